@@ -8,7 +8,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$root/scripts/apt-packages.txt")
+# scripts/apt-packages.txt plus one list per area in scripts/apt-packages.d/.
+mapfile -t wanted < <(cat "$root/scripts/apt-packages.txt" "$root"/scripts/apt-packages.d/*.txt 2>/dev/null | grep -v -E '^\s*(#|$)' | sort -u)
 # npm comes with nodejs on some machines; only ask Debian for it when absent.
 command -v npm >/dev/null 2>&1 || wanted+=(npm)
 
@@ -38,7 +39,7 @@ while read -r spec folder; do
   tar xzf "$tmp"/*.tgz -C "$third_party/$folder" --strip-components=1
   rm -rf "$tmp"
   touch "$stamp"
-done < "$root/scripts/npm-packages.txt"
+done < <(cat "$root/scripts/npm-packages.txt" "$root"/scripts/npm-packages.d/*.txt 2>/dev/null)
 
 # Extra data sources some generators need (kept out of the apt list because
 # they are unpacked rather than installed).
