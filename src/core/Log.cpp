@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/Clock.h"
+
 #include <cstdio>
 
 std::function<void(const QString &)> debugLogSink = [](const QString &message) {
@@ -21,27 +23,58 @@ QString formatLogTime(const QTime &time)
 
 QString formatLogLine(const QString &message, const std::optional<QString> &tag)
 {
-    QString line = QLatin1Char('[') + formatLogTime(QTime::currentTime()) + QStringLiteral("] ");
+    QString line = QLatin1Char('[') + formatLogTime(appClock().now().time()) + QStringLiteral("] ");
     if (tag)
         line += QLatin1Char('[') + *tag + QStringLiteral("] ");
     return line + message;
 }
 
-namespace {
-void writeLine(const QString &line)
+void AppLogger::log(LogLevel level, const QString &message, const std::optional<QString> &error)
 {
+    if (level < minimumLevel())
+        return;
+    LogEvent event{level, message, appClock().now(), error};
+    std::map<int, Listener> listeners;
+    {
+        QMutexLocker lock(&m_mutex);
+        listeners = m_listeners;
+    }
+    for (const auto &[id, listener] : listeners)
+        listener(event);
 #ifndef ORATELLE_RELEASE_BUILD
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-#else
-    Q_UNUSED(line);
+    // One write per event, so lines of different threads do not interleave.
+    QString text = message + QLatin1Char('\n');
+    if (error && !message.contains(*error))
+        text += QStringLiteral("  error: ") + *error + QLatin1Char('\n');
+    const QByteArray line = text.toUtf8();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
 #endif
 }
-} // namespace
+
+int AppLogger::addListener(Listener listener)
+{
+    QMutexLocker lock(&m_mutex);
+    const int id = m_nextId++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void AppLogger::removeListener(int id)
+{
+    QMutexLocker lock(&m_mutex);
+    m_listeners.erase(id);
+}
+
+AppLogger &appLogger()
+{
+    static AppLogger logger;
+    return logger;
+}
 
 void logDebug(const QString &message, const std::optional<QString> &tag)
 {
 #ifndef ORATELLE_RELEASE_BUILD
-    writeLine(formatLogLine(message, tag));
+    appLogger().log(LogLevel::debug, formatLogLine(message, tag));
 #else
     Q_UNUSED(message);
     Q_UNUSED(tag);
@@ -50,10 +83,11 @@ void logDebug(const QString &message, const std::optional<QString> &tag)
 
 void logWarning(const QString &message, const std::optional<QString> &tag)
 {
-    writeLine(formatLogLine(message, tag));
+    appLogger().log(LogLevel::warning, formatLogLine(message, tag));
 }
 
 void logError(const QString &message, const std::optional<QString> &tag, const QString &error)
 {
-    writeLine(formatLogLine(error.isEmpty() ? message : message + QStringLiteral(" (") + error + QLatin1Char(')'), tag));
+    appLogger().log(LogLevel::error, formatLogLine(message, tag),
+                    error.isEmpty() ? std::nullopt : std::optional<QString>(error));
 }

@@ -1,11 +1,18 @@
 #pragma once
 // The logging facade: one line shape "[HH:MM:SS.mmm] [Tag] message" for the whole app.
+// Debug builds write lines to stderr; release builds (ORATELLE_RELEASE_BUILD) print nothing:
+// warning and error events still reach appLogger()'s listeners, which the app does not register.
+// Safe to call from any thread.
+#include <QDateTime>
+#include <QMutex>
 #include <QString>
 #include <QTime>
 #include <functional>
+#include <map>
 #include <optional>
 
 QString formatLogTime(const QTime &time);
+// The line with the current local time of appClock().
 QString formatLogLine(const QString &message, const std::optional<QString> &tag = std::nullopt);
 
 void logDebug(const QString &message, const std::optional<QString> &tag = std::nullopt);
@@ -15,3 +22,35 @@ void logError(const QString &message, const std::optional<QString> &tag = std::n
 
 // Untagged progress lines; main() replaces it with a no-op before anything runs.
 extern std::function<void(const QString &message)> debugLogSink;
+
+enum class LogLevel { trace, debug, info, warning, error, fatal };
+
+struct LogEvent {
+    LogLevel level = LogLevel::debug;
+    QString message;
+    QDateTime time;
+    std::optional<QString> error;
+};
+
+// The process-wide leveled logger behind the facade (minimum level: debug).
+class AppLogger
+{
+public:
+    using Listener = std::function<void(const LogEvent &event)>;
+
+    LogLevel minimumLevel() const { return LogLevel::debug; }
+    // Offers the event to the listeners; a debug build also prints its message to stderr.
+    // Events below the minimum level are dropped.
+    void log(LogLevel level, const QString &message, const std::optional<QString> &error = std::nullopt);
+
+    // Listeners run on the logging thread, outside the logger's lock.
+    int addListener(Listener listener);
+    void removeListener(int id);
+
+private:
+    QMutex m_mutex;
+    std::map<int, Listener> m_listeners;
+    int m_nextId = 1;
+};
+
+AppLogger &appLogger();

@@ -1,9 +1,70 @@
+#include "core/Clock.h"
 #include "core/Log.h"
 
 #include <gtest/gtest.h>
 
-TEST(LogTest, FormatsTimeOfDay)
+namespace {
+// Pins appClock() and collects appLogger() events for one test.
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setAppClock(&clock);
+        listenerId = appLogger().addListener([this](const LogEvent &event) { events.push_back(event); });
+    }
+    void TearDown() override
+    {
+        appLogger().removeListener(listenerId);
+        setAppClock(nullptr);
+    }
+    FakeClock clock{QDateTime(QDate(2025, 3, 4), QTime(7, 8, 9, 5))};
+    std::vector<LogEvent> events;
+    int listenerId = 0;
+};
+} // namespace
+
+TEST_F(LogTest, FormatsTimeOfDay)
 {
     EXPECT_EQ(formatLogTime(QTime(7, 8, 9, 5)), QStringLiteral("07:08:09.005"));
     EXPECT_EQ(formatLogTime(QTime(0, 0, 0, 0)), QStringLiteral("00:00:00.000"));
+    EXPECT_EQ(formatLogTime(QTime(23, 59, 59, 999)), QStringLiteral("23:59:59.999"));
+}
+
+TEST_F(LogTest, FormatsLinesWithAndWithoutTag)
+{
+    const struct {
+        std::optional<QString> tag;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("[07:08:09.005] x")},
+        {QStringLiteral("Speech"), QStringLiteral("[07:08:09.005] [Speech] x")},
+        {QString(), QStringLiteral("[07:08:09.005] [] x")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatLogLine(QStringLiteral("x"), c.tag), c.expected);
+}
+
+TEST_F(LogTest, FunctionsRecordTheirLevelsOnTheLogger)
+{
+    logWarning(QStringLiteral("w"), QStringLiteral("Settings"));
+    logError(QStringLiteral("e"), QStringLiteral("Scripts"), QStringLiteral("disk full"));
+    logError(QStringLiteral("plain"));
+    logDebug(QStringLiteral("d"));
+    appLogger().log(LogLevel::trace, QStringLiteral("below the minimum"));
+
+#ifdef ORATELLE_RELEASE_BUILD
+    ASSERT_EQ(events.size(), 3u);
+#else
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[3].level, LogLevel::debug);
+    EXPECT_EQ(events[3].message, QStringLiteral("[07:08:09.005] d"));
+#endif
+    EXPECT_EQ(events[0].level, LogLevel::warning);
+    EXPECT_EQ(events[0].message, QStringLiteral("[07:08:09.005] [Settings] w"));
+    EXPECT_EQ(events[0].time, clock.now());
+    EXPECT_EQ(events[1].level, LogLevel::error);
+    EXPECT_EQ(events[1].message, QStringLiteral("[07:08:09.005] [Scripts] e"));
+    EXPECT_EQ(events[1].error, QStringLiteral("disk full"));
+    EXPECT_EQ(events[2].error, std::nullopt);
 }

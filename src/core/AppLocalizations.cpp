@@ -1,0 +1,214 @@
+#include "core/AppLocalizations.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+const char *const kLanguageProperty = "_oratelle_app_ui_language";
+
+QString normalizedLanguageCode(const QString &code)
+{
+    // Deprecated ISO 639 codes still sent by some systems.
+    static const QHash<QString, QString> deprecated{
+        {QStringLiteral("iw"), QStringLiteral("he")}, {QStringLiteral("in"), QStringLiteral("id")},
+        {QStringLiteral("ji"), QStringLiteral("yi")}, {QStringLiteral("jw"), QStringLiteral("jv")},
+        {QStringLiteral("mo"), QStringLiteral("ro")}, {QStringLiteral("tl"), QStringLiteral("fil")},
+        {QStringLiteral("no"), QStringLiteral("nb")}, {QStringLiteral("sh"), QStringLiteral("sr")},
+    };
+    const QString lower = code.toLower();
+    return deprecated.value(lower, lower);
+}
+
+// Language, script and region subtags of a BCP 47 name or QLocale, without QLocale's
+// likely-subtag filling (QLocale("zh-TW") claims script Hant, which the resolution must not see).
+struct LocaleParts {
+    QString language;
+    QString script;
+};
+
+LocaleParts partsOfName(const QString &name)
+{
+    const QStringList subtags = QString(name).replace(QLatin1Char('_'), QLatin1Char('-')).split(QLatin1Char('-'));
+    LocaleParts parts;
+    parts.language = normalizedLanguageCode(subtags.value(0));
+    for (int i = 1; i < subtags.size(); ++i) {
+        if (subtags[i].size() == 4) {
+            parts.script = subtags[i].left(1).toUpper() + subtags[i].mid(1).toLower();
+            break;
+        }
+    }
+    return parts;
+}
+
+LocaleParts partsOf(const QLocale &locale)
+{
+    LocaleParts parts;
+    parts.language = normalizedLanguageCode(QLocale::languageToCode(locale.language()));
+    if (locale.script() == QLocale::TraditionalHanScript)
+        parts.script = QStringLiteral("Hant");
+    return parts;
+}
+
+bool supported(const LocaleParts &parts)
+{
+    return parts.language == QLatin1String("en") || parts.language == QLatin1String("ja")
+        || parts.language == QLatin1String("zh");
+}
+
+const AppLocalizations &lookup(const LocaleParts &parts)
+{
+    if (parts.language == QLatin1String("zh") && parts.script == QLatin1String("Hant"))
+        return TraditionalChineseLocalizations::instance();
+    if (parts.language == QLatin1String("en"))
+        return EnglishLocalizations::instance();
+    if (parts.language == QLatin1String("ja"))
+        return JapaneseLocalizations::instance();
+    return SimplifiedChineseLocalizations::instance();
+}
+
+void sendLanguageChange(QObject *object)
+{
+    QEvent event(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(object, &event);
+    // A widget passes LanguageChange on to its children itself.
+    if (!object->isWidgetType()) {
+        for (QObject *child : object->children())
+            sendLanguageChange(child);
+    }
+}
+} // namespace
+
+QLocale AppLocalizations::locale() const
+{
+    switch (m_language) {
+    case AppUiLanguage::simplifiedChinese:
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    case AppUiLanguage::traditionalChinese:
+        return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::AnyTerritory);
+    case AppUiLanguage::japanese:
+        return QLocale(QLocale::Japanese, QLocale::Japan);
+    case AppUiLanguage::english:
+        break;
+    }
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
+QString AppLocalizations::pick(const QString &simplifiedChinese, const QString &traditionalChinese,
+                               const QString &japanese, const QString &english) const
+{
+    switch (m_language) {
+    case AppUiLanguage::simplifiedChinese:
+        return simplifiedChinese;
+    case AppUiLanguage::traditionalChinese:
+        return traditionalChinese;
+    case AppUiLanguage::japanese:
+        return japanese;
+    case AppUiLanguage::english:
+        break;
+    }
+    return english;
+}
+
+const SimplifiedChineseLocalizations &SimplifiedChineseLocalizations::instance()
+{
+    static const SimplifiedChineseLocalizations value;
+    return value;
+}
+
+const TraditionalChineseLocalizations &TraditionalChineseLocalizations::instance()
+{
+    static const TraditionalChineseLocalizations value;
+    return value;
+}
+
+const JapaneseLocalizations &JapaneseLocalizations::instance()
+{
+    static const JapaneseLocalizations value;
+    return value;
+}
+
+const EnglishLocalizations &EnglishLocalizations::instance()
+{
+    static const EnglishLocalizations value;
+    return value;
+}
+
+const AppLocalizations &appLocalizationsFor(AppUiLanguage language)
+{
+    switch (language) {
+    case AppUiLanguage::simplifiedChinese:
+        return SimplifiedChineseLocalizations::instance();
+    case AppUiLanguage::traditionalChinese:
+        return TraditionalChineseLocalizations::instance();
+    case AppUiLanguage::japanese:
+        return JapaneseLocalizations::instance();
+    case AppUiLanguage::english:
+        break;
+    }
+    return EnglishLocalizations::instance();
+}
+
+std::optional<QLocale> localeForAppLanguage(const QString &appLanguage)
+{
+    if (appLanguage == QLatin1String("zh") || appLanguage == QLatin1String("zh-CN"))
+        return QLocale(QLocale::Chinese, QLocale::AnyScript, QLocale::China);
+    if (appLanguage == QLatin1String("zh-Hant"))
+        return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::AnyTerritory);
+    if (appLanguage == QLatin1String("ja") || appLanguage == QLatin1String("ja-JP"))
+        return QLocale(QLocale::Japanese, QLocale::Japan);
+    if (appLanguage == QLatin1String("en") || appLanguage == QLatin1String("en-US"))
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    return std::nullopt;
+}
+
+bool isSupportedAppLocale(const QLocale &locale)
+{
+    return supported(partsOf(locale));
+}
+
+const AppLocalizations &lookupAppLocalizations(const QLocale &locale)
+{
+    return lookup(partsOf(locale));
+}
+
+QLocale resolveAppLocale(const std::optional<QLocale> &explicitLocale, const QStringList &preferredLanguages)
+{
+    if (explicitLocale && isSupportedAppLocale(*explicitLocale))
+        return lookupAppLocalizations(*explicitLocale).locale();
+    if (!explicitLocale) {
+        for (const QString &name : preferredLanguages) {
+            const LocaleParts parts = partsOfName(name);
+            if (supported(parts))
+                return lookup(parts).locale();
+        }
+    }
+    return SimplifiedChineseLocalizations::instance().locale();
+}
+
+const AppLocalizations &appLocalizationsForSetting(const QString &appLanguage, const QStringList &preferredLanguages)
+{
+    return lookupAppLocalizations(resolveAppLocale(localeForAppLanguage(appLanguage), preferredLanguages));
+}
+
+void setAppLocalizations(QObject *root, const AppLocalizations &l10n)
+{
+    if (!root)
+        return;
+    const QVariant previous = root->property(kLanguageProperty);
+    root->setProperty(kLanguageProperty, int(l10n.language()));
+    if (!previous.isValid() || previous.toInt() != int(l10n.language()))
+        sendLanguageChange(root);
+}
+
+const AppLocalizations &appLocalizationsOf(const QObject *context)
+{
+    for (const QObject *object = context; object; object = object->parent()) {
+        const QVariant value = object->property(kLanguageProperty);
+        if (value.isValid())
+            return appLocalizationsFor(AppUiLanguage(value.toInt()));
+    }
+    return SimplifiedChineseLocalizations::instance();
+}

@@ -1,0 +1,206 @@
+#include "core/PreferencesStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cmath>
+
+PreferencesStore::PreferencesStore(const QString &path) : m_path(path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadError = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error == QJsonParseError::NoError && document.isObject()) {
+        m_values = document.object();
+        return;
+    }
+    const QString aside = path + QStringLiteral(".corrupt");
+    QFile::remove(aside);
+    QFile::rename(path, aside);
+    m_loadError = QStringLiteral("Unreadable preferences moved to %1: %2")
+                      .arg(aside, parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
+                                                                                : parseError.errorString());
+}
+
+QString PreferencesStore::defaultPath()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/oratelle/preferences.json");
+}
+
+std::shared_ptr<PreferencesStore> PreferencesStore::open(const QString &path)
+{
+    return std::make_shared<PreferencesStore>(path);
+}
+
+QString PreferencesStore::loadError() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_loadError;
+}
+
+QString PreferencesStore::error() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_error;
+}
+
+bool PreferencesStore::containsKey(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key);
+}
+
+QStringList PreferencesStore::keys() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.keys();
+}
+
+std::optional<QJsonValue> PreferencesStore::valueOf(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_values.constFind(key);
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<QString> PreferencesStore::getString(const QString &key) const
+{
+    const auto value = valueOf(key);
+    if (!value || !value->isString())
+        return std::nullopt;
+    return value->toString();
+}
+
+std::optional<qint64> PreferencesStore::getInt(const QString &key) const
+{
+    const auto value = valueOf(key);
+    if (!value || !value->isDouble())
+        return std::nullopt;
+    const QVariant variant = value->toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
+    const double number = value->toDouble();
+    if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) > 9007199254740992.0)
+        return std::nullopt;
+    return qint64(number);
+}
+
+std::optional<double> PreferencesStore::getDouble(const QString &key) const
+{
+    const auto value = valueOf(key);
+    if (!value || !value->isDouble())
+        return std::nullopt;
+    return value->toDouble();
+}
+
+std::optional<bool> PreferencesStore::getBool(const QString &key) const
+{
+    const auto value = valueOf(key);
+    if (!value || !value->isBool())
+        return std::nullopt;
+    return value->toBool();
+}
+
+std::optional<QStringList> PreferencesStore::getStringList(const QString &key) const
+{
+    const auto value = valueOf(key);
+    if (!value || !value->isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &item : value->toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        list << item.toString();
+    }
+    return list;
+}
+
+bool PreferencesStore::setString(const QString &key, const QString &value)
+{
+    return setValue(key, value);
+}
+
+bool PreferencesStore::setInt(const QString &key, qint64 value)
+{
+    return setValue(key, QJsonValue(value));
+}
+
+bool PreferencesStore::setDouble(const QString &key, double value)
+{
+    // JSON has no NaN or infinity; refuse rather than store a null that reads back as nothing.
+    if (!std::isfinite(value)) {
+        QMutexLocker lock(&m_mutex);
+        m_error = QStringLiteral("Cannot store a non-finite number under %1").arg(key);
+        return false;
+    }
+    return setValue(key, value);
+}
+
+bool PreferencesStore::setBool(const QString &key, bool value)
+{
+    return setValue(key, value);
+}
+
+bool PreferencesStore::setStringList(const QString &key, const QStringList &value)
+{
+    return setValue(key, QJsonArray::fromStringList(value));
+}
+
+bool PreferencesStore::remove(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values.remove(key);
+    return writeLocked();
+}
+
+bool PreferencesStore::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_values = QJsonObject();
+    return writeLocked();
+}
+
+bool PreferencesStore::setValue(const QString &key, const QJsonValue &value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values.insert(key, value);
+    return writeLocked();
+}
+
+bool PreferencesStore::writeLocked()
+{
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        m_error = QStringLiteral("Cannot create folder %1").arg(info.absolutePath());
+        return false;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
+        return false;
+    }
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        m_error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
+        return false;
+    }
+    m_error.clear();
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The app's preferences store: small typed key/value pairs (text, integer, real, flag, text list)
+// kept as one JSON object in a file, loaded once and rewritten atomically on every change.
+//
+// File: <XDG config>/oratelle/preferences.json, e.g. ~/.config/oratelle/preferences.json.
+// Keys are stored as given, without prefix: {"app_settings": "{...}", "default_scripts_v3": true}.
+// The host reads "app_settings" from the same file (defaultPath()).
+//
+//   auto prefs = PreferencesStore::open();            // main() does this once
+//   prefs->setBool("default_scripts_v3", true);      // false + error() when the write failed
+//   bool seeded = prefs->getBool("default_scripts_v3").value_or(false);
+//
+// Reads of a key holding another type give std::nullopt. Integers and reals share JSON's number
+// type: getInt accepts an integral number, getDouble any number. Thread-safe.
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class PreferencesStore
+{
+public:
+    // Loads the file at path. A missing file is an empty store. A file that is not a JSON
+    // object is moved aside to "<path>.corrupt" (so the next write cannot destroy it) and the
+    // store starts empty; loadError() then says what happened.
+    explicit PreferencesStore(const QString &path);
+
+    static QString defaultPath();
+    static std::shared_ptr<PreferencesStore> open(const QString &path = defaultPath());
+
+    QString path() const { return m_path; }
+    QString loadError() const;
+    // Text of the last failed write, empty after a successful one.
+    QString error() const;
+
+    bool containsKey(const QString &key) const;
+    QStringList keys() const;
+
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
+    std::optional<double> getDouble(const QString &key) const;
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<QStringList> getStringList(const QString &key) const;
+
+    // Each setter changes the value in memory, then writes the whole file; returns whether the
+    // write succeeded (the in-memory value stays changed either way, as in a cache).
+    bool setString(const QString &key, const QString &value);
+    bool setInt(const QString &key, qint64 value);
+    bool setDouble(const QString &key, double value);
+    bool setBool(const QString &key, bool value);
+    bool setStringList(const QString &key, const QStringList &value);
+    bool remove(const QString &key);
+    bool clear();
+
+private:
+    bool setValue(const QString &key, const QJsonValue &value);
+    bool writeLocked();
+    std::optional<QJsonValue> valueOf(const QString &key) const;
+
+    QString m_path;
+    mutable QMutex m_mutex;
+    QJsonObject m_values;
+    QString m_loadError;
+    QString m_error;
+};

@@ -1,0 +1,92 @@
+#include "core/AppLocalizations.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+TEST(AppLocalizationsTest, LocaleForAppLanguage)
+{
+    struct Case {
+        const char *setting;
+        std::optional<QLocale> expected;
+    } cases[] = {
+        {"zh", QLocale(QLocale::Chinese, QLocale::China)},
+        {"zh-CN", QLocale(QLocale::Chinese, QLocale::China)},
+        {"zh-Hant", QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::AnyTerritory)},
+        {"ja", QLocale(QLocale::Japanese, QLocale::Japan)},
+        {"en-US", QLocale(QLocale::English, QLocale::UnitedStates)},
+        {"system", std::nullopt},
+        {"EN-us", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(localeForAppLanguage(QString::fromLatin1(c.setting)), c.expected) << c.setting;
+}
+
+TEST(AppLocalizationsTest, ResolvesOneOfFourInstances)
+{
+    struct Case {
+        const char *setting;
+        QStringList system;
+        AppUiLanguage expected;
+    } cases[] = {
+        {"zh-Hant", {QStringLiteral("en-US")}, AppUiLanguage::traditionalChinese},
+        {"ja-JP", {}, AppUiLanguage::japanese},
+        {"en", {QStringLiteral("zh-Hans-CN")}, AppUiLanguage::english},
+        {"system", {QStringLiteral("zh-Hant-TW")}, AppUiLanguage::traditionalChinese},
+        {"system", {QStringLiteral("zh-TW")}, AppUiLanguage::simplifiedChinese},
+        {"system", {QStringLiteral("fr-FR")}, AppUiLanguage::simplifiedChinese},
+        {"system", {QStringLiteral("fr-FR"), QStringLiteral("ja")}, AppUiLanguage::japanese},
+        {"system", {QStringLiteral("en_GB")}, AppUiLanguage::english},
+        {"unknown", {QStringLiteral("en-US")}, AppUiLanguage::english},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(appLocalizationsForSetting(QString::fromLatin1(c.setting), c.system).language(), c.expected)
+            << c.setting << " " << c.system.join(',').toStdString();
+
+    EXPECT_TRUE(isSupportedAppLocale(QLocale(QLocale::Japanese)));
+    EXPECT_FALSE(isSupportedAppLocale(QLocale(QLocale::Hebrew)));
+}
+
+TEST(AppLocalizationsTest, PicksTextByInstance)
+{
+    const QString texts[] = {QStringLiteral("简"), QStringLiteral("繁"), QStringLiteral("日"), QStringLiteral("en")};
+    EXPECT_EQ(SimplifiedChineseLocalizations::instance().pick(texts[0], texts[1], texts[2], texts[3]), texts[0]);
+    EXPECT_EQ(TraditionalChineseLocalizations::instance().pick(texts[0], texts[1], texts[2], texts[3]), texts[1]);
+    EXPECT_EQ(JapaneseLocalizations::instance().pick(texts[0], texts[1], texts[2], texts[3]), texts[2]);
+    EXPECT_EQ(EnglishLocalizations::instance().pick(texts[0], texts[1], texts[2], texts[3]), texts[3]);
+    EXPECT_EQ(TraditionalChineseLocalizations::instance().pick(QStringLiteral("中"), texts[2], texts[3]),
+              QStringLiteral("中"));
+}
+
+namespace {
+class CountingWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int languageChanges = 0;
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            ++languageChanges;
+        QWidget::changeEvent(event);
+    }
+};
+} // namespace
+
+TEST(AppLocalizationsTest, WindowsCarryTheirLanguageAndTellTheirWidgets)
+{
+    QWidget window;
+    CountingWidget child(&window);
+    EXPECT_EQ(&appLocalizationsOf(&child), &SimplifiedChineseLocalizations::instance());
+    setAppLocalizations(&window, JapaneseLocalizations::instance());
+    EXPECT_EQ(&appLocalizationsOf(&child), &JapaneseLocalizations::instance());
+    const int changes = child.languageChanges;
+    EXPECT_EQ(changes, 1);
+    setAppLocalizations(&window, JapaneseLocalizations::instance());
+    EXPECT_EQ(child.languageChanges, changes);
+    setAppLocalizations(&window, EnglishLocalizations::instance());
+    EXPECT_EQ(child.languageChanges, changes + 1);
+}
