@@ -1,0 +1,62 @@
+#pragma once
+// The stored form of the two collections. The 64-bit identifiers are the
+// collections' and indexes' established identities; other stores (and the
+// sync) name them by these values, so they stay fixed.
+#include <QtGlobal>
+
+namespace schema {
+inline constexpr const char *databaseName = "oratelle_db";
+inline constexpr const char *databaseFileName = "oratelle_db.sqlite";
+
+inline constexpr const char *oraScriptCollection = "OraScript";
+inline constexpr qint64 oraScriptCollectionId = -4925494148777714172LL;
+inline constexpr const char *oraScriptUuidIndex = "uuid";
+inline constexpr qint64 oraScriptUuidIndexId = 2134397340427724972LL;
+
+inline constexpr const char *recentRecordingCollection = "RecentRecording";
+inline constexpr qint64 recentRecordingCollectionId = -2233706246662304389LL;
+inline constexpr const char *recentRecordingPathIndex = "path";
+inline constexpr qint64 recentRecordingPathIndexId = 8756705481922369689LL;
+inline constexpr const char *recentRecordingCreatedAtMillisIndex = "createdAtMillis";
+inline constexpr qint64 recentRecordingCreatedAtMillisIndexId = -2739706252225730577LL;
+
+// Bumped when the tables below change shape.
+inline constexpr int version = 1;
+
+// Columns follow the properties in alphabetical order. Date-times are
+// microseconds since the Unix epoch (UTC); tags are a JSON array of texts.
+// AUTOINCREMENT keeps ids from being reused after a delete, so a remembered
+// selection can never point at a different script.
+inline constexpr const char *createTables = R"SQL(
+CREATE TABLE IF NOT EXISTS OraScript (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  content TEXT,
+  createdAt INTEGER,
+  description TEXT,
+  isDeleted INTEGER,
+  isPersisted INTEGER,
+  lastSyncedAt INTEGER,
+  tags TEXT,
+  title TEXT,
+  updatedAt INTEGER,
+  uuid TEXT,
+  wordCount INTEGER
+);
+CREATE UNIQUE INDEX IF NOT EXISTS OraScript_uuid ON OraScript (uuid);
+CREATE INDEX IF NOT EXISTS OraScript_live ON OraScript (isDeleted, updatedAt);
+CREATE TABLE IF NOT EXISTS RecentRecording (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  createdAt INTEGER,
+  createdAtMillis INTEGER,
+  durationSeconds INTEGER,
+  galleryAssetId TEXT,
+  galleryError TEXT,
+  localCopyDeleted INTEGER,
+  path TEXT,
+  quality TEXT,
+  savedToGallery INTEGER
+);
+CREATE UNIQUE INDEX IF NOT EXISTS RecentRecording_path ON RecentRecording (path);
+CREATE INDEX IF NOT EXISTS RecentRecording_createdAtMillis ON RecentRecording (createdAtMillis);
+)SQL";
+} // namespace schema
