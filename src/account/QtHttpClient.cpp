@@ -1,0 +1,135 @@
+#include "account/QtHttpClient.h"
+
+#include "account/NetworkError.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslError>
+#include <QTimer>
+#include <utility>
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return QByteArray();
+}
+
+namespace {
+
+NetworkException::Kind transportKind(QNetworkReply::NetworkError code, bool certificateRejected)
+{
+    switch (code) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return certificateRejected ? NetworkException::Kind::tlsCertificate : NetworkException::Kind::tls;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return NetworkException::Kind::socket;
+    default:
+        return NetworkException::Kind::other;
+    }
+}
+
+} // namespace
+
+QtHttpClient::QtHttpClient(int connectTimeoutMs)
+    : m_connectTimeoutMs(connectTimeoutMs), m_manager(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+QtHttpClient::~QtHttpClient()
+{
+    // The last owner may go away inside a reply's signal: let the manager and
+    // its replies go once control is back in the event loop.
+    m_manager.release()->deleteLater();
+}
+
+void QtHttpClient::close()
+{
+    m_closed = true;
+}
+
+void QtHttpClient::send(const HttpRequest &request, HttpCallback done)
+{
+    if (m_closed) {
+        QTimer::singleShot(0, [done = std::move(done)] {
+            done({std::nullopt, std::make_exception_ptr(NetworkException(NetworkException::Kind::other,
+                                                                         QStringLiteral("HTTP client is closed")))});
+        });
+        return;
+    }
+    QNetworkRequest networkRequest(request.url);
+    for (const auto &[name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+    if (request.followRedirects) {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        networkRequest.setMaximumRedirectsAllowed(request.maxRedirects);
+    } else {
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    }
+    if (!request.persistentConnection)
+        networkRequest.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
+
+    QNetworkReply *reply = m_manager->sendCustomRequest(networkRequest, request.method, request.body);
+
+    struct Progress {
+        bool timedOut = false;
+        bool certificateRejected = false;
+    };
+    auto progress = std::make_shared<Progress>();
+
+    auto *connectTimer = new QTimer(reply);
+    connectTimer->setSingleShot(true);
+    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, progress] {
+        progress->timedOut = true;
+        reply->abort();
+    });
+    connectTimer->start(m_connectTimeoutMs);
+    const auto connected = [connectTimer] { connectTimer->stop(); };
+    QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, connected);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, connectTimer, connected);
+    QObject::connect(reply, &QNetworkReply::readyRead, connectTimer, connected);
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [progress](const QList<QSslError> &errors) {
+        if (!errors.isEmpty())
+            progress->certificateRejected = true;
+    });
+
+    auto pending = std::make_shared<HttpCallback>(std::move(done));
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, progress, pending] {
+        reply->deleteLater();
+        // Release the callback (and whatever it owns) once it has run.
+        const HttpCallback done = std::exchange(*pending, nullptr);
+        if (!done)
+            return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (progress->timedOut) {
+            done({std::nullopt, std::make_exception_ptr(NetworkException(NetworkException::Kind::socket,
+                                                                         QStringLiteral("Connection timed out")))});
+            return;
+        }
+        if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
+            done({std::nullopt, std::make_exception_ptr(NetworkException(
+                                    transportKind(reply->error(), progress->certificateRejected), reply->errorString()))});
+            return;
+        }
+        HttpResponse response;
+        response.statusCode = status.toInt();
+        for (const auto &pair : reply->rawHeaderPairs())
+            response.headers.append({pair.first, pair.second});
+        response.body = reply->readAll();
+        done({std::move(response), nullptr});
+    });
+}

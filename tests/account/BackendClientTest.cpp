@@ -1,0 +1,388 @@
+#include "LocalHttpServer.h"
+#include "account/BackendClient.h"
+#include "account/BackendConfig.h"
+#include "account/FallbackHostClient.h"
+#include "account/NetworkError.h"
+#include "account/QtHttpClient.h"
+#include "app/StateError.h"
+
+#include <QEventLoop>
+#include <QMap>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What a scripted host does with the next request: answer a status or fail.
+struct Outcome {
+    Outcome(int status = 200) : status(status) {}
+    Outcome(int status, NetworkException::Kind failure, QString text = QStringLiteral("boom"))
+        : status(status), failure(failure), failureText(std::move(text))
+    {
+    }
+    int status;
+    std::optional<NetworkException::Kind> failure;
+    QString failureText;
+};
+
+class FakeHttpClient : public HttpClient {
+public:
+    QMap<QString, QList<Outcome>> script; // per host, consumed in order
+    QList<HttpRequest> sent;
+    bool closed = false;
+    std::function<void()> beforeDeliver;
+
+    void send(const HttpRequest &request, HttpCallback done) override
+    {
+        sent.append(request);
+        const Outcome outcome = script[request.url.host()].isEmpty() ? Outcome{}
+                                                                     : script[request.url.host()].takeFirst();
+        QTimer::singleShot(0, [this, outcome, done = std::move(done)] {
+            if (beforeDeliver)
+                beforeDeliver();
+            if (outcome.failure) {
+                done({std::nullopt, std::make_exception_ptr(NetworkException(*outcome.failure, outcome.failureText))});
+            } else if (outcome.status < 0) {
+                done({std::nullopt, std::make_exception_ptr(std::logic_error("not a network problem"))});
+            } else {
+                HttpResponse response;
+                response.statusCode = outcome.status;
+                done({response, nullptr});
+            }
+        });
+    }
+    void close() override { closed = true; }
+};
+
+HttpResult sendAndWait(HttpClient &client, const HttpRequest &request)
+{
+    HttpResult result;
+    bool finished = false;
+    QEventLoop loop;
+    client.send(request, [&](HttpResult r) {
+        result = std::move(r);
+        finished = true;
+        loop.quit();
+    });
+    if (!finished) {
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit); // a hung request must not hang the suite
+        loop.exec();
+    }
+    EXPECT_TRUE(finished);
+    return result;
+}
+
+HttpRequest requestTo(const QString &host, const QByteArray &body = {})
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(QStringLiteral("https://%1:8443/rest/v1/rpc/f?x=1").arg(host));
+    request.headers = {{"apikey", "anon"}};
+    request.body = body;
+    return request;
+}
+
+const QString primary = QStringLiteral("backend.example");
+const QString fallback = QStringLiteral("fallback.example");
+constexpr auto socketError = NetworkException::Kind::socket;
+
+struct FallbackFixture : ::testing::Test {
+    std::shared_ptr<FakeHttpClient> inner = std::make_shared<FakeHttpClient>();
+    QDateTime now = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
+    FallbackHostClient client{primary, fallback, 600s, inner, [this] { return now; }};
+
+    QStringList hostsSent() const
+    {
+        QStringList hosts;
+        for (const auto &request : inner->sent)
+            hosts << request.url.host();
+        return hosts;
+    }
+    int statusOf(const HttpResult &result) const { return result.response ? result.response->statusCode : -1; }
+    // Backend host unreachable once, fallback answers: the preference starts.
+    void preferFallback()
+    {
+        inner->script[primary] = {{0, socketError}};
+        ASSERT_EQ(statusOf(sendAndWait(client, requestTo(primary))), 200);
+        ASSERT_TRUE(client.isFallbackPreferred());
+        inner->sent.clear();
+    }
+};
+
+} // namespace
+
+TEST(BackendConfigTest, ValidateBackendUrlMessages)
+{
+    struct Case {
+        const char *url;
+        const char *error; // nullptr: valid
+    } cases[] = {
+        {"https://project.backend.example", nullptr},
+        {"https://127.0.0.1:8443/base", nullptr},
+        {"http://project.backend.example", "Supabase requires an HTTPS backend URL"},
+        {"ftp://project.backend.example", "Supabase requires an HTTPS backend URL"},
+        {"", "Supabase requires a backend URL"},
+        {"not a url", "Supabase requires a backend URL"},
+        {"https://", "Supabase requires a backend URL"},
+        {"https://exa mple.com", "Supabase requires a backend URL"},
+    };
+    for (const auto &c : cases) {
+        try {
+            validateBackendUrl(QString::fromUtf8(c.url));
+            EXPECT_EQ(c.error, nullptr) << c.url;
+        } catch (const StateError &e) {
+            ASSERT_NE(c.error, nullptr) << c.url;
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.error)) << c.url;
+        }
+    }
+}
+
+TEST(BackendConfigTest, EnvironmentOverridesAndClientTimeout)
+{
+    qputenv("ORATELLE_BACKEND_URL", "http://127.0.0.1:1");
+    EXPECT_EQ(backendUrl(), QStringLiteral("http://127.0.0.1:1"));
+    EXPECT_THROW(validateBackendUrl(), StateError);
+    qunsetenv("ORATELLE_BACKEND_URL");
+    qputenv("ORATELLE_FALLBACK_API_HOST", "  ");
+    EXPECT_EQ(fallbackApiHost(), std::nullopt);
+    qunsetenv("ORATELLE_FALLBACK_API_HOST");
+
+    const auto client = std::dynamic_pointer_cast<QtHttpClient>(createBackendHttpClient());
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->connectTimeoutMs(), 8000);
+}
+
+TEST(BackendClientSingleton, ReadingBeforeInitialisationFails)
+{
+    resetBackendClient();
+    EXPECT_THROW(backendClient(), StateError);
+    initializeBackendClient(QUrl(QStringLiteral("https://b.example")), QStringLiteral("key"),
+                            std::make_shared<FakeHttpClient>());
+    EXPECT_EQ(backendClient().anonKey(), QStringLiteral("key"));
+    resetBackendClient();
+}
+
+TEST(NetworkErrorTest, ClassifiesKindsAndTexts)
+{
+    struct Case {
+        std::exception_ptr error;
+        bool expected;
+    } cases[] = {
+        {nullptr, false},
+        {std::make_exception_ptr(NetworkException(socketError, QStringLiteral("Connection timed out"))), true},
+        {std::make_exception_ptr(NetworkException(NetworkException::Kind::tls, QStringLiteral("handshake"))), true},
+        {std::make_exception_ptr(NetworkException(NetworkException::Kind::tlsCertificate, QStringLiteral("bad cert"))), false},
+        {std::make_exception_ptr(NetworkException(NetworkException::Kind::tlsCertificate,
+                                                  QStringLiteral("HandshakeException: bad cert"))), true},
+        {std::make_exception_ptr(NetworkException(NetworkException::Kind::other, QStringLiteral("Protocol error"))), false},
+        {std::make_exception_ptr(std::runtime_error("AuthRetryableFetchException(message: x)")), true},
+        {std::make_exception_ptr(std::runtime_error("Failed host lookup: 'api.example'")), true},
+        {std::make_exception_ptr(std::runtime_error("OS Error: Connection reset by peer, errno = 104")), true},
+        {std::make_exception_ptr(std::runtime_error("Network is unreachable")), true},
+        {std::make_exception_ptr(std::runtime_error("Invalid login credentials")), false},
+        {std::make_exception_ptr(42), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isNetworkError(c.error), c.expected) << errorText(c.error).toStdString();
+}
+
+TEST_F(FallbackFixture, OtherHostsAreSentOnceUnchanged)
+{
+    inner->script[QStringLiteral("elsewhere.example")] = {{0, socketError}};
+    const HttpResult result = sendAndWait(client, requestTo(QStringLiteral("elsewhere.example")));
+    EXPECT_TRUE(result.error);
+    EXPECT_EQ(hostsSent(), QStringList{QStringLiteral("elsewhere.example")});
+}
+
+TEST_F(FallbackFixture, BackendAnswersAreFinalWhateverTheStatus)
+{
+    preferFallback();
+    inner->script[fallback] = {{0, socketError}};
+    inner->script[primary] = {{503}};
+    EXPECT_EQ(statusOf(sendAndWait(client, requestTo(primary))), 503);
+    EXPECT_EQ(hostsSent(), (QStringList{fallback, primary}));
+    EXPECT_FALSE(client.preferFallbackUntil().has_value());
+
+    inner->sent.clear();
+    inner->script[primary] = {{503}};
+    EXPECT_EQ(statusOf(sendAndWait(client, requestTo(primary))), 503);
+    EXPECT_EQ(hostsSent(), QStringList{primary});
+}
+
+TEST_F(FallbackFixture, UnreachableBackendPrefersFallbackForTheWindow)
+{
+    inner->script[primary] = {{0, socketError}};
+    const QByteArray body = "{\"p_channel\":\"self_host\"}";
+    EXPECT_EQ(statusOf(sendAndWait(client, requestTo(primary, body))), 200);
+    ASSERT_EQ(inner->sent.size(), 2);
+    EXPECT_EQ(inner->sent[1].url.toString(), QStringLiteral("https://fallback.example:8443/rest/v1/rpc/f?x=1"));
+    EXPECT_EQ(inner->sent[0].body, body);
+    EXPECT_EQ(inner->sent[1].body, body);
+    EXPECT_EQ(inner->sent[1].method, QByteArray("POST"));
+    EXPECT_EQ(inner->sent[1].headers, inner->sent[0].headers);
+    EXPECT_EQ(client.preferFallbackUntil(), now.addSecs(600));
+
+    inner->sent.clear();
+    now = now.addSecs(599);
+    sendAndWait(client, requestTo(primary));
+    EXPECT_EQ(hostsSent(), QStringList{fallback});
+
+    // An expired preference stops counting without being cleared.
+    inner->sent.clear();
+    now = now.addSecs(1);
+    sendAndWait(client, requestTo(primary));
+    EXPECT_EQ(hostsSent(), QStringList{primary});
+}
+
+TEST_F(FallbackFixture, PreferredFallbackFailingHandsBackToBackend)
+{
+    struct Case {
+        Outcome fallbackOutcome;
+    } cases[] = {{{502}}, {{530}}, {{0, socketError}}};
+    for (const auto &c : cases) {
+        preferFallback();
+        inner->script[fallback] = {c.fallbackOutcome};
+        inner->script[primary] = {{201}};
+        EXPECT_EQ(statusOf(sendAndWait(client, requestTo(primary))), 201);
+        EXPECT_EQ(hostsSent(), (QStringList{fallback, primary}));
+        EXPECT_FALSE(client.preferFallbackUntil().has_value());
+    }
+}
+
+TEST_F(FallbackFixture, PreferredFallbackOtherAnswersAreReturned)
+{
+    preferFallback();
+    inner->script[fallback] = {{500}};
+    EXPECT_EQ(statusOf(sendAndWait(client, requestTo(primary))), 500);
+    EXPECT_EQ(hostsSent(), QStringList{fallback});
+    EXPECT_TRUE(client.isFallbackPreferred());
+}
+
+TEST_F(FallbackFixture, FallbackRetryStatusInSecondPlaceSetsNoPreference)
+{
+    for (const int status : {502, 503, 504, 520, 525, 530}) {
+        inner->script[primary] = {{0, socketError}};
+        inner->script[fallback] = {{status}};
+        EXPECT_EQ(statusOf(sendAndWait(client, requestTo(primary))), status);
+        EXPECT_FALSE(client.preferFallbackUntil().has_value()) << status;
+    }
+    for (const int status : {500, 501, 505, 519, 531}) {
+        EXPECT_FALSE(FallbackHostClient::isRetryStatus(status)) << status;
+    }
+}
+
+TEST_F(FallbackFixture, NonNetworkErrorsAndLastHostErrorsReachTheCaller)
+{
+    inner->script[primary] = {{-1}};
+    HttpResult result = sendAndWait(client, requestTo(primary));
+    EXPECT_EQ(errorText(result.error), QStringLiteral("not a network problem"));
+    EXPECT_EQ(hostsSent(), QStringList{primary});
+
+    inner->sent.clear();
+    inner->script[primary] = {{0, NetworkException::Kind::tlsCertificate, QStringLiteral("certificate rejected")}};
+    result = sendAndWait(client, requestTo(primary));
+    EXPECT_EQ(errorText(result.error), QStringLiteral("certificate rejected"));
+    EXPECT_EQ(hostsSent(), QStringList{primary});
+
+    inner->sent.clear();
+    inner->script[primary] = {{0, socketError, QStringLiteral("first")}};
+    inner->script[fallback] = {{0, socketError, QStringLiteral("second")}};
+    result = sendAndWait(client, requestTo(primary));
+    EXPECT_EQ(errorText(result.error), QStringLiteral("second"));
+    EXPECT_EQ(hostsSent(), (QStringList{primary, fallback}));
+}
+
+TEST_F(FallbackFixture, ConcurrentFallbackAnswerDoesNotExtendPreference)
+{
+    // Two requests in flight, both fail over; the clock moves 10 s per answer.
+    const QDateTime start = now;
+    inner->beforeDeliver = [this] { now = now.addSecs(10); };
+    inner->script[primary] = {{0, socketError}, {0, socketError}};
+    int finished = 0;
+    QEventLoop loop;
+    const auto onDone = [&](HttpResult result) {
+        EXPECT_EQ(statusOf(result), 200);
+        if (++finished == 2)
+            loop.quit();
+    };
+    client.send(requestTo(primary), onDone);
+    client.send(requestTo(primary), onDone);
+    loop.exec();
+    // The first fallback answer (third delivery) set the preference; the second kept it.
+    EXPECT_EQ(client.preferFallbackUntil(), start.addSecs(30 + 600));
+}
+
+TEST_F(FallbackFixture, CloseClosesTheInnerClient)
+{
+    client.close();
+    EXPECT_TRUE(inner->closed);
+}
+
+// The real QtNetwork client against two loopback servers on one port:
+// 127.0.0.1 plays the backend host and 127.0.0.2 the fallback host.
+TEST(FallbackHostClientNetwork, RefusedBackendFallsBackOverRealSockets)
+{
+    LocalHttpServer fallbackServer([](const RecordedRequest &request) {
+        return CannedResponse{200, "fallback:" + request.body};
+    });
+    if (!fallbackServer.listen(QHostAddress(QStringLiteral("127.0.0.2"))))
+        GTEST_SKIP() << "127.0.0.2 is not available here";
+    const quint16 port = fallbackServer.port();
+    // Nothing listens on 127.0.0.1 at that port: the backend host refuses.
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), port))
+            GTEST_SKIP() << "port taken on 127.0.0.1";
+    }
+
+    auto inner = createBackendHttpClient();
+    FallbackHostClient client(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), 600s, inner);
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/rest/v1/rpc/get_latest_app_release").arg(port));
+    request.headers = {{"Content-Type", "application/json"}, {"apikey", "anon"}};
+    request.body = "{\"p_channel\":\"self_host\",\"p_platform\":\"macos\"}";
+
+    HttpResult result = sendAndWait(client, request);
+    ASSERT_FALSE(result.error) << errorText(result.error).toStdString();
+    EXPECT_EQ(result.response->statusCode, 200);
+    EXPECT_EQ(result.response->body, "fallback:" + request.body);
+    ASSERT_EQ(fallbackServer.requests().size(), 1);
+    EXPECT_EQ(fallbackServer.requests()[0].method, QByteArray("POST"));
+    EXPECT_EQ(fallbackServer.requests()[0].path, QByteArray("/rest/v1/rpc/get_latest_app_release"));
+    EXPECT_EQ(fallbackServer.requests()[0].headers.value("apikey"), QByteArray("anon"));
+    EXPECT_TRUE(client.isFallbackPreferred());
+
+    // Now the backend host comes up; the fallback is still asked first.
+    LocalHttpServer backendServer([](const RecordedRequest &) { return CannedResponse{200, "backend"}; });
+    ASSERT_TRUE(backendServer.listen(QHostAddress(QStringLiteral("127.0.0.1")), port));
+    fallbackServer.setHandler([](const RecordedRequest &) { return CannedResponse{503, "busy"}; });
+    result = sendAndWait(client, request);
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(result.response->body, QByteArray("backend"));
+    EXPECT_EQ(fallbackServer.requests().size(), 2);
+    EXPECT_EQ(backendServer.requests().size(), 1);
+    EXPECT_FALSE(client.preferFallbackUntil().has_value());
+}
+
+TEST(QtHttpClientTest, RefusedConnectionIsANetworkError)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    QtHttpClient client(8000);
+    HttpRequest request;
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    const HttpResult result = sendAndWait(client, request);
+    ASSERT_TRUE(result.error);
+    EXPECT_TRUE(isNetworkError(result.error));
+
+    client.close();
+    const HttpResult closed = sendAndWait(client, request);
+    EXPECT_EQ(errorText(closed.error), QStringLiteral("HTTP client is closed"));
+}
