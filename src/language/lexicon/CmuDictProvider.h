@@ -1,0 +1,49 @@
+#pragma once
+// The English pronunciation dictionary of the app, read once per process
+// from the asset "assets/models/cmudict/cmudict.json", a JSON object mapping
+// each lower-case word to its ARPAbet pronunciation ("HH AH0 L OW1").
+//
+// Loading reads and decodes on a pool thread. A missing or malformed asset
+// (a top level that is not an object, a value that is not a string) is logged
+// (tag "CmuDictProvider") and leaves the map empty: the provider then counts
+// as loaded and never tries again; callers never see an error.
+#include <QFuture>
+#include <QString>
+#include <optional>
+
+#include "language/lexicon/EnglishLexicon.h"
+#include "language/lexicon/LexiconAssets.h"
+#include "language/lexicon/OnceLoad.h"
+
+class CmuDictProvider {
+public:
+    static constexpr char logTag[] = "CmuDictProvider";
+    static constexpr char assetKey[] = "assets/models/cmudict/cmudict.json";
+
+    explicit CmuDictProvider(AssetReader reader = fileAssetReader());
+
+    // Starts the load, or joins the one in progress; the future finishes when
+    // the map is present. Never fails.
+    QFuture<void> loadCmuDict();
+
+    bool isLoaded() const;
+    // Absent until loaded; a read-only share of the loaded map.
+    std::optional<EnglishPronunciationMap> words() const;
+    QString version() const { return QString::fromLatin1(cmuDictVersion); }
+
+private:
+    AssetReader m_reader;
+    OnceLoad<EnglishPronunciationMap> m_load;
+};
+
+// The app-wide dictionary, created on first use and kept for the app's life.
+CmuDictProvider &cmuDictionaryProvider();
+
+// The lexicon for the English pack: the "none" lexicon when the dictionary is
+// not loaded or empty, else its map.
+EnglishLexicon englishLexiconFromDict(const CmuDictProvider &provider);
+
+// The lexicon to build an English pack with: none before the dictionary is
+// loaded, else englishLexiconFromDict (the "none" lexicon after a failed
+// load, so the pack reports the version "none").
+std::optional<EnglishLexicon> englishLexiconForPack(const CmuDictProvider &provider);

@@ -1,0 +1,58 @@
+#pragma once
+// The Japanese pronunciation dictionary of the app, read once per process
+// from the asset "assets/models/japanese/japanese_lexicon.json":
+//   {"words": {word: [reading, ...]}, "kanji": {character: [reading, ...]}}
+// Either member may be missing; other members are ignored.
+//
+// Loading reads and decodes on a pool thread. A missing or malformed asset
+// is logged (tag "JapaneseDictProvider") and leaves both maps empty: the
+// provider then counts as loaded and never tries again; callers never see
+// an error.
+#include <QFuture>
+#include <QString>
+#include <optional>
+
+#include "language/lexicon/JapaneseLexicon.h"
+#include "language/lexicon/LexiconAssets.h"
+#include "language/lexicon/OnceLoad.h"
+
+class JapaneseDictProvider {
+public:
+    static constexpr char logTag[] = "JapaneseDictProvider";
+    static constexpr char assetKey[] = "assets/models/japanese/japanese_lexicon.json";
+
+    explicit JapaneseDictProvider(AssetReader reader = fileAssetReader());
+
+    // Starts the load, or joins the one in progress; the future finishes when
+    // the maps are present. Never fails.
+    QFuture<void> loadJapaneseLexicon();
+
+    // Both maps present (possibly empty after a failed load).
+    bool isLoaded() const;
+    // Absent until loaded; read-only shares of the loaded maps.
+    std::optional<JapaneseReadingMap> words() const;
+    std::optional<JapaneseReadingMap> kanji() const;
+    QString version() const { return QString::fromLatin1(japaneseDictVersion); }
+
+private:
+    struct Maps {
+        JapaneseReadingMap words;
+        JapaneseReadingMap kanji;
+    };
+
+    AssetReader m_reader;
+    OnceLoad<Maps> m_load;
+};
+
+// The app-wide dictionary, created on first use and kept for the app's life.
+JapaneseDictProvider &japaneseDictionaryProvider();
+
+// The lexicon for the Japanese pack: the "none" lexicon when the dictionary is
+// not loaded or holds nothing, else the dictionary's maps (shared).
+JapaneseLexicon japaneseLexiconFromDict(const JapaneseDictProvider &provider);
+
+// The lexicon to build a Japanese pack with, or none. A dictionary that failed
+// to load gives none rather than the empty lexicon: a pack holding the empty
+// lexicon refuses every script with kanji, while a pack without one still
+// reads its built-in kanji words.
+std::optional<JapaneseLexicon> japaneseLexiconForPack(const JapaneseDictProvider &provider);

@@ -1,0 +1,34 @@
+#pragma once
+// Reading application assets as bytes by their asset key.
+//
+// Asset keys are relative paths that start with the asset folder's name, such
+// as "assets/models/cmudict/cmudict.json". The folder `assets/` lives in the
+// asset base directory:
+//  - the directory named by the environment variable ORATELLE_ASSET_BASE_DIR
+//    when it is set;
+//  - otherwise the nearest of the program's directory and its three parents
+//    that holds an `assets/` folder (the build tree keeps it at
+//    <build>/assets, beside the Oratelle program, and test and benchmark
+//    programs two levels below find it too);
+//  - otherwise the program's directory (reads then fail cleanly).
+// Without a QCoreApplication the search starts from the working directory.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+struct AssetReadResult {
+    std::optional<QByteArray> bytes; // absent when the read failed
+    QString error;                   // why it failed
+};
+
+// Reads one asset by key. Must be callable from any thread.
+using AssetReader = std::function<AssetReadResult(const QString &assetKey)>;
+
+inline constexpr char assetBaseDirEnvironmentVariable[] = "ORATELLE_ASSET_BASE_DIR";
+
+QString assetBaseDirectory();
+
+// Reads files below baseDirectory; an empty baseDirectory means
+// assetBaseDirectory(), resolved at each read.
+AssetReader fileAssetReader(const QString &baseDirectory = QString());
