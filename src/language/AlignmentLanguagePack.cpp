@@ -174,13 +174,10 @@ QString describeScriptUnit(const ScriptUnit &unit)
             values << token.value;
         readings << QLatin1Char('[') + values.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
-    return QStringLiteral("ScriptUnit(index: %1, source: %2, start: %3, end: %4, alternatives: [%5], weight: %6)")
-        .arg(unit.index)
-        .arg(unit.source)
-        .arg(unit.start)
-        .arg(unit.end)
-        .arg(readings.join(QStringLiteral(", ")))
-        .arg(unit.weight);
+    return QStringLiteral("ScriptUnit(index: ") + QString::number(unit.index) + QStringLiteral(", source: ")
+        + unit.source + QStringLiteral(", start: ") + QString::number(unit.start) + QStringLiteral(", end: ")
+        + QString::number(unit.end) + QStringLiteral(", alternatives: [") + readings.join(QStringLiteral(", "))
+        + QStringLiteral("], weight: ") + QString::number(unit.weight) + QLatin1Char(')');
 }
 
 QString describeStructuralSpan(const StructuralSpan &span)

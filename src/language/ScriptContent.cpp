@@ -4,12 +4,12 @@
 
 QString ScriptWord::toString() const
 {
-    return QStringLiteral("ScriptWord(text: %1, startCharIndex: %2, endCharIndex: %3, paragraphIndex: %4, wordIndex: %5)")
-        .arg(text)
-        .arg(startCharIndex)
-        .arg(endCharIndex)
-        .arg(paragraphIndex)
-        .arg(wordIndex);
+    return QStringLiteral("ScriptWord(text: ") + text
+        + QStringLiteral(", startCharIndex: %1, endCharIndex: %2, paragraphIndex: %3, wordIndex: %4)")
+              .arg(startCharIndex)
+              .arg(endCharIndex)
+              .arg(paragraphIndex)
+              .arg(wordIndex);
 }
 
 size_t qHash(const ScriptWord &word, size_t seed)
