@@ -1,0 +1,151 @@
+#include "core/BinaryMessenger.h"
+#include "core/MessageCodec.h"
+#include "core/MethodChannel.h"
+#include "TestWait.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+TEST(ChannelsTest, CodecRoundTripsEveryValueKind)
+{
+    const QVariantMap message{
+        {QStringLiteral("flag"), false},
+        {QStringLiteral("integer"), qint64(1) << 60},
+        {QStringLiteral("negative"), -7},
+        {QStringLiteral("wholeDouble"), 2.0},
+        {QStringLiteral("double"), 0.1},
+        {QStringLiteral("null"), QVariant::fromValue(nullptr)},
+        {QStringLiteral("text"), QStringLiteral("台本 ✓")},
+        {QStringLiteral("bytes"), QByteArray("\x00\xff", 2)},
+        {QStringLiteral("list"), QVariantList{1, QStringLiteral("a"), QVariantList{}, QVariantMap{}}},
+        {QStringLiteral("map"), QVariantMap{{QStringLiteral("inner"), true}}},
+    };
+    bool ok = false;
+    const QVariantMap decoded = decodeMessage(encodeMessage(message), &ok).toMap();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(decoded.keys(), message.keys());
+    EXPECT_EQ(decoded[QStringLiteral("flag")].typeId(), QMetaType::Bool);
+    EXPECT_EQ(decoded[QStringLiteral("integer")].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(decoded[QStringLiteral("integer")].toLongLong(), qint64(1) << 60);
+    EXPECT_EQ(decoded[QStringLiteral("negative")].toLongLong(), -7);
+    EXPECT_EQ(decoded[QStringLiteral("wholeDouble")].typeId(), QMetaType::Double);
+    EXPECT_EQ(decoded[QStringLiteral("double")].toDouble(), 0.1);
+    EXPECT_TRUE(decoded.contains(QStringLiteral("null")));
+    EXPECT_TRUE(decoded[QStringLiteral("null")].isNull());
+    EXPECT_FALSE(decoded.contains(QStringLiteral("missing")));
+    for (const char *key : {"text", "bytes", "list", "map"})
+        EXPECT_EQ(decoded[QLatin1String(key)], message[QLatin1String(key)]) << key;
+
+    decodeMessage(QByteArray("\xff\x00", 2), &ok);
+    EXPECT_FALSE(ok);
+}
+
+namespace {
+struct Endpoints {
+    MessageHub hub;
+    BinaryMessenger host{QStringLiteral("host"), hub};
+    BinaryMessenger mainEngine{QStringLiteral("main"), hub};
+    BinaryMessenger output{QStringLiteral("output"), hub};
+};
+
+MethodResult invokeAndWait(const MethodChannel &channel, const QString &method, const QVariant &arguments = {})
+{
+    std::optional<MethodResult> result;
+    channel.invokeMethod(method, arguments, [&](const MethodResult &r) { result = r; });
+    EXPECT_FALSE(result) << "results are never delivered inside invokeMethod";
+    EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
+    return result.value_or(MethodResult::error(QStringLiteral("timeout")));
+}
+} // namespace
+
+TEST(ChannelsTest, MethodResultsAreToldApart)
+{
+    Endpoints e;
+    const QString name = QStringLiteral("oratelle/macos_prompter_output/main");
+    MethodChannel(name, &e.host).setMethodCallHandler([](const MethodCall &call, MethodResultCallback respond) {
+        if (call.method == QLatin1String("echo"))
+            respond(MethodResult::success(call.arguments));
+        else if (call.method == QLatin1String("fail"))
+            respond(MethodResult::error(QStringLiteral("output_unavailable"), QStringLiteral("No output"),
+                                        QVariantMap{{QStringLiteral("screen"), 2}}));
+        else if (call.method == QLatin1String("throw"))
+            throw std::runtime_error("broken handler");
+        else if (call.method == QLatin1String("twice")) {
+            respond(MethodResult::success(1));
+            respond(MethodResult::success(2));
+        } else if (call.method == QLatin1String("silent")) {
+            // Never responds.
+        } else
+            respond(MethodResult::notImplemented());
+    });
+    const MethodChannel caller(name, &e.mainEngine);
+    const QVariantMap args{{QStringLiteral("enabled"), true}, {QStringLiteral("n"), 3}, {QStringLiteral("x"), 3.0}};
+
+    const MethodResult echoed = invokeAndWait(caller, QStringLiteral("echo"), args);
+    ASSERT_TRUE(echoed.isSuccess());
+    EXPECT_EQ(echoed.value().toMap(), args);
+
+    const MethodResult failed = invokeAndWait(caller, QStringLiteral("fail"));
+    ASSERT_TRUE(failed.isError());
+    EXPECT_EQ(failed.errorCode(), QStringLiteral("output_unavailable"));
+    EXPECT_EQ(failed.errorMessage(), QStringLiteral("No output"));
+    EXPECT_EQ(failed.errorDetails().toMap().value(QStringLiteral("screen")).toInt(), 2);
+
+    EXPECT_EQ(invokeAndWait(caller, QStringLiteral("throw")),
+              MethodResult::error(QStringLiteral("error"), QStringLiteral("broken handler")));
+    EXPECT_EQ(invokeAndWait(caller, QStringLiteral("twice")), MethodResult::success(1));
+    EXPECT_TRUE(invokeAndWait(caller, QStringLiteral("unknown")).isNotImplemented());
+    EXPECT_TRUE(invokeAndWait(caller, QStringLiteral("silent")).isNotImplemented());
+    // A success carrying null is still a success.
+    EXPECT_TRUE(invokeAndWait(caller, QStringLiteral("echo")).isSuccess());
+
+    EXPECT_TRUE(invokeAndWait(MethodChannel(QStringLiteral("oratelle/device_info"), &e.mainEngine),
+                              QStringLiteral("getInfo"))
+                    .isNotImplemented());
+}
+
+TEST(ChannelsTest, RoutesByChannelBetweenEnginesAndTheHost)
+{
+    Endpoints e;
+    const QString view = QStringLiteral("oratelle/macos_prompter_output/view");
+    QStringList log;
+    // Both sides of one channel: the host and the output engine each handle "view".
+    MethodChannel(view, &e.host).setMethodCallHandler([&](const MethodCall &call, MethodResultCallback respond) {
+        log << QStringLiteral("host:") + call.method;
+        respond(MethodResult::success());
+    });
+    MethodChannel(view, &e.output).setMethodCallHandler([&](const MethodCall &call, MethodResultCallback respond) {
+        log << QStringLiteral("output:") + call.method;
+        respond(MethodResult::success());
+    });
+    EXPECT_TRUE(invokeAndWait(MethodChannel(view, &e.output), QStringLiteral("ready")).isSuccess());
+    EXPECT_TRUE(invokeAndWait(MethodChannel(view, &e.host), QStringLiteral("snapshot")).isSuccess());
+    EXPECT_EQ(log, QStringList({QStringLiteral("host:ready"), QStringLiteral("output:snapshot")}));
+
+    // Messages keep their order.
+    QList<int> order;
+    e.host.setMessageHandler(QStringLiteral("seq"), [&](const QByteArray &m, BinaryReply reply) {
+        order << m.toInt();
+        reply(m);
+    });
+    int replies = 0;
+    for (int i = 0; i < 50; ++i)
+        e.mainEngine.send(QStringLiteral("seq"), QByteArray::number(i), [&](const std::optional<QByteArray> &) { ++replies; });
+    ASSERT_TRUE(waitUntil([&] { return replies == 50; }));
+    QList<int> expected;
+    for (int i = 0; i < 50; ++i)
+        expected << i;
+    EXPECT_EQ(order, expected);
+
+    // A removed handler or a destroyed engine means "no handler".
+    MethodChannel(view, &e.host).setMethodCallHandler({});
+    EXPECT_TRUE(invokeAndWait(MethodChannel(view, &e.output), QStringLiteral("ready")).isNotImplemented());
+    std::optional<std::optional<QByteArray>> reply;
+    {
+        BinaryMessenger shortLived(QStringLiteral("short"), e.hub);
+        shortLived.setMessageHandler(QStringLiteral("gone"), [](const QByteArray &, BinaryReply r) { r(QByteArray("x")); });
+        e.mainEngine.send(QStringLiteral("gone"), QByteArray(), [&](const std::optional<QByteArray> &r) { reply = r; });
+    }
+    ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
+    EXPECT_EQ(*reply, std::nullopt);
+}
