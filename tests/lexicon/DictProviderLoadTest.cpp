@@ -227,10 +227,21 @@ TEST(DictProviderLoadOnceTest, ProviderMayGoAwayDuringALoad)
     EXPECT_TRUE(pending.isFinished());
 }
 
-TEST(DictProviderAppWideTest, OneObjectEach)
+TEST(DictProviderAppWideTest, OneObjectEachPerProcess)
 {
-    EXPECT_EQ(&japaneseDictionaryProvider(), &japaneseDictionaryProvider());
-    EXPECT_EQ(&cmuDictionaryProvider(), &cmuDictionaryProvider());
-    EXPECT_EQ(japaneseDictionaryProvider().version(), "unidic-lite-ja-1.0+kanjidic2-2026-10");
-    EXPECT_EQ(cmuDictionaryProvider().version(), "cmudict-0.7b");
+    // Two containers (two UI engines) still share one dictionary of each kind.
+    ProviderContainer first;
+    ProviderContainer second;
+    const auto japanese = first.read(japaneseDictionaryProvider);
+    const auto cmu = first.read(cmuDictionaryProvider);
+    ASSERT_TRUE(japanese && cmu);
+    EXPECT_EQ(second.read(japaneseDictionaryProvider), japanese);
+    EXPECT_EQ(second.read(cmuDictionaryProvider), cmu);
+    EXPECT_EQ(japanese->version(), "unidic-lite-ja-1.0+kanjidic2-2026-10");
+    EXPECT_EQ(cmu->version(), "cmudict-0.7b");
+
+    // Tests and other hosts can hand in their own.
+    auto own = std::make_shared<CmuDictProvider>(fileAssetReader(fixtureBase));
+    ProviderContainer overridden({cmuDictionaryProvider.overrideWithValue(own)});
+    EXPECT_EQ(overridden.read(cmuDictionaryProvider), own);
 }

@@ -57,9 +57,9 @@ std::optional<EnglishPronunciationMap> CmuDictProvider::words() const
     return m_load.value();
 }
 
-CmuDictProvider &cmuDictionaryProvider()
+std::shared_ptr<CmuDictProvider> sharedCmuDictProvider()
 {
-    static CmuDictProvider provider;
+    static const auto provider = std::make_shared<CmuDictProvider>();
     return provider;
 }
 

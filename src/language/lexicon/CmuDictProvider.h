@@ -9,8 +9,10 @@
 // as loaded and never tries again; callers never see an error.
 #include <QFuture>
 #include <QString>
+#include <memory>
 #include <optional>
 
+#include "core/Providers.h"
 #include "language/lexicon/EnglishLexicon.h"
 #include "language/lexicon/LexiconAssets.h"
 #include "language/lexicon/OnceLoad.h"
@@ -36,8 +38,13 @@ private:
     OnceLoad<EnglishPronunciationMap> m_load;
 };
 
-// The app-wide dictionary, created on first use and kept for the app's life.
-CmuDictProvider &cmuDictionaryProvider();
+// The process's one dictionary, created on first use and kept for the app's
+// life, so its asset is read at most once per process.
+std::shared_ptr<CmuDictProvider> sharedCmuDictProvider();
+
+// The app-wide provider: every container gets the process's one dictionary.
+inline const Provider<std::shared_ptr<CmuDictProvider>> cmuDictionaryProvider(
+    [](ProviderRef &) { return sharedCmuDictProvider(); }, "cmuDictionaryProvider");
 
 // The lexicon for the English pack: the "none" lexicon when the dictionary is
 // not loaded or empty, else its map.

@@ -99,9 +99,9 @@ std::optional<JapaneseReadingMap> JapaneseDictProvider::kanji() const
     return std::nullopt;
 }
 
-JapaneseDictProvider &japaneseDictionaryProvider()
+std::shared_ptr<JapaneseDictProvider> sharedJapaneseDictProvider()
 {
-    static JapaneseDictProvider provider;
+    static const auto provider = std::make_shared<JapaneseDictProvider>();
     return provider;
 }
 

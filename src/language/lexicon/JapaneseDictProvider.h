@@ -10,8 +10,10 @@
 // an error.
 #include <QFuture>
 #include <QString>
+#include <memory>
 #include <optional>
 
+#include "core/Providers.h"
 #include "language/lexicon/JapaneseLexicon.h"
 #include "language/lexicon/LexiconAssets.h"
 #include "language/lexicon/OnceLoad.h"
@@ -44,8 +46,13 @@ private:
     OnceLoad<Maps> m_load;
 };
 
-// The app-wide dictionary, created on first use and kept for the app's life.
-JapaneseDictProvider &japaneseDictionaryProvider();
+// The process's one dictionary, created on first use and kept for the app's
+// life, so its asset is read at most once per process.
+std::shared_ptr<JapaneseDictProvider> sharedJapaneseDictProvider();
+
+// The app-wide provider: every container gets the process's one dictionary.
+inline const Provider<std::shared_ptr<JapaneseDictProvider>> japaneseDictionaryProvider(
+    [](ProviderRef &) { return sharedJapaneseDictProvider(); }, "japaneseDictionaryProvider");
 
 // The lexicon for the Japanese pack: the "none" lexicon when the dictionary is
 // not loaded or holds nothing, else the dictionary's maps (shared).
