@@ -1,0 +1,80 @@
+#pragma once
+// Helpers shared by the listening tests: waiting on futures and building small asset bundles.
+#include "speech/model/SherpaModelPreparation.h"
+#include "speech/session/AsyncSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFuture>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+// Runs the event loop until done() holds; a generous safety cap stops a broken test from hanging.
+inline bool spinUntil(const std::function<bool()> &done, int capMs = 20000)
+{
+    QDeadlineTimer deadline(capMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Runs queued work (future callbacks, resumed coroutines) until nothing more is posted.
+inline void drainEvents()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+template<class T>
+bool waitFinished(const QFuture<T> &future, int capMs = 20000)
+{
+    return spinUntil([&] { return future.isFinished(); }, capMs);
+}
+
+// The error text a finished future holds, or empty when it succeeded.
+template<class T>
+QString futureError(QFuture<T> future)
+{
+    try {
+        async_detail::checkFinished(future);
+        return QString();
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// An asset base folder with the given files (key -> bytes) and an AssetManifest.json listing them.
+inline void writeAssetBundle(const QString &base, const QMap<QString, QByteArray> &files)
+{
+    QJsonObject manifest;
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        writeFile(base + QLatin1Char('/') + it.key(), it.value());
+        manifest.insert(it.key(), QJsonArray{it.key()});
+    }
+    writeFile(base + QStringLiteral("/AssetManifest.json"), QJsonDocument(manifest).toJson());
+}

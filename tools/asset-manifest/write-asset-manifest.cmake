@@ -1,0 +1,21 @@
+# cmake -DBASE_DIR=<folder holding assets/> -DOUTPUT=<manifest> -P write-asset-manifest.cmake
+# Writes a JSON object mapping each asset key ("assets/...") to the list of its variants
+# (only the key itself here).
+file(GLOB_RECURSE keys LIST_DIRECTORIES false FOLLOW_SYMLINKS RELATIVE "${BASE_DIR}" "${BASE_DIR}/assets/*")
+list(SORT keys)
+set(body "")
+set(separator "")
+foreach(key IN LISTS keys)
+  string(REPLACE "\\" "\\\\" escaped "${key}")
+  string(REPLACE "\"" "\\\"" escaped "${escaped}")
+  string(APPEND body "${separator}\"${escaped}\":[\"${escaped}\"]")
+  set(separator ",")
+endforeach()
+set(content "{${body}}\n")
+if(EXISTS "${OUTPUT}")
+  file(READ "${OUTPUT}" previous)
+  if(previous STREQUAL content)
+    return()
+  endif()
+endif()
+file(WRITE "${OUTPUT}" "${content}")
