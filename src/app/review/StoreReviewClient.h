@@ -1,0 +1,26 @@
+#pragma once
+// The platform's store-review facility. There is no store prompt on Linux, so
+// the app's client answers that none is available.
+#include "core/Providers.h"
+
+#include <memory>
+
+class StoreReviewClient
+{
+public:
+    virtual ~StoreReviewClient() = default;
+    virtual bool isAvailable() = 0;
+    // Throws when the platform call fails.
+    virtual void requestReview() = 0;
+};
+
+class UnavailableStoreReviewClient final : public StoreReviewClient
+{
+public:
+    bool isAvailable() override { return false; }
+    void requestReview() override {}
+};
+
+inline const Provider<std::shared_ptr<StoreReviewClient>> storeReviewClientProvider(
+    [](ProviderRef &) -> std::shared_ptr<StoreReviewClient> { return std::make_shared<UnavailableStoreReviewClient>(); },
+    "storeReviewClientProvider");
