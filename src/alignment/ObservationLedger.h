@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class CompiledScript;
+struct CompiledScript;
 class AlignmentLanguagePack;
 
 struct LedgerScoringPolicy {

@@ -1,0 +1,403 @@
+#include "alignment/AlignmentDp.h"
+
+#include "alignment/AlignmentErrors.h"
+#include "language/AlignmentLanguagePack.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double tieTolerance = 1e-12;
+constexpr int checkpointStride = 64;
+constexpr int maxAlternatives = 10;
+constexpr double unknownPrice = std::numeric_limits<double>::quiet_NaN();
+
+const QString unitIntervalMessage = QStringLiteral("must be finite and in [0, 1].");
+
+double checkedPrice(const char *name, double price)
+{
+    if (!std::isfinite(price) || price < 0.0 || price > 1.0)
+        throw AlignmentArgumentError(QString::fromLatin1(name), unitIntervalMessage, QString::number(price, 'g', 17));
+    return price;
+}
+
+QString describeRequest(const AlignmentDpRequest &r)
+{
+    return QStringLiteral("AlignmentDpRequest(units: %1, tokens: %2, windowStart: %3, windowEnd: %4, mode: %5, "
+                          "anchorUnit: %6, budgetMicros: %7)")
+        .arg(r.units.size())
+        .arg(r.tokens.size())
+        .arg(r.windowStart)
+        .arg(r.windowEnd)
+        .arg(alignmentModeName(r.mode))
+        .arg(r.anchorUnit ? QString::number(*r.anchorUnit) : QStringLiteral("none"))
+        .arg(r.budgetMicros);
+}
+
+bool sameTokens(const QList<AlignmentToken> &a, const QList<AlignmentToken> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].key != b[i].key || a[i].surface != b[i].surface)
+            return false;
+    }
+    return true;
+}
+
+struct Cell {
+    double cost = 0.0;
+    int startUnit = 0;
+    int chain = -1; // node index, -1 for the empty chain
+    bool used = false;
+};
+
+struct ChainNode {
+    int previous = -1;
+    int length = 0;
+    AlignmentStep step;
+};
+
+} // namespace
+
+struct AlignmentDpWorkspace::Impl {
+    // Interned reading tokens of the unit list this workspace serves.
+    const ScriptUnit *unitsData = nullptr;
+    qsizetype unitsSize = -1;
+    const AlignmentLanguagePack *pack = nullptr;
+    QHash<QString, int> idOfToken;
+    std::vector<int> unitFirstAlt;  // per unit: index into altFirstToken, -1 until interned
+    std::vector<int> altFirstToken; // per alternative: index into tokenIds
+    std::vector<int> tokenIds;
+
+    // Memoised prices for the current hypothesis tokens.
+    QList<AlignmentToken> tokens;
+    bool tokensValid = false;
+    std::vector<int> slotOfId;
+    std::vector<int> touchedIds;
+    std::vector<double> pairPrices; // slot * T + t
+    std::vector<double> insertPrices;
+
+    // Per-run buffers.
+    std::vector<Cell> current;
+    std::vector<Cell> next;
+    std::vector<ChainNode> nodes;
+    std::vector<AlignmentStep> suffixA;
+    std::vector<AlignmentStep> suffixB;
+
+    void bind(const AlignmentDpRequest &request, const AlignmentLanguagePack &p)
+    {
+        if (unitsData != request.units.constData() || unitsSize != request.units.size() || pack != &p) {
+            unitsData = request.units.constData();
+            unitsSize = request.units.size();
+            pack = &p;
+            idOfToken.clear();
+            unitFirstAlt.assign(size_t(unitsSize), -1);
+            altFirstToken.clear();
+            tokenIds.clear();
+            slotOfId.clear();
+            touchedIds.clear();
+            tokensValid = false;
+        }
+        if (!tokensValid || !sameTokens(tokens, request.tokens)) {
+            tokens = request.tokens;
+            tokensValid = true;
+            for (int id : touchedIds)
+                slotOfId[size_t(id)] = -1;
+            touchedIds.clear();
+            pairPrices.clear();
+            insertPrices.assign(size_t(tokens.size()), unknownPrice);
+        }
+    }
+
+    int internToken(const ReadingToken &token)
+    {
+        QString key;
+        key.reserve(token.value.size() + (token.sourceText ? token.sourceText->size() : 0) + 3);
+        key += QChar(u'0' + int(token.kind));
+        key += token.value;
+        key += QChar(u'\x1f');
+        if (token.sourceText) {
+            key += QChar(u'1');
+            key += *token.sourceText;
+        }
+        auto it = idOfToken.constFind(key);
+        if (it != idOfToken.constEnd())
+            return it.value();
+        const int id = int(idOfToken.size());
+        idOfToken.insert(key, id);
+        slotOfId.push_back(-1);
+        return id;
+    }
+
+    // Index of the unit's first alternative in altFirstToken.
+    int internUnit(const ScriptUnit &unit, int position)
+    {
+        int &first = unitFirstAlt[size_t(position)];
+        if (first >= 0)
+            return first;
+        first = int(altFirstToken.size());
+        for (const Reading &alternative : unit.alternatives) {
+            altFirstToken.push_back(int(tokenIds.size()));
+            for (const ReadingToken &token : alternative)
+                tokenIds.push_back(internToken(token));
+        }
+        return first;
+    }
+
+    double pairPrice(int id, int t, const ReadingToken &reading)
+    {
+        int &slot = slotOfId[size_t(id)];
+        const size_t T = size_t(tokens.size());
+        if (slot < 0) {
+            slot = int(pairPrices.size() / std::max<size_t>(T, 1));
+            pairPrices.resize(pairPrices.size() + std::max<size_t>(T, 1), unknownPrice);
+            touchedIds.push_back(id);
+        }
+        double &price = pairPrices[size_t(slot) * T + size_t(t)];
+        if (std::isnan(price))
+            price = checkedPrice("pairDistance", pack->substitutionCost(reading, tokens[t]));
+        return price;
+    }
+
+    double insertPrice(int t)
+    {
+        double &price = insertPrices[size_t(t)];
+        if (std::isnan(price))
+            price = checkedPrice("insertionCost", pack->insertionCost(tokens[t]));
+        return price;
+    }
+
+    // compareStepChains of (chain a extended by step) against chain b.
+    int compareExtendedChain(int a, const AlignmentStep &step, int b)
+    {
+        suffixA.clear();
+        suffixB.clear();
+        suffixA.push_back(step);
+        auto lengthOf = [&](int node) { return node < 0 ? 0 : nodes[size_t(node)].length; };
+        while (lengthOf(a) > lengthOf(b)) {
+            suffixA.push_back(nodes[size_t(a)].step);
+            a = nodes[size_t(a)].previous;
+        }
+        while (lengthOf(b) > lengthOf(a)) {
+            suffixB.push_back(nodes[size_t(b)].step);
+            b = nodes[size_t(b)].previous;
+        }
+        while (a != b) {
+            suffixA.push_back(nodes[size_t(a)].step);
+            a = nodes[size_t(a)].previous;
+            suffixB.push_back(nodes[size_t(b)].step);
+            b = nodes[size_t(b)].previous;
+        }
+        // Both suffixes follow the same history; compare them oldest first.
+        auto ia = suffixA.rbegin();
+        auto ib = suffixB.rbegin();
+        for (; ia != suffixA.rend() && ib != suffixB.rend(); ++ia, ++ib) {
+            if (int c = compareAlignmentSteps(*ia, *ib))
+                return c;
+        }
+        if (suffixA.size() == suffixB.size())
+            return 0;
+        return suffixA.size() < suffixB.size() ? -1 : 1;
+    }
+
+    void offer(std::vector<Cell> &row, int slot, const Cell &source, const AlignmentStep &step)
+    {
+        const double cost = source.cost + step.cost;
+        Cell &occupant = row[size_t(slot)];
+        if (occupant.used && !(cost < occupant.cost - tieTolerance)) {
+            if (std::abs(cost - occupant.cost) > tieTolerance)
+                return;
+            if (source.startUnit > occupant.startUnit)
+                return;
+            if (source.startUnit == occupant.startUnit && compareExtendedChain(source.chain, step, occupant.chain) >= 0)
+                return;
+        }
+        const int previousLength = source.chain < 0 ? 0 : nodes[size_t(source.chain)].length;
+        nodes.push_back(ChainNode{source.chain, previousLength + 1, step});
+        occupant = Cell{cost, source.startUnit, int(nodes.size()) - 1, true};
+    }
+
+    // A fresh start (cost 0, nothing read, empty chain) at the row's first slot. An
+    // occupant within the tolerance began at an earlier unit and so keeps the slot.
+    void offerSeed(int startUnit)
+    {
+        Cell &occupant = current[0];
+        if (!occupant.used || 0.0 < occupant.cost - tieTolerance)
+            occupant = Cell{0.0, startUnit, -1, true};
+    }
+
+    QList<AlignmentStep> stepsOf(int chain) const
+    {
+        QList<AlignmentStep> steps;
+        if (chain < 0)
+            return steps;
+        steps.resize(nodes[size_t(chain)].length);
+        for (int node = chain, i = int(steps.size()) - 1; node >= 0; node = nodes[size_t(node)].previous, --i)
+            steps[i] = nodes[size_t(node)].step;
+        return steps;
+    }
+};
+
+AlignmentDpWorkspace::AlignmentDpWorkspace() : m_impl(std::make_unique<Impl>()) {}
+AlignmentDpWorkspace::~AlignmentDpWorkspace() = default;
+
+AlignmentBudgetExceeded::AlignmentBudgetExceeded(qint64 budget, qint64 elapsed, QString stageName,
+                                                 std::optional<int> windowUnitCount, std::optional<int> tokenCount,
+                                                 std::optional<int> hypotheses, std::optional<int> completedWindows)
+    : budgetMicros(budget), elapsedMicros(elapsed), stage(std::move(stageName)), windowUnits(windowUnitCount),
+      tokens(tokenCount), hypothesisCount(hypotheses), completedCandidateWindows(completedWindows)
+{
+    m_what = text().toStdString();
+}
+
+QString AlignmentBudgetExceeded::text() const
+{
+    QStringList parts;
+    parts << QStringLiteral("stage: ") + stage;
+    parts << QStringLiteral("elapsed: %1us").arg(elapsedMicros);
+    if (windowUnits)
+        parts << QStringLiteral("windowUnits: %1").arg(*windowUnits);
+    if (tokens)
+        parts << QStringLiteral("tokens: %1").arg(*tokens);
+    return QStringLiteral("Alignment DP exceeded %1us budget (%2).").arg(budgetMicros).arg(parts.join(QStringLiteral(", ")));
+}
+
+const char *AlignmentBudgetExceeded::what() const noexcept
+{
+    return m_what.c_str();
+}
+
+void validateDpUnits(const AlignmentDpRequest &request)
+{
+    for (int position = request.windowStart; position < request.windowEnd; ++position) {
+        const ScriptUnit &unit = request.units[position];
+        if (unit.index != position)
+            throw AlignmentArgumentError(QStringLiteral("scriptUnitIndex"),
+                                         QStringLiteral("must equal its position in the linear script tape."),
+                                         QString::number(unit.index));
+        if (!std::isfinite(unit.weight) || unit.weight <= 0.0 || unit.weight > 1.0)
+            throw AlignmentArgumentError(QStringLiteral("informationWeight"),
+                                         QStringLiteral("must be finite and in (0, 1]."),
+                                         QString::number(unit.weight, 'g', 17));
+        bool bounded = !unit.alternatives.isEmpty() && unit.alternatives.size() <= maxAlternatives;
+        for (const Reading &alternative : unit.alternatives)
+            bounded = bounded && !alternative.isEmpty() && alternative.size() <= maxReadingTokens;
+        if (!bounded)
+            throw AlignmentArgumentError(QStringLiteral("units"),
+                                         QStringLiteral("each unit must have bounded, non-empty reading alternatives."),
+                                         describeScriptUnit(unit));
+    }
+}
+
+QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
+                                    const AlignmentClock &clock, AlignmentDpWorkspace *workspace)
+{
+    const int unitCount = int(request.units.size());
+    if (request.windowStart < 0 || request.windowEnd < request.windowStart || request.windowEnd > unitCount
+        || request.budgetMicros <= 0
+        || (request.anchorUnit
+            && (*request.anchorUnit < request.windowStart || *request.anchorUnit >= request.windowEnd)))
+        throw AlignmentArgumentError(QStringLiteral("request"),
+                                     QStringLiteral("script window and tracking anchor must be within units."),
+                                     describeRequest(request));
+    validateDpUnits(request);
+    if (request.tokens.isEmpty() || request.windowEnd == request.windowStart)
+        return {};
+
+    std::unique_ptr<AlignmentDpWorkspace> ownWorkspace;
+    if (!workspace) {
+        ownWorkspace = std::make_unique<AlignmentDpWorkspace>();
+        workspace = ownWorkspace.get();
+    }
+    AlignmentDpWorkspace::Impl &ws = workspace->impl();
+    ws.bind(request, pack);
+
+    const int T = int(request.tokens.size());
+    const int W = request.windowEnd - request.windowStart;
+    const int seed = request.anchorUnit.value_or(request.windowStart);
+    const bool reanchor = request.mode == AlignmentMode::reanchor;
+    const bool partialAnchor = request.mode == AlignmentMode::tracking && request.allowPartialAnchorRead;
+    const QString stage = alignmentModeName(request.mode);
+
+    const size_t rowSize = size_t(2 * (T + 1));
+    ws.current.assign(rowSize, Cell{});
+    ws.next.assign(rowSize, Cell{});
+    ws.nodes.clear();
+
+    const qint64 startMicros = clock.nowMicros();
+    qint64 passes = 0;
+    auto checkpoint = [&] {
+        if (passes % checkpointStride == 0) {
+            const qint64 elapsed = clock.nowMicros() - startMicros;
+            if (elapsed > request.budgetMicros)
+                throw AlignmentBudgetExceeded(request.budgetMicros, elapsed, stage, W, T);
+        }
+        ++passes;
+    };
+    checkpoint();
+
+    QList<AlignmentPath> paths;
+    for (int r = 0; r <= W; ++r) {
+        const int p = request.windowStart + r;
+        checkpoint();
+        if (p < request.windowEnd && (reanchor || p == seed))
+            ws.offerSeed(p);
+
+        const ScriptUnit *unit = p < request.windowEnd ? &request.units[p] : nullptr;
+        int firstAlt = -1;
+        double skipPrice = unknownPrice;
+        if (unit)
+            firstAlt = ws.internUnit(*unit, p);
+
+        for (int t = 0; t <= T; ++t) {
+            checkpoint();
+            for (int h = 0; h < 2; ++h) {
+                const Cell cell = ws.current[size_t(2 * t + h)];
+                if (!cell.used)
+                    continue;
+                if (t < T)
+                    ws.offer(ws.current, 2 * (t + 1) + h, cell,
+                             AlignmentStep{AlignmentOp::insert, p, t, t + 1, ws.insertPrice(t)});
+                if (!unit)
+                    continue;
+                if (std::isnan(skipPrice))
+                    skipPrice = checkedPrice("skipCost", pack.skipCost(*unit));
+                ws.offer(ws.next, 2 * t + h, cell, AlignmentStep{AlignmentOp::skip, p, t, t, skipPrice});
+
+                const bool partialHere = partialAnchor && p == seed && t == 0 && h == 0;
+                for (int a = 0; a < unit->alternatives.size(); ++a) {
+                    const Reading &alternative = unit->alternatives[a];
+                    const int n = int(alternative.size());
+                    const int *ids = ws.tokenIds.data() + ws.altFirstToken[size_t(firstAlt + a)];
+                    const int lastOffset = partialHere ? n - 1 : 0;
+                    for (int o = 0; o <= lastOffset; ++o) {
+                        const int count = n - o;
+                        if (count <= 0 || t + count > T)
+                            continue;
+                        double sum = 0.0;
+                        for (int j = 0; j < count; ++j)
+                            sum += ws.pairPrice(ids[o + j], t + j, alternative[o + j]);
+                        const double price = sum * unit->weight;
+                        const AlignmentOp op = price == 0.0 ? AlignmentOp::match : AlignmentOp::substitute;
+                        ws.offer(ws.next, 2 * (t + count) + 1, cell, AlignmentStep{op, p, t, t + count, price});
+                    }
+                }
+            }
+        }
+
+        const Cell &done = ws.current[size_t(2 * T + 1)];
+        if (done.used)
+            paths.append(AlignmentPath{done.startUnit, p, done.cost, ws.stepsOf(done.chain)});
+        std::swap(ws.current, ws.next);
+        std::fill(ws.next.begin(), ws.next.end(), Cell{});
+    }
+
+    std::sort(paths.begin(), paths.end(),
+              [](const AlignmentPath &a, const AlignmentPath &b) { return compareAlignmentPaths(a, b) < 0; });
+    return paths;
+}

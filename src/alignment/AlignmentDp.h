@@ -1,0 +1,80 @@
+#pragma once
+// Aligns the tokens of one recognised hypothesis against a window of script units
+// and returns every complete alignment, cheapest first. A dynamic programme over
+// (units consumed, tokens consumed) with two rows and persistent step chains.
+#include "alignment/AlignmentClock.h"
+#include "alignment/AlignmentPath.h"
+#include "language/CompiledScript.h"
+
+#include <QList>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AlignmentLanguagePack;
+
+struct AlignmentDpRequest {
+    QList<ScriptUnit> units; // the whole unit list, indexed by position
+    QList<AlignmentToken> tokens;
+    int windowStart = 0;
+    int windowEnd = 0; // exclusive
+    AlignmentMode mode = AlignmentMode::reanchor;
+    std::optional<int> anchorUnit;
+    bool allowPartialAnchorRead = false;
+    qint64 budgetMicros = 50000;
+};
+
+class AlignmentBudgetExceeded : public std::exception {
+public:
+    AlignmentBudgetExceeded(qint64 budgetMicros, qint64 elapsedMicros, QString stage,
+                            std::optional<int> windowUnits = std::nullopt, std::optional<int> tokens = std::nullopt,
+                            std::optional<int> hypothesisCount = std::nullopt,
+                            std::optional<int> completedCandidateWindows = std::nullopt);
+
+    qint64 budgetMicros;
+    qint64 elapsedMicros;
+    QString stage;
+    std::optional<int> windowUnits;
+    std::optional<int> tokens;
+    std::optional<int> hypothesisCount;
+    std::optional<int> completedCandidateWindows;
+
+    QString text() const;
+    const char *what() const noexcept override;
+
+private:
+    std::string m_what;
+};
+
+// Reusable buffers and memoised prices for a series of runs over one unit list and
+// one pack (the hypothesis search keeps one per ledger). Prices are pure functions of
+// the two tokens, so a cache stays valid while the unit list, pack and tokens do.
+class AlignmentDpWorkspace {
+public:
+    AlignmentDpWorkspace();
+    ~AlignmentDpWorkspace();
+    AlignmentDpWorkspace(const AlignmentDpWorkspace &) = delete;
+    AlignmentDpWorkspace &operator=(const AlignmentDpWorkspace &) = delete;
+
+    struct Impl;
+    Impl &impl() { return *m_impl; }
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Throws AlignmentArgumentError on a bad request or price, AlignmentBudgetExceeded when
+// the budget is spent, and passes on the pack's own errors.
+QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
+                                    const AlignmentClock &clock = steadyAlignmentClock(),
+                                    AlignmentDpWorkspace *workspace = nullptr);
+
+// The unit checks of the DP over the request's window.
+void validateDpUnits(const AlignmentDpRequest &request);
+
+// Checkpoints of a run over W units and T tokens: 1 + (W + 1) x (T + 2).
+inline qint64 alignmentDpCheckpointCount(int windowUnits, int tokens)
+{
+    return 1 + qint64(windowUnits + 1) * (tokens + 2);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// A tiny language pack for the alignment tests: words separated by blanks, each word
+// its own key; prices from the shared forms unless a test overrides them.
+#include "alignment/AlignmentClock.h"
+#include "language/AlignmentLanguagePack.h"
+#include "language/CompiledScript.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TestPack : public AlignmentLanguagePack {
+public:
+    std::function<std::optional<double>(const ReadingToken &, const AlignmentToken &)> pairOverride;
+    std::optional<double> skipOverride;
+    std::optional<double> insertOverride;
+    QSet<QString> stopwords{QStringLiteral("the"), QStringLiteral("a"), QStringLiteral("of")};
+    bool corroboration = true;
+    bool holdsStopwords = true;
+    bool supported = true;
+
+    QString wireKind() const override { return QStringLiteral("test"); }
+    QString typeName() const override { return QStringLiteral("TestPack"); }
+
+    QList<AlignmentToken> tokenize(const QString &text) const override
+    {
+        QList<AlignmentToken> tokens;
+        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            tokens.append(AlignmentToken{word.toLower(), AlignmentTokenKind::text, word});
+        return tokens;
+    }
+    QList<Reading> readingsFor(const QString &word) const override { return {primaryReading(word)}; }
+    Reading primaryReading(const QString &word) const override
+    {
+        return {ReadingToken{word.toLower(), AlignmentTokenKind::text, word}};
+    }
+    double substitutionCost(const ReadingToken &r, const AlignmentToken &h) const override
+    {
+        if (pairOverride) {
+            if (auto price = pairOverride(r, h))
+                return *price;
+        }
+        return AlignmentLanguagePack::substitutionCost(r, h);
+    }
+    std::optional<double> confusionCost(const ReadingToken &r, const AlignmentToken &h) const override
+    {
+        // Words that differ only in a trailing "~" sound alike.
+        if (r.value + QLatin1Char('~') == h.key || h.key + QLatin1Char('~') == r.value)
+            return 0.2;
+        return std::nullopt;
+    }
+    double skipCost(const ScriptUnit &unit) const override
+    {
+        return skipOverride ? *skipOverride : AlignmentLanguagePack::skipCost(unit);
+    }
+    double insertionCost(const AlignmentToken &token) const override
+    {
+        return insertOverride ? *insertOverride : AlignmentLanguagePack::insertionCost(token);
+    }
+    bool isStopword(const QString &word) const override { return stopwords.contains(word.toLower()); }
+    bool mergesWords() const override { return false; }
+    std::optional<QString> lexiconVersion() const override { return QStringLiteral("test-1"); }
+    bool supportsScript(const QString &) const override { return supported; }
+    int maxReadingAlternatives() const override { return 4; }
+    bool requiresJumpCorroboration() const override { return corroboration; }
+    bool holdsStopwordOnlyJumps() const override { return holdsStopwords; }
+};
+
+// Units for the words of `text` (blank-separated); a word "x|y z" has the two
+// alternatives [x] and [y, z] (written "x|y_z"). Offsets are those of the words in `text`.
+inline QList<ScriptUnit> makeUnits(const QString &text)
+{
+    QList<ScriptUnit> units;
+    const QRegularExpression word(QStringLiteral("\\S+"));
+    auto it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        ScriptUnit unit;
+        unit.index = int(units.size());
+        unit.source = m.captured();
+        unit.start = int(m.capturedStart());
+        unit.end = int(m.capturedEnd());
+        for (const QString &alternative : m.captured().split(QLatin1Char('|'))) {
+            Reading reading;
+            for (const QString &part : alternative.split(QLatin1Char('_')))
+                reading.append(ReadingToken{part.toLower(), AlignmentTokenKind::text, part});
+            unit.alternatives.append(reading);
+        }
+        unit.weight = 1.0;
+        units.append(unit);
+    }
+    return units;
+}
+
+inline QList<AlignmentToken> makeTokens(const QString &text)
+{
+    return TestPack().tokenize(text);
+}
+
+// Words "w0 w1 ... w(n-1)".
+inline QString numberedWords(int n, const QString &prefix = QStringLiteral("w"))
+{
+    QStringList words;
+    for (int i = 0; i < n; ++i)
+        words << prefix + QString::number(i);
+    return words.join(QLatin1Char(' '));
+}
+
+// A clock that the test moves by hand, counting how often it is read.
+class FakeClock : public AlignmentClock {
+public:
+    mutable qint64 now = 1000;
+    mutable int reads = 0;
+    qint64 stepPerRead = 0;
+    qint64 nowMicros() const override
+    {
+        ++reads;
+        const qint64 value = now;
+        now += stepPerRead;
+        return value;
+    }
+};
