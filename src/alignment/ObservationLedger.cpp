@@ -1,6 +1,7 @@
 #include "alignment/ObservationLedger.h"
 
 #include "alignment/AlignmentErrors.h"
+#include "language/AlignmentLanguagePack.h"
 
 namespace {
 
@@ -213,6 +214,28 @@ void ObservationLedger::attachEngine(std::shared_ptr<const CompiledScript> scrip
     m_lastSearchResult.reset();
     m_lastEvidenceRef.reset();
     m_lastEntry.reset();
+    m_tokenCache.clear();
+    m_dpWorkspace.reset();
+}
+
+const QList<AlignmentToken> &ObservationLedger::tokensFor(const QString &text)
+{
+    auto it = m_tokenCache.find(text);
+    if (it != m_tokenCache.end())
+        return it.value();
+    if (!m_languagePack)
+        throw AlignmentStateError(QStringLiteral("tokensFor needs a language pack."));
+    // Hypotheses of a few recent observations are enough to keep.
+    if (m_tokenCache.size() >= 64)
+        m_tokenCache.clear();
+    return m_tokenCache.insert(text, m_languagePack->tokenize(text)).value();
+}
+
+AlignmentDpWorkspace &ObservationLedger::dpWorkspace()
+{
+    if (!m_dpWorkspace)
+        m_dpWorkspace = std::make_unique<AlignmentDpWorkspace>();
+    return *m_dpWorkspace;
 }
 
 void ObservationLedger::clearPerObservationState()

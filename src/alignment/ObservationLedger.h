@@ -4,6 +4,7 @@
 // streams, keeps the last 256 and classifies their evidence. The engine's ledger also
 // holds what the hypothesis search needs between observations.
 #include "alignment/AlignmentControlEvent.h"
+#include "alignment/AlignmentDp.h"
 #include "alignment/AlignmentSearchResult.h"
 #include "alignment/CommitThresholds.h"
 #include "alignment/LedgerTypes.h"
@@ -62,6 +63,11 @@ public:
     void setLastSearchResult(std::optional<AlignmentSearchResult> result) { m_lastSearchResult = std::move(result); }
     EvidenceMap &mutableEvidenceMap() { return m_evidenceMap; }
 
+    // The pack's tokens of a hypothesis text, remembered while the pack stays attached.
+    const QList<AlignmentToken> &tokensFor(const QString &text);
+    // Buffers and memoised prices the DP reuses across the searches of this ledger.
+    AlignmentDpWorkspace &dpWorkspace();
+
 private:
     void clearPerObservationState();
     void beginAcousticStream(const SpeechObservation &observation, AcousticEvidenceCapability capability);
@@ -87,4 +93,7 @@ private:
     std::optional<int> m_streamSampleRateHz;
     std::optional<qint64> m_lastSampleEnd;
     int m_streamGeneration = 0;
+
+    QHash<QString, QList<AlignmentToken>> m_tokenCache;
+    std::unique_ptr<AlignmentDpWorkspace> m_dpWorkspace;
 };

@@ -121,3 +121,44 @@ public:
         return value;
     }
 };
+
+#include "alignment/ObservationLedger.h"
+
+// A ledger attached to a script of blank-separated words and the test pack, with a
+// session begun; hear() admits one recogniser observation a second after the last.
+struct LedgerFixture {
+    std::shared_ptr<TestPack> pack = std::make_shared<TestPack>();
+    std::shared_ptr<CompiledScript> script;
+    ObservationLedger ledger;
+    qint64 sampleEnd = 0;
+
+    void load(const QString &text)
+    {
+        script = std::make_shared<CompiledScript>(makeUnits(text), QList<StructuralSpan>{}, QList<ScriptLineRange>{},
+                                                  QList<SpeakerTurnRange>{});
+        ledger.attachEngine(script, pack, CommitThresholds{});
+        ledger.ledgerBeginSession(QStringLiteral("s"), 0, 0);
+    }
+
+    static SpeechObservation observation(const QString &text, qint64 start, qint64 end)
+    {
+        SpeechObservation o;
+        o.text = text;
+        o.source = SpeechResultSource::sherpa;
+        o.audioWindowStartSample = start;
+        o.audioWindowEndSample = end;
+        o.speechActive = true;
+        o.hasSpeechActivitySignal = true;
+        o.observationOrigin = SpeechObservationOrigin::active;
+        return o;
+    }
+
+    SpeechObservation hear(const QString &text, const QStringList &alternates = {})
+    {
+        sampleEnd += 16000;
+        SpeechObservation o = observation(text, std::max<qint64>(0, sampleEnd - 128000), sampleEnd);
+        o.alternates = alternates;
+        ledger.ingestObservation(o, 0);
+        return o;
+    }
+};

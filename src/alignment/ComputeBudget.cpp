@@ -1,0 +1,16 @@
+#include "alignment/ComputeBudget.h"
+
+ComputeBudget::ComputeBudget(qint64 budget, const AlignmentClock &c)
+    : budgetMicros(budget), startMicros(c.nowMicros()), clock(&c)
+{
+}
+
+void computeBudgetCheckpoint(const ComputeBudget &budget, const QString &stage, std::optional<int> windowUnits,
+                             std::optional<int> tokens, std::optional<int> hypothesisCount,
+                             std::optional<int> completedCandidateWindows)
+{
+    const qint64 elapsed = budget.elapsedMicros();
+    if (elapsed > budget.budgetMicros)
+        throw AlignmentBudgetExceeded(budget.budgetMicros, elapsed, stage, windowUnits, tokens, hypothesisCount,
+                                      completedCandidateWindows);
+}
