@@ -56,8 +56,12 @@ struct Cell {
     bool used = false;
 };
 
+// A step chain node. `jump` is a skew-binary ancestor pointer (its target's length
+// depends only on this node's length), so finding where two chains part takes
+// logarithmic time instead of a walk over their shared history.
 struct ChainNode {
     int previous = -1;
+    int jump = -1;
     int length = 0;
     AlignmentStep step;
 };
@@ -172,54 +176,97 @@ struct AlignmentDpWorkspace::Impl {
         return price;
     }
 
-    // compareStepChains of (chain a extended by step) against chain b.
-    int compareExtendedChain(int a, const AlignmentStep &step, int b)
+    int lengthOf(int node) const { return node < 0 ? 0 : nodes[size_t(node)].length; }
+    int jumpOf(int node) const { return node < 0 ? -1 : nodes[size_t(node)].jump; }
+    int previousOf(int node) const { return node < 0 ? -1 : nodes[size_t(node)].previous; }
+
+    int appendNode(int previous, const AlignmentStep &step)
+    {
+        int jump = previous;
+        const int j = jumpOf(previous);
+        if (previous >= 0 && j >= 0 && lengthOf(previous) - lengthOf(j) == lengthOf(j) - lengthOf(jumpOf(j)))
+            jump = jumpOf(j);
+        nodes.push_back(ChainNode{previous, jump, lengthOf(previous) + 1, step});
+        return int(nodes.size()) - 1;
+    }
+
+    int ancestorAt(int node, int length) const
+    {
+        while (lengthOf(node) > length)
+            node = lengthOf(jumpOf(node)) >= length ? jumpOf(node) : previousOf(node);
+        return node;
+    }
+
+    // compareStepChains: the sequences compared from their first steps on.
+    int compareChains(int a, int b)
+    {
+        if (a == b)
+            return 0;
+        const int la = lengthOf(a);
+        const int lb = lengthOf(b);
+        const int x = ancestorAt(a, std::min(la, lb));
+        const int y = ancestorAt(b, std::min(la, lb));
+        if (x == y) // one chain is a prefix of the other
+            return la < lb ? -1 : 1;
+        // x and y have equal length; climb to the children of their common ancestor.
+        int ca = x;
+        int cb = y;
+        while (previousOf(ca) != previousOf(cb)) {
+            if (jumpOf(ca) != jumpOf(cb)) {
+                ca = jumpOf(ca);
+                cb = jumpOf(cb);
+            } else {
+                ca = previousOf(ca);
+                cb = previousOf(cb);
+            }
+        }
+        if (int c = compareAlignmentSteps(nodes[size_t(ca)].step, nodes[size_t(cb)].step))
+            return c;
+        // Equal steps where the chains part: two reading alternatives gave the same
+        // step. Usually these are the chain ends themselves; otherwise compare in full.
+        const int c = ca == x ? 0 : compareChainsSlowly(x, y);
+        if (c)
+            return c;
+        return la < lb ? -1 : (la > lb ? 1 : 0);
+    }
+
+    int compareChainsSlowly(int a, int b)
     {
         suffixA.clear();
         suffixB.clear();
-        suffixA.push_back(step);
-        auto lengthOf = [&](int node) { return node < 0 ? 0 : nodes[size_t(node)].length; };
-        while (lengthOf(a) > lengthOf(b)) {
+        for (; a >= 0; a = previousOf(a))
             suffixA.push_back(nodes[size_t(a)].step);
-            a = nodes[size_t(a)].previous;
-        }
-        while (lengthOf(b) > lengthOf(a)) {
+        for (; b >= 0; b = previousOf(b))
             suffixB.push_back(nodes[size_t(b)].step);
-            b = nodes[size_t(b)].previous;
-        }
-        while (a != b) {
-            suffixA.push_back(nodes[size_t(a)].step);
-            a = nodes[size_t(a)].previous;
-            suffixB.push_back(nodes[size_t(b)].step);
-            b = nodes[size_t(b)].previous;
-        }
-        // Both suffixes follow the same history; compare them oldest first.
-        auto ia = suffixA.rbegin();
-        auto ib = suffixB.rbegin();
-        for (; ia != suffixA.rend() && ib != suffixB.rend(); ++ia, ++ib) {
+        for (auto ia = suffixA.rbegin(), ib = suffixB.rbegin(); ia != suffixA.rend() && ib != suffixB.rend();
+             ++ia, ++ib) {
             if (int c = compareAlignmentSteps(*ia, *ib))
                 return c;
         }
-        if (suffixA.size() == suffixB.size())
-            return 0;
-        return suffixA.size() < suffixB.size() ? -1 : 1;
+        return 0;
     }
 
     void offer(std::vector<Cell> &row, int slot, const Cell &source, const AlignmentStep &step)
     {
         const double cost = source.cost + step.cost;
         Cell &occupant = row[size_t(slot)];
-        if (occupant.used && !(cost < occupant.cost - tieTolerance)) {
+        const bool tie = occupant.used && !(cost < occupant.cost - tieTolerance);
+        if (tie) {
             if (std::abs(cost - occupant.cost) > tieTolerance)
                 return;
             if (source.startUnit > occupant.startUnit)
                 return;
-            if (source.startUnit == occupant.startUnit && compareExtendedChain(source.chain, step, occupant.chain) >= 0)
+            // The same step from the same cell again (another alternative read alike).
+            if (occupant.chain >= 0 && nodes[size_t(occupant.chain)].previous == source.chain
+                && compareAlignmentSteps(nodes[size_t(occupant.chain)].step, step) == 0)
                 return;
         }
-        const int previousLength = source.chain < 0 ? 0 : nodes[size_t(source.chain)].length;
-        nodes.push_back(ChainNode{source.chain, previousLength + 1, step});
-        occupant = Cell{cost, source.startUnit, int(nodes.size()) - 1, true};
+        const int node = appendNode(source.chain, step);
+        if (tie && source.startUnit == occupant.startUnit && compareChains(node, occupant.chain) >= 0) {
+            nodes.pop_back(); // nothing points at the candidate yet
+            return;
+        }
+        occupant = Cell{cost, source.startUnit, node, true};
     }
 
     // A fresh start (cost 0, nothing read, empty chain) at the row's first slot. An

@@ -46,19 +46,6 @@ template <typename T> int threeWay(const T &a, const T &b)
 }
 } // namespace
 
-int compareAlignmentSteps(const AlignmentStep &a, const AlignmentStep &b)
-{
-    if (int c = threeWay(alignmentOpRank(a.op), alignmentOpRank(b.op)))
-        return c;
-    if (int c = threeWay(a.unitIndex, b.unitIndex))
-        return c;
-    if (int c = threeWay(a.tokenStart, b.tokenStart))
-        return c;
-    if (int c = threeWay(a.tokenEnd, b.tokenEnd))
-        return c;
-    return threeWay(a.cost, b.cost);
-}
-
 int compareStepLists(const QList<AlignmentStep> &a, const QList<AlignmentStep> &b)
 {
     const qsizetype n = std::min(a.size(), b.size());

@@ -37,6 +37,17 @@ struct AlignmentPath {
 QString describeAlignmentPath(const AlignmentPath &path);
 
 // Negative, zero or positive.
-int compareAlignmentSteps(const AlignmentStep &a, const AlignmentStep &b);
+inline int compareAlignmentSteps(const AlignmentStep &a, const AlignmentStep &b)
+{
+    if (a.op != b.op)
+        return alignmentOpRank(a.op) < alignmentOpRank(b.op) ? -1 : 1;
+    if (a.unitIndex != b.unitIndex)
+        return a.unitIndex < b.unitIndex ? -1 : 1;
+    if (a.tokenStart != b.tokenStart)
+        return a.tokenStart < b.tokenStart ? -1 : 1;
+    if (a.tokenEnd != b.tokenEnd)
+        return a.tokenEnd < b.tokenEnd ? -1 : 1;
+    return a.cost < b.cost ? -1 : (b.cost < a.cost ? 1 : 0);
+}
 int compareStepLists(const QList<AlignmentStep> &a, const QList<AlignmentStep> &b);
 int compareAlignmentPaths(const AlignmentPath &a, const AlignmentPath &b);
