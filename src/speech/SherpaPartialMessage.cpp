@@ -1,0 +1,94 @@
+#include "speech/SherpaPartialMessage.h"
+
+namespace {
+
+bool absent(const QVariant &v) { return !v.isValid() || v.isNull(); }
+
+bool isInteger(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[noreturn]] void wrongType(const char *key, const char *expected, const QVariant &v)
+{
+    throw SherpaMessageTypeError(std::string("partial key '") + key + "' is not " + expected + " (" + v.typeName() + ")");
+}
+
+std::optional<qint64> intOf(const QVariantMap &map, const char *key)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    if (absent(v))
+        return std::nullopt;
+    if (!isInteger(v))
+        wrongType(key, "an integer", v);
+    return v.toLongLong();
+}
+
+std::optional<bool> boolOf(const QVariantMap &map, const char *key)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    if (absent(v))
+        return std::nullopt;
+    if (v.typeId() != QMetaType::Bool)
+        wrongType(key, "a boolean", v);
+    return v.toBool();
+}
+
+std::optional<QString> textOf(const QVariantMap &map, const char *key)
+{
+    const QVariant v = map.value(QLatin1String(key));
+    if (absent(v))
+        return std::nullopt;
+    if (v.typeId() != QMetaType::QString)
+        wrongType(key, "a text", v);
+    return v.toString();
+}
+
+} // namespace
+
+std::optional<SherpaPartialMessage> SherpaPartialMessage::fromMap(const QVariantMap &map, const QDateTime &receivedAt)
+{
+    const auto text = textOf(map, "text");
+    if (!text)
+        return std::nullopt;
+    SherpaPartialMessage p;
+    p.text = *text;
+    if (const auto micros = intOf(map, "emittedAtMicros"))
+        p.emittedAt = QDateTime::fromMSecsSinceEpoch(*micros / 1000);
+    else
+        p.emittedAt = receivedAt;
+    p.speechActive = boolOf(map, "speechActive").value_or(false);
+    p.usedIdleDecode = boolOf(map, "usedIdleDecode").value_or(false);
+    p.contextSamples = intOf(map, "contextSamples").value_or(0);
+    if (const auto origin = textOf(map, "observationOrigin"))
+        p.observationOrigin = enumFromName<SpeechObservationOrigin>(*origin).value_or(SpeechObservationOrigin::unknown);
+    p.audioWindowStartSample = intOf(map, "audioWindowStartSample").value_or(-1);
+    p.audioWindowEndSample = intOf(map, "audioWindowEndSample").value_or(-1);
+    p.decodeDurationMicros = intOf(map, "decodeDurationMicros").value_or(0);
+    p.observationSequence = intOf(map, "observationSequence");
+    p.decodeProfile = textOf(map, "decodeProfile");
+    p.decodeKind = textOf(map, "decodeKind");
+    p.evidenceOnly = boolOf(map, "evidenceOnly").value_or(false);
+    p.streamId = intOf(map, "streamId").value_or(1);
+    return p;
+}
+
+QDebug operator<<(QDebug debug, const SherpaPartialMessage &p)
+{
+    QDebugStateSaver saver(debug);
+    debug.nospace() << "SherpaPartialMessage(" << p.text << ", stream=" << p.streamId
+                    << ", seq=" << p.observationSequence.value_or(-1) << ", kind=" << p.decodeKind.value_or(QString())
+                    << ", window=[" << p.audioWindowStartSample << ',' << p.audioWindowEndSample << ')'
+                    << (p.evidenceOnly ? ", evidenceOnly" : "") << ')';
+    return debug;
+}
