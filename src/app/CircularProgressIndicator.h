@@ -1,0 +1,20 @@
+#pragma once
+// An indeterminate circular progress indicator: a rotating arc in the accent colour.
+#include <QWidget>
+
+class QVariantAnimation;
+
+class CircularProgressIndicator : public QWidget {
+public:
+    explicit CircularProgressIndicator(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return QSize(36, 36); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QVariantAnimation *m_animation;
+    double m_phase = 0;
+};

@@ -1,0 +1,90 @@
+#include "app/MainApp.h"
+
+#include "core/AppLocalizations.h"
+#include "settings/SettingsStore.h"
+
+#include <QEvent>
+#include <QLocale>
+#include <QVBoxLayout>
+
+StartupGateTexts startupGateTexts(const AppLocalizations &l10n)
+{
+    StartupGateTexts texts;
+    texts.progress = l10n.pick(QStringLiteral("正在初始化..."), QStringLiteral("正在初始化..."),
+                               QStringLiteral("初期化中..."), QStringLiteral("Initializing..."));
+    texts.failureTitle = l10n.pick(QStringLiteral("初始化失败，请重试"), QStringLiteral("初始化失敗，請重試"),
+                                   QStringLiteral("初期化に失敗しました。再試行してください"),
+                                   QStringLiteral("Initialization failed, please retry"));
+    texts.retry = l10n.pick(QStringLiteral("重试"), QStringLiteral("重試"), QStringLiteral("再試行"),
+                            QStringLiteral("Retry"));
+    return texts;
+}
+
+MainApp::SystemPreferences MainApp::currentSystemPreferences()
+{
+    return SystemPreferences{systemPrefersDarkTheme(), QLocale::system().uiLanguages()};
+}
+
+MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps, StartupGate::HomeBuilder buildHome,
+                 StartupGate::RunObserver postStartup, SystemPreferencesSource system, QWidget *parent)
+    : QWidget(parent), m_container(container),
+      m_system(system ? std::move(system) : SystemPreferencesSource(&MainApp::currentSystemPreferences))
+{
+    setObjectName(QStringLiteral("MainApp"));
+    setAutoFillBackground(true);
+    attachProviderContainer(this, &container);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Theme and language first, so the gate's first frame is already in them.
+    apply(container.read(settingsProvider));
+    m_gate = new StartupGate(std::move(steps), std::move(buildHome), std::move(postStartup), this);
+    m_gate->setTexts(startupGateTexts(appLocalizationsOf(m_gate)));
+    layout->addWidget(m_gate);
+    m_settingsSubscription = container.listen(
+        settingsProvider, [this](const AppSettings &, const AppSettings &next) { apply(next); });
+    connect(m_gate, &StartupGate::phaseChanged, this, [this] {
+        // The gate's texts follow the language on every change.
+        m_gate->setTexts(startupGateTexts(appLocalizationsOf(m_gate)));
+    });
+}
+
+const AppLocalizations &MainApp::localizations() const
+{
+    return appLocalizationsOf(this);
+}
+
+void MainApp::refreshSystemPreferences()
+{
+    apply(m_container.read(settingsProvider));
+}
+
+void MainApp::apply(const AppSettings &settings)
+{
+    const SystemPreferences system = m_system();
+    const bool dark = useDarkTheme(settings.themeMode, system.prefersDark);
+    if (!m_themeApplied || dark != m_theme.colors.dark) {
+        m_theme = dark ? buildDarkTheme() : buildLightTheme();
+        setPalette(m_theme.palette);
+        setStyleSheet(m_theme.styleSheet);
+        m_themeApplied = true;
+        emit themeApplied(dark);
+    }
+    const AppLocalizations &l10n = appLocalizationsForSetting(settings.language, system.uiLanguages);
+    if (&l10n != &appLocalizationsOf(this) || !property("oratelleLocalizationsSet").toBool()) {
+        setAppLocalizations(this, l10n);
+        setProperty("oratelleLocalizationsSet", true);
+        setLocale(l10n.locale());
+    }
+    if (m_gate)
+        m_gate->setTexts(startupGateTexts(l10n));
+}
+
+PrompterChromeTheme prompterChromeThemeOf(const QWidget *context)
+{
+    for (const QWidget *widget = context; widget; widget = widget->parentWidget()) {
+        if (const auto *app = qobject_cast<const MainApp *>(widget))
+            return app->theme().prompterChrome;
+    }
+    return PrompterChromeTheme();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The root application of the main window: applies the light or dark theme and
+// the UI language from the settings, and hosts the start-up gate, which stays
+// its only page for the life of the process.
+#include "app/AppTheme.h"
+#include "app/StartupGate.h"
+#include "core/Providers.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class AppLocalizations;
+
+class MainApp : public QWidget {
+    Q_OBJECT
+public:
+    struct SystemPreferences {
+        bool prefersDark = false;
+        QStringList uiLanguages; // BCP 47, most preferred first
+    };
+    using SystemPreferencesSource = std::function<SystemPreferences()>;
+
+    MainApp(ProviderContainer &container, StartupGate::StepsProvider steps, StartupGate::HomeBuilder buildHome,
+            StartupGate::RunObserver postStartup = {}, SystemPreferencesSource system = {},
+            QWidget *parent = nullptr);
+
+    StartupGate *gate() const { return m_gate; }
+    const AppTheme &theme() const { return m_theme; }
+    bool isDarkTheme() const { return m_theme.colors.dark; }
+    const AppLocalizations &localizations() const;
+    // Re-reads the system's preferences (dark mode, languages) and re-applies.
+    void refreshSystemPreferences();
+
+    static SystemPreferences currentSystemPreferences();
+
+signals:
+    void themeApplied(bool dark);
+
+private:
+    void apply(const AppSettings &settings);
+
+    ProviderContainer &m_container;
+    ProviderSubscription m_settingsSubscription;
+    SystemPreferencesSource m_system;
+    AppTheme m_theme;
+    bool m_themeApplied = false;
+    StartupGate *m_gate = nullptr;
+};
+
+// The prompter chrome of the theme in effect for context; the defaults outside the root application.
+PrompterChromeTheme prompterChromeThemeOf(const QWidget *context);
+// The texts of the gate in a UI language.
+StartupGateTexts startupGateTexts(const AppLocalizations &l10n);

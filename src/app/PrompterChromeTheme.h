@@ -1,0 +1,31 @@
+#pragma once
+// The fixed look of the prompter's controls (teleprompter screen and output
+// window); the same in the light and the dark theme.
+#include <QColor>
+#include <QList>
+#include <QDebug>
+
+struct PrompterChromeTheme {
+    double headerHeight = 64;
+    double transportBarHeight = 72;
+    double controlSize = 48;
+    double controlIconSize = 24;
+    double labelFontSize = 14;
+    QColor foregroundColor = QColor(255, 255, 255, 255);
+    QColor mutedForegroundColor = QColor(255, 255, 255, 179);
+    QColor activeColor = QColor(0xFF, 0x52, 0x52, 255);
+    // Top to bottom.
+    QList<QColor> headerGradient = {QColor(0, 0, 0, 230), QColor(0, 0, 0, 179)};
+    QColor barColor = QColor(0, 0, 0, 217);
+    // Bottom to top.
+    QList<QColor> bottomFadeGradient = {QColor(0, 0, 0, 204), QColor(0, 0, 0, 0)};
+
+    // Linear interpolation toward other; colour lists item by item up to the
+    // longer list, the shorter one repeating its last colour.
+    PrompterChromeTheme lerp(const PrompterChromeTheme *other, double t) const;
+
+    bool operator==(const PrompterChromeTheme &other) const = default;
+};
+
+QColor lerpColor(const QColor &a, const QColor &b, double t);
+QDebug operator<<(QDebug debug, const PrompterChromeTheme &theme);

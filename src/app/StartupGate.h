@@ -1,0 +1,94 @@
+#pragma once
+// The root application's home: runs the start-up services, shows progress
+// while they run, the error with a Retry button when they fail, and the home
+// (inside its four wrappers) once they succeed.
+#include "app/StartupSteps.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+
+struct StartupGateTexts {
+    QString progress = QStringLiteral("Initializing...");
+    QString failureTitle = QStringLiteral("Initialization failed, please retry");
+    QString retry = QStringLiteral("Retry");
+};
+
+// One run of the start-up services (the gate's initFuture).
+class StartupRun : public QObject {
+    Q_OBJECT
+public:
+    bool isFinished() const { return m_finished; }
+    std::exception_ptr error() const { return m_error; }
+    // Calls whenDone at once when the run has ended, else when it ends.
+    void onFinished(QObject *context, std::function<void(std::exception_ptr error)> whenDone);
+    void finish(std::exception_ptr error);
+
+signals:
+    void finished();
+
+private:
+    bool m_finished = false;
+    std::exception_ptr m_error;
+};
+
+class StartupGate : public QWidget {
+    Q_OBJECT
+public:
+    enum class Phase { progress, failed, ready };
+    using StepsProvider = std::function<QList<StartupStep>()>;
+    using HomeBuilder = std::function<QWidget *()>;
+    // Started beside every run, never awaited (runPostStartup).
+    using RunObserver = std::function<void(StartupRun *run)>;
+
+    StartupGate(StepsProvider steps, HomeBuilder buildHome, RunObserver postStartup = {}, QWidget *parent = nullptr);
+
+    void startAppInitialization();
+    void setTexts(const StartupGateTexts &texts);
+
+    Phase phase() const { return m_phase; }
+    QString errorText() const;
+    StartupRun *currentRun() const { return m_run; }
+    QWidget *progressView() const { return m_progressView; }
+    QWidget *failureView() const { return m_failureView; }
+    QPushButton *retryButton() const { return m_retryButton; }
+    // The wrapped home once the services succeeded, else null.
+    QWidget *home() const { return m_home; }
+
+signals:
+    void phaseChanged(StartupGate::Phase phase);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildViews();
+    void applyRunOutcome(StartupRun *run);
+    void setPhase(Phase phase);
+
+    StepsProvider m_steps;
+    HomeBuilder m_buildHome;
+    RunObserver m_postStartup;
+    StartupGateTexts m_texts;
+    Phase m_phase = Phase::progress;
+    QPointer<StartupRun> m_run;
+    QString m_errorText;
+    bool m_progressPainted = false;
+    bool m_outcomeWaitingForFirstFrame = false;
+
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_progressView = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QWidget *m_failureView = nullptr;
+    QLabel *m_failureTitle = nullptr;
+    QLabel *m_failureError = nullptr;
+    QPushButton *m_retryButton = nullptr;
+    QWidget *m_home = nullptr;
+};

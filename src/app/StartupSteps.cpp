@@ -1,0 +1,116 @@
+#include "app/StartupSteps.h"
+
+#include "account/BackendClient.h"
+#include "account/BackendConfig.h"
+#include "account/FallbackHostClient.h"
+#include "app/LinkService.h"
+
+#include <QMap>
+#include <QUrl>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+std::function<void()> releaseKeepAwake = [] {};
+
+namespace {
+
+QMap<StartupStage, QList<StartupStep>> &registeredSteps()
+{
+    static QMap<StartupStage, QList<StartupStep>> steps;
+    return steps;
+}
+
+StartupStep syncStep(const QString &name, std::function<void()> work, bool optional = false)
+{
+    return StartupStep{name,
+                       [work = std::move(work)](StartupStepDone done) {
+                           work();
+                           done(nullptr);
+                       },
+                       optional};
+}
+
+void runFrom(std::shared_ptr<QList<StartupStep>> steps, qsizetype index, StartupStepDone done)
+{
+    if (index >= steps->size()) {
+        done(nullptr);
+        return;
+    }
+    const StartupStep &step = (*steps)[index];
+    const bool optional = step.optional;
+    auto called = std::make_shared<bool>(false);
+    auto next = [steps, index, done, optional, called](std::exception_ptr error) {
+        if (*called)
+            return;
+        *called = true;
+        if (error && !optional) {
+            done(error);
+            return;
+        }
+        runFrom(steps, index + 1, done);
+    };
+    try {
+        step.run(next);
+    } catch (...) {
+        next(std::current_exception());
+    }
+}
+
+} // namespace
+
+void registerStartupStep(StartupStage stage, StartupStep step)
+{
+    registeredSteps()[stage].append(std::move(step));
+}
+
+StartupStep keepAwakeOffStep()
+{
+    return syncStep(QStringLiteral("keepAwakeOff"), [] { releaseKeepAwake(); }, true);
+}
+
+StartupStep validateBackendUrlStep()
+{
+    return syncStep(QStringLiteral("validateBackendUrl"), [] { validateBackendUrl(); });
+}
+
+StartupStep initBackendClientStep()
+{
+    return syncStep(QStringLiteral("initBackendClient"), [] {
+        const QUrl url(backendUrl());
+        std::shared_ptr<HttpClient> httpClient;
+        if (const auto fallback = fallbackApiHost())
+            httpClient = std::make_shared<FallbackHostClient>(url.host(), *fallback, 600s, createBackendHttpClient());
+        else
+            httpClient = createBackendHttpClient();
+        initializeBackendClient(url, backendAnonKey(), std::move(httpClient));
+    });
+}
+
+StartupStep initLinkServiceStep()
+{
+    return StartupStep{QStringLiteral("initLinkService"),
+                       [](StartupStepDone done) {
+                           initLinkService(LinkService::instance());
+                           done(nullptr);
+                       },
+                       false};
+}
+
+QList<StartupStep> defaultStartupSteps()
+{
+    const auto &registered = registeredSteps();
+    QList<StartupStep> steps{keepAwakeOffStep()};
+    steps += registered.value(StartupStage::keepAwake);
+    steps += registered.value(StartupStage::database);
+    steps += {validateBackendUrlStep(), initBackendClientStep()};
+    steps += registered.value(StartupStage::backend);
+    steps += initLinkServiceStep();
+    steps += registered.value(StartupStage::links);
+    return steps;
+}
+
+void runStartupSteps(QList<StartupStep> steps, StartupStepDone done)
+{
+    runFrom(std::make_shared<QList<StartupStep>>(std::move(steps)), 0, std::move(done));
+}
