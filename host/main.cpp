@@ -1,10 +1,20 @@
+// The Oratelle program: opens the main window and runs the library's entry in it.
+#include "app/AppMain.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Oratelle"));
-    label.show();
+    QApplication::setApplicationName(QStringLiteral("Oratelle"));
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("OratelleMainWindow"));
+    window.setWindowTitle(QStringLiteral("Oratelle"));
+    window.setMinimumSize(800, 600);
+    window.resize(1100, 760);
+    appMain(window);
+    window.show();
     return app.exec();
 }

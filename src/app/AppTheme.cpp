@@ -149,6 +149,10 @@ bool useDarkTheme(const QString &themeMode, bool systemPrefersDark)
 
 bool systemPrefersDarkTheme()
 {
-    const QPalette palette = QGuiApplication::palette();
-    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+    // Read once, before the app replaces the application palette with its theme.
+    static const bool dark = [] {
+        const QPalette palette = QGuiApplication::palette();
+        return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+    }();
+    return dark;
 }

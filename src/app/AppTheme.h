@@ -44,5 +44,5 @@ AppTheme buildDarkTheme();
 
 // "light" and "dark" force a theme; anything else follows the system.
 bool useDarkTheme(const QString &themeMode, bool systemPrefersDark);
-// Whether the platform's own palette is a dark one.
+// Whether the platform's own palette is a dark one (read on the first call).
 bool systemPrefersDarkTheme();

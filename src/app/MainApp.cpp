@@ -3,6 +3,7 @@
 #include "core/AppLocalizations.h"
 #include "settings/SettingsStore.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@ StartupGateTexts startupGateTexts(const AppLocalizations &l10n)
 
 MainApp::SystemPreferences MainApp::currentSystemPreferences()
 {
+    // systemPrefersDarkTheme() is first called before any theme is applied.
     return SystemPreferences{systemPrefersDarkTheme(), QLocale::system().uiLanguages()};
 }
 
@@ -30,6 +32,7 @@ MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps,
     : QWidget(parent), m_container(container),
       m_system(system ? std::move(system) : SystemPreferencesSource(&MainApp::currentSystemPreferences))
 {
+    systemPrefersDarkTheme();
     setObjectName(QStringLiteral("MainApp"));
     setAutoFillBackground(true);
     attachProviderContainer(this, &container);
@@ -65,8 +68,12 @@ void MainApp::apply(const AppSettings &settings)
     const bool dark = useDarkTheme(settings.themeMode, system.prefersDark);
     if (!m_themeApplied || dark != m_theme.colors.dark) {
         m_theme = dark ? buildDarkTheme() : buildLightTheme();
+        // Application-wide, so that dialogs and menus opened from any screen
+        // share the theme; style sheets on a widget would replace the palette
+        // of its children with the platform's.
+        QApplication::setPalette(m_theme.palette);
+        qApp->setStyleSheet(m_theme.styleSheet);
         setPalette(m_theme.palette);
-        setStyleSheet(m_theme.styleSheet);
         m_themeApplied = true;
         emit themeApplied(dark);
     }

@@ -5,6 +5,7 @@
 #include "app/AppTheme.h"
 #include "app/StartupGate.h"
 #include "core/Providers.h"
+#include "settings/AppSettings.h"
 
 #include <QStringList>
 #include <QWidget>

@@ -27,6 +27,14 @@ QList<QColor> lerpColors(const QList<QColor> &a, const QList<QColor> &b, double 
 }
 } // namespace
 
+QList<QColor> blackGradient(int firstAlpha, int secondAlpha)
+{
+    QList<QColor> colors;
+    colors.append(QColor(0, 0, 0, firstAlpha));
+    colors.append(QColor(0, 0, 0, secondAlpha));
+    return colors;
+}
+
 QColor lerpColor(const QColor &a, const QColor &b, double t)
 {
     return QColor(lerpChannel(a.red(), b.red(), t), lerpChannel(a.green(), b.green(), t),

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QDebug>
 
+// Two black stops with the given alpha values.
+QList<QColor> blackGradient(int firstAlpha, int secondAlpha);
+
 struct PrompterChromeTheme {
     double headerHeight = 64;
     double transportBarHeight = 72;
@@ -15,10 +18,10 @@ struct PrompterChromeTheme {
     QColor mutedForegroundColor = QColor(255, 255, 255, 179);
     QColor activeColor = QColor(0xFF, 0x52, 0x52, 255);
     // Top to bottom.
-    QList<QColor> headerGradient = {QColor(0, 0, 0, 230), QColor(0, 0, 0, 179)};
+    QList<QColor> headerGradient = blackGradient(230, 179);
     QColor barColor = QColor(0, 0, 0, 217);
     // Bottom to top.
-    QList<QColor> bottomFadeGradient = {QColor(0, 0, 0, 204), QColor(0, 0, 0, 0)};
+    QList<QColor> bottomFadeGradient = blackGradient(204, 0);
 
     // Linear interpolation toward other; colour lists item by item up to the
     // longer list, the shorter one repeating its last colour.

@@ -114,7 +114,15 @@ void StartupGate::startAppInitialization()
     run->setParent(this);
     m_run = run;
     setPhase(Phase::progress);
-    run->onFinished(this, [this, run](std::exception_ptr) { applyRunOutcome(run); });
+    // Outcomes arrive on a later turn of the event loop, as a future's would:
+    // steps that finish at once still leave the first frame to the progress view.
+    QPointer<StartupRun> weakRun(run);
+    run->onFinished(this, [this, weakRun](std::exception_ptr) {
+        QTimer::singleShot(0, this, [this, weakRun] {
+            if (weakRun)
+                applyRunOutcome(weakRun);
+        });
+    });
     if (m_postStartup)
         m_postStartup(run);
     QList<StartupStep> steps;

@@ -1,0 +1,154 @@
+#include "app/MainApp.h"
+#include "app/StateError.h"
+#include "core/AppLocalizations.h"
+#include "core/SharedPreferencesProvider.h"
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void processEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct MainAppFixture : ::testing::Test {
+    QTemporaryDir dir;
+    std::shared_ptr<PreferencesStore> store =
+        std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("preferences.json")));
+    ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(store)}};
+    MainApp::SystemPreferences system{false, {QStringLiteral("en-US")}};
+    int runs = 0;
+    bool failRuns = false;
+
+    std::unique_ptr<MainApp> makeApp()
+    {
+        return std::make_unique<MainApp>(
+            container,
+            [this] {
+                ++runs;
+                return QList<StartupStep>{StartupStep{"step", [this](StartupStepDone done) {
+                                                          done(failRuns ? std::make_exception_ptr(StateError(
+                                                                              QStringLiteral("Supabase requires an HTTPS backend URL")))
+                                                                        : nullptr);
+                                                      }}};
+            },
+            [] { return new QWidget; }, StartupGate::RunObserver(), [this] { return system; });
+    }
+    void storeSettings(const AppSettingsChanges &changes)
+    {
+        store->setString(appSettingsKey, settingsToJsonText(settingsCopyWith(defaultAppSettings(), changes)));
+    }
+    QString progressText(MainApp &app)
+    {
+        return app.gate()->progressView()->findChildren<QLabel *>().last()->text();
+    }
+};
+
+void saveScreenshot(QWidget &widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+TEST_F(MainAppFixture, ThemeFollowsThemeModeAndTheSystem)
+{
+    struct Case {
+        const char *themeMode;
+        bool systemDark;
+        bool expectedDark;
+    } cases[] = {{"dark", false, true}, {"light", true, false}, {"system", true, true},
+                 {"system", false, false}, {"sepia", true, true}, {"sepia", false, false}};
+    for (const auto &c : cases) {
+        storeSettings({.themeMode = QString::fromUtf8(c.themeMode)});
+        container.invalidate(settingsProvider);
+        system.prefersDark = c.systemDark;
+        auto app = makeApp();
+        EXPECT_EQ(app->isDarkTheme(), c.expectedDark) << c.themeMode << " " << c.systemDark;
+        EXPECT_EQ(app->palette().color(QPalette::Window),
+                  c.expectedDark ? QColor(0x0B, 0x12, 0x20) : QColor(0xF5, 0xF6, 0xFA));
+    }
+}
+
+TEST_F(MainAppFixture, UiLanguageFromTheSettingOrTheSystem)
+{
+    struct Case {
+        const char *language;
+        QStringList systemLanguages;
+        const char *progress;
+    } cases[] = {
+        {"zh-Hant", {"en-US"}, "正在初始化..."},
+        {"ja-JP", {"zh-Hant-TW"}, "初期化中..."},
+        {"system", {"zh-Hant-TW", "en-US"}, "正在初始化..."},
+        {"system", {"fr-FR", "en-GB"}, "Initializing..."},
+        {"system", {"fr-FR"}, "正在初始化..."},
+        {"en-US", {"ja-JP"}, "Initializing..."},
+    };
+    for (const auto &c : cases) {
+        storeSettings({.language = QString::fromUtf8(c.language)});
+        container.invalidate(settingsProvider);
+        system.uiLanguages = c.systemLanguages;
+        auto app = makeApp();
+        EXPECT_EQ(progressText(*app), QString::fromUtf8(c.progress)) << c.language;
+    }
+    // Traditional and simplified Chinese differ on the failure texts.
+    storeSettings({.language = QStringLiteral("system")});
+    container.invalidate(settingsProvider);
+    system.uiLanguages = {QStringLiteral("zh-TW")};
+    failRuns = true;
+    auto app = makeApp();
+    processEvents();
+    EXPECT_EQ(app->gate()->retryButton()->text(), QStringLiteral("重试"));
+}
+
+TEST_F(MainAppFixture, SettingChangesRestyleWithoutRestartingTheGate)
+{
+    auto app = makeApp();
+    processEvents();
+    ASSERT_EQ(app->gate()->phase(), StartupGate::Phase::ready);
+    auto notifier = container.notifier(settingsProvider);
+    notifier->setThemeMode(QStringLiteral("dark"));
+    notifier->setAppLanguage(QStringLiteral("zh-Hant"));
+    processEvents();
+    EXPECT_TRUE(app->isDarkTheme());
+    EXPECT_EQ(app->localizations().language(), AppUiLanguage::traditionalChinese);
+    EXPECT_EQ(&appLocalizationsOf(app->gate()->home()), &TraditionalChineseLocalizations::instance());
+    EXPECT_EQ(app->gate()->phase(), StartupGate::Phase::ready);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(prompterChromeThemeOf(app->gate()->home()).controlSize, 48);
+}
+
+TEST_F(MainAppFixture, ScreenshotsOfProgressAndFailureViews)
+{
+    failRuns = true;
+    for (const char *language : {"en-US", "zh-Hant"}) {
+        storeSettings({.language = QString::fromUtf8(language)});
+        container.invalidate(settingsProvider);
+        auto app = makeApp();
+        app->resize(800, 600);
+        app->show();
+        saveScreenshot(*app, QStringLiteral("startup-progress-%1").arg(QString::fromUtf8(language)));
+        processEvents();
+        for (int i = 0; i < 100 && app->gate()->phase() != StartupGate::Phase::failed; ++i)
+            processEvents();
+        ASSERT_EQ(app->gate()->phase(), StartupGate::Phase::failed);
+        saveScreenshot(*app, QStringLiteral("startup-failure-%1").arg(QString::fromUtf8(language)));
+        const QString expectedTitle = QString::fromUtf8(language) == QLatin1String("en-US")
+                                          ? QStringLiteral("Initialization failed, please retry")
+                                          : QStringLiteral("初始化失敗，請重試");
+        bool titleFound = false;
+        for (QLabel *label : app->gate()->failureView()->findChildren<QLabel *>())
+            titleFound |= label->text() == expectedTitle;
+        EXPECT_TRUE(titleFound) << language;
+    }
+}
