@@ -1,5 +1,11 @@
 // script-tool preprocess FILE
-// Prints what the language layer makes of a script, as JSON on stdout.
+// script-tool compile --pack zh FILE
+// script-tool tokenize --pack zh TEXT
+// Prints what the language layer makes of a script or a recognised text, as JSON on stdout.
+#include "language/ChineseLanguagePack.h"
+#include "language/CompiledScriptJson.h"
+#include "language/LanguageArgumentError.h"
+#include "language/ScriptCompiler.h"
 #include "language/StructuralSpanExtractor.h"
 #include "language/TextPreprocessor.h"
 
@@ -18,7 +24,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: script-tool preprocess FILE\n");
+    std::fprintf(stderr, "usage: script-tool preprocess FILE\n"
+                         "       script-tool compile --pack zh FILE\n"
+                         "       script-tool tokenize --pack zh TEXT\n");
     return 2;
 }
 
@@ -33,12 +41,13 @@ bool readUtf8File(const QString &path, QString &text)
     return true;
 }
 
-QJsonArray spansJson(const QList<StructuralSpan> &spans)
+// The pack named on the command line; only the Chinese pack exists so far.
+const AlignmentLanguagePack *packNamed(const QString &name)
 {
-    QJsonArray array;
-    for (const StructuralSpan &span : spans)
-        array.append(QJsonObject{{"start", span.start}, {"end", span.end}, {"kind", structuralSpanKindName(span.kind)}});
-    return array;
+    if (name == QLatin1String("zh"))
+        return &ChineseLanguagePack::defaultPack();
+    std::fprintf(stderr, "unknown pack: %s\n", qPrintable(name));
+    return nullptr;
 }
 
 QJsonObject preprocessJson(const PreprocessedScript &result)
@@ -62,7 +71,7 @@ QJsonObject preprocessJson(const PreprocessedScript &result)
                        {"words", words},
                        {"paragraphBreaks", breaks},
                        {"lineSpacing", spacing},
-                       {"spans", spansJson(split.structuralSpans)}};
+                       {"spans", structuralSpansToJson(split.structuralSpans)}};
 }
 
 void printJson(const QJsonObject &object)
@@ -88,6 +97,27 @@ int main(int argc, char **argv)
             printJson(preprocessJson(textPreprocessorProvider().preprocessScriptText(text)));
             return 0;
         }
+        if ((args.at(0) == QLatin1String("compile") || args.at(0) == QLatin1String("tokenize")) && args.size() == 4
+            && args.at(1) == QLatin1String("--pack")) {
+            const AlignmentLanguagePack *pack = packNamed(args.at(2));
+            if (!pack)
+                return 2;
+            if (args.at(0) == QLatin1String("tokenize")) {
+                printJson(QJsonObject{{"tokens", alignmentTokensToJson(pack->tokenize(args.at(3)))}});
+                return 0;
+            }
+            QString text;
+            if (!readUtf8File(args.at(3), text))
+                return 1;
+            const ScriptContent content = textPreprocessorProvider().preprocessScriptText(text).content;
+            QJsonObject object = compiledScriptToJson(compileScriptForAlignment(content, *pack));
+            object.insert("displayText", content.rawText);
+            printJson(object);
+            return 0;
+        }
+    } catch (const LanguageArgumentError &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
