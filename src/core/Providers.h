@@ -40,6 +40,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -454,6 +456,41 @@ public:
             return std::make_shared<StateController<T>>([value](ProviderRef &) { return value; });
         });
     }
+};
+
+// One Provider<T> per argument value, created on first use and kept for the process:
+//   inline const ProviderFamily<std::shared_ptr<Recognizer>, QString> recognizerProvider(
+//       [](ProviderRef &ref, const QString &language) { ... });
+//   container.read(recognizerProvider(QStringLiteral("ja-JP")));
+template<class T, class Arg>
+class ProviderFamily
+{
+public:
+    using Create = std::function<T(ProviderRef &ref, const Arg &argument)>;
+    explicit ProviderFamily(Create create, const char *name = nullptr)
+        : m_create(std::move(create)), m_name(name ? name : "providerFamily")
+    {
+    }
+    const Provider<T> &operator()(const Arg &argument) const
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_members.find(argument);
+        if (it == m_members.end()) {
+            Create create = m_create;
+            it = m_members
+                     .emplace(argument, std::make_unique<Provider<T>>(
+                                            [create, argument](ProviderRef &ref) { return create(ref, argument); },
+                                            m_name.c_str()))
+                     .first;
+        }
+        return *it->second;
+    }
+
+private:
+    Create m_create;
+    std::string m_name;
+    mutable std::mutex m_mutex;
+    mutable std::map<Arg, std::unique_ptr<Provider<T>>> m_members;
 };
 
 // Lets widgets below root find the container of their engine.

@@ -5,10 +5,39 @@
 #include <QMetaObject>
 #include <QThread>
 
-// Lives on the owner's thread; replies are posted to it. Dropping it (after shutdown) makes Qt
-// discard replies that were posted but not yet delivered.
+namespace {
+// Lives on the owner's thread. The worker queues owner-side work under a mutex and only wakes
+// the relay through Qt; the data itself never rides inside a Qt event (a clean hand-over that
+// ThreadSanitizer can follow too).
+class WorkerReplyRelay : public QObject
+{
+    Q_OBJECT
+public:
+    std::mutex mutex;
+    std::deque<std::function<void()>> queue;
+    bool wakePending = false;
+
+    Q_INVOKABLE void drain()
+    {
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard lock(mutex);
+                if (queue.empty()) {
+                    wakePending = false;
+                    return;
+                }
+                work = std::move(queue.front());
+                queue.pop_front();
+            }
+            work();
+        }
+    }
+};
+} // namespace
+
 struct Worker::OwnerSide {
-    std::unique_ptr<QObject> receiver = std::make_unique<QObject>();
+    std::unique_ptr<WorkerReplyRelay> relay = std::make_unique<WorkerReplyRelay>();
     std::function<void(const QVariantMap &)> onReply;
     std::function<void(const QString &)> onError;
     bool closed = false;
@@ -24,8 +53,10 @@ public:
         if (m_worker.m_stopping.load())
             return;
         m_worker.postToOwner([message](OwnerSide &owner) {
-            if (owner.onReply)
-                runReportingErrors([&] { owner.onReply(message); }, QStringLiteral("worker reply handler"));
+            // A copy: the handler may shut the worker down, which drops the stored one.
+            const auto handler = owner.onReply;
+            if (handler)
+                runReportingErrors([&] { handler(message); }, QStringLiteral("worker reply handler"));
         });
     }
     bool isCancelled() const override
@@ -93,27 +124,38 @@ void Worker::shutdown()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    if (m_owner && !m_owner->closed) {
+    if (!m_owner->closed) {
+        // Replies still queued are dropped with the relay; Qt discards its pending wake-up.
         m_owner->closed = true;
         m_owner->onReply = nullptr;
         m_owner->onError = nullptr;
-        m_owner->receiver.reset();
+        // shutdown() may run inside a reply handler, that is inside drain(): empty the queue so
+        // drain() stops, and let the event loop delete the relay.
+        {
+            std::lock_guard lock(m_owner->relay->mutex);
+            m_owner->relay->queue.clear();
+        }
+        m_owner->relay.release()->deleteLater();
     }
 }
 
 void Worker::postToOwner(std::function<void(OwnerSide &)> work)
 {
-    std::weak_ptr<OwnerSide> weakOwner = m_owner;
-    QObject *receiver = m_owner->receiver.get();
-    if (!receiver)
-        return;
-    QMetaObject::invokeMethod(
-        receiver,
-        [weakOwner, work = std::move(work)] {
-            if (auto owner = weakOwner.lock(); owner && !owner->closed)
+    // Only the worker thread calls this, and shutdown() joins it before touching the relay.
+    WorkerReplyRelay *relay = m_owner->relay.get();
+    OwnerSide *owner = m_owner.get();
+    bool wake = false;
+    {
+        std::lock_guard lock(relay->mutex);
+        relay->queue.push_back([owner, work = std::move(work)] {
+            if (!owner->closed)
                 work(*owner);
-        },
-        Qt::QueuedConnection);
+        });
+        wake = !relay->wakePending;
+        relay->wakePending = true;
+    }
+    if (wake)
+        QMetaObject::invokeMethod(relay, "drain", Qt::QueuedConnection);
 }
 
 void Worker::run()
@@ -136,9 +178,12 @@ void Worker::run()
             reportEscapedException(error, QStringLiteral("worker %1").arg(m_name));
             const QString text = exceptionText(error);
             postToOwner([text](OwnerSide &owner) {
-                if (owner.onError)
-                    owner.onError(text);
+                const auto handler = owner.onError;
+                if (handler)
+                    runReportingErrors([&] { handler(text); }, QStringLiteral("worker error handler"));
             });
         }
     }
 }
+
+#include "Worker.moc"

@@ -1,3 +1,4 @@
+#include "core/AsyncValue.h"
 #include "core/Providers.h"
 #include "core/SharedPreferencesProvider.h"
 
@@ -39,6 +40,26 @@ protected:
     QString build() override { return QStringLiteral("Hello"); }
 };
 const NotifierProvider<Greeting> greetingProvider("greetingProvider");
+
+// A notifier whose state follows another provider and can also be set.
+class Label : public Notifier<AsyncValue<QString>>
+{
+public:
+    int builds = 0;
+    void fail() { setState(AsyncValue<QString>::error(QStringLiteral("offline"), state().valueOrNull())); }
+
+protected:
+    AsyncValue<QString> build() override
+    {
+        ++builds;
+        return AsyncValue<QString>::data(QString::number(ref().watch(counterProvider)));
+    }
+};
+const NotifierProvider<Label> labelProvider("labelProvider");
+
+const ProviderFamily<QString, QString> greetingFamily(
+    [](ProviderRef &ref, const QString &name) { return name + QString::number(ref.watch(counterProvider)); },
+    "greetingFamily");
 
 extern const Provider<int> loopA;
 const Provider<int> loopB([](ProviderRef &ref) { return ref.watch(loopA); }, "loopB");
@@ -166,4 +187,32 @@ TEST_F(ProvidersTest, WidgetsFindTheirEnginesContainer)
     EXPECT_EQ(providerContainerOf(&child), nullptr);
     attachProviderContainer(&root, &container);
     EXPECT_EQ(providerContainerOf(&child), &container);
+}
+
+TEST_F(ProvidersTest, NotifiersRebuildInPlaceWhenWhatTheyWatchChanges)
+{
+    ProviderContainer container;
+    std::vector<AsyncValue<QString>> seen;
+    auto subscription = container.listen(labelProvider, [&](const auto &, const auto &next) { seen.push_back(next); });
+    auto label = container.notifier(labelProvider);
+    container.notifier(counterProvider)->setState(2);
+    EXPECT_EQ(container.notifier(labelProvider), label);
+    EXPECT_EQ(label->builds, 2);
+    label->fail();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(*seen[0].valueOrNull(), QStringLiteral("2"));
+    EXPECT_TRUE(seen[1].hasError());
+    EXPECT_EQ(seen[1].errorText(), QStringLiteral("offline"));
+    EXPECT_EQ(seen[1].valueOr(QString()), QStringLiteral("2"));
+}
+
+TEST_F(ProvidersTest, FamiliesGiveOneProviderPerArgument)
+{
+    EXPECT_EQ(&greetingFamily(QStringLiteral("a")), &greetingFamily(QStringLiteral("a")));
+    EXPECT_NE(&greetingFamily(QStringLiteral("a")), &greetingFamily(QStringLiteral("b")));
+    ProviderContainer container({greetingFamily(QStringLiteral("b")).overrideWithValue(QStringLiteral("fixed"))});
+    EXPECT_EQ(container.read(greetingFamily(QStringLiteral("a"))), QStringLiteral("a1"));
+    EXPECT_EQ(container.read(greetingFamily(QStringLiteral("b"))), QStringLiteral("fixed"));
+    container.notifier(counterProvider)->setState(3);
+    EXPECT_EQ(container.read(greetingFamily(QStringLiteral("a"))), QStringLiteral("a3"));
 }

@@ -115,3 +115,21 @@ TEST(WorkerTest, CancelCurrentOnlyCancelsTheMessageInHand)
     ASSERT_TRUE(waitUntil([&] { return cancelledAtEnd.size() == 2; }));
     EXPECT_EQ(cancelledAtEnd, QList<bool>({true, false}));
 }
+
+TEST(WorkerTest, OwnerMayDestroyTheWorkerFromItsReplyHandler)
+{
+    auto worker = std::make_unique<Worker>(QStringLiteral("chatty"), [](const QVariantMap &, WorkerContext &context) {
+        for (int i = 0; i < 5; ++i)
+            context.reply({{QStringLiteral("i"), i}});
+    });
+    int replies = 0;
+    worker->setReplyHandler([&](const QVariantMap &) {
+        ++replies;
+        worker.reset();
+    });
+    worker->post({});
+    ASSERT_TRUE(waitUntil([&] { return !worker; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(replies, 1);
+}
