@@ -1,0 +1,28 @@
+#pragma once
+// The microphone-permission client: asks the host for the authorisation status, asks it to
+// request access, and to open the system's microphone settings.
+#include "core/MethodChannel.h"
+#include "speech/SpeechEnums.h"
+
+#include <QFuture>
+
+inline constexpr char microphonePermissionChannelName[] = "oratelle/macos_microphone_permission";
+
+// "notDetermined", "authorized" and "restricted" name themselves; anything else is denied.
+MacOSMicrophonePermissionStatus parseMicrophonePermissionStatus(const QVariant &reply);
+
+class MacOSMicrophonePermission
+{
+public:
+    explicit MacOSMicrophonePermission(BinaryMessenger *messenger);
+
+    // These pass every channel failure on.
+    QFuture<MacOSMicrophonePermissionStatus> queryMicrophonePermission() const;
+    QFuture<bool> requestMicrophonePermission() const;
+    QFuture<void> openMicrophoneSettings() const;
+    // True exactly when authorised; never fails (a failure logs a warning and gives false).
+    QFuture<bool> isMicrophoneAuthorizedQuietly() const;
+
+private:
+    MethodChannel m_channel;
+};

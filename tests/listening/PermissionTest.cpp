@@ -1,0 +1,145 @@
+#include "ListeningTestSupport.h"
+
+#include "core/MethodChannel.h"
+#include "speech/permission/DeviceCapability.h"
+#include "speech/permission/LinuxMicrophonePermissionHandler.h"
+#include "speech/permission/MacOSMicrophonePermission.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+template<class T>
+T awaitValue(QFuture<T> future)
+{
+    EXPECT_TRUE(waitFinished(future));
+    EXPECT_EQ(futureError(future), QString());
+    return future.result();
+}
+
+class PermissionChannelTest : public ::testing::Test
+{
+protected:
+    MessageHub hub;
+    BinaryMessenger host{QStringLiteral("host"), hub};
+    BinaryMessenger engine{QStringLiteral("main"), hub};
+
+    // The host answers every call on channel with result (a MethodResult).
+    void answer(const char *channel, std::function<MethodResult(const MethodCall &)> result)
+    {
+        MethodChannel(QString::fromLatin1(channel), &host)
+            .setMethodCallHandler([result](const MethodCall &call, MethodResultCallback respond) { respond(result(call)); });
+    }
+};
+
+TEST_F(PermissionChannelTest, StatusRepliesMapToStatuses)
+{
+    MacOSMicrophonePermission permission(&engine);
+    const struct {
+        QVariant reply;
+        MacOSMicrophonePermissionStatus status;
+    } cases[] = {
+        {QStringLiteral("notDetermined"), MacOSMicrophonePermissionStatus::notDetermined},
+        {QStringLiteral("authorized"), MacOSMicrophonePermissionStatus::authorized},
+        {QStringLiteral("restricted"), MacOSMicrophonePermissionStatus::restricted},
+        {QStringLiteral("denied"), MacOSMicrophonePermissionStatus::denied},
+        {QStringLiteral("unknown"), MacOSMicrophonePermissionStatus::denied},
+        {QVariant(), MacOSMicrophonePermissionStatus::denied},
+    };
+    for (const auto &c : cases) {
+        answer(microphonePermissionChannelName, [&](const MethodCall &call) {
+            EXPECT_EQ(call.method, QStringLiteral("getStatus"));
+            return MethodResult::success(c.reply);
+        });
+        EXPECT_EQ(awaitValue(permission.queryMicrophonePermission()), c.status) << c.reply.toString().toStdString();
+        EXPECT_EQ(awaitValue(permission.isMicrophoneAuthorizedQuietly()),
+                  c.status == MacOSMicrophonePermissionStatus::authorized);
+    }
+
+    for (const QVariant &reply : {QVariant(true), QVariant(false), QVariant()}) {
+        answer(microphonePermissionChannelName, [&](const MethodCall &) { return MethodResult::success(reply); });
+        EXPECT_EQ(awaitValue(permission.requestMicrophonePermission()), reply.isValid() && reply.toBool());
+    }
+}
+
+TEST_F(PermissionChannelTest, FailuresPassOnExceptForTheQuietQuery)
+{
+    MacOSMicrophonePermission permission(&engine);
+    // No handler at all.
+    QFuture<MacOSMicrophonePermissionStatus> missing = permission.queryMicrophonePermission();
+    ASSERT_TRUE(waitFinished(missing));
+    EXPECT_EQ(futureError(missing), QStringLiteral("No implementation found for method getStatus on channel "
+                                                   "oratelle/macos_microphone_permission"));
+    EXPECT_FALSE(awaitValue(permission.isMicrophoneAuthorizedQuietly()));
+
+    answer(microphonePermissionChannelName,
+           [](const MethodCall &) { return MethodResult::error(QStringLiteral("busy"), QStringLiteral("try later")); });
+    QFuture<void> settings = permission.openMicrophoneSettings();
+    ASSERT_TRUE(waitFinished(settings));
+    EXPECT_EQ(futureError(settings), QStringLiteral("PlatformException(busy, try later)"));
+    EXPECT_FALSE(awaitValue(permission.isMicrophoneAuthorizedQuietly()));
+}
+
+TEST_F(PermissionChannelTest, DeviceCapacityReadsKeysAndNeverFails)
+{
+    DeviceCapability capability(&engine);
+    EXPECT_EQ(awaitValue(capability.detectDeviceCapacity()), DeviceCapacityInfo{}); // no handler
+    EXPECT_FALSE(awaitValue(capability.isLowEndDevice()));
+
+    const struct {
+        QVariant reply;
+        DeviceCapacityInfo info;
+    } cases[] = {
+        {QVariantMap{{"memoryBytes", 8LL << 30}, {"cpuCores", 8}}, {8LL << 30, 8}},
+        {QVariantMap{{"memory", 4096}, {"coreCount", 2}}, {4096, 2}},
+        {QVariantMap{{"memoryBytes", "lots"}}, {}},
+        {QVariant(), {}},
+    };
+    for (const auto &c : cases) {
+        answer(deviceInfoChannelName, [&](const MethodCall &) { return MethodResult::success(c.reply); });
+        EXPECT_EQ(awaitValue(capability.detectDeviceCapacity()), c.info);
+    }
+
+    const struct {
+        DeviceCapacityInfo info;
+        bool lowEnd;
+    } thresholds[] = {
+        {{2147483648LL, std::nullopt}, true}, {{2147483649LL, std::nullopt}, false}, {{std::nullopt, 2}, true},
+        {{std::nullopt, 3}, false},           {{}, false},
+    };
+    for (const auto &t : thresholds)
+        EXPECT_EQ(isLowEndDevice(t.info), t.lowEnd);
+}
+
+TEST_F(PermissionChannelTest, LinuxHandlerAnswersFromTheInputDevice)
+{
+    QAudioDevice device; // null: no input device
+    bool opens = true;
+    QStringList installed;
+    QStringList launched;
+    LinuxMicrophoneAccess access;
+    access.device = [&] { return device; };
+    access.opens = [&](const QAudioDevice &) { return opens; };
+    access.findProgram = [&](const QString &program) {
+        return installed.contains(program) ? QStringLiteral("/usr/bin/") + program : QString();
+    };
+    access.launch = [&](const QString &program, const QStringList &arguments) {
+        launched.append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+        return true;
+    };
+    registerLinuxMicrophonePermissionHandler(&host, access);
+    MacOSMicrophonePermission permission(&engine);
+
+    // Without a device nothing refuses access; the start reports the missing device instead.
+    EXPECT_EQ(awaitValue(permission.queryMicrophonePermission()), MacOSMicrophonePermissionStatus::authorized);
+    EXPECT_EQ(linuxMicrophoneStatus(access), QStringLiteral("authorized"));
+
+    QFuture<void> unavailable = permission.openMicrophoneSettings();
+    ASSERT_TRUE(waitFinished(unavailable));
+    EXPECT_TRUE(futureError(unavailable).startsWith(QStringLiteral("PlatformException(unavailable")));
+
+    installed = {QStringLiteral("pavucontrol"), QStringLiteral("gnome-control-center")};
+    ASSERT_TRUE(waitFinished(permission.openMicrophoneSettings()));
+    EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-control-center sound")});
+}
+
+} // namespace
