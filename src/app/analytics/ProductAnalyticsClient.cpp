@@ -29,7 +29,23 @@ ProductAnalyticsClient::ProductAnalyticsClient(TimerScheduler &timers, const Clo
 {
 }
 
-ProductAnalyticsClient::~ProductAnalyticsClient() = default;
+ProductAnalyticsClient::~ProductAnalyticsClient()
+{
+    if (m_savePending)
+        save();
+}
+
+void ProductAnalyticsClient::scheduleSave()
+{
+    // Bursts of events are written once, on the next turn of the event loop.
+    if (m_savePending)
+        return;
+    m_savePending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_savePending)
+            save();
+    }, Qt::QueuedConnection);
+}
 
 QString ProductAnalyticsClient::defaultStoragePath()
 {
@@ -89,7 +105,7 @@ void ProductAnalyticsClient::reset()
     m_distinctId = m_anonymousId;
     m_identified = false;
     m_screenName.clear();
-    save();
+    scheduleSave();
 }
 
 void ProductAnalyticsClient::screen(const QString &screenName)
@@ -118,7 +134,7 @@ void ProductAnalyticsClient::enqueue(const QString &event, QJsonObject propertie
     while (m_queue.size() > qMax(m_config.maxQueueSize, m_inFlight + 1)) {
         m_queue.removeAt(m_inFlight);
     }
-    save();
+    scheduleSave();
     if (m_queue.size() - m_inFlight >= m_config.flushAt)
         flush();
 }
@@ -152,7 +168,7 @@ void ProductAnalyticsClient::flush()
         if (accepted || rejected)
             m_queue.remove(0, qMin<qsizetype>(m_inFlight, m_queue.size()));
         m_inFlight = 0;
-        save();
+        scheduleSave();
         emit uploadFinished(accepted);
         if (accepted && m_queue.size() >= m_config.flushAt)
             flush();
@@ -181,8 +197,9 @@ void ProductAnalyticsClient::load()
     save();
 }
 
-void ProductAnalyticsClient::save() const
+void ProductAnalyticsClient::save()
 {
+    m_savePending = false;
     QJsonObject stored;
     stored.insert(QStringLiteral("anonymousId"), m_anonymousId);
     stored.insert(QStringLiteral("distinctId"), m_distinctId);

@@ -44,7 +44,8 @@ signals:
 private:
     void enqueue(const QString &event, QJsonObject properties);
     void load();
-    void save() const;
+    void save();
+    void scheduleSave();
 
     TimerScheduler &m_timers;
     const Clock &m_clock;
@@ -59,4 +60,5 @@ private:
     QString m_distinctId;
     bool m_identified = false;
     QString m_screenName;
+    bool m_savePending = false;
 };
