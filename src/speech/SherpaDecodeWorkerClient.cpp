@@ -33,6 +33,10 @@ SherpaDecodeWorkerClient::~SherpaDecodeWorkerClient()
     m_disposing = true;
     m_commandPort = false;
     failPending(QString::fromLatin1(workerDisposedError));
+    if (m_onReady) {
+        const QString error = QString::fromLatin1(workerDisposedError);
+        std::exchange(m_onReady, nullptr)(&error);
+    }
     releaseProcess();
 }
 
