@@ -1,12 +1,13 @@
 // The Oratelle program: opens the main window and runs the library's entry in it.
 #include "app/AppMain.h"
+#include "core/CrashCapture.h"
 
-#include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // Errors that escape event handling are reported as crash blocks, not fatal.
+    CrashCapturingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Oratelle"));
 
     QMainWindow window;

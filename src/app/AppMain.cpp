@@ -1,10 +1,14 @@
 #include "app/AppMain.h"
 
+#include "account/NetworkError.h"
 #include "app/HomePage.h"
+#include "app/analytics/AnalyticsService.h"
+#include "app/analytics/AuthAnalyticsBridge.h"
 #include "app/MainApp.h"
 #include "app/PostStartup.h"
 #include "app/StartupMarks.h"
 #include "app/StartupSteps.h"
+#include "core/CrashCapture.h"
 #include "core/Log.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
@@ -18,6 +22,16 @@ std::unique_ptr<ProviderContainer> &rootContainer()
 {
     static std::unique_ptr<ProviderContainer> container;
     return container;
+}
+// The analytics duties of one run, on the analytics service read when the run starts.
+PostStartupAnalytics analyticsFor(ProviderContainer &container)
+{
+    const std::shared_ptr<AnalyticsService> service = container.read(analyticsServiceProvider);
+    PostStartupAnalytics analytics;
+    analytics.setupAnalytics = [service] { return service->setupAnalytics(); };
+    analytics.logAppFirstOpen = [service, &container] { logAppFirstOpen(*service, container); };
+    analytics.startAuthAnalytics = [&container] { container.read(authAnalyticsBridgeProvider)->startAuthAnalytics(); };
+    return analytics;
 }
 } // namespace
 
@@ -34,6 +48,10 @@ void appMain(QMainWindow &window)
 #endif
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::open();
 
+    // Transient network failures are not crashes.
+    setCrashNetworkErrorFilter([](const QString &errorText) { return isNetworkErrorText(errorText); });
+    installCrashHandlers();
+
     rootContainer() = std::make_unique<ProviderContainer>(
         std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences)});
     ProviderContainer &container = *rootContainer();
@@ -41,7 +59,13 @@ void appMain(QMainWindow &window)
     static QtTimerScheduler timers;
     auto *app = new MainApp(
         container, &defaultStartupSteps, [&container] { return buildHomeForPlatform(container); },
-        [&container](StartupRun *run) { runPostStartup(run, container, timers, postStartupAnalytics()); });
+        [&container](StartupRun *run) {
+            try {
+                runPostStartup(run, container, timers, analyticsFor(container));
+            } catch (...) {
+                // Without an analytics service the app simply runs without analytics.
+            }
+        });
     window.setCentralWidget(app);
     if (startupMarksRequested())
         watchStartupMarks(app->gate());

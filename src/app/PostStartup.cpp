@@ -7,12 +7,6 @@
 
 #include <QTimer>
 
-PostStartupAnalytics &postStartupAnalytics()
-{
-    static PostStartupAnalytics analytics;
-    return analytics;
-}
-
 namespace {
 
 bool optedOut(ProviderContainer &container)

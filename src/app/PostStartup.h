@@ -9,15 +9,14 @@ class ProviderContainer;
 class StartupRun;
 class TimerScheduler;
 
-// The analytics duties; the analytics facade fills these in. Unset ones are skipped.
+// The analytics duties (set up the service, send the first-open event, start
+// the auth bridge). Unset ones are skipped.
 struct PostStartupAnalytics {
     // Returns whether analytics could be set up.
     std::function<bool()> setupAnalytics;
     std::function<void()> logAppFirstOpen;
     std::function<void()> startAuthAnalytics;
 };
-
-PostStartupAnalytics &postStartupAnalytics();
 
 inline constexpr int postStartupRecheckDelayMs = 2000;
 
