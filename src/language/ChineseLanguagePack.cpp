@@ -78,22 +78,6 @@ QString joinedValues(const Reading &reading)
     return joined;
 }
 
-const QStringList &pinyinInitials()
-{
-    static const QStringList initials{"zh", "ch", "sh", "b", "p", "m", "f", "d", "t", "n", "l", "g",
-                                      "k",  "h",  "j",  "q", "x", "r", "z", "c", "s", "y", "w"};
-    return initials;
-}
-
-bool isPair(const QString &a, const QString &b, const QList<std::pair<const char *, const char *>> &pairs)
-{
-    for (const auto &[x, y] : pairs) {
-        if ((a == QLatin1String(x) && b == QLatin1String(y)) || (a == QLatin1String(y) && b == QLatin1String(x)))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 qsizetype matchNumberPatternAt(const QString &text, qsizetype start)
@@ -369,30 +353,90 @@ QList<Reading> chineseReadingsFor(const QString &word)
     return kept;
 }
 
+namespace {
+
+using AsciiPair = std::pair<const char *, const char *>;
+constexpr AsciiPair kInitialPairs[] = {{"zh", "z"}, {"ch", "c"}, {"sh", "s"}, {"l", "n"}, {"f", "h"}};
+constexpr AsciiPair kFinalPairs[] = {{"en", "eng"},   {"in", "ing"},   {"an", "ang"}, {"ian", "iang"},
+                                     {"uan", "uang"}, {"uen", "ueng"}, {"in", "en"}};
+
+// The pricing runs in the alignment search's inner loop: plain character tests, no allocation.
+bool equalsAscii(QStringView view, const char *ascii)
+{
+    qsizetype i = 0;
+    for (; ascii[i] != 0; ++i) {
+        if (i >= view.size() || view[i].unicode() != char16_t(ascii[i]))
+            return false;
+    }
+    return i == view.size();
+}
+
+// The first of zh, ch, sh, b, p, m, f, d, t, n, l, g, k, h, j, q, x, r, z, c, s, y, w the syllable starts with.
+qsizetype initialLength(QStringView syllable)
+{
+    if (syllable.isEmpty())
+        return 0;
+    const char16_t first = syllable[0].unicode();
+    if ((first == 'z' || first == 'c' || first == 's') && syllable.size() > 1 && syllable[1] == QLatin1Char('h'))
+        return 2;
+    static const char initials[] = "bpmfdtnlgkhjqxrzcsyw";
+    for (const char *c = initials; *c; ++c) {
+        if (first == char16_t(*c))
+            return 1;
+    }
+    return 0;
+}
+
+std::pair<QStringView, QStringView> splitSyllableView(QStringView syllable)
+{
+    const qsizetype length = initialLength(syllable);
+    return {syllable.left(length), syllable.mid(length)};
+}
+
+template <size_t N> bool isNearPair(QStringView a, QStringView b, const AsciiPair (&pairs)[N])
+{
+    if (a == b)
+        return false;
+    for (const auto &[x, y] : pairs) {
+        if ((equalsAscii(a, x) && equalsAscii(b, y)) || (equalsAscii(a, y) && equalsAscii(b, x)))
+            return true;
+    }
+    return false;
+}
+
+// Lower-cased and trimmed; the common all-lower-case ASCII key is returned as it is.
+QString foldedKey(const QString &key)
+{
+    bool plain = !key.isEmpty();
+    for (QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= 'A' && u <= 'Z') || u <= 0x20) {
+            plain = false;
+            break;
+        }
+    }
+    return plain ? key : platformTrim(key.toLower());
+}
+
+} // namespace
+
 std::pair<QString, QString> splitPinyinSyllable(const QString &syllable)
 {
-    for (const QString &initial : pinyinInitials()) {
-        if (syllable.startsWith(initial))
-            return {initial, syllable.mid(initial.size())};
-    }
-    return {QString(), syllable};
+    const auto [initial, final] = splitSyllableView(syllable);
+    return {initial.toString(), final.toString()};
 }
 
 std::optional<double> chineseConfusionCost(const ReadingToken &reading, const AlignmentToken &heard,
                                            const AlignmentCostConfig &config)
 {
-    const QString x = platformTrim(reading.value.toLower());
-    const QString y = platformTrim(heard.key.toLower());
+    const QString x = foldedKey(reading.value);
+    const QString y = foldedKey(heard.key);
     if (x == y)
         return 0.0;
-    const auto [xi, xf] = splitPinyinSyllable(x);
-    const auto [yi, yf] = splitPinyinSyllable(y);
-    static const QList<std::pair<const char *, const char *>> initialPairs{
-        {"zh", "z"}, {"ch", "c"}, {"sh", "s"}, {"l", "n"}, {"f", "h"}};
-    static const QList<std::pair<const char *, const char *>> finalPairs{
-        {"en", "eng"}, {"in", "ing"}, {"an", "ang"}, {"ian", "iang"}, {"uan", "uang"}, {"uen", "ueng"}, {"in", "en"}};
-    const bool initialsNear = xi != yi && isPair(xi, yi, initialPairs);
-    const bool finalsNear = xf != yf && isPair(xf, yf, finalPairs);
+    const auto [xi, xf] = splitSyllableView(x);
+    const auto [yi, yf] = splitSyllableView(y);
+    const bool initialsNear = isNearPair(xi, yi, kInitialPairs);
+    const bool finalsNear = isNearPair(xf, yf, kFinalPairs);
     if ((initialsNear && xf == yf) || (finalsNear && xi == yi))
         return config.nearSoundCost;
     if (initialsNear && finalsNear)
