@@ -60,7 +60,7 @@ TEST(EnglishWordSplitterTest, FoldLatin1LeavesAsciiAndUnknownCharactersAlone)
 {
     const QString ascii = QStringLiteral("plain text");
     EXPECT_EQ(foldLatin1(ascii), ascii);
-    EXPECT_EQ(foldLatin1(u("àæçðñøþßœ字")), u("aecdnothssoe字"));
+    EXPECT_EQ(foldLatin1(u("àæçðñøþßœ字")), u("aaecdnothssoe字"));
 }
 
 TEST(EnglishPronunciationTest, PhoneticKeysFollowSoundAlikeRules)
@@ -159,8 +159,9 @@ TEST(EnglishConfusionCostTest, PricesNearSoundsStressAndSpelling)
     for (const auto &c : cases) {
         const auto cost = englishConfusionCost(pack, c.reading, c.token);
         EXPECT_EQ(cost.has_value(), c.cost.has_value()) << c.reading.value.toStdString() << " / " << c.token.key.toStdString();
-        if (cost && c.cost)
+        if (cost && c.cost) {
             EXPECT_DOUBLE_EQ(*cost, *c.cost) << c.reading.value.toStdString() << " / " << c.token.key.toStdString();
+        }
     }
 
     AlignmentCostConfig config;

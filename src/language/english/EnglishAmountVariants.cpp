@@ -15,12 +15,6 @@ SpokenVariant variant(const char *tag, Reading reading)
     return SpokenVariant{tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt, std::move(reading)};
 }
 
-Reading operator+(Reading a, const Reading &b)
-{
-    a.append(b);
-    return a;
-}
-
 QStringList wordsOf(std::initializer_list<const char *> list)
 {
     QStringList result;

@@ -48,12 +48,6 @@ AlignmentTokenKind kindOfKey(const QString &key)
     return key.contains(QLatin1Char('|')) ? AlignmentTokenKind::text : AlignmentTokenKind::phonetic;
 }
 
-Reading operator+(Reading a, const Reading &b)
-{
-    a.append(b);
-    return a;
-}
-
 SpokenVariant variant(const char *tag, Reading reading)
 {
     return SpokenVariant{tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt, std::move(reading)};

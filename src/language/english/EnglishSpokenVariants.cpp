@@ -1,5 +1,6 @@
 #include "language/english/EnglishSpokenVariants.h"
 
+#include "language/AlignmentLanguagePack.h"
 #include "language/TextRules.h"
 #include "language/english/EnglishAmountVariants.h"
 
@@ -11,12 +12,6 @@ namespace {
 SpokenVariant variant(const char *tag, Reading reading)
 {
     return SpokenVariant{tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt, std::move(reading)};
-}
-
-Reading operator+(Reading a, const Reading &b)
-{
-    a.append(b);
-    return a;
 }
 
 bool isAsciiLetter(QChar ch)
