@@ -1,5 +1,6 @@
 #include "language/english/EnglishTokenizer.h"
 
+#include "language/ChineseLanguagePack.h"
 #include "language/TextRules.h"
 #include "language/english/EnglishMeasureWords.h"
 
@@ -126,19 +127,7 @@ QString currencySymbolKey(QChar sign)
 
 QStringList englishNumberKeys(const QString &numberText)
 {
-    QStringList keys;
-    for (QChar ch : numberText) {
-        const char16_t c = ch.unicode();
-        if (c >= '0' && c <= '9')
-            keys.append(QStringLiteral("NUM_") + ch);
-        else if (c == '.')
-            keys.append(QStringLiteral("SYM_POINT"));
-        else if (c == ':')
-            keys.append(QStringLiteral("SYM_COLON"));
-        else if (c == '%' || c == 0xFF05)
-            keys.append(QStringLiteral("SYM_PERCENT"));
-    }
-    return keys;
+    return splitNumberToken(numberText);
 }
 
 QString expandInformalForms(const QString &text)
