@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QTimer>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,3 +124,16 @@ TEST_F(CrashCaptureTest, RunReportingErrorsCatchesNonStandardExceptions)
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_TRUE(blocks[0].message.contains(QStringLiteral("错误: task: unknown exception\n")));
 }
+
+#ifndef ORATELLE_RELEASE_BUILD
+TEST(CrashCaptureDeathTest, AnExceptionEscapingAThreadIsWrittenBeforeTheProcessEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            installCrashHandlers();
+            std::thread([] { throw std::runtime_error("escaped from a thread"); }).join();
+        },
+        "=== PlatformError (.|\n)*escaped from a thread\n(.|\n)*==================");
+}
+#endif
