@@ -308,3 +308,40 @@ TEST(DecodeFileTool, PrintsEveryWorkerMessageAsJson)
     EXPECT_EQ(missing.exitCode(), 1);
     EXPECT_TRUE(missing.readAllStandardOutput().contains(invalidConfigError.toUtf8()));
 }
+
+TEST(DecodeWorkerProcess, WorkerEndsWhenItsInputClosesAndRelaysDebugMessages)
+{
+    QProcess worker;
+    worker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    worker.start(QStringLiteral(DECODE_WORKER_PROGRAM));
+    ASSERT_TRUE(worker.waitForStarted(30000));
+    WorkerFrameReader reader;
+    std::optional<QByteArray> ready;
+    while (!ready && worker.waitForReadyRead(30000)) {
+        reader.append(worker.readAllStandardOutput());
+        ready = reader.next();
+    }
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(QCborValue::fromCbor(*ready).toMap().value(QStringLiteral("type")).toString(), "ready");
+    worker.closeWriteChannel();
+    ASSERT_TRUE(worker.waitForFinished(30000));
+    EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(worker.exitCode(), 0);
+
+    // With a debug port asked for, the worker's debug messages come back to the client.
+    auto client = newClient();
+    SherpaWorkerInitConfig config = skipConfig();
+    config.debugLifecyclePort = true;
+    QSignalSpy debug(client.get(), &SherpaDecodeWorkerClient::debugMessage);
+    ASSERT_EQ(failureOf(client->spawnDecodeWorker(config)), "");
+    ASSERT_EQ(failureOf(client->startWorkerStream(1)), "");
+    client->sendAudioChunk(pcmTone(8000)); // an onset big enough to try a decode, without a recogniser
+    ASSERT_TRUE(waitFor(client->disposeDecodeWorker(true)));
+    QVariantList received;
+    for (const auto &args : debug)
+        received << args[0];
+    const QVariantList expected = {QVariantMap{{"kind", "onDemandRequested"}, {"trigger", "burst"}},
+                                   QVariantMap{{"kind", "decodeEarlyReturn"}, {"pending", "burst"}},
+                                   QString("dispose")};
+    EXPECT_EQ(received, expected);
+}

@@ -433,3 +433,42 @@ TEST(DecodeSchedule, ObservationOrigin)
         EXPECT_EQ(observationOriginFor(c.context, c.rate, c.active, c.since), c.origin)
             << c.context << " " << c.since.value_or(-1);
 }
+
+TEST_F(DecodeWorkerTest, SilenceAfterSpeechGivesIdleAndTrailingDecodes)
+{
+    initAndStart();
+    script().function = [n = 0](const std::vector<float> &) mutable { return QString("text %1").arg(++n); };
+    chunk(pcmTone(6400), 100000); // onset: a quick decode
+    QVariantList idle;
+    for (int i = 0; i < 45; ++i) { // 9 s of silence, ticking in between
+        chunk(pcmSilence(3200), 100000);
+        tick(100000);
+        for (const QVariant &p : partials())
+            if (p.toMap().value("decodeKind") == "idle")
+                idle << p;
+    }
+    // Idle decodes need 2 s of audio since speech ended and run at most every 5 s.
+    ASSERT_EQ(idle.size(), 2);
+    for (const QVariant &v : idle) {
+        const QVariantMap p = v.toMap();
+        EXPECT_EQ(p.value("usedIdleDecode"), true);
+        EXPECT_EQ(p.value("contextSamples").toInt(), 12000);
+        EXPECT_EQ(p.value("observationOrigin"), "idle");
+        EXPECT_EQ(p.value("speechActive"), false);
+        EXPECT_EQ(p.value("audioWindowEndSample").toLongLong() - p.value("audioWindowStartSample").toLongLong(), 12000);
+    }
+    EXPECT_GE(idle[1].toMap().value("emittedAtMicros").toLongLong() - idle[0].toMap().value("emittedAtMicros").toLongLong(),
+              5000000);
+
+    // A quick decode shortly after speech ends covers it: trailing speech.
+    chunk(pcmTone(3200), 0);
+    partials();
+    request("setSuspended", {{"suspended", true}});
+    host.wallUs += 1000000;
+    chunk(pcmSilence(6400), 0);
+    request("setSuspended", {{"suspended", false}});
+    const QVariantMap p = only(partials());
+    EXPECT_EQ(p.value("decodeKind"), "quick");
+    EXPECT_EQ(p.value("observationOrigin"), "trailingSpeech");
+    EXPECT_EQ(p.value("speechActive"), false);
+}
