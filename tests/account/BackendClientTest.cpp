@@ -7,6 +7,8 @@
 #include "app/StateError.h"
 
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -385,4 +387,58 @@ TEST(QtHttpClientTest, RefusedConnectionIsANetworkError)
     client.close();
     const HttpResult closed = sendAndWait(client, request);
     EXPECT_EQ(errorText(closed.error), QStringLiteral("HTTP client is closed"));
+}
+
+TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
+{
+    struct Case {
+        CannedResponse answer;
+        QVariant expected;
+        const char *error; // nullptr: success
+    } cases[] = {
+        {{200, R"([{"version":"1.2.0","build_number":12}])"},
+         QVariantList{QVariantMap{{"version", "1.2.0"}, {"build_number", 12}}}, nullptr},
+        {{200, R"({"version":"1.2.0"})"}, QVariantMap{{"version", "1.2.0"}}, nullptr},
+        {{200, "null"}, QVariant(), nullptr},
+        {{204, ""}, QVariant(), nullptr},
+        {{404, R"({"code":"PGRST202","message":"Could not find the function"})"}, QVariant(), "Could not find the function"},
+        {{500, "oops"}, QVariant(), "oops"},
+        {{200, "<html>"}, QVariant(), "The backend's answer is not JSON"},
+    };
+    LocalHttpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+    BackendClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.port())), QStringLiteral("anon-key"),
+                         createBackendHttpClient());
+    for (const auto &c : cases) {
+        server.setHandler([&c](const RecordedRequest &) { return c.answer; });
+        QVariant result;
+        std::exception_ptr error;
+        bool finished = false;
+        QEventLoop loop;
+        client.rpc(QStringLiteral("get_latest_app_release"),
+                   {{QStringLiteral("p_channel"), QStringLiteral("self_host")}, {QStringLiteral("p_platform"), QStringLiteral("macos")}},
+                   [&](const QVariant &r, std::exception_ptr e) {
+                       result = r;
+                       error = e;
+                       finished = true;
+                       loop.quit();
+                   });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!finished)
+            loop.exec();
+        ASSERT_TRUE(finished);
+        if (c.error) {
+            EXPECT_EQ(errorText(error), QString::fromUtf8(c.error)) << c.answer.body.constData();
+        } else {
+            EXPECT_FALSE(error) << errorText(error).toStdString();
+            EXPECT_EQ(result, c.expected) << c.answer.body.constData();
+        }
+    }
+    const RecordedRequest &request = server.requests().last();
+    EXPECT_EQ(request.method, QByteArray("POST"));
+    EXPECT_EQ(request.path, QByteArray("/rest/v1/rpc/get_latest_app_release"));
+    EXPECT_EQ(request.headers.value("apikey"), QByteArray("anon-key"));
+    EXPECT_EQ(request.headers.value("authorization"), QByteArray("Bearer anon-key"));
+    EXPECT_EQ(QJsonDocument::fromJson(request.body).object().toVariantMap(),
+              (QVariantMap{{"p_channel", "self_host"}, {"p_platform", "macos"}}));
 }
