@@ -7,7 +7,7 @@ the order kMandarin, kTGHZ2013, kXHC1983, kHanyuPinyin, kHanyuPinlu, is kept,
 without tone marks, with u-diaeresis written "v". U+3007 (ideographic zero),
 which Unihan gives no reading, is added as "ling".
 
-usage: gen_pinyin_table.py UNIHAN_READINGS.txt.bz2 DEBIAN_COPYRIGHT OUT.cpp OUT_LICENSE.txt
+usage: gen_pinyin_table.py UNIHAN_READINGS.txt.bz2 LICENCE_TEXT OUT.cpp OUT_LICENSE.txt
 """
 import bz2
 import sys
@@ -45,7 +45,7 @@ def toneless(reading):
 
 
 def main():
-    source, copyright_path, out_cpp, out_license = sys.argv[1:5]
+    source, licence_path, out_cpp, out_license = sys.argv[1:5]
     readings = {}
     unicode_version = "unknown"
     with bz2.open(source, "rt", encoding="utf-8") as lines:
@@ -75,10 +75,8 @@ def main():
     syllables = sorted(set(table.values()))
     number = {s: i + 1 for i, s in enumerate(syllables)}
 
-    with open(copyright_path, encoding="utf-8", errors="replace") as f:
-        debian_copyright = f.read()
-    start = debian_copyright.find("UNICODE, INC. LICENSE AGREEMENT")
-    licence = debian_copyright[start:] if start >= 0 else debian_copyright
+    with open(licence_path, encoding="utf-8") as f:
+        licence = f.read()
     notice = (
         "Chinese-to-pinyin table of Oratelle.\n"
         "Derived from Unihan_Readings.txt, Unicode %s (Debian package unicode-data).\n"

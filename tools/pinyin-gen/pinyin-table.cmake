@@ -6,7 +6,7 @@
 # licences folder.
 set(PINYIN_PYTHON /usr/bin/python3)
 set(PINYIN_SOURCE /usr/share/unicode/Unihan_Readings.txt.bz2)
-set(PINYIN_COPYRIGHT /usr/share/doc/unicode-data/copyright)
+set(PINYIN_NOTICE "${CMAKE_SOURCE_DIR}/tools/pinyin-gen/notices/Unicode-DFS-2016.txt")
 set(PINYIN_GENERATOR "${CMAKE_SOURCE_DIR}/tools/pinyin-gen/gen_pinyin_table.py")
 set(PINYIN_OUT_DIR "${CMAKE_BINARY_DIR}/generated/language")
 set(PINYIN_TABLE "${PINYIN_OUT_DIR}/PinyinTable.cpp")
@@ -19,10 +19,10 @@ endif()
 add_custom_command(
   OUTPUT "${PINYIN_TABLE}" "${PINYIN_LICENSE}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${PINYIN_OUT_DIR}"
-  COMMAND ${PINYIN_PYTHON} "${PINYIN_GENERATOR}" "${PINYIN_SOURCE}" "${PINYIN_COPYRIGHT}" "${PINYIN_TABLE}"
+  COMMAND ${PINYIN_PYTHON} "${PINYIN_GENERATOR}" "${PINYIN_SOURCE}" "${PINYIN_NOTICE}" "${PINYIN_TABLE}"
           "${PINYIN_LICENSE}"
   COMMAND ${CMAKE_COMMAND} -E copy "${PINYIN_LICENSE}" "${CMAKE_BINARY_DIR}/assets/licenses/unihan-pinyin-LICENSE.txt"
-  DEPENDS "${PINYIN_GENERATOR}" "${PINYIN_SOURCE}"
+  DEPENDS "${PINYIN_GENERATOR}" "${PINYIN_SOURCE}" "${PINYIN_NOTICE}"
   COMMENT "Generating the pinyin table from Unihan_Readings.txt"
   VERBATIM)
 target_sources(App PRIVATE "${PINYIN_TABLE}")
