@@ -162,3 +162,45 @@ struct LedgerFixture {
         return o;
     }
 };
+
+#include "alignment/ObservationDecision.h"
+
+// An engine over a script of blank-separated words with the test pack, session begun.
+// step() admits an observation a second after the last one, decides and applies it.
+struct EngineFixture {
+    std::shared_ptr<TestPack> pack = std::make_shared<TestPack>();
+    std::unique_ptr<AlignmentEngine> engine;
+    qint64 sampleEnd = 0;
+    AlignmentEngineSettings settings;
+
+    void load(const QString &text, QList<StructuralSpan> spans = {})
+    {
+        ScriptContent content;
+        content.rawText = text;
+        auto script = std::make_shared<CompiledScript>(makeUnits(text), spans, QList<ScriptLineRange>{},
+                                                       QList<SpeakerTurnRange>{});
+        engine = createAlignmentEngine(content, pack, script, settings);
+        engineBeginSession(*engine, QStringLiteral("s"), 0, 0);
+    }
+
+    SpeechObservation admit(const QString &text, qint64 advanceSamples = 16000)
+    {
+        sampleEnd += advanceSamples;
+        SpeechObservation o = LedgerFixture::observation(text, std::max<qint64>(0, sampleEnd - 128000), sampleEnd);
+        engine->ledger->ingestObservation(o, 0);
+        return o;
+    }
+
+    AlignmentDecision decide(const SpeechObservation &o, const std::optional<AlignmentViewport> &viewport = std::nullopt,
+                             qint64 budget = 1000000000, const AlignmentClock &clock = steadyAlignmentClock())
+    {
+        return decideAlignment(*engine, budget, o, std::nullopt, viewport, clock);
+    }
+
+    AlignmentDecision step(const QString &text, qint64 advanceSamples = 16000)
+    {
+        const AlignmentDecision decision = decide(admit(text, advanceSamples));
+        applyDecision(*engine, decision);
+        return decision;
+    }
+};
