@@ -38,20 +38,20 @@ ScriptListState ScriptsNotifier::build()
     } catch (const std::exception &error) {
         const QString text = QString::fromUtf8(error.what());
         fail(text);
-        return {ScriptListState::Status::error, {}, text};
+        return ScriptListState::error(text);
     }
     m_watcher = std::make_unique<ScriptListWatcher>(
         repository->database(),
         [this](const QList<OraScript> &scripts) {
-            setState({ScriptListState::Status::data, scripts, {}});
+            setState(ScriptListState::data(scripts));
         },
         [this](const QString &error) {
             fail(error);
-            setState({ScriptListState::Status::error, state().scripts, error});
+            setState(ScriptListState::error(error, state().valueOrNull()));
         });
     m_watcher->start();
     ref().onDispose([this] { m_watcher.reset(); });
-    return {};
+    return ScriptListState::loading();
 }
 
 const Provider<IsarService *> isarServiceProvider([](ProviderRef &) { return &isarServiceInstance(); },

@@ -1,5 +1,6 @@
 #pragma once
 // The global script state: the repository, the actions, the live list and the selection.
+#include "core/AsyncValue.h"
 #include "core/Providers.h"
 #include "scripts/OraScript.h"
 
@@ -12,19 +13,9 @@ class ScriptActions;
 class ScriptListWatcher;
 class ScriptRepository;
 
-// The live list as its watchers see it: loading until the first result, then
-// the scripts (not deleted, newest updatedAt first) or the error.
-struct ScriptListState
-{
-    enum class Status { loading, data, error };
-    Status status = Status::loading;
-    QList<OraScript> scripts;
-    QString error;
-
-    bool isLoading() const { return status == Status::loading; }
-    bool hasError() const { return status == Status::error; }
-    bool operator==(const ScriptListState &) const = default;
-};
+// The live list: loading until the first result, then the scripts (not
+// deleted, newest updatedAt first) or the error.
+using ScriptListState = AsyncValue<QList<OraScript>>;
 
 class ScriptsNotifier : public Notifier<ScriptListState>
 {

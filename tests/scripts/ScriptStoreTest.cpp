@@ -58,12 +58,15 @@ protected:
     // Keeps the live list alive and waits until it shows what the predicate wants.
     QList<OraScript> waitForList(const std::function<bool(const QList<OraScript> &)> &predicate)
     {
-        ScriptListState last;
+        QList<OraScript> last;
         waitUntil([&] {
-            last = container.read(scriptsProvider);
-            return last.status == ScriptListState::Status::data && predicate(last.scripts);
+            const ScriptListState state = container.read(scriptsProvider);
+            if (state.isLoading() || state.hasError() || !state.hasValue())
+                return false;
+            last = *state.valueOrNull();
+            return predicate(last);
         });
-        return last.scripts;
+        return last;
     }
 
     QStringList titles(const QList<OraScript> &scripts)
@@ -126,7 +129,7 @@ TEST_F(ScriptStoreTest, ReadingBeforeTheOpenFailsAndRetryRecovers)
     LogCapture log;
     ScriptListState state = container.read(scriptsProvider);
     EXPECT_TRUE(state.hasError());
-    EXPECT_EQ(state.error, QStringLiteral("IsarService not initialized. Call initialize() first."));
+    EXPECT_EQ(state.errorText(), QStringLiteral("IsarService not initialized. Call initialize() first."));
     ASSERT_EQ(log.errors.size(), 1);
     EXPECT_TRUE(log.errors.first().endsWith(QStringLiteral("[Scripts] Failed to load scripts")));
 
