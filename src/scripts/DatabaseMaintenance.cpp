@@ -7,30 +7,33 @@
 #include "scripts/ScriptCollection.h"
 #include "scripts/ScriptRecords.h"
 
-#include <QHash>
-#include <QSet>
+#include <cstring>
 
 namespace {
-struct IdentityRow
+qint64 storedUpdatedAt(AppDatabase &database, qint64 id)
 {
-    qint64 id;
-    std::optional<QString> uuid;
-    qint64 updatedAtMicros;
-};
-
-// Only what the repair looks at: reading whole scripts of a large library would be wasted work.
-QList<IdentityRow> readIdentities(AppDatabase &database)
-{
-    SqliteStatement statement(database.connection(), "SELECT id, uuid, updatedAt FROM OraScript ORDER BY id");
-    QList<IdentityRow> rows;
-    while (statement.step())
-        rows.append({statement.int64(0), statement.optionalText(1), statement.isNull(2) ? 0 : statement.int64(2)});
-    return rows;
+    SqliteStatement statement(database.connection(), "SELECT updatedAt FROM OraScript WHERE id = ?1");
+    statement.bind(1, id);
+    return statement.step() && !statement.isNull(0) ? statement.int64(0) : 0;
 }
 
-bool isLegacyDemoUuid(const std::optional<QString> &uuid)
+bool isLegacyDemoUuid(QByteArrayView uuid)
 {
-    return uuid && (legacyChineseDemoUuids().contains(*uuid) || legacyEnglishDemoUuids().contains(*uuid));
+    const QString text = QString::fromUtf8(uuid);
+    return legacyChineseDemoUuids().contains(text) || legacyEnglishDemoUuids().contains(text);
+}
+
+bool isBlank(QByteArrayView uuid)
+{
+    // The common case, a real uuid, is settled by its first byte without decoding.
+    if (!uuid.isEmpty() && uchar(uuid.front()) < 0x80 && QChar::isLetterOrNumber(uchar(uuid.front())))
+        return false;
+    return QString::fromUtf8(uuid).trimmed().isEmpty();
+}
+
+bool mayBeLegacy(QByteArrayView uuid)
+{
+    return uuid.startsWith("default-") || uuid.startsWith("00000000-0000-4000-a000-00000000000");
 }
 
 bool matchesDemo(const OraScript &script, const DemoScriptSpec &demo)
@@ -47,42 +50,53 @@ void throwIfFailed(bool ok, PreferencesStore &preferences)
 
 void repairScripts(AppDatabase &database, const NowFunction &now)
 {
-    const QList<IdentityRow> rows = readIdentities(database);
-    if (rows.isEmpty())
-        return;
-
     struct Reidentify
     {
         qint64 id;
         QString uuid;
         bool undelete; // legacy demos are also revived and marked changed now
     };
-    QHash<QString, IdentityRow> byUuid;
-    QSet<qint64> toDelete;
+    QList<qint64> toDelete;
     QList<Reidentify> toStore;
 
-    for (IdentityRow row : rows) {
-        if (isLegacyDemoUuid(row.uuid)) {
-            row.uuid = newScriptUuid();
-            toStore.append({row.id, *row.uuid, true});
+    // Sorted by uuid (the unique index gives that order for free), so the
+    // scripts sharing a uuid are neighbours and no lookup table is needed.
+    // A fresh uuid never equals a stored one, so the scripts that get one drop out here.
+    SqliteStatement rows(database.connection(), "SELECT id, uuid FROM OraScript ORDER BY uuid, id");
+    QByteArray groupUuid;
+    qint64 groupWinner = 0;
+    bool inGroup = false;
+    while (rows.step()) {
+        const qint64 id = rows.int64(0);
+        if (rows.isNull(1)) {
+            toStore.append({id, newScriptUuid(), false});
+            continue;
         }
-        if (row.uuid && !row.uuid->trimmed().isEmpty()) {
-            auto existing = byUuid.find(*row.uuid);
-            if (existing == byUuid.end()) {
-                byUuid.insert(*row.uuid, row);
-                continue;
-            }
-            const bool rowWins = row.updatedAtMicros > existing->updatedAtMicros
-                || (row.updatedAtMicros == existing->updatedAtMicros && row.id > existing->id);
-            if (rowWins) {
-                toDelete.insert(existing->id);
-                *existing = row;
+        const QByteArrayView uuid = rows.bytes(1);
+        if (mayBeLegacy(uuid) && isLegacyDemoUuid(uuid)) {
+            toStore.append({id, newScriptUuid(), true});
+            continue;
+        }
+        if (isBlank(uuid)) {
+            toStore.append({id, newScriptUuid(), false});
+            continue;
+        }
+        if (inGroup && uuid == groupUuid) {
+            // Later updatedAt wins; on a tie the higher id. Dates are read only for these rare rows.
+            const qint64 rowUpdated = storedUpdatedAt(database, id);
+            const qint64 winnerUpdated = storedUpdatedAt(database, groupWinner);
+            if (rowUpdated > winnerUpdated || (rowUpdated == winnerUpdated && id > groupWinner)) {
+                toDelete.append(groupWinner);
+                groupWinner = id;
             } else {
-                toDelete.insert(row.id);
+                toDelete.append(id);
             }
-        } else {
-            toStore.append({row.id, newScriptUuid(), false});
+            continue;
         }
+        groupUuid.resize(uuid.size()); // keeps its capacity: no allocation per script
+        std::memcpy(groupUuid.data(), uuid.data(), size_t(uuid.size()));
+        groupWinner = id;
+        inGroup = true;
     }
     if (toStore.isEmpty() && toDelete.isEmpty())
         return;
@@ -103,7 +117,7 @@ void repairScripts(AppDatabase &database, const NowFunction &now)
                 statement.bind(3, nowMicros);
             statement.run();
         }
-        scriptsCollection(database).deleteIds(toDelete.values());
+        scriptsCollection(database).deleteIds(toDelete);
     });
     if (!toDelete.isEmpty())
         logWarning(QStringLiteral("Removed %1 duplicate scripts by uuid").arg(toDelete.size()));
@@ -114,7 +128,8 @@ void syncDemoScripts(AppDatabase &database)
     const DemoScriptSpec &chinese = chineseDemoScript();
     const DemoScriptSpec &english = englishDemoScript();
     // Demos are found by title; only those rows are read in full.
-    static constexpr const char *clause = "isDeleted = 0 AND title IN (?, ?)";
+    // The unary plus keeps the planner on the title index rather than the much wider isDeleted one.
+    static constexpr const char *clause = "title IN (?, ?) AND +isDeleted = 0";
     const QList<OraScript> candidates = ScriptCollection::readWhere(
         database.connection(), ScriptCondition{clause, {chinese.title, english.title}});
 

@@ -23,14 +23,16 @@ inline constexpr qint64 recentRecordingCreatedAtMillisIndexId = -273970625222573
 // Bumped when the tables below change shape.
 inline constexpr int version = 1;
 
-// Columns follow the properties in alphabetical order. Date-times are
+// Columns follow the properties in alphabetical order, except that the
+// script text comes last: SQLite reads a row's columns in order, so the
+// identity and date columns that the start-up pass scans are then read
+// without walking the text's overflow pages. Date-times are
 // microseconds since the Unix epoch (UTC); tags are a JSON array of texts.
 // AUTOINCREMENT keeps ids from being reused after a delete, so a remembered
 // selection can never point at a different script.
 inline constexpr const char *createTables = R"SQL(
 CREATE TABLE IF NOT EXISTS OraScript (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
-  content TEXT,
   createdAt INTEGER,
   description TEXT,
   isDeleted INTEGER,
@@ -40,10 +42,12 @@ CREATE TABLE IF NOT EXISTS OraScript (
   title TEXT,
   updatedAt INTEGER,
   uuid TEXT,
-  wordCount INTEGER
+  wordCount INTEGER,
+  content TEXT
 );
 CREATE UNIQUE INDEX IF NOT EXISTS OraScript_uuid ON OraScript (uuid);
 CREATE INDEX IF NOT EXISTS OraScript_live ON OraScript (isDeleted, updatedAt);
+CREATE INDEX IF NOT EXISTS OraScript_title ON OraScript (title);
 CREATE TABLE IF NOT EXISTS RecentRecording (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   createdAt INTEGER,

@@ -2,6 +2,7 @@
 // A thin RAII layer over the sqlite3 C API. Every value reaches SQL through
 // bound parameters; SQL text is only ever built from constants.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -39,6 +40,8 @@ public:
     bool isNull(int column) const;
     qint64 int64(int column) const;
     QString text(int column) const;
+    // The column's UTF-8 bytes, valid until the next step or reset.
+    QByteArrayView bytes(int column) const;
     std::optional<QString> optionalText(int column) const;
 
 private:
