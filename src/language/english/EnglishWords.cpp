@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -100,41 +101,148 @@ int soundexDigit(char16_t c)
     }
 }
 
-// Splits at single spaces, dropping empty parts, and strips stress digits.
-QStringList phonesOf(const QString &pronunciation)
+// Phones of a pronunciation as views into it, split at single spaces with
+// empty parts dropped. Pronunciations longer than the buffer are not priced.
+struct PhoneViews {
+    static constexpr int capacity = 32;
+    std::array<QStringView, capacity> items;
+    int size = 0;
+    bool overflow = false;
+};
+
+PhoneViews phoneViewsOf(QStringView pronunciation)
 {
-    QStringList phones;
-    for (const QString &part : pronunciation.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        phones.append(stripStressDigits(part));
+    PhoneViews phones;
+    qsizetype start = 0;
+    const qsizetype n = pronunciation.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && pronunciation.at(i) != QLatin1Char(' '))
+            continue;
+        if (i > start) {
+            if (phones.size == PhoneViews::capacity) {
+                phones.overflow = true;
+                return phones;
+            }
+            phones.items[size_t(phones.size++)] = pronunciation.mid(start, i - start);
+        }
+        start = i + 1;
+    }
     return phones;
 }
 
-QString spellingOf(const std::optional<QString> &written, const QString &key)
+// Equal once ASCII digits (stress marks) are left out of both.
+bool samePhone(QStringView a, QStringView b)
 {
-    if (written)
-        return written->toLower();
-    const qsizetype bar = key.indexOf(QLatin1Char('|'));
-    return (bar < 0 ? key : key.left(bar)).toLower();
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        while (i < a.size() && isAsciiDigit(a.at(i).unicode()))
+            ++i;
+        while (j < b.size() && isAsciiDigit(b.at(j).unicode()))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (a.at(i) != b.at(j))
+            return false;
+        ++i;
+        ++j;
+    }
 }
 
-int charEditDistance(const QString &a, const QString &b)
+int phoneEditDistance(const PhoneViews &a, const PhoneViews &b)
 {
-    const qsizetype m = a.size();
-    const qsizetype n = b.size();
-    std::vector<int> row(size_t(n) + 1);
-    for (qsizetype j = 0; j <= n; ++j)
-        row[size_t(j)] = int(j);
-    for (qsizetype i = 1; i <= m; ++i) {
+    std::array<int, PhoneViews::capacity + 1> row{};
+    for (int j = 0; j <= b.size; ++j)
+        row[size_t(j)] = j;
+    for (int i = 1; i <= a.size; ++i) {
         int diagonal = row[0];
-        row[0] = int(i);
-        for (qsizetype j = 1; j <= n; ++j) {
+        row[0] = i;
+        for (int j = 1; j <= b.size; ++j) {
             const int above = row[size_t(j)];
-            const int substitute = diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1);
+            const int substitute = diagonal + (samePhone(a.items[size_t(i - 1)], b.items[size_t(j - 1)]) ? 0 : 1);
             row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, substitute});
             diagonal = above;
         }
     }
-    return row[size_t(n)];
+    return row[size_t(b.size)];
+}
+
+// The written form compared by the spelling test: the given text, else the key
+// up to its first "|".
+QStringView spellingOf(const std::optional<QString> &written, const QString &key)
+{
+    if (written)
+        return QStringView(*written);
+    const qsizetype bar = key.indexOf(QLatin1Char('|'));
+    return bar < 0 ? QStringView(key) : QStringView(key).left(bar);
+}
+
+inline QChar lowered(QChar c)
+{
+    return c.unicode() < 0x80 ? QChar(char16_t(c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + 32 : c.unicode()))
+                              : c.toLower();
+}
+
+// Exactly one insertion, deletion or substitution apart, letter case ignored.
+bool oneEditApart(QStringView a, QStringView b)
+{
+    if (a.size() < b.size())
+        std::swap(a, b);
+    const qsizetype la = a.size();
+    const qsizetype lb = b.size();
+    if (la - lb > 1)
+        return false;
+    qsizetype prefix = 0;
+    while (prefix < lb && lowered(a.at(prefix)) == lowered(b.at(prefix)))
+        ++prefix;
+    if (la == lb) {
+        if (prefix == la)
+            return false;
+        for (qsizetype k = prefix + 1; k < la; ++k) {
+            if (lowered(a.at(k)) != lowered(b.at(k)))
+                return false;
+        }
+        return true;
+    }
+    for (qsizetype k = prefix; k < lb; ++k) {
+        if (lowered(a.at(k + 1)) != lowered(b.at(k)))
+            return false;
+    }
+    return true;
+}
+
+// The phone without its digits as Latin-1, or empty when it is too long.
+QLatin1StringView phoneLetters(QStringView phone, char (&buffer)[8])
+{
+    qsizetype n = 0;
+    for (QChar c : phone) {
+        if (isAsciiDigit(c.unicode()))
+            continue;
+        if (c.unicode() >= 0x80 || n == 7)
+            return {};
+        buffer[n++] = char(c.unicode());
+    }
+    return QLatin1StringView(buffer, n);
+}
+
+// One of the near-sound phone pairs, in either order; never two equal phones.
+template <typename View>
+bool confusableLetters(View a, View b)
+{
+    static constexpr const char *pairs[][2] = {
+        {"B", "P"},   {"D", "T"},   {"G", "K"},  {"V", "F"},  {"Z", "S"},   {"DH", "TH"},
+        {"ZH", "SH"}, {"JH", "CH"}, {"M", "N"},  {"W", "V"},  {"R", "L"},   {"IH", "IY"},
+        {"EH", "AE"}, {"AH", "ER"}, {"AA", "AO"}, {"UH", "UW"}, {"AH", "AA"},
+    };
+    if (a.isEmpty() || b.isEmpty() || a == b)
+        return false;
+    for (const auto &pair : pairs) {
+        const QLatin1StringView x(pair[0]);
+        const QLatin1StringView y(pair[1]);
+        if ((a == x && b == y) || (a == y && b == x))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -361,22 +469,7 @@ QString consonantSkeleton(const QString &text)
 
 bool isConfusablePhonePair(const QString &a, const QString &b)
 {
-    if (a == b)
-        return false;
-    static const QSet<QString> pairs = [] {
-        static constexpr const char *table[][2] = {
-            {"B", "P"},  {"D", "T"},  {"G", "K"},   {"V", "F"},   {"Z", "S"},   {"DH", "TH"},
-            {"ZH", "SH"}, {"JH", "CH"}, {"M", "N"},  {"W", "V"},   {"R", "L"},   {"IH", "IY"},
-            {"EH", "AE"}, {"AH", "ER"}, {"AA", "AO"}, {"UH", "UW"}, {"AH", "AA"},
-        };
-        QSet<QString> set;
-        for (const auto &pair : table) {
-            set.insert(QLatin1String(pair[0]) + QLatin1Char(' ') + QLatin1String(pair[1]));
-            set.insert(QLatin1String(pair[1]) + QLatin1Char(' ') + QLatin1String(pair[0]));
-        }
-        return set;
-    }();
-    return pairs.contains(a + QLatin1Char(' ') + b);
+    return confusableLetters(QStringView(a), QStringView(b));
 }
 
 int editDistance(const QStringList &a, const QStringList &b)
@@ -412,35 +505,46 @@ QString stripStressDigits(const QString &phone)
 std::optional<double> englishConfusionCost(const AlignmentLanguagePack &pack, const ReadingToken &reading,
                                            const AlignmentToken &heard)
 {
-    const QString a = reading.value.trimmed();
-    const QString b = heard.key.trimmed();
+    const QStringView a = QStringView(reading.value).trimmed();
+    const QStringView b = QStringView(heard.key).trimmed();
     if (a == b)
         return 0.0;
     const QLatin1Char bar('|');
     if (reading.kind == AlignmentTokenKind::phonetic && heard.kind == AlignmentTokenKind::phonetic && !a.contains(bar)
         && !b.contains(bar)) {
-        const QStringList phonesA = phonesOf(a);
-        const QStringList phonesB = phonesOf(b);
-        if (!phonesA.isEmpty() && !phonesB.isEmpty()) {
-            if (phonesA == phonesB)
+        const PhoneViews phonesA = phoneViewsOf(a);
+        const PhoneViews phonesB = phoneViewsOf(b);
+        if (phonesA.size > 0 && phonesB.size > 0 && !phonesA.overflow && !phonesB.overflow) {
+            bool sameLength = phonesA.size == phonesB.size;
+            bool equal = sameLength;
+            for (int i = 0; equal && i < phonesA.size; ++i)
+                equal = samePhone(phonesA.items[size_t(i)], phonesB.items[size_t(i)]);
+            if (equal)
                 return 0.08;
-            const int d = editDistance(phonesA, phonesB);
+            const int d = phoneEditDistance(phonesA, phonesB);
             if (d == 1) {
-                if (phonesA.size() != phonesB.size())
+                if (!sameLength)
                     return 0.3;
-                for (qsizetype i = 0; i < phonesA.size(); ++i) {
-                    if (phonesA.at(i) != phonesB.at(i))
-                        return isConfusablePhonePair(phonesA.at(i), phonesB.at(i)) ? pack.costConfig().nearSoundCost
-                                                                                    : 0.3;
+                for (int i = 0; i < phonesA.size; ++i) {
+                    const QStringView x = phonesA.items[size_t(i)];
+                    const QStringView y = phonesB.items[size_t(i)];
+                    if (samePhone(x, y))
+                        continue;
+                    char bufferX[8];
+                    char bufferY[8];
+                    const QLatin1StringView lettersX = phoneLetters(x, bufferX);
+                    const QLatin1StringView lettersY = phoneLetters(y, bufferY);
+                    const bool near = confusableLetters(lettersX, lettersY);
+                    return near ? pack.costConfig().nearSoundCost : 0.3;
                 }
             }
-            if (d == 2 && phonesA.size() >= 4)
+            if (d == 2 && phonesA.size >= 4)
                 return 0.4;
         }
     }
-    const QString spellingA = spellingOf(reading.sourceText, reading.value);
-    const QString spellingB = spellingOf(heard.surface, heard.key);
-    if (spellingA != spellingB && spellingA.size() >= 3 && charEditDistance(spellingA, spellingB) == 1)
+    const QStringView spellingA = spellingOf(reading.sourceText, reading.value);
+    const QStringView spellingB = spellingOf(heard.surface, heard.key);
+    if (spellingA.size() >= 3 && oneEditApart(spellingA, spellingB))
         return 0.25;
     return std::nullopt;
 }
