@@ -1,6 +1,6 @@
 // script-tool preprocess FILE
-// script-tool compile --pack zh FILE
-// script-tool tokenize --pack zh TEXT
+// script-tool compile --pack zh|en FILE
+// script-tool tokenize --pack zh|en TEXT
 // Prints what the language layer makes of a script or a recognised text, as JSON on stdout.
 #include "language/ChineseLanguagePack.h"
 #include "language/CompiledScriptJson.h"
@@ -8,6 +8,8 @@
 #include "language/ScriptCompiler.h"
 #include "language/StructuralSpanExtractor.h"
 #include "language/TextPreprocessor.h"
+#include "language/english/EnglishLanguagePack.h"
+#include "language/lexicon/CmuDictProvider.h"
 
 #include "core/Log.h"
 
@@ -25,8 +27,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: script-tool preprocess FILE\n"
-                         "       script-tool compile --pack zh FILE\n"
-                         "       script-tool tokenize --pack zh TEXT\n");
+                         "       script-tool compile --pack zh|en FILE\n"
+                         "       script-tool tokenize --pack zh|en TEXT\n");
     return 2;
 }
 
@@ -41,11 +43,19 @@ bool readUtf8File(const QString &path, QString &text)
     return true;
 }
 
-// The pack named on the command line; only the Chinese pack exists so far.
+// The pack named on the command line; the English one carries the app's dictionary.
 const AlignmentLanguagePack *packNamed(const QString &name)
 {
     if (name == QLatin1String("zh"))
         return &ChineseLanguagePack::defaultPack();
+    if (name == QLatin1String("en")) {
+        static const EnglishLanguagePack english = [] {
+            const std::shared_ptr<CmuDictProvider> dictionary = sharedCmuDictProvider();
+            dictionary->loadCmuDict().waitForFinished();
+            return EnglishLanguagePack({}, englishLexiconForPack(*dictionary));
+        }();
+        return &english;
+    }
     std::fprintf(stderr, "unknown pack: %s\n", qPrintable(name));
     return nullptr;
 }
