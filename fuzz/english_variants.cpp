@@ -1,6 +1,8 @@
 // Random words through the English spoken-variant rules, the tokeniser and the
 // join pass: nothing throws or crashes, every kept reading is non-empty with
-// non-empty token values, and joined words stay inside the text.
+// non-empty token values, joined words stay inside the text, and the units
+// pass the compiler's checks.
+#include "language/ScriptCompiler.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/english/EnglishSpokenVariants.h"
 #include "language/english/EnglishUnitCompiler.h"
@@ -79,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             check(raw.mid(joined.startCharIndex, joined.endCharIndex - joined.startCharIndex) == joined.text);
             previousEnd = joined.endCharIndex;
         }
+        // The whole unit compilation, checked as the script compiler checks it.
+        const QList<int> breaks{int(raw.size())};
+        validateCompiledUnits(raw, withLexicon.compileUnits(ScriptContent{raw, words, breaks}));
     } catch (const std::exception &) {
         std::abort();
     }
