@@ -4,6 +4,7 @@
 #include "TestWait.h"
 
 #include <QDateTime>
+#include <QPointF>
 #include <gtest/gtest.h>
 
 TEST(ChannelsTest, CodecRoundTripsEveryValueKind)
@@ -35,6 +36,13 @@ TEST(ChannelsTest, CodecRoundTripsEveryValueKind)
     EXPECT_FALSE(decoded.contains(QStringLiteral("missing")));
     for (const char *key : {"text", "bytes", "list", "map"})
         EXPECT_EQ(decoded[QLatin1String(key)], message[QLatin1String(key)]) << key;
+
+    // An invalid QVariant is not a null, and values that cannot cross arrive as nothing.
+    const QVariantList odd = decodeMessage(encodeMessage(QVariantList{QVariant(), QVariant(QPointF(1, 2))}), &ok).toList();
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(odd.size(), 2);
+    EXPECT_FALSE(odd[0].isValid());
+    EXPECT_FALSE(odd[1].isValid());
 
     decodeMessage(QByteArray("\xff\x00", 2), &ok);
     EXPECT_FALSE(ok);
