@@ -47,7 +47,6 @@ QString buildStyleSheet(const AppColorScheme &c)
 {
     const QString menuShadowless = css(c.surfaceContainer);
     return QStringLiteral(R"(
-QLabel { color: %1; }
 QLabel[secondary="true"] { color: %2; }
 QLineEdit, QPlainTextEdit, QTextEdit {
     background: %3; color: %1; border: 1px solid %4; border-radius: 14px; padding: 14px 16px;

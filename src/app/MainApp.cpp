@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 StartupGateTexts startupGateTexts(const AppLocalizations &l10n)
 {
@@ -34,6 +35,16 @@ MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps,
 {
     systemPrefersDarkTheme();
     setObjectName(QStringLiteral("MainApp"));
+    // A change of theme fades between the two palettes.
+    m_themeAnimation = new QVariantAnimation(this);
+    m_themeAnimation->setStartValue(0.0);
+    m_themeAnimation->setEndValue(1.0);
+    m_themeAnimation->setDuration(themeAnimationMs);
+    m_themeAnimation->setEasingCurve(QEasingCurve::Linear);
+    connect(m_themeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double t = value.toDouble();
+        setThemePalette(t >= 1.0 ? m_theme.palette : lerpPalette(m_animationFrom, m_theme.palette, t));
+    });
     setAutoFillBackground(true);
     attachProviderContainer(this, &container);
     auto *layout = new QVBoxLayout(this);
@@ -52,6 +63,32 @@ MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps,
     });
 }
 
+void MainApp::setThemePalette(const QPalette &palette)
+{
+    QApplication::setPalette(palette);
+    setPalette(palette);
+}
+
+void MainApp::finishThemeAnimation()
+{
+    if (m_themeAnimation->state() == QAbstractAnimation::Running)
+        m_themeAnimation->setCurrentTime(m_themeAnimation->duration());
+}
+
+QPalette lerpPalette(const QPalette &from, const QPalette &to, double t)
+{
+    QPalette palette = to;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto colorRole = QPalette::ColorRole(role);
+            if (colorRole == QPalette::NoRole)
+                continue;
+            palette.setColor(group, colorRole, lerpColor(from.color(group, colorRole), to.color(group, colorRole), t));
+        }
+    }
+    return palette;
+}
+
 const AppLocalizations &MainApp::localizations() const
 {
     return appLocalizationsOf(this);
@@ -67,13 +104,20 @@ void MainApp::apply(const AppSettings &settings)
     const SystemPreferences system = m_system();
     const bool dark = useDarkTheme(settings.themeMode, system.prefersDark);
     if (!m_themeApplied || dark != m_theme.colors.dark) {
+        const QPalette from = m_theme.palette;
+        const bool animate = m_themeApplied;
         m_theme = dark ? buildDarkTheme() : buildLightTheme();
         // Application-wide, so that dialogs and menus opened from any screen
         // share the theme; style sheets on a widget would replace the palette
         // of its children with the platform's.
-        QApplication::setPalette(m_theme.palette);
         qApp->setStyleSheet(m_theme.styleSheet);
-        setPalette(m_theme.palette);
+        m_themeAnimation->stop();
+        if (animate) {
+            m_animationFrom = from;
+            m_themeAnimation->start();
+        } else {
+            setThemePalette(m_theme.palette);
+        }
         m_themeApplied = true;
         emit themeApplied(dark);
     }

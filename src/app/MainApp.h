@@ -12,6 +12,9 @@
 #include <functional>
 
 class AppLocalizations;
+class QVariantAnimation;
+
+inline constexpr int themeAnimationMs = 200;
 
 class MainApp : public QWidget {
     Q_OBJECT
@@ -30,6 +33,8 @@ public:
     const AppTheme &theme() const { return m_theme; }
     bool isDarkTheme() const { return m_theme.colors.dark; }
     const AppLocalizations &localizations() const;
+    // Jumps to the end of a running theme change.
+    void finishThemeAnimation();
     // Re-reads the system's preferences (dark mode, languages) and re-applies.
     void refreshSystemPreferences();
 
@@ -40,16 +45,21 @@ signals:
 
 private:
     void apply(const AppSettings &settings);
+    void setThemePalette(const QPalette &palette);
 
     ProviderContainer &m_container;
     ProviderSubscription m_settingsSubscription;
     SystemPreferencesSource m_system;
     AppTheme m_theme;
     bool m_themeApplied = false;
+    QVariantAnimation *m_themeAnimation = nullptr;
+    QPalette m_animationFrom;
     StartupGate *m_gate = nullptr;
 };
 
 // The prompter chrome of the theme in effect for context; the defaults outside the root application.
 PrompterChromeTheme prompterChromeThemeOf(const QWidget *context);
+// Every colour of every group interpolated linearly.
+QPalette lerpPalette(const QPalette &from, const QPalette &to, double t);
 // The texts of the gate in a UI language.
 StartupGateTexts startupGateTexts(const AppLocalizations &l10n);

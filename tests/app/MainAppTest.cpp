@@ -4,6 +4,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -118,14 +119,28 @@ TEST_F(MainAppFixture, SettingChangesRestyleWithoutRestartingTheGate)
     ASSERT_EQ(app->gate()->phase(), StartupGate::Phase::ready);
     auto notifier = container.notifier(settingsProvider);
     notifier->setThemeMode(QStringLiteral("dark"));
+    // The palette fades from the light one to the dark one.
+    EXPECT_TRUE(app->isDarkTheme());
+    EXPECT_EQ(app->palette().color(QPalette::Window), QColor(0xF5, 0xF6, 0xFA));
     notifier->setAppLanguage(QStringLiteral("zh-Hant"));
     processEvents();
-    EXPECT_TRUE(app->isDarkTheme());
+    app->finishThemeAnimation();
+    EXPECT_EQ(app->palette().color(QPalette::Window), QColor(0x0B, 0x12, 0x20));
+    EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(0xE5, 0xE7, 0xEB));
     EXPECT_EQ(app->localizations().language(), AppUiLanguage::traditionalChinese);
     EXPECT_EQ(&appLocalizationsOf(app->gate()->home()), &TraditionalChineseLocalizations::instance());
     EXPECT_EQ(app->gate()->phase(), StartupGate::Phase::ready);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(prompterChromeThemeOf(app->gate()->home()).controlSize, 48);
+}
+
+TEST(MainAppPalette, LerpMeetsBothEnds)
+{
+    const QPalette light = buildLightTheme().palette;
+    const QPalette dark = buildDarkTheme().palette;
+    EXPECT_EQ(lerpPalette(light, dark, 0).color(QPalette::Window), light.color(QPalette::Window));
+    EXPECT_EQ(lerpPalette(light, dark, 1).color(QPalette::Base), dark.color(QPalette::Base));
+    EXPECT_EQ(lerpPalette(light, dark, 0.5).color(QPalette::Window), QColor(0x80, 0x84, 0x8D));
 }
 
 TEST_F(MainAppFixture, ScreenshotsOfProgressAndFailureViews)
