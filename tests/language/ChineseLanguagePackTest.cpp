@@ -175,3 +175,28 @@ TEST(ChineseCompileUnitsTest, TooLongReadingsStopTheCompile)
         EXPECT_EQ(error.message(), "A single code point has an unsupported reading.");
     }
 }
+
+TEST(ChineseLanguagePackTest, ContractAnswers)
+{
+    const ChineseLanguagePack &pack = ChineseLanguagePack::defaultPack();
+    EXPECT_EQ(pack.wireKind(), "zh");
+    EXPECT_EQ(pack.maxReadingAlternatives(), 4);
+    EXPECT_EQ(pack.lexiconVersion(), QString::fromLatin1(pinyinTableVersion()));
+    EXPECT_TRUE(pack.supportsScript(QStringLiteral("任何文本 any text")));
+
+    const ScriptUnit good{0, QStringLiteral("猫"), 0, 1, {pack.readingsFor(QStringLiteral("猫"))}, 1.0};
+    EXPECT_TRUE(pack.supportsUnits({good}));
+    ScriptUnit noReading = good;
+    noReading.alternatives.clear();
+    ScriptUnit badWeight = good;
+    badWeight.weight = std::nan("");
+    EXPECT_FALSE(pack.supportsUnits({good, noReading}));
+    EXPECT_FALSE(pack.supportsUnits({badWeight}));
+
+    // A clock time fills the pack's cap of four readings.
+    QList<UnitDraft> drafts;
+    pack.collectUnitReadings(QStringLiteral("12:30"), 0, drafts);
+    ASSERT_EQ(drafts.size(), 1);
+    EXPECT_EQ(drafts[0].alternatives.size(), 4);
+    EXPECT_FALSE(drafts[0].isNumeric);
+}
