@@ -13,6 +13,7 @@
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
+#include "scripts/DatabaseStartupStep.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -56,6 +57,7 @@ void appMain(QMainWindow &window)
         std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences)});
     ProviderContainer &container = *rootContainer();
 
+    registerDatabaseStartupStep();
     static QtTimerScheduler timers;
     auto *app = new MainApp(
         container, &defaultStartupSteps, [&container] { return buildHomeForPlatform(container); },
