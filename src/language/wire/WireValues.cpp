@@ -1,0 +1,196 @@
+#include "language/wire/WireValues.h"
+
+#include <cmath>
+#include <limits>
+
+WireTypeError::WireTypeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+WireStateError::WireStateError(const QString &message) : std::logic_error(message.toStdString()) {}
+WireArgumentError::WireArgumentError(const QString &message) : std::invalid_argument(message.toStdString()) {}
+
+namespace {
+
+QString typeNameOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("null");
+    return QString::fromLatin1(value.metaType().name());
+}
+
+[[noreturn]] void wrongType(const QString &key, const QString &expected, const QVariant &value)
+{
+    throw WireTypeError(QStringLiteral("Wire value \"%1\" must be %2, not %3.").arg(key, expected, typeNameOf(value)));
+}
+
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+} // namespace
+
+bool isWireNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double wireNumberToDouble(const QVariant &value, const QString &key)
+{
+    if (!isWireNumber(value))
+        wrongType(key, QStringLiteral("a number"), value);
+    return value.toDouble();
+}
+
+qint64 wireNumberToInteger(const QVariant &value, const QString &key, qint64 min, qint64 max)
+{
+    if (!isWireNumber(value))
+        wrongType(key, QStringLiteral("a number"), value);
+    const auto outOfRange = [&] {
+        throw WireTypeError(QStringLiteral("Wire value \"%1\" is not a finite integer in range: %2.")
+                                .arg(key, value.toString()));
+    };
+    switch (value.typeId()) {
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UInt:
+    case QMetaType::UShort: {
+        const quint64 number = value.toULongLong();
+        if (number > quint64(std::numeric_limits<qint64>::max()) || qint64(number) > max)
+            outOfRange();
+        if (qint64(number) < min)
+            outOfRange();
+        return qint64(number);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        // Checked before truncation: the cast of a non-finite or huge double is undefined.
+        if (!std::isfinite(number) || number <= double(min) - 1.0 || number >= double(max) + 1.0)
+            outOfRange();
+        // Doubles next to the int64 limits round to 2^63, which must not be cast.
+        if (number >= 9223372036854775808.0 || number < -9223372036854775808.0)
+            outOfRange();
+        const qint64 truncated = qint64(std::trunc(number));
+        if (truncated < min || truncated > max)
+            outOfRange();
+        return truncated;
+    }
+    default: {
+        const qint64 number = value.toLongLong();
+        if (number < min || number > max)
+            outOfRange();
+        return number;
+    }
+    }
+}
+
+int wireInt(const QVariantMap &map, const QString &key)
+{
+    return int(wireNumberToInteger(map.value(key), key, std::numeric_limits<int>::min(),
+                                   std::numeric_limits<int>::max()));
+}
+
+qint64 wireInt64(const QVariantMap &map, const QString &key)
+{
+    return wireNumberToInteger(map.value(key), key, std::numeric_limits<qint64>::min(),
+                               std::numeric_limits<qint64>::max());
+}
+
+double wireDouble(const QVariantMap &map, const QString &key)
+{
+    return wireNumberToDouble(map.value(key), key);
+}
+
+QString wireText(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::QString)
+        wrongType(key, QStringLiteral("text"), value);
+    return value.toString();
+}
+
+bool wireBool(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::Bool)
+        wrongType(key, QStringLiteral("a boolean"), value);
+    return value.toBool();
+}
+
+QVariantList wireList(const QVariantMap &map, const QString &key)
+{
+    return wireAsList(map.value(key), key);
+}
+
+QVariantMap wireMap(const QVariantMap &map, const QString &key)
+{
+    return wireAsMap(map.value(key), key);
+}
+
+std::optional<qint64> wireOptionalInt64(const QVariantMap &map, const QString &key)
+{
+    if (isNull(map.value(key)))
+        return std::nullopt;
+    return wireInt64(map, key);
+}
+
+std::optional<double> wireOptionalDouble(const QVariantMap &map, const QString &key)
+{
+    if (isNull(map.value(key)))
+        return std::nullopt;
+    return wireDouble(map, key);
+}
+
+std::optional<QString> wireOptionalText(const QVariantMap &map, const QString &key)
+{
+    if (isNull(map.value(key)))
+        return std::nullopt;
+    return wireText(map, key);
+}
+
+std::optional<bool> wireOptionalBool(const QVariantMap &map, const QString &key)
+{
+    if (isNull(map.value(key)))
+        return std::nullopt;
+    return wireBool(map, key);
+}
+
+QVariantMap wireAsMap(const QVariant &value, const QString &what)
+{
+    if (value.typeId() == QMetaType::QVariantMap)
+        return value.toMap();
+    if (value.typeId() == QMetaType::QVariantHash) {
+        QVariantMap map;
+        const QVariantHash hash = value.toHash();
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    }
+    wrongType(what, QStringLiteral("a map"), value);
+}
+
+QVariantList wireAsList(const QVariant &value, const QString &what)
+{
+    if (value.typeId() == QMetaType::QVariantList)
+        return value.toList();
+    if (value.typeId() == QMetaType::QStringList) {
+        QVariantList list;
+        for (const QString &text : value.toStringList())
+            list.append(text);
+        return list;
+    }
+    wrongType(what, QStringLiteral("a list"), value);
+}
