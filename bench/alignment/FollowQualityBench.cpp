@@ -1,0 +1,84 @@
+// Following quality and decision times over simulated sessions: a 10-minute session
+// on the real clock with the default budget, and a sweep of seeds and scenarios.
+#include "../../tests/alignment_quality/FollowSimulator.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace followsim;
+
+QString allFixtures()
+{
+    return readFixture(QStringLiteral("annual_review.txt")) + QLatin1Char('\n')
+           + readFixture(QStringLiteral("evening_news.txt")) + QLatin1Char('\n')
+           + readFixture(QStringLiteral("science_lecture.txt"));
+}
+
+void report(benchmark::State &state, const Metrics &m)
+{
+    state.counters["observations"] = m.observations;
+    state.counters["within0"] = m.within0;
+    state.counters["within10"] = m.within10;
+    state.counters["within30"] = m.within30;
+    state.counters["overshoot"] = double(m.maxOvershoot);
+    state.counters["falseJumps"] = m.falseJumps;
+    state.counters["skipRecoveryS"] = m.skipRecoverySeconds.value_or(-1);
+    state.counters["skipRecoveryUnits"] = m.skipRecoveryUnits.value_or(-1);
+    state.counters["longestStallS"] = m.longestStallSeconds;
+    state.counters["decisionP50us"] = m.decisionP50Micros;
+    state.counters["decisionP99us"] = m.decisionP99Micros;
+    state.counters["budgetOverruns"] = m.budgetOverruns;
+    state.counters["spokenS"] = m.spokenSeconds;
+}
+
+// About ten minutes of noisy, disrupted speech over the three scripts, real clock.
+void BM_TenMinuteSession(benchmark::State &state)
+{
+    const QString text = allFixtures();
+    Metrics m;
+    for (auto _ : state) {
+        Scenario scenario = disruptedReading(11);
+        scenario.maxSeconds = 600;
+        FollowSimulation simulation(text, scenario);
+        m = simulation.run(steadyAlignmentClock());
+    }
+    report(state, m);
+}
+
+void BM_QualitySweep(benchmark::State &state)
+{
+    const QString fixtures[] = {QStringLiteral("annual_review.txt"), QStringLiteral("evening_news.txt"),
+                                QStringLiteral("science_lecture.txt")};
+    const int scenario = int(state.range(0));
+    const QString text = readFixture(fixtures[state.range(1)]);
+    Metrics m;
+    for (auto _ : state) {
+        for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+            const Scenario s = scenario == 0 ? cleanReading(seed) : scenario == 1 ? noisyReading(seed) : disruptedReading(seed);
+            FollowSimulation simulation(text, s);
+            const Metrics one = simulation.run(FrozenClock());
+            // Worst case over the seeds.
+            m.observations += one.observations;
+            m.within0 = seed == 1 ? one.within0 : std::min(m.within0, one.within0);
+            m.within10 = seed == 1 ? one.within10 : std::min(m.within10, one.within10);
+            m.within30 = seed == 1 ? one.within30 : std::min(m.within30, one.within30);
+            m.maxOvershoot = std::max(m.maxOvershoot, one.maxOvershoot);
+            m.falseJumps += one.falseJumps;
+            if (one.skipRecoverySeconds)
+                m.skipRecoverySeconds = std::max(m.skipRecoverySeconds.value_or(0), *one.skipRecoverySeconds);
+            if (one.skipRecoveryUnits)
+                m.skipRecoveryUnits = std::max(m.skipRecoveryUnits.value_or(0), *one.skipRecoveryUnits);
+            m.longestStallSeconds = std::max(m.longestStallSeconds, one.longestStallSeconds);
+            m.decisionP50Micros = std::max(m.decisionP50Micros, one.decisionP50Micros);
+            m.decisionP99Micros = std::max(m.decisionP99Micros, one.decisionP99Micros);
+        }
+    }
+    report(state, m);
+}
+
+} // namespace
+
+BENCHMARK(BM_TenMinuteSession)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: scenario (0 clean, 1 noisy, 2 disrupted) and script.
+BENCHMARK(BM_QualitySweep)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
