@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QPointF>
+#include <QThread>
 #include <gtest/gtest.h>
 
 TEST(ChannelsTest, CodecRoundTripsEveryValueKind)
@@ -156,4 +157,40 @@ TEST(ChannelsTest, RoutesByChannelBetweenEnginesAndTheHost)
     }
     ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
     EXPECT_EQ(*reply, std::nullopt);
+}
+
+TEST(ChannelsTest, EndpointsOnOtherThreadsHandleMessagesOnTheirOwnThread)
+{
+    MessageHub hub;
+    BinaryMessenger local(QStringLiteral("main"), hub);
+    QThread thread;
+    thread.start();
+    auto *remote = new BinaryMessenger(QStringLiteral("remote"), hub);
+    remote->moveToThread(&thread);
+    QThread *handlerThread = nullptr;
+    QMetaObject::invokeMethod(
+        remote,
+        [&] {
+            MethodChannel(QStringLiteral("remote/echo"), remote)
+                .setMethodCallHandler([&](const MethodCall &call, MethodResultCallback respond) {
+                    handlerThread = QThread::currentThread();
+                    respond(MethodResult::success(call.arguments));
+                });
+        },
+        Qt::BlockingQueuedConnection);
+
+    QThread *replyThread = nullptr;
+    std::optional<MethodResult> result;
+    MethodChannel(QStringLiteral("remote/echo"), &local).invokeMethod(QStringLiteral("echo"), 41, [&](const MethodResult &r) {
+        replyThread = QThread::currentThread();
+        result = r;
+    });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->value().toInt(), 41);
+    EXPECT_EQ(handlerThread, &thread);
+    EXPECT_EQ(replyThread, QThread::currentThread());
+
+    QMetaObject::invokeMethod(remote, [remote] { delete remote; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
