@@ -164,6 +164,16 @@ TEST(EnglishConfusionCostTest, PricesNearSoundsStressAndSpelling)
         }
     }
 
+    // Long pronunciations are priced the same way.
+    QString longA;
+    for (int i = 0; i < 40; ++i)
+        longA += QStringLiteral("K AE1 T ");
+    QString longB = longA;
+    longB.replace(longB.size() - 8, 1, QLatin1Char('G'));
+    EXPECT_DOUBLE_EQ(*englishConfusionCost(pack, ReadingToken{longA, AlignmentTokenKind::phonetic, {}},
+                                           AlignmentToken{longB, AlignmentTokenKind::phonetic, {}}),
+                     0.2);
+
     AlignmentCostConfig config;
     config.nearSoundCost = 0.15;
     const EnglishLanguagePack tuned(config);

@@ -3,8 +3,8 @@
 #include "language/AlignmentLanguagePack.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace {
@@ -102,13 +102,8 @@ int soundexDigit(char16_t c)
 }
 
 // Phones of a pronunciation as views into it, split at single spaces with
-// empty parts dropped. Pronunciations longer than the buffer are not priced.
-struct PhoneViews {
-    static constexpr int capacity = 32;
-    std::array<QStringView, capacity> items;
-    int size = 0;
-    bool overflow = false;
-};
+// empty parts dropped; on the stack for every real pronunciation.
+using PhoneViews = QVarLengthArray<QStringView, 32>;
 
 PhoneViews phoneViewsOf(QStringView pronunciation)
 {
@@ -118,13 +113,8 @@ PhoneViews phoneViewsOf(QStringView pronunciation)
     for (qsizetype i = 0; i <= n; ++i) {
         if (i < n && pronunciation.at(i) != QLatin1Char(' '))
             continue;
-        if (i > start) {
-            if (phones.size == PhoneViews::capacity) {
-                phones.overflow = true;
-                return phones;
-            }
-            phones.items[size_t(phones.size++)] = pronunciation.mid(start, i - start);
-        }
+        if (i > start)
+            phones.append(pronunciation.mid(start, i - start));
         start = i + 1;
     }
     return phones;
@@ -151,20 +141,20 @@ bool samePhone(QStringView a, QStringView b)
 
 int phoneEditDistance(const PhoneViews &a, const PhoneViews &b)
 {
-    std::array<int, PhoneViews::capacity + 1> row{};
-    for (int j = 0; j <= b.size; ++j)
-        row[size_t(j)] = j;
-    for (int i = 1; i <= a.size; ++i) {
+    QVarLengthArray<int, 33> row(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
         int diagonal = row[0];
-        row[0] = i;
-        for (int j = 1; j <= b.size; ++j) {
-            const int above = row[size_t(j)];
-            const int substitute = diagonal + (samePhone(a.items[size_t(i - 1)], b.items[size_t(j - 1)]) ? 0 : 1);
-            row[size_t(j)] = std::min({above + 1, row[size_t(j - 1)] + 1, substitute});
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            const int substitute = diagonal + (samePhone(a[i - 1], b[j - 1]) ? 0 : 1);
+            row[j] = std::min({above + 1, row[j - 1] + 1, substitute});
             diagonal = above;
         }
     }
-    return row[size_t(b.size)];
+    return row[b.size()];
 }
 
 // The written form compared by the spelling test: the given text, else the key
@@ -514,20 +504,20 @@ std::optional<double> englishConfusionCost(const AlignmentLanguagePack &pack, co
         && !b.contains(bar)) {
         const PhoneViews phonesA = phoneViewsOf(a);
         const PhoneViews phonesB = phoneViewsOf(b);
-        if (phonesA.size > 0 && phonesB.size > 0 && !phonesA.overflow && !phonesB.overflow) {
-            bool sameLength = phonesA.size == phonesB.size;
+        if (!phonesA.isEmpty() && !phonesB.isEmpty()) {
+            const bool sameLength = phonesA.size() == phonesB.size();
             bool equal = sameLength;
-            for (int i = 0; equal && i < phonesA.size; ++i)
-                equal = samePhone(phonesA.items[size_t(i)], phonesB.items[size_t(i)]);
+            for (qsizetype i = 0; equal && i < phonesA.size(); ++i)
+                equal = samePhone(phonesA[i], phonesB[i]);
             if (equal)
                 return 0.08;
             const int d = phoneEditDistance(phonesA, phonesB);
             if (d == 1) {
                 if (!sameLength)
                     return 0.3;
-                for (int i = 0; i < phonesA.size; ++i) {
-                    const QStringView x = phonesA.items[size_t(i)];
-                    const QStringView y = phonesB.items[size_t(i)];
+                for (qsizetype i = 0; i < phonesA.size(); ++i) {
+                    const QStringView x = phonesA[i];
+                    const QStringView y = phonesB[i];
                     if (samePhone(x, y))
                         continue;
                     char bufferX[8];
@@ -538,7 +528,7 @@ std::optional<double> englishConfusionCost(const AlignmentLanguagePack &pack, co
                     return near ? pack.costConfig().nearSoundCost : 0.3;
                 }
             }
-            if (d == 2 && phonesA.size >= 4)
+            if (d == 2 && phonesA.size() >= 4)
                 return 0.4;
         }
     }
