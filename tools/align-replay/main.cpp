@@ -10,6 +10,8 @@
 #include "core/Log.h"
 #include "core/MonotonicClock.h"
 #include "language/ChineseLanguagePack.h"
+#include "language/english/EnglishLanguagePack.h"
+#include "language/lexicon/CmuDictProvider.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -51,6 +53,16 @@ void writeLine(const QList<std::pair<const char *, QJsonValue>> &fields)
     std::fflush(stdout);
 }
 
+// The English pack carries the app's dictionary, as the teleprompter builds it.
+std::shared_ptr<AlignmentLanguagePack> packNamed(const QString &name)
+{
+    if (name != QLatin1String("en"))
+        return std::make_shared<ChineseLanguagePack>();
+    const std::shared_ptr<CmuDictProvider> dictionary = sharedCmuDictProvider();
+    dictionary->loadCmuDict().waitForFinished();
+    return std::make_shared<EnglishLanguagePack>(AlignmentCostConfig{}, englishLexiconForPack(*dictionary));
+}
+
 void writeError(const QString &message)
 {
     writeLine({{"error", message}});
@@ -75,8 +87,8 @@ int main(int argc, char **argv)
     }
     if (packName.isEmpty() || scriptPath.isEmpty() || args.size() != 4)
         return usage();
-    if (packName != QLatin1String("zh")) {
-        if (packName == QLatin1String("en") || packName == QLatin1String("ja"))
+    if (packName != QLatin1String("zh") && packName != QLatin1String("en")) {
+        if (packName == QLatin1String("ja"))
             std::fprintf(stderr, "align-replay: the %s language pack is not available.\n", qPrintable(packName));
         else
             std::fprintf(stderr, "align-replay: unknown language pack: %s\n", qPrintable(packName));
@@ -89,7 +101,7 @@ int main(int argc, char **argv)
     }
     std::unique_ptr<AlignmentPipeline> pipeline;
     try {
-        pipeline = AlignmentPipeline::create(QString::fromUtf8(file.readAll()), std::make_shared<ChineseLanguagePack>());
+        pipeline = AlignmentPipeline::create(QString::fromUtf8(file.readAll()), packNamed(packName));
         pipeline->beginSession(QStringLiteral("replay-session-1"));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "align-replay: %s\n", error.what());
