@@ -1,6 +1,6 @@
 // script-tool preprocess FILE
-// script-tool compile --pack zh|en FILE
-// script-tool tokenize --pack zh|en TEXT
+// script-tool compile --pack zh|en|ja FILE
+// script-tool tokenize --pack zh|en|ja TEXT
 // Prints what the language layer makes of a script or a recognised text, as JSON on stdout.
 #include "language/ChineseLanguagePack.h"
 #include "language/CompiledScriptJson.h"
@@ -9,7 +9,10 @@
 #include "language/StructuralSpanExtractor.h"
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
+#include "language/japanese/JapaneseLanguagePack.h"
+#include "language/LanguagePackChoice.h"
 #include "language/lexicon/CmuDictProvider.h"
+#include "language/lexicon/JapaneseDictProvider.h"
 
 #include "core/Log.h"
 
@@ -27,8 +30,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: script-tool preprocess FILE\n"
-                         "       script-tool compile --pack zh|en FILE\n"
-                         "       script-tool tokenize --pack zh|en TEXT\n");
+                         "       script-tool compile --pack zh|en|ja FILE\n"
+                         "       script-tool tokenize --pack zh|en|ja TEXT\n");
     return 2;
 }
 
@@ -43,7 +46,7 @@ bool readUtf8File(const QString &path, QString &text)
     return true;
 }
 
-// The pack named on the command line; the English one carries the app's dictionary.
+// The pack named on the command line; the English and Japanese ones carry the app's dictionaries.
 const AlignmentLanguagePack *packNamed(const QString &name)
 {
     if (name == QLatin1String("zh"))
@@ -55,6 +58,14 @@ const AlignmentLanguagePack *packNamed(const QString &name)
             return EnglishLanguagePack({}, englishLexiconForPack(*dictionary));
         }();
         return &english;
+    }
+    if (name == QLatin1String("ja")) {
+        static const JapaneseLanguagePack japanese = [] {
+            const std::shared_ptr<JapaneseDictProvider> dictionary = sharedJapaneseDictProvider();
+            dictionary->loadJapaneseLexicon().waitForFinished();
+            return JapaneseLanguagePack({}, builtInJapaneseKanjiReadings(), japaneseLexiconForPack(*dictionary));
+        }();
+        return &japanese;
     }
     std::fprintf(stderr, "unknown pack: %s\n", qPrintable(name));
     return nullptr;

@@ -1,0 +1,44 @@
+#pragma once
+// Splits Japanese text into kana keys. With a lexicon, lexicon words and kana
+// spellings that are themselves lexicon readings become one token each
+// (longest match, at most 16 UTF-16 units), and a single kanji takes its first
+// reading; without one, every character is its own token (katakana folded to
+// hiragana, kanji as written). Latin letter and digit runs are one token each.
+#include "language/PhoneticTokenizer.h"
+#include "language/lexicon/JapaneseLexicon.h"
+
+#include <QSet>
+#include <mutex>
+#include <optional>
+
+inline constexpr int japaneseLongestMatch = 16;
+
+class JapaneseTokenizer : public PhoneticTokenizer {
+public:
+    explicit JapaneseTokenizer(std::optional<JapaneseLexicon> lexicon = std::nullopt);
+
+    const std::optional<JapaneseLexicon> &lexicon() const { return m_lexicon; }
+    QList<TokenizedWord> tokenizeJapaneseText(const QString &text) const;
+
+    // Every reading of the lexicon's words of two or more units. Built on first
+    // use and kept as long as this tokeniser; empty without a lexicon.
+    const QSet<QString> &lexiconReadingSet() const;
+
+    // The one tokeniser without a lexicon.
+    static const JapaneseTokenizer &withoutLexicon();
+
+private:
+    struct LexiconIndex {
+        QSet<QString> readingSet;
+        // Longest candidate worth looking up (at most japaneseLongestMatch).
+        int longestKey = 0;
+    };
+    const LexiconIndex &index() const;
+
+    std::optional<JapaneseLexicon> m_lexicon;
+    bool m_lexiconMatches = false;
+    mutable std::once_flag m_indexOnce;
+    mutable LexiconIndex m_index;
+};
+
+QList<TokenizedWord> tokenizeJapaneseText(const JapaneseTokenizer &tokenizer, const QString &text);
