@@ -6,8 +6,15 @@
 
 QString alignmentPublishEligibilityName(AlignmentPublishEligibility value)
 {
-    return value == AlignmentPublishEligibility::publishable ? QStringLiteral("publishable")
-                                                             : QStringLiteral("unpublishableTimeout");
+    switch (value) {
+    case AlignmentPublishEligibility::publishable:
+        return QStringLiteral("publishable");
+    case AlignmentPublishEligibility::safeFallback:
+        return QStringLiteral("safeFallback");
+    case AlignmentPublishEligibility::unpublishableTimeout:
+        break;
+    }
+    return QStringLiteral("unpublishableTimeout");
 }
 
 namespace {

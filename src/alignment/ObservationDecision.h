@@ -6,7 +6,7 @@
 #include "alignment/DecisionDiagnostic.h"
 #include "speech/SpeechObservation.h"
 
-enum class AlignmentPublishEligibility { publishable, unpublishableTimeout };
+enum class AlignmentPublishEligibility { publishable, safeFallback, unpublishableTimeout };
 QString alignmentPublishEligibilityName(AlignmentPublishEligibility value);
 
 struct AlignmentDecision {

@@ -238,6 +238,17 @@ AlignmentDpWorkspace &ObservationLedger::dpWorkspace()
     return *m_dpWorkspace;
 }
 
+void ObservationLedger::releaseEngineState()
+{
+    m_compiledScript.reset();
+    m_languagePack.reset();
+    m_lastSearchResult.reset();
+    m_lastEntry.reset();
+    m_evidenceMap.clear();
+    m_tokenCache.clear();
+    m_dpWorkspace.reset();
+}
+
 void ObservationLedger::clearPerObservationState()
 {
     m_lastSearchResult.reset();

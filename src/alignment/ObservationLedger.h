@@ -59,6 +59,10 @@ public:
     void attachEngine(std::shared_ptr<const CompiledScript> script, std::shared_ptr<const AlignmentLanguagePack> pack,
                       const CommitThresholds &thresholds);
 
+    // Drops the script, the pack and the per-entry search state (a discarded shadow
+    // ledger); the window, the identity and the last evidence reference stay.
+    void releaseEngineState();
+
     // Search state, maintained by the hypothesis search.
     void setLastSearchResult(std::optional<AlignmentSearchResult> result) { m_lastSearchResult = std::move(result); }
     EvidenceMap &mutableEvidenceMap() { return m_evidenceMap; }
