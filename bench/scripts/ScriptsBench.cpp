@@ -42,7 +42,7 @@ QString libraryWith(int count)
                 scripts.put(script);
             }
             // The demos as a seeded library holds them.
-            for (const DemoScriptSpec *demo : {&chineseDemoScript(), &englishDemoScript()})
+            for (const DemoScriptText *demo : {&chineseDemoScript(), &englishDemoScript()})
                 scripts.put(createScript(demo->content, demo->description, demo->title, demo->tags, start));
         });
         db->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");

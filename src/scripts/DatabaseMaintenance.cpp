@@ -36,7 +36,7 @@ bool mayBeLegacy(QByteArrayView uuid)
     return uuid.startsWith("default-") || uuid.startsWith("00000000-0000-4000-a000-00000000000");
 }
 
-bool matchesDemo(const OraScript &script, const DemoScriptSpec &demo)
+bool matchesDemo(const OraScript &script, const DemoScriptText &demo)
 {
     return script.title == demo.title && (script.description == demo.description || script.tags == demo.tags);
 }
@@ -125,8 +125,8 @@ void repairScripts(AppDatabase &database, const NowFunction &now)
 
 void syncDemoScripts(AppDatabase &database)
 {
-    const DemoScriptSpec &chinese = chineseDemoScript();
-    const DemoScriptSpec &english = englishDemoScript();
+    const DemoScriptText &chinese = chineseDemoScript();
+    const DemoScriptText &english = englishDemoScript();
     // Demos are found by title; only those rows are read in full.
     // The unary plus keeps the planner on the title index rather than the much wider isDeleted one.
     static constexpr const char *clause = "title IN (?, ?) AND +isDeleted = 0";
@@ -135,7 +135,7 @@ void syncDemoScripts(AppDatabase &database)
 
     QList<OraScript> refreshed;
     for (const OraScript &script : candidates) {
-        const DemoScriptSpec *demo = matchesDemo(script, chinese) ? &chinese
+        const DemoScriptText *demo = matchesDemo(script, chinese) ? &chinese
             : matchesDemo(script, english)                         ? &english
                                                                    : nullptr;
         if (!demo || script.content == demo->content)
@@ -165,7 +165,7 @@ void createDefaultScripts(AppDatabase &database, PreferencesStore &preferences, 
         return;
 
     const QDateTime created = now().toUTC();
-    auto demoScript = [](const DemoScriptSpec &demo, const QDateTime &at) {
+    auto demoScript = [](const DemoScriptText &demo, const QDateTime &at) {
         OraScript script = createScript(demo.content, demo.description, demo.title, demo.tags, at);
         script.wordCount = demo.content.size();
         return script;

@@ -42,9 +42,9 @@ const QString englishPrevious = QStringLiteral(
         "That's it! You now know the basics of Oratelle. Create your own script, practise your next presentation and let the words follow you. Good luck, and happy speaking! 🌟");
 } // namespace
 
-const DemoScriptSpec &chineseDemoScript()
+const DemoScriptText &chineseDemoScript()
 {
-    static const DemoScriptSpec demo{
+    static const DemoScriptText demo{
         QStringLiteral("Oratelle演示文稿"),
         QStringLiteral("了解如何使用 Oratelle"),
         {QStringLiteral("演示"), QStringLiteral("教程")},
@@ -54,9 +54,9 @@ const DemoScriptSpec &chineseDemoScript()
     return demo;
 }
 
-const DemoScriptSpec &englishDemoScript()
+const DemoScriptText &englishDemoScript()
 {
-    static const DemoScriptSpec demo{
+    static const DemoScriptText demo{
         QStringLiteral("Oratelle Demo Script"),
         QStringLiteral("Learn how to use Oratelle teleprompter"),
         {QStringLiteral("demo"), QStringLiteral("tutorial")},

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-struct DemoScriptSpec
+struct DemoScriptText
 {
     QString title;
     QString description;
@@ -15,8 +15,8 @@ struct DemoScriptSpec
     QStringList earlierContents;
 };
 
-const DemoScriptSpec &chineseDemoScript();
-const DemoScriptSpec &englishDemoScript();
+const DemoScriptText &chineseDemoScript();
+const DemoScriptText &englishDemoScript();
 
 // Legacy fixed identities of the two demos.
 const QStringList &legacyChineseDemoUuids();

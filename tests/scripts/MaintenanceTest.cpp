@@ -33,7 +33,7 @@ protected:
     std::shared_ptr<PreferencesStore> prefs;
 };
 
-OraScript demoCopy(const DemoScriptSpec &demo, const QString &content, const QString &uuid)
+OraScript demoCopy(const DemoScriptText &demo, const QString &content, const QString &uuid)
 {
     OraScript script = makeScript(demo.title, uuid, utcAt(1), content);
     script.description = demo.description;
@@ -47,7 +47,7 @@ TEST(DemoTexts, AreTrimmedParagraphsWhoseDigestsAreKnown)
     const QRegularExpression uuidShape(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     struct Case
     {
-        const DemoScriptSpec &demo;
+        const DemoScriptText &demo;
         int paragraphs;
         QString lastCharacter;
     };
@@ -178,8 +178,8 @@ TEST_F(MaintenanceTest, RepairGivesFreshIdentitiesToLegacyAndBlankUuids)
 
 TEST_F(MaintenanceTest, DemoRefreshReplacesOnlyUneditedLiveDemos)
 {
-    const DemoScriptSpec &zh = chineseDemoScript();
-    const DemoScriptSpec &en = englishDemoScript();
+    const DemoScriptText &zh = chineseDemoScript();
+    const DemoScriptText &en = englishDemoScript();
     const qint64 previousZh = store(demoCopy(zh, zh.earlierContents.first(), "zh-old"));
     // Matched by tags although the description was changed.
     OraScript previousEn = demoCopy(en, en.earlierContents.first(), "en-old");

@@ -3,6 +3,7 @@
 
 #include "app/analytics/AnalyticsService.h"
 #include "app/review/ReviewPromptService.h"
+#include "app/review/StoreReviewClient.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
@@ -22,6 +23,14 @@ public:
     QList<bool> calls;
 };
 
+class CountingStoreReview final : public StoreReviewClient
+{
+public:
+    bool isAvailable() override { return true; }
+    void requestReview() override { ++requests; }
+    int requests = 0;
+};
+
 class ScriptStoreTest : public ::testing::Test
 {
 protected:
@@ -34,6 +43,7 @@ protected:
               isarServiceProvider.overrideWithValue(&service),
               syncControllerProvider.overrideWithValue(sync),
               analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
+              storeReviewClientProvider.overrideWithValue(storeReview),
               scriptActionsProvider.overrideWith([this](ProviderRef &ref) {
                   return std::make_shared<ScriptActions>(ref.container(), timers, [this] { return clock.now(); });
               }),
@@ -82,6 +92,7 @@ protected:
     FakeTimerScheduler timers;
     std::shared_ptr<PreferencesStore> prefs;
     std::shared_ptr<RecordingSyncController> sync = std::make_shared<RecordingSyncController>();
+    std::shared_ptr<CountingStoreReview> storeReview = std::make_shared<CountingStoreReview>();
     IsarService service;
     ProviderContainer container;
     ProviderSubscription listening;
@@ -247,4 +258,19 @@ TEST_F(ScriptStoreTest, LiveListFollowsEveryCommit)
     waitForList([](const QList<OraScript> &s) { return s.isEmpty(); });
     EXPECT_EQ(scriptsCollection(db()).count(), 0);
     EXPECT_FALSE(prefs->containsKey(QStringLiteral("default_scripts_v3")));
+}
+
+TEST_F(ScriptStoreTest, TwoCreatedScriptsAndOneGoodSessionAskForTheReviewOnce)
+{
+    open();
+    actions().createScriptRecord(QStringLiteral("one"), QString(), QStringLiteral("One"));
+    auto review = container.read(reviewPromptServiceProvider);
+    review->recordSessionForReview(QStringLiteral("exit"), 200, true);
+    EXPECT_EQ(storeReview->requests, 0);
+
+    actions().insertScriptRecord(makeScript("Two", "two-uuid", utcAt(2)));
+    review->recordSessionForReview(QStringLiteral("exit"), 90, true);
+    review->recordSessionForReview(QStringLiteral("exit"), 90, true);
+    EXPECT_EQ(storeReview->requests, 1);
+    EXPECT_EQ(prefs->getBool(QStringLiteral("review_prompt.requested")), std::optional<bool>(true));
 }
