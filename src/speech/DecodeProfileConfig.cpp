@@ -1,6 +1,7 @@
 #include "speech/DecodeProfileConfig.h"
 
 #include "core/Log.h"
+#include "core/VariantValues.h"
 
 #include <array>
 
@@ -31,23 +32,6 @@ const std::array<FieldInfo, 13> &fields()
         {"tickIntervalUs", &DecodeProfileConfig::tickIntervalUs},
     }};
     return list;
-}
-
-bool isInteger(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 std::optional<QVariantMap> optionalMap(const QVariant &value, const char *what)
@@ -115,7 +99,7 @@ DecodeProfileConfig decodeProfileFromMap(const DecodeProfileConfig &defaults, co
         const QVariant value = map.value(QString::fromLatin1(info.key));
         if (!value.isValid() || value.isNull())
             continue;
-        if (!isInteger(value))
+        if (!isIntegerValue(value))
             throw DecodeConfigTypeError(std::string("Invalid decode profile value for '") + info.key
                                         + "': expected an integer, got " + value.typeName());
         config.*info.field = value.toLongLong();

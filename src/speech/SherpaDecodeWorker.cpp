@@ -1,6 +1,7 @@
 #include "speech/SherpaDecodeWorker.h"
 
 #include "core/Log.h"
+#include "core/VariantValues.h"
 
 #include <QCborArray>
 #include <algorithm>
@@ -11,21 +12,6 @@ namespace {
 const QString speechTag = QStringLiteral("Speech");
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-bool isIntegerVariant(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isAbsent(const QVariant &value) { return !value.isValid() || value.isNull(); }
 
@@ -40,7 +26,7 @@ std::optional<qint64> optionalInt(const QVariantMap &map, const QString &key)
     const QVariant value = map.value(key);
     if (isAbsent(value))
         return std::nullopt;
-    if (!isIntegerVariant(value))
+    if (!isIntegerValue(value))
         typeError(key, "an integer", value);
     return value.toLongLong();
 }

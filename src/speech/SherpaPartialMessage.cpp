@@ -1,23 +1,8 @@
 #include "speech/SherpaPartialMessage.h"
 
+#include "core/VariantValues.h"
+
 namespace {
-
-bool absent(const QVariant &v) { return !v.isValid() || v.isNull(); }
-
-bool isInteger(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 [[noreturn]] void wrongType(const char *key, const char *expected, const QVariant &v)
 {
@@ -27,9 +12,9 @@ bool isInteger(const QVariant &v)
 std::optional<qint64> intOf(const QVariantMap &map, const char *key)
 {
     const QVariant v = map.value(QLatin1String(key));
-    if (absent(v))
+    if (isAbsentValue(v))
         return std::nullopt;
-    if (!isInteger(v))
+    if (!isIntegerValue(v))
         wrongType(key, "an integer", v);
     return v.toLongLong();
 }
@@ -37,7 +22,7 @@ std::optional<qint64> intOf(const QVariantMap &map, const char *key)
 std::optional<bool> boolOf(const QVariantMap &map, const char *key)
 {
     const QVariant v = map.value(QLatin1String(key));
-    if (absent(v))
+    if (isAbsentValue(v))
         return std::nullopt;
     if (v.typeId() != QMetaType::Bool)
         wrongType(key, "a boolean", v);
@@ -47,7 +32,7 @@ std::optional<bool> boolOf(const QVariantMap &map, const char *key)
 std::optional<QString> textOf(const QVariantMap &map, const char *key)
 {
     const QVariant v = map.value(QLatin1String(key));
-    if (absent(v))
+    if (isAbsentValue(v))
         return std::nullopt;
     if (v.typeId() != QMetaType::QString)
         wrongType(key, "a text", v);
