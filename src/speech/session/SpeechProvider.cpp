@@ -298,6 +298,7 @@ QFuture<bool> SpeechProvider::awaitStartOrRecover(std::optional<QFuture<void>> r
     if (!running)
         co_return true;
     const auto keep = shared_from_this();
+    const quint64 startSerial = m_startSerial;
     bool timedOut = false;
     try {
         const QFuture<void> limited = withTimeout(*running, stopWaitLimitMs, *m_timers);
@@ -308,6 +309,9 @@ QFuture<bool> SpeechProvider::awaitStartOrRecover(std::optional<QFuture<void>> r
     }
     if (!timedOut)
         co_return true;
+    // A start that outlived the stop's limit is given up: later starts must not share it.
+    if (m_inFlightStart && m_startSerial == startSerial)
+        m_inFlightStart.reset();
     const QFuture<void> recovered = recoverRecognizer();
     co_await recovered;
     co_return false;
