@@ -12,7 +12,8 @@ QString allFixtures()
 {
     return readFixture(QStringLiteral("annual_review.txt")) + QLatin1Char('\n')
            + readFixture(QStringLiteral("evening_news.txt")) + QLatin1Char('\n')
-           + readFixture(QStringLiteral("science_lecture.txt"));
+           + readFixture(QStringLiteral("science_lecture.txt")) + QLatin1Char('\n')
+           + readFixture(QStringLiteral("product_launch.txt"));
 }
 
 void report(benchmark::State &state, const Metrics &m)
@@ -49,13 +50,16 @@ void BM_TenMinuteSession(benchmark::State &state)
 void BM_QualitySweep(benchmark::State &state)
 {
     const QString fixtures[] = {QStringLiteral("annual_review.txt"), QStringLiteral("evening_news.txt"),
-                                QStringLiteral("science_lecture.txt")};
+                                QStringLiteral("science_lecture.txt"), QStringLiteral("product_launch.txt")};
     const int scenario = int(state.range(0));
     const QString text = readFixture(fixtures[state.range(1)]);
     Metrics m;
     for (auto _ : state) {
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-            const Scenario s = scenario == 0 ? cleanReading(seed) : scenario == 1 ? noisyReading(seed) : disruptedReading(seed);
+            const Scenario s = scenario == 0   ? cleanReading(seed)
+                               : scenario == 1 ? noisyReading(seed)
+                               : scenario == 2 ? disruptedReading(seed)
+                                               : harshReading(seed);
             FollowSimulation simulation(text, s);
             const Metrics one = simulation.run(FrozenClock());
             // Worst case over the seeds.
@@ -80,5 +84,5 @@ void BM_QualitySweep(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_TenMinuteSession)->Unit(benchmark::kMillisecond)->Iterations(1);
-// Arguments: scenario (0 clean, 1 noisy, 2 disrupted) and script.
-BENCHMARK(BM_QualitySweep)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// Arguments: scenario (0 clean, 1 noisy, 2 disrupted, 3 harsh) and script.
+BENCHMARK(BM_QualitySweep)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -313,6 +313,23 @@ public:
             m.maxOvershoot = std::max(m.maxOvershoot, locked - truth);
             const bool ahead = locked - truth > 30;
             m.falseJumps += ahead && !aheadBefore;
+            if (ahead && !aheadBefore && qEnvironmentVariableIsSet("FOLLOWSIM_DEBUG")) {
+                const auto &d = step.decision;
+                // Developer aid: FOLLOWSIM_DEBUG=1 prints each false jump with its path.
+                std::printf("FALSE JUMP at %.1fs locked %lld truth %lld text %s reason %s stage %s trigger %s start %d end %d c %lld\n", now,
+                            (long long)locked, (long long)truth, qPrintable(o.text), qPrintable(d.verdict.reason),
+                            qPrintable(d.diagnostic.alignmentStage.value_or("")), qPrintable(d.diagnostic.reanchorTrigger.value_or("")),
+                            d.searchResult && d.searchResult->best ? d.searchResult->best->startUnit : -1,
+                            d.searchResult && d.searchResult->best ? d.searchResult->best->endUnit : -1, (long long)*d.diagnostic.committedUnitEnd);
+                const auto &units = m_pipeline->engine().units();
+                if (d.searchResult && d.searchResult->best) {
+                    QString path;
+                    for (const auto &st : d.searchResult->best->steps)
+                        path += alignmentOpName(st.op) + ":" + (st.unitIndex < units.size() ? units[st.unitIndex].source : QString("END")) + " ";
+                    std::printf("  path %s\n", qPrintable(path));
+                }
+                std::printf("  script near truth: %s\n", qPrintable(m_pipeline->content().rawText.mid(std::max<qint64>(0, truth - 40), 80)));
+            }
             aheadBefore = ahead;
             // A stall: the position lags the speaker by more than 30 characters.
             if (truth - locked > 30) {
@@ -543,6 +560,21 @@ inline Scenario disruptedReading(std::uint64_t seed)
     s.name = QStringLiteral("disrupted");
     s.skipParagraph = true;
     s.backwardReread = true;
+    return s;
+}
+
+// Poor recognition: many more misheard, dropped and inserted words, and every departure.
+inline Scenario harshReading(std::uint64_t seed)
+{
+    Scenario s = disruptedReading(seed);
+    s.name = QStringLiteral("harsh");
+    s.homophoneRate = 0.15;
+    s.nearSoundRate = 0.08;
+    s.dropUnitRate = 0.08;
+    s.fillerRate = 0.08;
+    s.repeatRate = 0.05;
+    s.adLibRate = 0.15;
+    s.silenceRate = 0.1;
     return s;
 }
 

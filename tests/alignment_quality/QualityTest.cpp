@@ -39,6 +39,14 @@ TEST(FollowingQuality, NoisyRecognitionStillFollows)
     EXPECT_GE(m.finalLocked, m.finalTruth - 30);
 }
 
+TEST(FollowingQuality, MixedScriptWithLatinNamesAndAmounts)
+{
+    const Metrics m = runScenario(QStringLiteral("product_launch.txt"), noisyReading(5));
+    EXPECT_EQ(m.falseJumps, 0);
+    EXPECT_GE(m.within30, 0.9);
+    EXPECT_GE(m.finalLocked, m.finalTruth - 30);
+}
+
 TEST(FollowingQuality, RecoversAfterASkippedParagraph)
 {
     const Metrics m = runScenario(QStringLiteral("annual_review.txt"), disruptedReading(3));
