@@ -87,3 +87,22 @@ TEST(JapaneseTokenizerTest, LexiconEdgeCases)
     EXPECT_EQ(tokenizeJapaneseText(tokenizer2, longWord).size(), 17);
     EXPECT_EQ(keysOf(tokenizeJapaneseText(tokenizer2, u("きはやし"))), QStringList({u("き"), u("はやし")}));
 }
+
+TEST(JapaneseTokenizerTest, ReadingSetIsSharedByCopiesOfOneLexicon)
+{
+    const JapaneseLexicon lexicon = smallLexicon();
+    const JapaneseLanguagePack first({}, {}, lexicon);
+    const JapaneseLanguagePack second({}, {}, lexicon);
+    EXPECT_EQ(&first.tokenizer().lexiconReadingSet(), &second.tokenizer().lexiconReadingSet());
+    EXPECT_TRUE(first.tokenizer().lexiconReadingSet().contains(u("とうきょう")));
+    EXPECT_FALSE(first.tokenizer().lexiconReadingSet().contains(u("ご"))); // kanji readings and one-unit readings stay out
+
+    // Other data with the same content gets a set of its own.
+    JapaneseReadingMap words = lexicon.words();
+    words.detach();
+    words.insert(u("猫"), {u("ねこ")});
+    const JapaneseLanguagePack other({}, {}, JapaneseLexicon(lexicon.version(), words, lexicon.kanji()));
+    EXPECT_NE(&other.tokenizer().lexiconReadingSet(), &first.tokenizer().lexiconReadingSet());
+    EXPECT_TRUE(other.tokenizer().lexiconReadingSet().contains(u("ねこ")));
+    EXPECT_FALSE(first.tokenizer().lexiconReadingSet().contains(u("ねこ")));
+}

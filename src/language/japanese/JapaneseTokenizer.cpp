@@ -3,6 +3,10 @@
 #include "language/TextRules.h"
 #include "language/japanese/JapaneseKana.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+#include <vector>
+
 namespace {
 
 // The first reading of a lexicon entry; an entry without readings counts as absent.
@@ -12,6 +16,45 @@ const QString *firstReading(const JapaneseReadingMap &map, const QString &key)
     if (found == map.cend() || found->isEmpty())
         return nullptr;
     return &found->first();
+}
+
+std::shared_ptr<const JapaneseTokenizer::LexiconIndex> buildLexiconIndex(const JapaneseReadingMap &words)
+{
+    auto index = std::make_shared<JapaneseTokenizer::LexiconIndex>();
+    index->words = words;
+    index->readingSet.reserve(words.size());
+    int longest = 0;
+    for (auto it = words.cbegin(); it != words.cend(); ++it) {
+        longest = std::max(longest, int(it.key().size()));
+        for (const QString &reading : it.value()) {
+            if (reading.size() >= 2) {
+                index->readingSet.insert(reading);
+                longest = std::max(longest, int(reading.size()));
+            }
+        }
+    }
+    index->longestKey = std::min(longest, japaneseLongestMatch);
+    return index;
+}
+
+// Indexes by the identity of their words map's data, held weakly.
+std::shared_ptr<const JapaneseTokenizer::LexiconIndex> sharedLexiconIndex(const JapaneseReadingMap &words)
+{
+    static QMutex mutex;
+    static std::vector<std::weak_ptr<const JapaneseTokenizer::LexiconIndex>> cache;
+    {
+        QMutexLocker lock(&mutex);
+        std::erase_if(cache, [](const auto &entry) { return entry.expired(); });
+        for (const auto &entry : cache) {
+            if (auto index = entry.lock(); index && index->words.isSharedWith(words))
+                return index;
+        }
+    }
+    // Built outside the lock: another thread may build its own meanwhile, which only costs time.
+    std::shared_ptr<const JapaneseTokenizer::LexiconIndex> index = buildLexiconIndex(words);
+    QMutexLocker lock(&mutex);
+    cache.push_back(index);
+    return index;
 }
 
 qsizetype codePointLength(const QString &text, qsizetype p)
@@ -38,21 +81,9 @@ const JapaneseTokenizer &JapaneseTokenizer::withoutLexicon()
 const JapaneseTokenizer::LexiconIndex &JapaneseTokenizer::index() const
 {
     std::call_once(m_indexOnce, [this] {
-        if (!m_lexicon)
-            return;
-        int longest = 0;
-        for (auto it = m_lexicon->words().cbegin(); it != m_lexicon->words().cend(); ++it) {
-            longest = std::max(longest, int(it.key().size()));
-            for (const QString &reading : it.value()) {
-                if (reading.size() >= 2) {
-                    m_index.readingSet.insert(reading);
-                    longest = std::max(longest, int(reading.size()));
-                }
-            }
-        }
-        m_index.longestKey = std::min(longest, japaneseLongestMatch);
+        m_index = m_lexicon ? sharedLexiconIndex(m_lexicon->words()) : std::make_shared<const LexiconIndex>();
     });
-    return m_index;
+    return *m_index;
 }
 
 const QSet<QString> &JapaneseTokenizer::lexiconReadingSet() const

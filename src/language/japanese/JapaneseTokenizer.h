@@ -8,6 +8,7 @@
 #include "language/lexicon/JapaneseLexicon.h"
 
 #include <QSet>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -20,25 +21,31 @@ public:
     const std::optional<JapaneseLexicon> &lexicon() const { return m_lexicon; }
     QList<TokenizedWord> tokenizeJapaneseText(const QString &text) const;
 
-    // Every reading of the lexicon's words of two or more units. Built on first
-    // use and kept as long as this tokeniser; empty without a lexicon.
+    // Every reading of the lexicon's words of two or more units; empty without
+    // a lexicon. Built on first use and shared by every tokeniser over the same
+    // lexicon data (copies of one lexicon share their maps), so loading scripts
+    // again with the app's dictionary does not rebuild it; dropped with the last
+    // tokeniser that uses it.
     const QSet<QString> &lexiconReadingSet() const;
 
     // The one tokeniser without a lexicon.
     static const JapaneseTokenizer &withoutLexicon();
 
-private:
     struct LexiconIndex {
+        // Holds the words map so that its data, the cache's key, stays alive with the index.
+        JapaneseReadingMap words;
         QSet<QString> readingSet;
         // Longest candidate worth looking up (at most japaneseLongestMatch).
         int longestKey = 0;
     };
+
+private:
     const LexiconIndex &index() const;
 
     std::optional<JapaneseLexicon> m_lexicon;
     bool m_lexiconMatches = false;
     mutable std::once_flag m_indexOnce;
-    mutable LexiconIndex m_index;
+    mutable std::shared_ptr<const LexiconIndex> m_index;
 };
 
 QList<TokenizedWord> tokenizeJapaneseText(const JapaneseTokenizer &tokenizer, const QString &text);
