@@ -1,6 +1,8 @@
 // Every test program runs with a QApplication so that widgets, timers and
 // event loops behave as in the app. Offscreen unless the caller chose otherwise.
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -11,6 +13,14 @@ int main(int argc, char **argv)
         qputenv("ORATELLE_SOURCE_DIR", ORATELLE_TEST_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("ORATELLE_BINARY_DIR"))
         qputenv("ORATELLE_BINARY_DIR", ORATELLE_TEST_BINARY_DIR);
+    // A fresh home for every test process, so no test reads or writes the user's
+    // own configuration, documents or app data.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/oratelle-test-home-XXXXXX"));
+    if (qEnvironmentVariableIsEmpty("ORATELLE_TEST_KEEP_HOME") && home.isValid()) {
+        qputenv("HOME", home.path().toUtf8());
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            qunsetenv(name);
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
