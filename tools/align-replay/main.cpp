@@ -1,4 +1,4 @@
-// align-replay --pack zh|en|ja --script FILE < observations.jsonl
+// align-replay --pack zh|en|ja --script FILE [--via-actor] < observations.jsonl
 //
 // Reads one observation per line (the JSON form of a speech observation, in arrival
 // order), runs each through the alignment pipeline in process (ledger ingest,
@@ -6,10 +6,17 @@
 // input line: observationSequence, audioWindowEndSample, lockedCharIndex,
 // partialEndIndex, predictedCharIndex, totalChars, verdict, reason, durationMicros.
 // A line that cannot be used gets {"error": "..."} and the run goes on.
+//
+// --via-actor sends the observations through the alignment actor (client and worker
+// thread) as the teleprompter does, each as soon as it is read: observations that
+// queue up behind a running decision are answered "coalesced". Lines come out in input
+// order; durationMicros is then the request's round trip.
 #include "alignment/AlignmentPipeline.h"
+#include "alignment/actor/AlignmentActorClient.h"
 #include "core/Log.h"
 #include "core/MonotonicClock.h"
 #include "language/ChineseLanguagePack.h"
+#include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
 
@@ -27,7 +34,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: align-replay --pack zh|en|ja --script FILE < observations.jsonl\n");
+    std::fprintf(stderr, "usage: align-replay --pack zh|en|ja --script FILE [--via-actor] < observations.jsonl\n");
     return 2;
 }
 
@@ -68,13 +75,105 @@ void writeError(const QString &message)
     writeLine({{"error", message}});
 }
 
+// One input line: the observation read from it, or why it could not be used.
+std::optional<SpeechObservation> readObservationLine(const std::string &line, QString &error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        error = parseError.error != QJsonParseError::NoError ? QStringLiteral("invalid JSON: ") + parseError.errorString()
+                                                             : QStringLiteral("a line must hold one JSON object");
+        return std::nullopt;
+    }
+    return speechObservationFromJson(document.object(), &error);
+}
+
+template <typename T>
+void waitFor(const ActorFuture<T> &future)
+{
+    while (!future.isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QStringLiteral("unknown failure");
+}
+
+int replayViaActor(const QString &scriptText, std::shared_ptr<const AlignmentLanguagePack> pack)
+{
+    const ScriptContent content = textPreprocessorProvider().preprocessScriptText(scriptText).content;
+    AlignmentActorClient client(content, std::move(pack), AlignmentActorLimits{}, [](const AlignmentActorUnavailable &) {});
+    const ActorFuture<AlignmentActorReply> session = client.beginActorSession(QStringLiteral("replay-session-1"), 0, 0);
+    waitFor(session);
+    if (session.error()) {
+        std::fprintf(stderr, "align-replay: %s\n", qPrintable(failureText(session.error())));
+        return 1;
+    }
+
+    struct Line {
+        QString error; // a line that could not be used
+        SpeechObservation observation;
+        ActorFuture<AlignmentActorReply> reply;
+    };
+    std::vector<Line> lines;
+    std::string text;
+    while (std::getline(std::cin, text)) {
+        // Take in what the worker answered meanwhile; never more requests than the client allows.
+        QCoreApplication::processEvents();
+        while (client.pendingRequestCount() >= AlignmentActorClient::pendingRequestLimit)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QString error;
+        const std::optional<SpeechObservation> observation = readObservationLine(text, error);
+        if (!observation) {
+            lines.push_back(Line{error, {}, {}});
+            continue;
+        }
+        lines.push_back(Line{{}, *observation, client.sendObservation(*observation, monotonicMicros())});
+    }
+    for (const Line &line : lines) {
+        if (!line.error.isEmpty()) {
+            writeError(line.error);
+            continue;
+        }
+        waitFor(line.reply);
+        if (line.reply.error()) {
+            writeError(failureText(line.reply.error()));
+            continue;
+        }
+        const AlignmentActorReply &reply = line.reply.result();
+        const SpeechObservation &observation = line.observation;
+        const qint64 duration = reply.diagnostic && reply.diagnostic->roundTripDurationMicros
+                                    ? *reply.diagnostic->roundTripDurationMicros
+                                    : 0;
+        writeLine({{"observationSequence", observation.observationSequence ? QJsonValue(*observation.observationSequence)
+                                                                           : QJsonValue(QJsonValue::Null)},
+                   {"audioWindowEndSample", QJsonValue(observation.audioWindowEndSample)},
+                   {"lockedCharIndex", QJsonValue(reply.focus.lockedCharIndex)},
+                   {"partialEndIndex", QJsonValue(reply.focus.partialEndIndex)},
+                   {"predictedCharIndex", QJsonValue(reply.focus.predictedCharIndex)},
+                   {"totalChars", QJsonValue(reply.focus.totalChars)},
+                   {"verdict", reply.commitAccepted ? QStringLiteral("accepted") : QStringLiteral("rejected")},
+                   {"reason", reply.commitReason},
+                   {"durationMicros", QJsonValue(duration)}});
+    }
+    client.closeActor();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     debugLogSink = [](const QString &) {};
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    const bool viaActor = args.removeAll(QStringLiteral("--via-actor")) > 0;
     QString packName;
     QString scriptPath;
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
@@ -98,6 +197,14 @@ int main(int argc, char **argv)
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "align-replay: cannot read %s\n", qPrintable(scriptPath));
         return 1;
+    }
+    if (viaActor) {
+        try {
+            return replayViaActor(QString::fromUtf8(file.readAll()), packNamed(packName));
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "align-replay: %s\n", error.what());
+            return 1;
+        }
     }
     std::unique_ptr<AlignmentPipeline> pipeline;
     try {
