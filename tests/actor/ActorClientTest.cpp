@@ -97,8 +97,10 @@ TEST(ActorClientTest, EarlyRequestsShareOneStartWithTheRealWorker)
 {
     const ScriptContent content = scriptContent();
     int failures = 0;
+    AlignmentActorClientEnvironment environment;
+    environment.workerFactory = threadActorWorkerFactory(frozenBudgetOptions());
     AlignmentActorClient client(content, std::make_shared<ChineseLanguagePack>(), AlignmentActorLimits{},
-                                [&](const AlignmentActorUnavailable &) { ++failures; });
+                                [&](const AlignmentActorUnavailable &) { ++failures; }, environment);
     auto first = client.beginActorSession("s", 1, 2);
     auto second = client.sendObservation(observation(QStringLiteral("今天我们讨论人工智能的发展第一部分"), 0, 16000),
                                          500, viewportAt(0, 60, 1));

@@ -59,6 +59,21 @@ inline SpeechObservation observation(const QString &text, qint64 start, qint64 e
     return o;
 }
 
+// A budget clock that never moves: decisions never run out of budget, however slow
+// the machine (or a sanitizer) makes them.
+class FrozenAlignmentClock final : public AlignmentClock {
+public:
+    qint64 nowMicros() const override { return 0; }
+};
+
+inline ActorWorkerOptions frozenBudgetOptions()
+{
+    static const FrozenAlignmentClock clock;
+    ActorWorkerOptions options;
+    options.alignmentClock = &clock;
+    return options;
+}
+
 inline AlignmentViewport viewportAt(qint64 start, qint64 end, qint64 revision)
 {
     AlignmentViewport viewport;

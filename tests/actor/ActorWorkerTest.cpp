@@ -95,7 +95,7 @@ TEST(ActorWorkerTest, SessionEpochAndObservationReplies)
 {
     const ScriptContent content = scriptContent();
     ASSERT_GT(content.rawText.size(), 120);
-    WorkerHarness harness(startupList(content, ChineseLanguagePack::defaultPack()));
+    WorkerHarness harness(startupList(content, ChineseLanguagePack::defaultPack()), frozenBudgetOptions());
     ASSERT_TRUE(harness.startAndAttach());
 
     harness.post(beginSessionRequest("s1", 2, 3), 0);
@@ -147,7 +147,7 @@ TEST(ActorWorkerTest, SessionEpochAndObservationReplies)
 TEST(ActorWorkerTest, ObservationsQueuedBehindASlowDecisionAreCoalesced)
 {
     DecisionGate gate;
-    ActorWorkerOptions options;
+    ActorWorkerOptions options = frozenBudgetOptions();
     options.beforeDecision = [&gate] { gate.enter(); };
     WorkerHarness harness(startupList(scriptContent(), ChineseLanguagePack::defaultPack()), options);
     ASSERT_TRUE(harness.startAndAttach());
@@ -187,7 +187,7 @@ TEST(ActorWorkerTest, ObservationsQueuedBehindASlowDecisionAreCoalesced)
 TEST(ActorWorkerTest, FullQueueAnswersOverloadedAndServesTheRest)
 {
     DecisionGate gate;
-    ActorWorkerOptions options;
+    ActorWorkerOptions options = frozenBudgetOptions();
     options.beforeDecision = [&gate] { gate.enter(); };
     WorkerHarness harness(startupList(scriptContent(), ChineseLanguagePack::defaultPack()), options);
     ASSERT_TRUE(harness.startAndAttach());

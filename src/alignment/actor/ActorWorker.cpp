@@ -140,7 +140,7 @@ public:
         if (!m_state || m_state->exited)
             return;
         if (message.contains(drainTickKey)) {
-            serveOne(context);
+            serveQueue(context);
             return;
         }
         enqueueActorMessage(message, context);
@@ -222,12 +222,20 @@ private:
         m_state->queue.push_back(QueuedMessage{message, monotonicMicros()});
         if (!m_state->draining) {
             m_state->draining = true;
-            scheduleTick();
+            yieldThenServe(context);
         }
     }
 
-    void scheduleTick()
+    // The serving loop's yield: messages that arrived meanwhile are taken in (and checked
+    // against the queue limit) before the next one is served, by a tick posted behind them.
+    // With nothing waiting in the mailbox the tick would find nothing new, so the next
+    // message is served at once.
+    void yieldThenServe(WorkerContext &context)
     {
+        if (self->pendingCount() == 0) {
+            serveQueue(context);
+            return;
+        }
         if (!self->post({{drainTickKey, true}}))
             m_state->draining = false;
     }
@@ -240,22 +248,30 @@ private:
         }
     }
 
-    void serveOne(WorkerContext &context)
+    void serveQueue(WorkerContext &context)
     {
-        if (m_state->queue.empty()) {
-            m_state->draining = false;
-            finishIfClosed(context);
-            return;
-        }
-        QueuedMessage queued = std::move(m_state->queue.front());
-        m_state->queue.pop_front();
-        const qint64 queueMicros = monotonicMicros() - queued.queuedAtMicros;
-        serveMessage(queued.message, queueMicros, context);
-        if (m_state->queue.empty()) {
-            m_state->draining = false;
-            finishIfClosed(context);
-        } else {
-            scheduleTick();
+        for (;;) {
+            if (m_state->queue.empty()) {
+                m_state->draining = false;
+                finishIfClosed(context);
+                return;
+            }
+            QueuedMessage queued = std::move(m_state->queue.front());
+            m_state->queue.pop_front();
+            const qint64 queueMicros = monotonicMicros() - queued.queuedAtMicros;
+            serveMessage(queued.message, queueMicros, context);
+            if (m_state->queue.empty()) {
+                m_state->draining = false;
+                finishIfClosed(context);
+                return;
+            }
+            if (context.isCancelled())
+                return;
+            if (self->pendingCount() != 0) {
+                if (!self->post({{drainTickKey, true}}))
+                    m_state->draining = false;
+                return;
+            }
         }
     }
 

@@ -130,7 +130,9 @@ AlignmentCostConfig costConfigFromWire(const QVariantMap &map)
 
 QVariantMap englishLexiconToWire(const EnglishLexicon &lexicon)
 {
-    QVariantMap entries;
+    // A hash, not a sorted map: the full dictionary has over 100,000 entries.
+    QVariantHash entries;
+    entries.reserve(lexicon.entries().size());
     for (auto it = lexicon.entries().cbegin(); it != lexicon.entries().cend(); ++it)
         entries.insert(it.key(), it.value());
     QVariantMap map;
@@ -143,15 +145,18 @@ EnglishLexicon englishLexiconFromWire(const QVariantMap &map)
 {
     EnglishPronunciationMap entries;
     const QVariant value = map.value(QStringLiteral("entries"));
-    if (value.typeId() == QMetaType::QVariantMap || value.typeId() == QMetaType::QVariantHash) {
-        const QVariantMap wireEntries = wireAsMap(value, QStringLiteral("entries"));
+    const auto copyEntries = [&entries](const auto &wireEntries) {
         entries.reserve(wireEntries.size());
         for (auto it = wireEntries.cbegin(); it != wireEntries.cend(); ++it) {
             if (it.value().typeId() != QMetaType::QString)
                 throw WireTypeError(QStringLiteral("Wire value \"entries\" must map words to texts."));
             entries.insert(it.key(), it.value().toString());
         }
-    }
+    };
+    if (value.typeId() == QMetaType::QVariantHash)
+        copyEntries(value.toHash());
+    else if (value.typeId() == QMetaType::QVariantMap)
+        copyEntries(value.toMap());
     return EnglishLexicon(lexiconVersionFromWire(map), std::move(entries));
 }
 
