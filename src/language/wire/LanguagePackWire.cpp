@@ -2,6 +2,7 @@
 
 #include "language/ChineseLanguagePack.h"
 #include "language/english/EnglishLanguagePack.h"
+#include "language/japanese/JapaneseLanguagePack.h"
 #include "language/wire/WireValues.h"
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ QString typeNameOf(const AlignmentLanguagePack &pack)
 const QString kindKey = QStringLiteral("kind");
 const QString costConfigKey = QStringLiteral("costConfig");
 const QString lexiconKey = QStringLiteral("lexicon");
+const QString kanjiReadingsKey = QStringLiteral("kanjiReadings");
 
 struct DoubleField {
     const char *key;
@@ -177,11 +179,22 @@ JapaneseLexicon japaneseLexiconFromWire(const QVariantMap &map)
 }
 
 // One arm per pack kind, tested on the exact type (a subclass has no wire form of its own).
-// The Japanese arm joins here with the Japanese pack.
 QVariantMap encodeLanguagePackWire(const AlignmentLanguagePack &pack)
 {
     QVariantMap map;
     const QVariantMap costConfig = costConfigToWire(pack.costConfig());
+    if (typeid(pack) == typeid(JapaneseLanguagePack)) {
+        const auto &japanese = static_cast<const JapaneseLanguagePack &>(pack);
+        map.insert(kindKey, QStringLiteral("ja"));
+        map.insert(costConfigKey, costConfig);
+        if (japanese.lexicon())
+            map.insert(lexiconKey, japaneseLexiconToWire(*japanese.lexicon()));
+        QVariantMap kanjiReadings;
+        for (auto it = japanese.kanjiReadings().cbegin(); it != japanese.kanjiReadings().cend(); ++it)
+            kanjiReadings.insert(it.key(), it.value());
+        map.insert(kanjiReadingsKey, kanjiReadings);
+        return map;
+    }
     if (typeid(pack) == typeid(EnglishLanguagePack)) {
         const auto &english = static_cast<const EnglishLanguagePack &>(pack);
         map.insert(kindKey, QStringLiteral("en"));
@@ -222,6 +235,24 @@ std::shared_ptr<const AlignmentLanguagePack> decodeLanguagePackWire(const QVaria
             if (lexiconValue.typeId() == QMetaType::QVariantMap || lexiconValue.typeId() == QMetaType::QVariantHash)
                 lexicon = englishLexiconFromWire(wireAsMap(lexiconValue, lexiconKey));
             return std::make_shared<EnglishLanguagePack>(std::move(config), std::move(lexicon));
+        }
+        if (kindText == QLatin1String("ja")) {
+            const QVariant lexiconValue = map.value(lexiconKey);
+            std::optional<JapaneseLexicon> lexicon;
+            if (lexiconValue.typeId() == QMetaType::QVariantMap || lexiconValue.typeId() == QMetaType::QVariantHash)
+                lexicon = japaneseLexiconFromWire(wireAsMap(lexiconValue, lexiconKey));
+            JapaneseKanjiReadings kanjiReadings;
+            const QVariant readingsValue = map.value(kanjiReadingsKey);
+            if (readingsValue.isValid() && !readingsValue.isNull()) {
+                const QVariantMap wireReadings = wireAsMap(readingsValue, kanjiReadingsKey);
+                for (auto it = wireReadings.cbegin(); it != wireReadings.cend(); ++it) {
+                    if (it.value().typeId() != QMetaType::QString)
+                        throw WireTypeError(QStringLiteral("Wire value \"kanjiReadings\" must map words to texts."));
+                    kanjiReadings.insert(it.key(), it.value().toString());
+                }
+            }
+            return std::make_shared<JapaneseLanguagePack>(std::move(config), std::move(kanjiReadings),
+                                                          std::move(lexicon));
         }
     }
     throw WireArgumentError(QStringLiteral("Unknown alignment language pack wire kind: ") + kindText);
