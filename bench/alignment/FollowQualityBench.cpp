@@ -1,5 +1,6 @@
 // Following quality and decision times over simulated sessions: a 10-minute session
 // on the real clock with the default budget, and a sweep of seeds and scenarios.
+#include "../../tests/alignment_quality/EnglishSpeech.h"
 #include "../../tests/alignment_quality/FollowSimulator.h"
 
 #include <benchmark/benchmark.h>
@@ -47,20 +48,23 @@ void BM_TenMinuteSession(benchmark::State &state)
     report(state, m);
 }
 
-void BM_QualitySweep(benchmark::State &state)
+Scenario sweepScenario(int scenario, std::uint64_t seed)
 {
-    const QString fixtures[] = {QStringLiteral("annual_review.txt"), QStringLiteral("evening_news.txt"),
-                                QStringLiteral("science_lecture.txt"), QStringLiteral("product_launch.txt")};
-    const int scenario = int(state.range(0));
-    const QString text = readFixture(fixtures[state.range(1)]);
+    return scenario == 0   ? cleanReading(seed)
+           : scenario == 1 ? noisyReading(seed)
+           : scenario == 2 ? disruptedReading(seed)
+                           : harshReading(seed);
+}
+
+// Worst case over three seeds of one scenario on one script.
+template<typename MakeSpeech>
+void sweep(benchmark::State &state, const QString &text, int scenario, bool english, MakeSpeech makeSpeech)
+{
     Metrics m;
     for (auto _ : state) {
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
-            const Scenario s = scenario == 0   ? cleanReading(seed)
-                               : scenario == 1 ? noisyReading(seed)
-                               : scenario == 2 ? disruptedReading(seed)
-                                               : harshReading(seed);
-            FollowSimulation simulation(text, s);
+            const Scenario s = english ? englishReading(sweepScenario(scenario, seed)) : sweepScenario(scenario, seed);
+            FollowSimulation simulation(text, s, makeSpeech());
             const Metrics one = simulation.run(FrozenClock());
             // Worst case over the seeds.
             m.observations += one.observations;
@@ -81,8 +85,31 @@ void BM_QualitySweep(benchmark::State &state)
     report(state, m);
 }
 
+void BM_QualitySweep(benchmark::State &state)
+{
+    const QString fixtures[] = {QStringLiteral("annual_review.txt"), QStringLiteral("evening_news.txt"),
+                                QStringLiteral("science_lecture.txt"), QStringLiteral("product_launch.txt")};
+    sweep(state, readFixture(fixtures[state.range(1)]), int(state.range(0)), false,
+          [] { return std::make_shared<ChineseSpeech>(); });
+}
+
+void BM_EnglishQualitySweep(benchmark::State &state)
+{
+    static const EnglishLexicon lexicon = EnglishSpeech::appLexicon();
+    if (lexicon.entries().isEmpty()) {
+        state.SkipWithError("the generated pronunciation dictionary is not in the build tree");
+        return;
+    }
+    const QString fixtures[] = {QStringLiteral("en_quarterly_update.txt"), QStringLiteral("en_science_talk.txt"),
+                                QStringLiteral("en_product_keynote.txt")};
+    sweep(state, readFixture(fixtures[state.range(1)]), int(state.range(0)), true,
+          [] { return std::make_shared<EnglishSpeech>(lexicon); });
+}
+
 } // namespace
 
 BENCHMARK(BM_TenMinuteSession)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Arguments: scenario (0 clean, 1 noisy, 2 disrupted, 3 harsh) and script.
 BENCHMARK(BM_QualitySweep)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);
+// English: the same scenarios with contractions; scripts in the order listed above.
+BENCHMARK(BM_EnglishQualitySweep)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(1);

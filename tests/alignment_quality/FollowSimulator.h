@@ -6,10 +6,13 @@
 // (homophones, near sounds, number formats, dropped and inserted words). Every
 // observation goes through the real alignment pipeline and is scored against the
 // speaker's true position. Header-only: used by the quality tests and benchmarks.
+// Language specifics (pace, sentence ends, recogniser mistakes) live in a
+// SpeechModel per language; Chinese is the default.
 #include "alignment/AlignmentPipeline.h"
 #include "alignment/CommitRules.h"
 #include "core/MonotonicClock.h"
-#include "language/ChineseLanguagePack.h"
+#include "ChineseSpeech.h"
+#include "SpeechModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,64 +26,6 @@
 #include <vector>
 
 namespace followsim {
-
-// A small deterministic generator (splitmix64), independent of the platform's <random>.
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t next()
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
-    double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    bool chance(double p) { return uniform() < p; }
-    int below(int n) { return n <= 0 ? 0 : int(next() % std::uint64_t(n)); }
-
-private:
-    std::uint64_t m_state;
-};
-
-// A hash-based draw that is the same every time the same audio is decoded again.
-inline double stableDraw(std::uint64_t seed, std::uint64_t a, std::uint64_t b)
-{
-    Rng rng(seed ^ (a * 0x100000001B3ull) ^ (b * 0xC2B2AE3D27D4EB4Full));
-    rng.next();
-    return rng.uniform();
-}
-
-struct Scenario {
-    QString name;
-    std::uint64_t seed = 1;
-    double charsPerSecond = 4.5;
-    // Recogniser errors, per character or per unit.
-    double homophoneRate = 0.0;
-    double nearSoundRate = 0.0;
-    double numberFormatRate = 0.0;
-    double dropUnitRate = 0.0;
-    double fillerRate = 0.0;
-    // Speaker departures.
-    double repeatRate = 0.0;   // per unit: say the last 1-3 units again
-    double adLibRate = 0.0;    // per sentence: an off-script remark
-    double silenceRate = 0.0;  // per sentence: a pause of 2-4 s
-    bool skipParagraph = false; // once, about 40 % into the script
-    bool backwardReread = false; // once, about 65 % into the script
-    // Stop reading after this many units, or this much time (0: the whole script).
-    int unitLimit = 0;
-    double maxSeconds = 0;
-};
-
-struct Segment {
-    QString text;
-    double t0 = 0;
-    double t1 = 0;
-    qint64 truthEnd = 0; // furthest script offset reached once this segment is spoken
-    int unitIndex = -1;  // -1 for ad-libs
-    std::uint64_t id = 0;
-};
 
 struct Metrics {
     int observations = 0;
@@ -140,94 +85,15 @@ inline QString readFixture(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-// Characters grouped by toneless pinyin, for homophone and near-sound mistakes.
-class SoundTable {
-public:
-    SoundTable(const ChineseLanguagePack &pack, const QString &text)
-    {
-        static const QString common = QStringLiteral(
-            "的一是不了人我在有他这中大来上个国到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可她里后小么心多天"
-            "而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三已老从动两长知民样现分将外但身些与"
-            "高意进把法此实回二理美点月明其种声全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东"
-            "政海口使教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑性通目华报立马命张"
-            "活难神数件安表原车白应路期叫死常提感金何更反合放做系计或司利受光王果亲界及今京务制解各任至清物台象记边共风战干接"
-            "它许八特觉望直服毛林题建南度统色字请交爱让认算论百吃义科怎元社术结六功指思非流每青管夫连远资队跟带花快条院变联权"
-            "往展该领传近留红治决周保达办运武半候七必城父强步完革深区即求品士转量空甚众技轻程告江语英基派满式李息写识极令黄德"
-            "收脸钱党倒未持取设始版双历越史商千片容研像找友孩站广改议形委早房音火际则首单据导影失拿网香似斯专石若兵弟谁校读志"
-            "飞观争究包组造落视济喜离虽坏兴切图云团阳足");
-        add(pack, text);
-        add(pack, common);
-    }
-
-    // Another character read the same way, or none.
-    std::optional<QChar> homophone(QChar c, double draw) const { return pick(m_keyOf.value(c), c, draw); }
-
-    // A character read with a confusable initial or final, or none.
-    std::optional<QChar> nearSound(QChar c, double draw) const
-    {
-        const QString key = m_keyOf.value(c);
-        if (key.isEmpty())
-            return std::nullopt;
-        static const QList<std::pair<QString, QString>> swaps = {
-            {"zh", "z"}, {"ch", "c"}, {"sh", "s"}, {"n", "l"}, {"l", "n"}, {"f", "h"}, {"r", "l"}};
-        static const QList<std::pair<QString, QString>> finals = {
-            {"ang", "an"}, {"eng", "en"}, {"ing", "in"}, {"an", "ang"}, {"en", "eng"}, {"in", "ing"}};
-        QStringList candidates;
-        for (const auto &[from, to] : swaps) {
-            if (key.startsWith(from) && !(from == QLatin1String("z") && key.startsWith(QLatin1String("zh"))))
-                candidates << to + key.mid(from.size());
-        }
-        for (const auto &[from, to] : finals) {
-            if (key.endsWith(from))
-                candidates << key.left(key.size() - from.size()) + to;
-        }
-        for (int i = 0; i < candidates.size(); ++i) {
-            const QString &k = candidates[(i + int(draw * 1000)) % candidates.size()];
-            if (auto other = pick(k, c, draw))
-                return other;
-        }
-        return std::nullopt;
-    }
-
-private:
-    void add(const ChineseLanguagePack &pack, const QString &text)
-    {
-        for (QChar c : text) {
-            if (c.unicode() < 0x4E00 || c.unicode() > 0x9FFF || m_keyOf.contains(c))
-                continue;
-            const QList<AlignmentToken> tokens = pack.tokenize(QString(c));
-            if (tokens.size() != 1 || tokens[0].kind != AlignmentTokenKind::phonetic)
-                continue;
-            m_keyOf.insert(c, tokens[0].key);
-            m_chars[tokens[0].key].append(c);
-        }
-    }
-
-    std::optional<QChar> pick(const QString &key, QChar not_, double draw) const
-    {
-        const QList<QChar> options = m_chars.value(key);
-        QList<QChar> others;
-        for (QChar o : options) {
-            if (o != not_)
-                others << o;
-        }
-        if (others.isEmpty())
-            return std::nullopt;
-        return others[int(draw * others.size()) % others.size()];
-    }
-
-    QHash<QChar, QString> m_keyOf;
-    QHash<QString, QList<QChar>> m_chars;
-};
-
 class FollowSimulation {
 public:
-    FollowSimulation(const QString &scriptText, const Scenario &scenario)
-        : m_scenario(scenario), m_pack(std::make_shared<ChineseLanguagePack>())
+    FollowSimulation(const QString &scriptText, const Scenario &scenario,
+                     std::shared_ptr<SpeechModel> speech = std::make_shared<ChineseSpeech>())
+        : m_scenario(scenario), m_speech(std::move(speech))
     {
-        m_pipeline = AlignmentPipeline::create(scriptText, m_pack);
+        m_pipeline = AlignmentPipeline::create(scriptText, m_speech->pack());
         m_pipeline->beginSession(QStringLiteral("quality-session-1"));
-        m_sounds = std::make_unique<SoundTable>(*m_pack, m_pipeline->content().rawText);
+        m_speech->prepare(*m_pipeline);
         plan();
     }
 
@@ -397,7 +263,7 @@ private:
 
     void speak(const QString &text, int unitIndex, qint64 truthEnd, Rng &rng)
     {
-        const double duration = std::max<double>(0.15, text.size() / (m_scenario.charsPerSecond * rng.uniform(0.8, 1.2)));
+        const double duration = m_speech->speakingSeconds(text, m_scenario, rng);
         Segment s;
         s.text = text;
         s.t0 = m_time;
@@ -419,11 +285,7 @@ private:
             m_pipeline->content().rawText.mid(units[unit].end, units[unit + 1].start - units[unit].end);
         if (between.contains(QLatin1Char('\n')))
             return 2;
-        for (QChar c : between) {
-            if (QStringLiteral("。！？；…").contains(c))
-                return 1;
-        }
-        return 0;
+        return m_speech->endsSentence(between, units[unit]) ? 1 : 0;
     }
 
     void plan()
@@ -431,8 +293,7 @@ private:
         Rng rng(m_scenario.seed);
         const QList<ScriptUnit> &units = m_pipeline->engine().units();
         const int n = m_scenario.unitLimit > 0 ? std::min<int>(m_scenario.unitLimit, units.size()) : int(units.size());
-        static const QStringList adLibs = {QStringLiteral("我再补充一句"), QStringLiteral("这个大家可以记一下"),
-                                           QStringLiteral("嗯我们稍微停一下"), QStringLiteral("这一点非常关键")};
+        const QStringList adLibs = m_speech->adLibs();
         qint64 furthest = 0;
         bool skipped = false;
         bool reread = false;
@@ -442,8 +303,14 @@ private:
             if (m_scenario.maxSeconds > 0 && m_time >= m_scenario.maxSeconds)
                 break;
             // Finishing a unit also passes the unread text after it (punctuation, labels).
+            const Rendition said = m_speech->render(units, u, n, m_scenario);
+            if (said.consumed > 1) {
+                // Two script words said as one (or the other way round): the break
+                // checks below look at the last unit covered.
+                u += said.consumed - 1;
+            }
             furthest = std::max<qint64>(furthest, unitEndCharIndex(projection, u + 1));
-            speak(units[u].source, u, furthest, rng);
+            speak(said.text, u, furthest, rng);
             if (m_scenario.repeatRate > 0 && u > 2 && rng.chance(m_scenario.repeatRate)) {
                 const int back = 1 + rng.below(3);
                 for (int r = u - back + 1; r <= u; ++r)
@@ -489,40 +356,14 @@ private:
                 continue;
             if (s.t0 >= to)
                 break;
-            // Only the characters spoken inside the window.
-            const double length = s.t1 - s.t0;
-            const int first = int(std::floor(std::max(0.0, from - s.t0) / length * s.text.size()));
-            const int last = int(std::ceil(std::min(length, to - s.t0) / length * s.text.size()));
-            const bool whole = first == 0 && last >= s.text.size();
-            QString piece = s.text.mid(first, last - first);
-            const std::uint64_t seed = m_scenario.seed;
-            if (s.unitIndex >= 0 && whole && stableDraw(seed, s.id, 1) < m_scenario.dropUnitRate)
-                continue;
-            if (s.unitIndex >= 0 && whole && stableDraw(seed, s.id, 2) < m_scenario.fillerRate)
-                text += QStringLiteral("嗯");
-            if (stableDraw(seed, s.id, 3) < m_scenario.numberFormatRate && piece.contains(QRegularExpression("\\d"))) {
-                piece = digitsToChineseNumerals(piece);
-            }
-            for (int i = 0; i < piece.size(); ++i) {
-                const QChar c = piece[i];
-                const double draw = stableDraw(seed, s.id, 100 + first + i);
-                if (draw < m_scenario.homophoneRate) {
-                    if (auto h = m_sounds->homophone(c, stableDraw(seed, s.id, 5000 + i)))
-                        piece[i] = *h;
-                } else if (draw < m_scenario.homophoneRate + m_scenario.nearSoundRate) {
-                    if (auto h = m_sounds->nearSound(c, stableDraw(seed, s.id, 9000 + i)))
-                        piece[i] = *h;
-                }
-            }
-            text += piece;
+            text = m_speech->join(text, m_speech->hear(s, from, to, m_scenario));
         }
         return text;
     }
 
     Scenario m_scenario;
-    std::shared_ptr<ChineseLanguagePack> m_pack;
+    std::shared_ptr<SpeechModel> m_speech;
     std::unique_ptr<AlignmentPipeline> m_pipeline;
-    std::unique_ptr<SoundTable> m_sounds;
     std::vector<Segment> m_segments;
     double m_time = 0.5;
     std::uint64_t m_nextId = 0;
