@@ -2,6 +2,7 @@
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
+#include "language/japanese/JapaneseLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/wire/LanguagePackWire.h"
 #include "language/wire/ScriptWire.h"
@@ -213,6 +214,34 @@ TEST(LanguagePackWireTest, EnglishPackWithAndWithoutLexicon)
 
     EXPECT_EQ(englishLexiconFromWire({}), EnglishLexicon::none());
     EXPECT_EQ(englishLexiconFromWire({{"entries", QStringLiteral("nope")}}).entries().size(), 0);
+}
+
+TEST(LanguagePackWireTest, JapanesePackCarriesKanjiReadingsAndLexicon)
+{
+    const JapaneseLanguagePack bare;
+    const QVariantMap bareMap = encodeLanguagePackWire(bare);
+    EXPECT_EQ(bareMap.keys(), (QStringList{"costConfig", "kanjiReadings", "kind"}));
+    const auto bareDecoded = decodeLanguagePackWire(bareMap);
+    const auto *bareJapanese = dynamic_cast<const JapaneseLanguagePack *>(bareDecoded.get());
+    ASSERT_TRUE(bareJapanese);
+    EXPECT_FALSE(bareJapanese->lexicon().has_value());
+
+    const JapaneseLexicon lexicon(QStringLiteral("ja-test"), {{QStringLiteral("日本"), {QStringLiteral("にほん")}}},
+                                  {{QStringLiteral("日"), {QStringLiteral("ひ")}}});
+    const JapaneseLanguagePack pack({}, {{QStringLiteral("今日"), QStringLiteral("きょう")}}, lexicon);
+    const QVariantMap map = encodeLanguagePackWire(pack);
+    EXPECT_EQ(map.keys(), (QStringList{"costConfig", "kanjiReadings", "kind", "lexicon"}));
+    for (const QVariantMap &wire : {map, viaJson(map)}) {
+        const auto decoded = decodeLanguagePackWire(wire);
+        const auto *japanese = dynamic_cast<const JapaneseLanguagePack *>(decoded.get());
+        ASSERT_TRUE(japanese);
+        EXPECT_EQ(japanese->lexicon(), lexicon);
+        EXPECT_EQ(japanese->kanjiReadings(), pack.kanjiReadings());
+        EXPECT_EQ(japanese->lexiconVersion(), pack.lexiconVersion());
+    }
+    EXPECT_THROW(decodeLanguagePackWire(QVariantMap{{"kind", "ja"}, {"kanjiReadings", QVariantMap{{"a", 1}}}}),
+                 WireTypeError);
+    EXPECT_THROW(decodeLanguagePackWire(QVariantMap{{"kind", "ja"}, {"kanjiReadings", QVariantList()}}), WireTypeError);
 }
 
 TEST(LanguagePackWireTest, JapaneseLexiconDropsNonListEntries)

@@ -80,22 +80,29 @@ JapaneseReadingMap readingMapFromWire(const QVariantMap &map, const QString &key
     const QVariant value = map.value(key);
     if (!value.isValid() || value.isNull())
         return readings;
-    const QVariantMap entries = wireAsMap(value, key);
-    readings.reserve(entries.size());
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        if (it.value().typeId() != QMetaType::QVariantList && it.value().typeId() != QMetaType::QStringList)
-            continue;
-        QStringList texts;
-        for (const QVariant &element : wireAsList(it.value(), key))
-            texts.append(elementText(element));
-        readings.insert(it.key(), texts);
-    }
+    const auto copyEntries = [&](const auto &entries) {
+        readings.reserve(entries.size());
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+            if (it.value().typeId() != QMetaType::QVariantList && it.value().typeId() != QMetaType::QStringList)
+                continue;
+            QStringList texts;
+            for (const QVariant &element : wireAsList(it.value(), key))
+                texts.append(elementText(element));
+            readings.insert(it.key(), texts);
+        }
+    };
+    if (value.typeId() == QMetaType::QVariantHash)
+        copyEntries(value.toHash());
+    else
+        copyEntries(wireAsMap(value, key));
     return readings;
 }
 
-QVariantMap readingMapToWire(const JapaneseReadingMap &readings)
+// A hash, not a sorted map: the full dictionary is large.
+QVariantHash readingMapToWire(const JapaneseReadingMap &readings)
 {
-    QVariantMap map;
+    QVariantHash map;
+    map.reserve(readings.size());
     for (auto it = readings.cbegin(); it != readings.cend(); ++it)
         map.insert(it.key(), it.value());
     return map;
