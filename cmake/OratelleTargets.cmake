@@ -21,6 +21,7 @@ function(oratelle_add_test_suite name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(test_${name} ${ARG_SOURCES})
   target_link_libraries(test_${name} PRIVATE App TestSupport GTest::gtest GTest::gmock ${ARG_LIBS})
+  target_compile_definitions(test_${name} PRIVATE ORATELLE_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
@@ -33,6 +34,7 @@ function(oratelle_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE App benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
+  target_compile_definitions(bench_${name} PRIVATE ORATELLE_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # Folders named in ORATELLE_GLOB_SKIP (support, fixtures, data) are passed over.

@@ -74,7 +74,7 @@ public:
 
 inline QString fixturePath(const QString &name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + name;
+    return QStringLiteral(ORATELLE_SOURCE_DIR_PATH "/tests/alignment_quality/fixtures/") + name;
 }
 
 inline QString readFixture(const QString &name)
