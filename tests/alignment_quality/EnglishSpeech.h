@@ -310,6 +310,19 @@ public:
                     return {it.key(), 1};
             }
         }
+        // "$4.2 million" is said "four point two million dollars".
+        static const QRegularExpression currencyAmount(QStringLiteral("^[$€£][\\d.,]+$"));
+        static const QSet<QString> scales = {"thousand", "million", "billion"};
+        const QString amount = trimmed(units[u].source);
+        if (u + 1 < count && currencyAmount.match(amount).hasMatch() && scales.contains(plain(units[u + 1].source))) {
+            const QString scale = plain(units[u + 1].source);
+            const QString currency = amount.startsWith(QLatin1Char('$'))   ? QStringLiteral("dollars")
+                                     : amount.startsWith(QStringLiteral("€")) ? QStringLiteral("euros")
+                                                                              : QStringLiteral("pounds");
+            const QString words = englishwords::spoken(amount.mid(1), false) + QLatin1Char(' ') + scale
+                                  + QLatin1Char(' ') + currency;
+            return {words + QLatin1Char('\t') + amount + QLatin1Char(' ') + scale, 2};
+        }
         QString spokenText;
         const QString month = u > 0 ? plain(units[u - 1].source) : QString();
         for (const QString &token : units[u].source.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
