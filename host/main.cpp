@@ -1,6 +1,8 @@
 // The Oratelle program: opens the main window and runs the library's entry in it.
 #include "app/AppMain.h"
+#include "core/BinaryMessenger.h"
 #include "core/CrashCapture.h"
+#include "speech/permission/LinuxMicrophonePermissionHandler.h"
 
 #include <QMainWindow>
 
@@ -9,6 +11,10 @@ int main(int argc, char **argv)
     // Errors that escape event handling are reported as crash blocks, not fatal.
     CrashCapturingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Oratelle"));
+
+    // The host's end of the app's channels.
+    BinaryMessenger hostMessenger(QStringLiteral("host"));
+    registerLinuxMicrophonePermissionHandler(&hostMessenger);
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("OratelleMainWindow"));

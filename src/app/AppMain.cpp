@@ -9,6 +9,7 @@
 #include "app/StartupMarks.h"
 #include "app/StartupSteps.h"
 #include "core/CrashCapture.h"
+#include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
@@ -53,8 +54,11 @@ void appMain(QMainWindow &window)
     setCrashNetworkErrorFilter([](const QString &errorText) { return isNetworkErrorText(errorText); });
     installCrashHandlers();
 
+    // The main engine's end of the named channels; the host answers on its own endpoint.
+    static BinaryMessenger engineMessenger(QStringLiteral("main"));
     rootContainer() = std::make_unique<ProviderContainer>(
-        std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences)});
+        std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences),
+                                      engineMessengerProvider.overrideWithValue(&engineMessenger)});
     ProviderContainer &container = *rootContainer();
 
     registerDatabaseStartupStep();

@@ -1,5 +1,8 @@
 #include "speech/session/RecognizerProviders.h"
 
+#include "core/EngineMessengerProvider.h"
+#include "speech/permission/DeviceCapability.h"
+
 #include "core/Log.h"
 #include "scripts/ScriptProviders.h"
 #include "settings/SettingsStore.h"
@@ -68,10 +71,13 @@ const Provider<std::function<SherpaRecognizerEnvironment()>> recognizerEnvironme
     [](ProviderRef &ref) -> std::function<SherpaRecognizerEnvironment()> {
         std::shared_ptr<Clock> clock = ref.read(speechClockProvider);
         std::shared_ptr<TimerScheduler> timers = ref.read(speechTimerSchedulerProvider);
-        return [clock, timers] {
+        BinaryMessenger *messenger = ref.read(engineMessengerProvider);
+        return [clock, timers, messenger] {
             SherpaRecognizerEnvironment env = SherpaRecognizerEnvironment::system();
             env.clock = clock;
             env.timers = timers;
+            if (messenger)
+                env.isLowEndDevice = [messenger] { return DeviceCapability(messenger).isLowEndDevice(); };
             return env;
         };
     },
