@@ -18,7 +18,10 @@
 #include "language/ChineseLanguagePack.h"
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
+#include "language/LanguagePackChoice.h"
+#include "language/japanese/JapaneseLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
+#include "language/lexicon/JapaneseDictProvider.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,9 +63,15 @@ void writeLine(const QList<std::pair<const char *, QJsonValue>> &fields)
     std::fflush(stdout);
 }
 
-// The English pack carries the app's dictionary, as the teleprompter builds it.
+// The English and Japanese packs carry the app's dictionaries, as the teleprompter builds them.
 std::shared_ptr<AlignmentLanguagePack> packNamed(const QString &name)
 {
+    if (name == QLatin1String("ja")) {
+        const std::shared_ptr<JapaneseDictProvider> dictionary = sharedJapaneseDictProvider();
+        dictionary->loadJapaneseLexicon().waitForFinished();
+        return std::make_shared<JapaneseLanguagePack>(AlignmentCostConfig{}, builtInJapaneseKanjiReadings(),
+                                                      japaneseLexiconForPack(*dictionary));
+    }
     if (name != QLatin1String("en"))
         return std::make_shared<ChineseLanguagePack>();
     const std::shared_ptr<CmuDictProvider> dictionary = sharedCmuDictProvider();
@@ -186,11 +195,8 @@ int main(int argc, char **argv)
     }
     if (packName.isEmpty() || scriptPath.isEmpty() || args.size() != 4)
         return usage();
-    if (packName != QLatin1String("zh") && packName != QLatin1String("en")) {
-        if (packName == QLatin1String("ja"))
-            std::fprintf(stderr, "align-replay: the %s language pack is not available.\n", qPrintable(packName));
-        else
-            std::fprintf(stderr, "align-replay: unknown language pack: %s\n", qPrintable(packName));
+    if (packName != QLatin1String("zh") && packName != QLatin1String("en") && packName != QLatin1String("ja")) {
+        std::fprintf(stderr, "align-replay: unknown language pack: %s\n", qPrintable(packName));
         return 2;
     }
     QFile file(scriptPath);
