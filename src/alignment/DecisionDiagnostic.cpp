@@ -1,4 +1,5 @@
 #include "alignment/DecisionDiagnostic.h"
+#include "core/VariantValues.h"
 
 #include <cmath>
 
@@ -74,38 +75,24 @@ QVariantList intList(const QList<qint64> &values)
     return list;
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Any number, truncated towards zero; a non-finite or out-of-range double is refused.
 qint64 readInt(const QString &key, const QVariant &value)
 {
-    if (!isNumber(value))
+    if (!isNumberValue(value))
         throw DiagnosticDecodeError(key);
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double d = std::trunc(value.toDouble());
-        if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        const std::optional<qint64> truncated = truncatedToInt64(value.toDouble());
+        if (!truncated)
             throw DiagnosticDecodeError(key);
-        return qint64(d);
+        return *truncated;
     }
     return value.toLongLong();
 }
 
 double readDouble(const QString &key, const QVariant &value)
 {
-    if (!isNumber(value))
+    if (!isNumberValue(value))
         throw DiagnosticDecodeError(key);
     return value.toDouble();
 }

@@ -1,4 +1,5 @@
 #include "settings/AppSettings.h"
+#include "core/VariantValues.h"
 
 #include <QHashFunctions>
 #include <QJsonValue>
@@ -76,10 +77,10 @@ qint64 readInt(const QJsonObject &json, const QString &key, qint64 fallback)
     if (value.toVariant().typeId() == QMetaType::LongLong)
         return value.toInteger();
     // A real is truncated toward zero; one that no 64-bit integer can hold is an error.
-    const double real = std::trunc(value.toDouble());
-    if (!std::isfinite(real) || real < -9223372036854775808.0 || real >= 9223372036854775808.0)
+    const std::optional<qint64> truncated = truncatedToInt64(value.toDouble());
+    if (!truncated)
         throw SettingsFormatError(typeError(key, "an integer in the 64-bit range").toStdString());
-    return static_cast<qint64>(real);
+    return *truncated;
 }
 
 QString readText(const QJsonObject &json, const QString &key, const QString &fallback)

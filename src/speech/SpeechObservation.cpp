@@ -1,4 +1,5 @@
 #include "speech/SpeechObservation.h"
+#include "core/VariantValues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,10 +122,10 @@ struct Reader {
             result = variant.toLongLong();
         } else {
             const double d = value.toDouble();
-            // 2^63 is exactly representable; anything at or beyond it does not fit.
-            if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+            const std::optional<qint64> whole = truncatedToInt64(d);
+            if (!whole || double(*whole) != d)
                 return fail(key, "must be an integer.");
-            result = static_cast<qint64>(d);
+            result = *whole;
         }
         if (result < min || result > max)
             return fail(key, "is out of range.");

@@ -1,4 +1,5 @@
 #include "language/wire/WireValues.h"
+#include "core/VariantValues.h"
 
 #include <cmath>
 #include <limits>
@@ -30,21 +31,7 @@ bool isNull(const QVariant &value)
 
 bool isWireNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
+    return isNumberValue(value);
 }
 
 double wireNumberToDouble(const QVariant &value, const QString &key)
