@@ -31,6 +31,31 @@ QString withoutCommas(QString text)
 
 } // namespace
 
+// "$9.75" is said "nine dollars and seventy five cents" or "nine seventy five"; only the
+// dollar has a minor-unit name here, so other signs keep just their decimal readings.
+static void centsVariants(const EnglishPronouncer &pronouncer, SpokenVariants &variants, const EnglishCountNames &names,
+                   std::int64_t whole, const QStringList &integerWords, const QString &fraction)
+{
+    const auto generated = [&](const QStringList &phrase) { return englishWordsReading(pronouncer, phrase, false, true); };
+    const int cents = fraction.toInt();
+    const QStringList centWords = NumberWordReader::spellEnglishNumber(cents).value_or(QStringList());
+    const QStringList currencyWord{whole == 1 ? names.singular : names.plural};
+    const QStringList centName{cents == 1 ? QStringLiteral("cent") : QStringLiteral("cents")};
+    if (cents == 0) {
+        variants.append(variant("currency_amount", generated(integerWords + currencyWord)));
+        return;
+    }
+    if (whole == 0) {
+        variants.append(variant("currency_amount", generated(centWords + centName)));
+        return;
+    }
+    variants.append(variant("currency_amount",
+                            generated(integerWords + currencyWord + QStringList{QStringLiteral("and")} + centWords + centName)));
+    // A leading zero in the cents is said "oh": "$9.05" is "nine oh five".
+    const QStringList shortCents = cents < 10 ? QStringList{QStringLiteral("oh")} + centWords : centWords;
+    variants.append(variant("currency_amount", generated(integerWords + shortCents)));
+}
+
 QStringList digitWords(const QString &digits)
 {
     QStringList result;
@@ -175,6 +200,8 @@ SpokenVariants amountVariants(const EnglishPronouncer &pronouncer, const QString
     if (fraction && value && *value == 0)
         variants.append(
             variant("decimal_point_lossy", generated(QStringList{QStringLiteral("point")} + digitWords(*fraction)) + suffixTokens));
+    if (currency && *currency == QLatin1Char('$') && currencyNames && !suffix && fraction && fraction->size() == 2 && value)
+        centsVariants(pronouncer, variants, *currencyNames, *value, integerWords, *fraction);
     const bool bareDigitRun = !fraction && !suffix && !currency && !integerPart.contains(QLatin1Char(','));
     if (bareDigitRun && value) {
         if (const auto year = NumberWordReader::spellEnglishYear(*value))
