@@ -13,7 +13,7 @@ done
 build="$root/build-fuzz"
 export CCACHE_DIR="${CCACHE_DIR:-$root/build/.ccache}"
 if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DORATELLE_BUILD_FUZZ=ON -DORATELLE_BUILD_BENCH=OFF \
     -DORATELLE_THIRD_PARTY_DIR="$root/build/third_party"
 fi
