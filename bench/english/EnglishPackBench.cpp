@@ -4,6 +4,7 @@
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
+#include "../support/PriceWindow.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>
@@ -110,21 +111,8 @@ void BM_PriceEnglish160UnitWindow(benchmark::State &state)
     const QList<AlignmentToken> heard = pack.tokenize(
         QStringLiteral("good evening everyone thank you for coming tonight we will talk about how our small team "
                        "built a product that people use every day in 2024"));
-    for (auto _ : state) {
-        double total = 0.0;
-        for (const ScriptUnit &unit : window) {
-            total += pack.skipCost(unit);
-            for (const Reading &reading : unit.alternatives) {
-                for (const ReadingToken &token : reading) {
-                    for (const AlignmentToken &h : heard)
-                        total += pack.substitutionCost(token, h);
-                }
-            }
-        }
-        for (const AlignmentToken &h : heard)
-            total += pack.insertionCost(h);
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(priceWindow(pack, window, heard));
 }
 BENCHMARK(BM_PriceEnglish160UnitWindow)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include "language/ChineseLanguagePack.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
+#include "../support/PriceWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,21 +65,8 @@ void BM_Price160UnitWindow(benchmark::State &state)
     const QList<ScriptUnit> window = script.units.mid(0, 160);
     const QList<AlignmentToken> heard =
         pack.tokenize(QStringLiteral("各位朋友们大家好今天我们讨论人工智能技术在2024年的发展增长"));
-    for (auto _ : state) {
-        double total = 0.0;
-        for (const ScriptUnit &unit : window) {
-            total += pack.skipCost(unit);
-            for (const Reading &reading : unit.alternatives) {
-                for (const ReadingToken &token : reading) {
-                    for (const AlignmentToken &h : heard)
-                        total += pack.substitutionCost(token, h);
-                }
-            }
-        }
-        for (const AlignmentToken &h : heard)
-            total += pack.insertionCost(h);
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(priceWindow(pack, window, heard));
 }
 BENCHMARK(BM_Price160UnitWindow)->Unit(benchmark::kMillisecond);
 
