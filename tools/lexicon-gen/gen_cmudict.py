@@ -15,9 +15,10 @@ Output: one compact JSON object {word: "ARPAbet phones"}.
 """
 import argparse
 import json
-import os
 import re
 import sys
+
+from lexicon_json import write_json
 
 PLAIN_KEY = re.compile(r"[a-z0-9]+")
 ALTERNATE = re.compile(r"\(\d+\)$")
@@ -58,14 +59,6 @@ def build(source):
     for word, phones in apostrophe.items():
         plain.setdefault(word, phones)
     return dict(sorted(plain.items()))
-
-
-def write_json(path, value):
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    tmp = path + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        json.dump(value, f, ensure_ascii=False, separators=(",", ":"))
-    os.replace(tmp, path)
 
 
 def main():

@@ -17,10 +17,11 @@ import csv
 import glob
 import gzip
 import io
-import json
 import os
 import sys
 import xml.etree.ElementTree as ET
+
+from lexicon_json import write_json
 
 DROPPED_POS = {"記号", "補助記号", "空白"}
 
@@ -91,14 +92,6 @@ def read_kanjidic(path):
                 kanji[literal] = readings
             element.clear()
     return dict(sorted(kanji.items()))
-
-
-def write_json(path, value):
-    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
-    tmp = path + ".tmp"
-    with open(tmp, "w", encoding="utf-8") as f:
-        json.dump(value, f, ensure_ascii=False, separators=(",", ":"))
-    os.replace(tmp, path)
 
 
 def main():
