@@ -2,7 +2,7 @@
 // tokenising one recogniser hypothesis, and loading the lexicon (read and
 // decoded on a pool thread, then the pack's first lookup builds its reading set).
 #include "core/Log.h"
-#include "language/LanguagePackChoice.h"
+#include "teleprompter/LanguagePackChoice.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
 #include "language/japanese/JapaneseLanguagePack.h"

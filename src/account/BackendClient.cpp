@@ -1,6 +1,6 @@
 #include "account/BackendClient.h"
 
-#include "app/StateError.h"
+#include "core/StateError.h"
 
 #include <QJsonDocument>
 #include <QJsonArray>

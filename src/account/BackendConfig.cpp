@@ -1,7 +1,7 @@
 #include "account/BackendConfig.h"
 
 #include "account/QtHttpClient.h"
-#include "app/StateError.h"
+#include "core/StateError.h"
 #include "core/BuildConfig.h"
 
 #include <QUrl>

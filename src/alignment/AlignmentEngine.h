@@ -9,7 +9,7 @@
 #include "language/AlignmentLanguagePack.h"
 #include "language/CompiledScript.h"
 #include "language/ScriptContent.h"
-#include "teleprompter/VisualFocusState.h"
+#include "alignment/VisualFocusState.h"
 
 #include <QList>
 #include <QSet>

@@ -1,10 +1,10 @@
 #include "app/AppMain.h"
 
 #include "account/NetworkError.h"
-#include "app/HomePage.h"
-#include "app/analytics/AnalyticsService.h"
-#include "app/analytics/AuthAnalyticsBridge.h"
-#include "app/MainApp.h"
+#include "app/ui/HomePage.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/analytics/AuthAnalyticsBridge.h"
+#include "app/ui/MainApp.h"
 #include "app/PostStartup.h"
 #include "app/StartupMarks.h"
 #include "app/StartupSteps.h"
@@ -14,7 +14,7 @@
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
-#include "scripts/DatabaseStartupStep.h"
+#include "app/DatabaseStartupStep.h"
 
 #include <QMainWindow>
 #include <memory>

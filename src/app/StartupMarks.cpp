@@ -1,6 +1,6 @@
 #include "app/StartupMarks.h"
 
-#include "app/StartupGate.h"
+#include "app/ui/StartupGate.h"
 #include "core/MonotonicClock.h"
 
 #include <QCoreApplication>

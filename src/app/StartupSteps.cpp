@@ -3,7 +3,7 @@
 #include "account/BackendClient.h"
 #include "account/BackendConfig.h"
 #include "account/FallbackHostClient.h"
-#include "app/LinkService.h"
+#include "core/LinkService.h"
 
 #include <QMap>
 #include <QUrl>

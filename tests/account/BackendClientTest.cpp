@@ -4,7 +4,7 @@
 #include "account/FallbackHostClient.h"
 #include "account/NetworkError.h"
 #include "account/QtHttpClient.h"
-#include "app/StateError.h"
+#include "core/StateError.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 // The analytics facade and our HTTP client against a local service.
 #include "AnalyticsTestSupport.h"
 
-#include "app/analytics/AnalyticsService.h"
-#include "app/analytics/ProductAnalyticsClient.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/analytics/ProductAnalyticsClient.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"

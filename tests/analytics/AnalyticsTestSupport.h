@@ -1,7 +1,7 @@
 #pragma once
 // A local stand-in for the analytics service (HTTP on 127.0.0.1) and a
 // recording client for tests that only look at what the app hands over.
-#include "app/analytics/AnalyticsClient.h"
+#include "core/analytics/AnalyticsClient.h"
 
 #include <QByteArray>
 #include <QJsonArray>

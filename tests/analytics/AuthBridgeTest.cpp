@@ -1,8 +1,8 @@
 // Sign-in and sign-out mirrored into the analytics identity.
 #include "AnalyticsTestSupport.h"
 
-#include "app/analytics/AnalyticsService.h"
-#include "app/analytics/AuthAnalyticsBridge.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/analytics/AuthAnalyticsBridge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The review prompt's counters, eligibility and the one request per installation.
 #include "AnalyticsTestSupport.h"
 
-#include "app/analytics/AnalyticsService.h"
+#include "core/analytics/AnalyticsService.h"
 #include "app/review/ReviewPromptService.h"
 #include "app/review/StoreReviewClient.h"
 #include "core/PreferencesStore.h"

@@ -1,5 +1,5 @@
 #include "app/AppMain.h"
-#include "app/MainApp.h"
+#include "app/ui/MainApp.h"
 #include "core/PreferencesStore.h"
 #include "settings/SettingsStore.h"
 

@@ -1,5 +1,5 @@
-#include "app/MainApp.h"
-#include "app/StateError.h"
+#include "app/ui/MainApp.h"
+#include "core/StateError.h"
 #include "core/AppLocalizations.h"
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"

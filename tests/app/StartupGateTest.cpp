@@ -1,7 +1,7 @@
-#include "app/HomeWrappers.h"
-#include "app/StartupGate.h"
+#include "app/ui/HomeWrappers.h"
+#include "app/ui/StartupGate.h"
 #include "app/StartupSteps.h"
-#include "app/StateError.h"
+#include "core/StateError.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

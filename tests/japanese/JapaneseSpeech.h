@@ -4,7 +4,7 @@
 // lexicon), drops long-vowel marks and small っ, writes the particle は as わ,
 // and writes digits as kanji numerals.
 #include "../alignment_quality/FollowSimulator.h"
-#include "language/LanguagePackChoice.h"
+#include "teleprompter/LanguagePackChoice.h"
 #include "language/japanese/JapaneseKana.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 // Small lexicons and readable forms of tokens, readings and units for the Japanese pack tests.
 #include "language/LanguageArgumentError.h"
-#include "language/LanguagePackChoice.h"
+#include "teleprompter/LanguagePackChoice.h"
 #include "language/japanese/JapaneseLanguagePack.h"
 
 #include <QStringList>

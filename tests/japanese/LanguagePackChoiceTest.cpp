@@ -2,7 +2,7 @@
 
 #include "core/PreferencesStore.h"
 #include "language/ChineseLanguagePack.h"
-#include "language/LanguagePackChoice.h"
+#include "teleprompter/LanguagePackChoice.h"
 #include "language/english/EnglishLanguagePack.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Timers.h"
-#include "speech/session/AsyncSupport.h"
+#include "core/AsyncSupport.h"
 
 #include <gtest/gtest.h>
 

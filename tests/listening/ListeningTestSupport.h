@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the listening tests: waiting on futures and building small asset bundles.
 #include "speech/model/SherpaModelPreparation.h"
-#include "speech/session/AsyncSupport.h"
+#include "core/AsyncSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

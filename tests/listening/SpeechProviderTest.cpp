@@ -1,7 +1,7 @@
 #include "SessionFakes.h"
 
 #include "core/SharedPreferencesProvider.h"
-#include "scripts/ScriptProviders.h"
+#include "library/ScriptProviders.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"

@@ -18,7 +18,7 @@
 #include "language/ChineseLanguagePack.h"
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
-#include "language/LanguagePackChoice.h"
+#include "teleprompter/LanguagePackChoice.h"
 #include "language/japanese/JapaneseLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"

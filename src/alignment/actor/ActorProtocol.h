@@ -9,7 +9,7 @@
 #include "alignment/DecisionDiagnostic.h"
 #include "alignment/ObservationDecision.h"
 #include "speech/SpeechObservation.h"
-#include "teleprompter/VisualFocusState.h"
+#include "alignment/VisualFocusState.h"
 
 #include <QVariantMap>
 #include <optional>

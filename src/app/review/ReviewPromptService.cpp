@@ -1,6 +1,6 @@
 #include "app/review/ReviewPromptService.h"
 
-#include "app/analytics/AnalyticsService.h"
+#include "core/analytics/AnalyticsService.h"
 #include "app/review/StoreReviewClient.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"

@@ -1,7 +1,7 @@
 #include "speech/audio/QtAudioRecorder.h"
 
 #include "core/Log.h"
-#include "speech/session/AsyncSupport.h"
+#include "core/AsyncSupport.h"
 
 #include <QAudioFormat>
 #include <QAudioSource>

@@ -1,6 +1,6 @@
 #include "speech/audio/WavFileAudioRecorder.h"
 
-#include "speech/session/AsyncSupport.h"
+#include "core/AsyncSupport.h"
 
 #include <QFile>
 #include <QtEndian>

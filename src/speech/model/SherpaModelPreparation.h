@@ -4,7 +4,7 @@
 // the application-support directory, verified, moved into place by a rename and recorded with
 // a manifest, so later starts find it ready.
 #include "speech/model/AssetBundle.h"
-#include "speech/session/AsyncSupport.h"
+#include "core/AsyncSupport.h"
 
 #include <QFuture>
 #include <QString>

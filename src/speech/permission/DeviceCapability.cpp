@@ -1,7 +1,7 @@
 #include "speech/permission/DeviceCapability.h"
 
 #include "core/Log.h"
-#include "speech/permission/ChannelCall.h"
+#include "core/ChannelCall.h"
 
 namespace {
 std::optional<qint64> readInteger(const QVariantMap &map, const QString &key, const QString &fallbackKey)

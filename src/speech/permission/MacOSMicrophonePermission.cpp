@@ -1,7 +1,7 @@
 #include "speech/permission/MacOSMicrophonePermission.h"
 
 #include "core/Log.h"
-#include "speech/permission/ChannelCall.h"
+#include "core/ChannelCall.h"
 
 MacOSMicrophonePermissionStatus parseMicrophonePermissionStatus(const QVariant &reply)
 {

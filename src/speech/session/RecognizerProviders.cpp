@@ -4,7 +4,7 @@
 #include "speech/permission/DeviceCapability.h"
 
 #include "core/Log.h"
-#include "scripts/ScriptProviders.h"
+#include "library/ScriptProviders.h"
 #include "settings/SettingsStore.h"
 
 namespace {

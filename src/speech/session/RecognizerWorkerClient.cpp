@@ -1,7 +1,7 @@
 #include "speech/session/RecognizerWorkerClient.h"
 
 #include "speech/SherpaDecodeWorkerClient.h"
-#include "speech/session/AsyncSupport.h"
+#include "core/AsyncSupport.h"
 
 namespace {
 QFuture<void> discardResult(QFuture<QVariant> reply)

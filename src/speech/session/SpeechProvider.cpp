@@ -1,6 +1,6 @@
 #include "speech/session/SpeechProvider.h"
 
-#include "app/StateError.h"
+#include "core/StateError.h"
 #include "core/Log.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SherpaOnnxRecognizer.h"

@@ -1,6 +1,6 @@
 #include "speech/session/SpeechRecognizer.h"
 
-#include "speech/session/AsyncSupport.h"
+#include "core/AsyncSupport.h"
 
 namespace {
 QFuture<void> runAfter(QFuture<void> previous, std::function<QFuture<void>()> operation, Completer<void> caller)

@@ -5,7 +5,7 @@
 // chain. Recognisers are shared (std::shared_ptr) and have no QObject parent.
 #include "speech/SpeechEnums.h"
 #include "speech/SpeechObservation.h"
-#include "speech/session/AsyncSupport.h"
+#include "core/AsyncSupport.h"
 
 #include <QFuture>
 #include <QObject>

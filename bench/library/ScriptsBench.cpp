@@ -1,0 +1,125 @@
+// Costs of the script library at start-up and while the live list is shown.
+#include "core/PreferencesStore.h"
+#include "library/AppDatabase.h"
+#include "library/DatabaseMaintenance.h"
+#include "library/DemoScripts.h"
+#include "library/ScriptCollection.h"
+#include "library/ScriptListWatcher.h"
+#include "library/ScriptRecords.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+
+namespace {
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_scripts";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// One library of `count` 10 KB scripts per size, built once and reused.
+QString libraryWith(int count)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> libraries;
+    auto &dir = libraries[count];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        auto db = AppDatabase::open(dir->path(), {});
+        const QString content = QString(10 * 1024, QLatin1Char('x'));
+        const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+        db->writeTxn([&] {
+            auto scripts = scriptsCollection(*db);
+            for (int i = 0; i < count; ++i) {
+                OraScript script = createScript(content, QString(), QStringLiteral("Script %1").arg(i), {},
+                                                start.addSecs(i));
+                script.isDeleted = i % 50 == 0;
+                scripts.put(script);
+            }
+            // The demos as a seeded library holds them.
+            for (const DemoScriptText *demo : {&chineseDemoScript(), &englishDemoScript()})
+                scripts.put(createScript(demo->content, demo->description, demo->title, demo->tags, start));
+        });
+        db->connection().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    return dir->path();
+}
+
+template <typename Predicate>
+void spinUntil(Predicate predicate)
+{
+    while (!predicate())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void BM_OpenAndFirstLiveList(benchmark::State &state)
+{
+    application();
+    const QString directory = libraryWith(int(state.range(0)));
+    for (auto _ : state) {
+        auto db = AppDatabase::open(directory, {});
+        std::shared_ptr<AppDatabase> shared(std::move(db));
+        qsizetype size = -1;
+        ScriptListWatcher watcher(
+            shared, [&](const QList<OraScript> &scripts) { size = scripts.size(); }, [&](const QString &) { size = 0; });
+        watcher.start();
+        spinUntil([&] { return size >= 0; });
+        benchmark::DoNotOptimize(size);
+    }
+}
+BENCHMARK(BM_OpenAndFirstLiveList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_MaintenanceSteadyState(benchmark::State &state)
+{
+    application();
+    const QString directory = libraryWith(int(state.range(0)));
+    auto db = AppDatabase::open(directory, {});
+    QTemporaryDir prefsDir;
+    PreferencesStore prefs(prefsDir.filePath(QStringLiteral("prefs.json")));
+    prefs.setBool(QLatin1String(defaultScriptsFlagKey), true);
+    const auto now = [] { return QDateTime::currentDateTimeUtc(); };
+    for (auto _ : state)
+        runDatabaseMaintenance(*db, prefs, now);
+}
+BENCHMARK(BM_MaintenanceSteadyState)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LiveListRequeryAfterCommit(benchmark::State &state)
+{
+    application();
+    const QString directory = libraryWith(int(state.range(0)));
+    std::shared_ptr<AppDatabase> db(AppDatabase::open(directory, {}));
+    int deliveries = 0;
+    ScriptListWatcher watcher(db, [&](const QList<OraScript> &) { ++deliveries; }, [&](const QString &) { ++deliveries; });
+    watcher.start();
+    spinUntil([&] { return deliveries == 1; });
+    OraScript edited = *scriptsCollection(*db).get(2);
+    int round = 0;
+    for (auto _ : state) {
+        edited = withContent(edited, QStringLiteral("edit %1 ").arg(++round) + edited.content.left(10000));
+        const int before = deliveries;
+        db->writeTxn([&] { scriptsCollection(*db).put(edited); });
+        spinUntil([&] { return deliveries > before; });
+    }
+}
+BENCHMARK(BM_LiveListRequeryAfterCommit)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// What the UI thread itself spends on one commit: the write and the notice; the query runs elsewhere.
+void BM_CommitOnUiThread(benchmark::State &state)
+{
+    application();
+    const QString directory = libraryWith(int(state.range(0)));
+    std::shared_ptr<AppDatabase> db(AppDatabase::open(directory, {}));
+    OraScript edited = *scriptsCollection(*db).get(3);
+    int round = 0;
+    for (auto _ : state) {
+        edited = withContent(edited, QStringLiteral("edit %1 ").arg(++round) + edited.content.left(10000));
+        db->writeTxn([&] { scriptsCollection(*db).put(edited); });
+    }
+}
+BENCHMARK(BM_CommitOnUiThread)->Arg(5000)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,141 @@
+#include "app/ui/MainApp.h"
+
+#include "core/AppLocalizations.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+StartupGateTexts startupGateTexts(const AppLocalizations &l10n)
+{
+    StartupGateTexts texts;
+    texts.progress = l10n.pick(QStringLiteral("正在初始化..."), QStringLiteral("正在初始化..."),
+                               QStringLiteral("初期化中..."), QStringLiteral("Initializing..."));
+    texts.failureTitle = l10n.pick(QStringLiteral("初始化失败，请重试"), QStringLiteral("初始化失敗，請重試"),
+                                   QStringLiteral("初期化に失敗しました。再試行してください"),
+                                   QStringLiteral("Initialization failed, please retry"));
+    texts.retry = l10n.pick(QStringLiteral("重试"), QStringLiteral("重試"), QStringLiteral("再試行"),
+                            QStringLiteral("Retry"));
+    return texts;
+}
+
+MainApp::SystemPreferences MainApp::currentSystemPreferences()
+{
+    // systemPrefersDarkTheme() is first called before any theme is applied.
+    return SystemPreferences{systemPrefersDarkTheme(), QLocale::system().uiLanguages()};
+}
+
+MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps, StartupGate::HomeBuilder buildHome,
+                 StartupGate::RunObserver postStartup, SystemPreferencesSource system, QWidget *parent)
+    : QWidget(parent), m_container(container),
+      m_system(system ? std::move(system) : SystemPreferencesSource(&MainApp::currentSystemPreferences))
+{
+    systemPrefersDarkTheme();
+    setObjectName(QStringLiteral("MainApp"));
+    // A change of theme fades between the two palettes.
+    m_themeAnimation = new QVariantAnimation(this);
+    m_themeAnimation->setStartValue(0.0);
+    m_themeAnimation->setEndValue(1.0);
+    m_themeAnimation->setDuration(themeAnimationMs);
+    m_themeAnimation->setEasingCurve(QEasingCurve::Linear);
+    connect(m_themeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double t = value.toDouble();
+        setThemePalette(t >= 1.0 ? m_theme.palette : lerpPalette(m_animationFrom, m_theme.palette, t));
+    });
+    setAutoFillBackground(true);
+    attachProviderContainer(this, &container);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Theme and language first, so the gate's first frame is already in them.
+    apply(container.read(settingsProvider));
+    m_gate = new StartupGate(std::move(steps), std::move(buildHome), std::move(postStartup), this);
+    m_gate->setTexts(startupGateTexts(appLocalizationsOf(m_gate)));
+    layout->addWidget(m_gate);
+    m_settingsSubscription = container.listen(
+        settingsProvider, [this](const AppSettings &, const AppSettings &next) { apply(next); });
+    connect(m_gate, &StartupGate::phaseChanged, this, [this] {
+        // The gate's texts follow the language on every change.
+        m_gate->setTexts(startupGateTexts(appLocalizationsOf(m_gate)));
+    });
+}
+
+void MainApp::setThemePalette(const QPalette &palette)
+{
+    QApplication::setPalette(palette);
+    setPalette(palette);
+}
+
+void MainApp::finishThemeAnimation()
+{
+    if (m_themeAnimation->state() == QAbstractAnimation::Running)
+        m_themeAnimation->setCurrentTime(m_themeAnimation->duration());
+}
+
+QPalette lerpPalette(const QPalette &from, const QPalette &to, double t)
+{
+    QPalette palette = to;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto colorRole = QPalette::ColorRole(role);
+            if (colorRole == QPalette::NoRole)
+                continue;
+            palette.setColor(group, colorRole, lerpColor(from.color(group, colorRole), to.color(group, colorRole), t));
+        }
+    }
+    return palette;
+}
+
+const AppLocalizations &MainApp::localizations() const
+{
+    return appLocalizationsOf(this);
+}
+
+void MainApp::refreshSystemPreferences()
+{
+    apply(m_container.read(settingsProvider));
+}
+
+void MainApp::apply(const AppSettings &settings)
+{
+    const SystemPreferences system = m_system();
+    const bool dark = useDarkTheme(settings.themeMode, system.prefersDark);
+    if (!m_themeApplied || dark != m_theme.colors.dark) {
+        const QPalette from = m_theme.palette;
+        const bool animate = m_themeApplied;
+        m_theme = dark ? buildDarkTheme() : buildLightTheme();
+        // Application-wide, so that dialogs and menus opened from any screen
+        // share the theme; style sheets on a widget would replace the palette
+        // of its children with the platform's.
+        qApp->setStyleSheet(m_theme.styleSheet);
+        m_themeAnimation->stop();
+        if (animate) {
+            m_animationFrom = from;
+            m_themeAnimation->start();
+        } else {
+            setThemePalette(m_theme.palette);
+        }
+        m_themeApplied = true;
+        emit themeApplied(dark);
+    }
+    const AppLocalizations &l10n = appLocalizationsForSetting(settings.language, system.uiLanguages);
+    if (&l10n != &appLocalizationsOf(this) || !property("oratelleLocalizationsSet").toBool()) {
+        setAppLocalizations(this, l10n);
+        setProperty("oratelleLocalizationsSet", true);
+        setLocale(l10n.locale());
+    }
+    if (m_gate)
+        m_gate->setTexts(startupGateTexts(l10n));
+}
+
+PrompterChromeTheme prompterChromeThemeOf(const QWidget *context)
+{
+    for (const QWidget *widget = context; widget; widget = widget->parentWidget()) {
+        if (const auto *app = qobject_cast<const MainApp *>(widget))
+            return app->theme().prompterChrome;
+    }
+    return PrompterChromeTheme();
+}

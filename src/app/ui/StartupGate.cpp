@@ -1,0 +1,199 @@
+#include "app/ui/StartupGate.h"
+
+#include "core/ui/CircularProgressIndicator.h"
+#include "app/ui/HomeWrappers.h"
+#include "core/StateError.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void StartupRun::finish(std::exception_ptr error)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_error = error;
+    emit finished();
+}
+
+void StartupRun::onFinished(QObject *context, std::function<void(std::exception_ptr)> whenDone)
+{
+    if (m_finished) {
+        whenDone(m_error);
+        return;
+    }
+    connect(this, &StartupRun::finished, context, [this, whenDone = std::move(whenDone)] { whenDone(m_error); },
+            Qt::SingleShotConnection);
+}
+
+StartupGate::StartupGate(StepsProvider steps, HomeBuilder buildHome, RunObserver postStartup, QWidget *parent)
+    : QWidget(parent), m_steps(std::move(steps)), m_buildHome(std::move(buildHome)),
+      m_postStartup(std::move(postStartup))
+{
+    setObjectName(QStringLiteral("StartupGate"));
+    buildViews();
+    startAppInitialization();
+}
+
+void StartupGate::buildViews()
+{
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_progressView = new QWidget;
+    m_progressView->setObjectName(QStringLiteral("startup-progress"));
+    m_progressView->setAutoFillBackground(true);
+    auto *progressLayout = new QVBoxLayout(m_progressView);
+    progressLayout->addStretch();
+    progressLayout->addWidget(new CircularProgressIndicator, 0, Qt::AlignHCenter);
+    progressLayout->addSpacing(16);
+    m_progressLabel = new QLabel(m_texts.progress);
+    m_progressLabel->setAlignment(Qt::AlignCenter);
+    progressLayout->addWidget(m_progressLabel, 0, Qt::AlignHCenter);
+    progressLayout->addStretch();
+    m_progressView->installEventFilter(this);
+    m_stack->addWidget(m_progressView);
+
+    m_failureView = new QWidget;
+    m_failureView->setObjectName(QStringLiteral("startup-failure"));
+    m_failureView->setAutoFillBackground(true);
+    auto *failureLayout = new QVBoxLayout(m_failureView);
+    failureLayout->setContentsMargins(24, 24, 24, 24);
+    failureLayout->setSpacing(0);
+    failureLayout->addStretch();
+    m_failureTitle = new QLabel(m_texts.failureTitle);
+    m_failureTitle->setAlignment(Qt::AlignCenter);
+    m_failureTitle->setWordWrap(true);
+    failureLayout->addWidget(m_failureTitle);
+    failureLayout->addSpacing(8);
+    m_failureError = new QLabel;
+    m_failureError->setObjectName(QStringLiteral("startup-failure-error"));
+    m_failureError->setAlignment(Qt::AlignCenter);
+    m_failureError->setWordWrap(true);
+    m_failureError->setTextFormat(Qt::PlainText);
+    m_failureError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureLayout->addWidget(m_failureError);
+    failureLayout->addSpacing(16);
+    m_retryButton = new QPushButton(m_texts.retry);
+    m_retryButton->setObjectName(QStringLiteral("startup-retry"));
+    failureLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
+    failureLayout->addStretch();
+    m_stack->addWidget(m_failureView);
+    connect(m_retryButton, &QPushButton::clicked, this, &StartupGate::startAppInitialization);
+
+    m_stack->setCurrentWidget(m_progressView);
+}
+
+void StartupGate::setTexts(const StartupGateTexts &texts)
+{
+    m_texts = texts;
+    m_progressLabel->setText(texts.progress);
+    m_failureTitle->setText(texts.failureTitle);
+    m_retryButton->setText(texts.retry);
+}
+
+QString StartupGate::errorText() const
+{
+    return m_errorText;
+}
+
+void StartupGate::startAppInitialization()
+{
+    // Once the home is shown the gate never runs the services again.
+    if (m_phase == Phase::ready)
+        return;
+    if (m_run && !m_run->isFinished())
+        return;
+    if (m_run)
+        m_run->deleteLater();
+    auto *run = new StartupRun;
+    run->setParent(this);
+    m_run = run;
+    setPhase(Phase::progress);
+    // Outcomes arrive on a later turn of the event loop, as a future's would:
+    // steps that finish at once still leave the first frame to the progress view.
+    QPointer<StartupRun> weakRun(run);
+    run->onFinished(this, [this, weakRun](std::exception_ptr) {
+        QTimer::singleShot(0, this, [this, weakRun] {
+            if (weakRun)
+                applyRunOutcome(weakRun);
+        });
+    });
+    if (m_postStartup)
+        m_postStartup(run);
+    QList<StartupStep> steps;
+    try {
+        steps = m_steps ? m_steps() : QList<StartupStep>();
+    } catch (...) {
+        run->finish(std::current_exception());
+        return;
+    }
+    QPointer<StartupRun> guard(run);
+    runStartupSteps(std::move(steps), [guard](std::exception_ptr error) {
+        if (guard)
+            guard->finish(error);
+    });
+}
+
+void StartupGate::applyRunOutcome(StartupRun *run)
+{
+    if (run != m_run)
+        return;
+    // The first frame always shows the progress view, even when every step
+    // finished before anything was painted.
+    if (isVisible() && !m_progressPainted) {
+        if (!m_outcomeWaitingForFirstFrame) {
+            m_outcomeWaitingForFirstFrame = true;
+            // A window that never gets exposed must not keep the gate waiting.
+            QTimer::singleShot(1000, this, [this, run] {
+                if (m_outcomeWaitingForFirstFrame && run == m_run) {
+                    m_progressPainted = true;
+                    m_outcomeWaitingForFirstFrame = false;
+                    applyRunOutcome(run);
+                }
+            });
+        }
+        return;
+    }
+    if (run->error()) {
+        m_errorText = ::errorText(run->error());
+        m_failureError->setText(m_errorText);
+        setPhase(Phase::failed);
+        return;
+    }
+    m_errorText.clear();
+    QWidget *home = m_buildHome ? m_buildHome() : new QWidget;
+    m_home = wrapHome(home);
+    m_stack->addWidget(m_home);
+    setPhase(Phase::ready);
+}
+
+void StartupGate::setPhase(Phase phase)
+{
+    m_phase = phase;
+    switch (phase) {
+    case Phase::progress: m_stack->setCurrentWidget(m_progressView); break;
+    case Phase::failed: m_stack->setCurrentWidget(m_failureView); break;
+    case Phase::ready: m_stack->setCurrentWidget(m_home); break;
+    }
+    emit phaseChanged(phase);
+}
+
+bool StartupGate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_progressView && event->type() == QEvent::Paint && !m_progressPainted) {
+        m_progressPainted = true;
+        if (m_outcomeWaitingForFirstFrame) {
+            m_outcomeWaitingForFirstFrame = false;
+            QTimer::singleShot(0, this, [this] {
+                if (m_run && m_phase == Phase::progress)
+                    applyRunOutcome(m_run);
+            });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A method-channel call as a future: success gives the value; an error reply fails with
+// PlatformChannelError; a channel or method nobody handles fails with MissingChannelHandlerError.
+#include "core/MethodChannel.h"
+#include "core/AsyncSupport.h"
+
+#include <QFuture>
+#include <QVariant>
+
+class PlatformChannelError : public SpeechError
+{
+public:
+    PlatformChannelError(const QString &code, const QString &message)
+        : SpeechError(QStringLiteral("PlatformException(%1, %2)").arg(code, message)), m_code(code)
+    {
+    }
+    QString code() const { return m_code; }
+
+private:
+    QString m_code;
+};
+
+class MissingChannelHandlerError : public SpeechError
+{
+public:
+    MissingChannelHandlerError(const QString &method, const QString &channel)
+        : SpeechError(QStringLiteral("No implementation found for method %1 on channel %2").arg(method, channel))
+    {
+    }
+};
+
+QFuture<QVariant> invokeChannelMethod(const MethodChannel &channel, const QString &method,
+                                      const QVariant &arguments = QVariant());

@@ -1,0 +1,65 @@
+#include "core/LinkService.h"
+
+#include "core/StateError.h"
+#include "core/Log.h"
+
+#include <QCoreApplication>
+
+namespace {
+const QString prefix = QStringLiteral("🔗 [LinkService] ");
+}
+
+std::optional<QUrl> DeepLinkSource::initialLink()
+{
+    return linkFromArguments(QCoreApplication::arguments().mid(1));
+}
+
+LinkService::LinkService(DeepLinkSource *source) : m_source(source) {}
+
+LinkService &LinkService::instance()
+{
+    static DeepLinkSource *source = new DeepLinkSource; // lives as long as the process
+    static LinkService service(source);
+    return service;
+}
+
+QString redactedLink(const QUrl &link)
+{
+    return link.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+std::optional<QUrl> linkFromArguments(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (!argument.contains(QLatin1String("://")))
+            continue;
+        const QUrl url(argument, QUrl::StrictMode);
+        const QString scheme = url.scheme();
+        if (url.isValid() && scheme.size() > 1 && scheme != QLatin1String("file") && scheme != QLatin1String("http")
+            && scheme != QLatin1String("https"))
+            return url;
+    }
+    return std::nullopt;
+}
+
+void initLinkService(LinkService &service)
+{
+    if (service.isListening())
+        return;
+    debugLogSink(prefix + QStringLiteral("Initializing..."));
+    try {
+        if (const auto link = service.source().initialLink())
+            debugLogSink(prefix + QStringLiteral("Initial") + QStringLiteral(" link received: ") + redactedLink(*link));
+    } catch (...) {
+        debugLogSink(prefix + QStringLiteral("Failed to get initial link: ") + errorText(std::current_exception()));
+    }
+    DeepLinkSource *source = &service.source();
+    QObject::connect(source, &DeepLinkSource::linkReceived, source, [](const QUrl &link) {
+        debugLogSink(prefix + QStringLiteral("New") + QStringLiteral(" link received: ") + redactedLink(link));
+    });
+    QObject::connect(source, &DeepLinkSource::streamError, source, [](const QString &error) {
+        debugLogSink(prefix + QStringLiteral("Stream error: ") + error);
+    });
+    service.setListening();
+    debugLogSink(prefix + QStringLiteral("Initialized and listening."));
+}

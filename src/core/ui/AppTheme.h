@@ -1,0 +1,48 @@
+#pragma once
+// The light and dark themes of the main window: a palette, a style sheet for
+// the shared component styling, and the prompter chrome.
+#include "core/ui/PrompterChromeTheme.h"
+
+#include <QColor>
+#include <QPalette>
+#include <QString>
+
+struct AppColorScheme {
+    bool dark = false;
+    QColor primary;        // the accent
+    QColor onPrimary;
+    QColor background;     // page background and top bars
+    QColor text;           // main text
+    QColor secondaryText;
+    QColor surface;        // cards and text-field fill
+    QColor chip;
+    QColor divider;        // also the switch track when off
+    QColor switchThumbOff;
+    QColor sliderThumb;
+    QColor sliderInactiveTrack;
+    QColor outline;
+    QColor outlineVariant;
+    QColor surfaceContainerLow;
+    QColor surfaceContainer;
+    QColor surfaceContainerHigh;
+    QColor error;
+};
+
+struct AppTheme {
+    AppColorScheme colors;
+    QPalette palette;
+    QString styleSheet;
+    PrompterChromeTheme prompterChrome;
+};
+
+inline const QColor appThemeSeedColor{0x2C, 0x6B, 0xED};
+
+AppColorScheme lightColorScheme();
+AppColorScheme darkColorScheme();
+AppTheme buildLightTheme();
+AppTheme buildDarkTheme();
+
+// "light" and "dark" force a theme; anything else follows the system.
+bool useDarkTheme(const QString &themeMode, bool systemPrefersDark);
+// Whether the platform's own palette is a dark one (read on the first call).
+bool systemPrefersDarkTheme();

@@ -1,0 +1,91 @@
+#include "library/IsarService.h"
+
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "core/PreferencesStore.h"
+#include "core/Timers.h"
+#include "library/DatabaseMaintenance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+TimerScheduler &defaultTimers()
+{
+    static QtTimerScheduler timers;
+    return timers;
+}
+} // namespace
+
+IsarService::IsarService()
+    : IsarService(Options{})
+{
+}
+
+IsarService::IsarService(Options options)
+    : m_options(std::move(options))
+{
+}
+
+IsarService::~IsarService() = default;
+
+QString IsarService::notInitializedMessage()
+{
+    return QStringLiteral("IsarService not initialized. Call initialize() first.");
+}
+
+QString IsarService::documentsDirectory() const
+{
+    const QString directory = m_options.documentsDirectory
+        ? *m_options.documentsDirectory
+        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString message = QStringLiteral("Unable to get application documents directory");
+    if (directory.isEmpty())
+        throw DatabaseError(message);
+    // Created when missing; something else in its place is a failure, not something to clear away.
+    if (!QDir().mkpath(directory) || !QFileInfo(directory).isDir())
+        throw DatabaseError(message + QStringLiteral(": ") + directory);
+    return directory;
+}
+
+void IsarService::openDatabase(std::shared_ptr<PreferencesStore> preferences)
+{
+    if (m_database)
+        return;
+    debugLogSink(QStringLiteral("💾 [Isar] Opening database..."));
+    const QString directory = documentsDirectory();
+    m_database = AppDatabase::open(directory, m_options.database);
+    m_preferences = std::move(preferences);
+    debugLogSink(QStringLiteral("💾 [Isar] Database opened."));
+
+    TimerScheduler &timers = m_options.timers ? *m_options.timers : defaultTimers();
+    m_maintenanceTimer = timers.singleShot(m_options.maintenanceDelayMs, [this] { runMaintenance(); });
+}
+
+void IsarService::runMaintenance()
+{
+    if (!m_database || !m_preferences)
+        return;
+    const Clock &clock = m_options.clock ? *m_options.clock : appClock();
+    runDatabaseMaintenance(*m_database, *m_preferences, [&clock] { return clock.now().toUTC(); });
+}
+
+std::shared_ptr<AppDatabase> IsarService::database() const
+{
+    if (!m_database)
+        throw DatabaseStateError(notInitializedMessage());
+    return m_database;
+}
+
+void IsarService::resetDefaultScriptsFlag()
+{
+    if (m_preferences)
+        ::resetDefaultScriptsFlag(*m_preferences);
+}
+
+IsarService &isarServiceInstance()
+{
+    static IsarService *service = new IsarService; // never destroyed: the database stays open to the end
+    return *service;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The process-wide owner of the one database, "oratelle_db" in the documents
+// directory. Opened once by the start-up gate and kept open for the life of the process.
+#include "library/AppDatabase.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+class Clock;
+class PreferencesStore;
+class Timer;
+class TimerScheduler;
+
+class IsarService
+{
+public:
+    struct Options
+    {
+        // Tests point this elsewhere; the app uses the platform's documents directory.
+        std::optional<QString> documentsDirectory;
+        AppDatabase::Options database;
+        int maintenanceDelayMs = 100;
+        // Defaults: a QTimer-based scheduler and appClock().
+        TimerScheduler *timers = nullptr;
+        const Clock *clock = nullptr;
+    };
+
+    IsarService();
+    explicit IsarService(Options options);
+    ~IsarService();
+    IsarService(const IsarService &) = delete;
+    IsarService &operator=(const IsarService &) = delete;
+
+    // Opens the database unless it is open already, then starts the maintenance
+    // pass after a short delay without waiting for it. Throws DatabaseError;
+    // a failed open leaves the service closed so the next call tries again.
+    void openDatabase(std::shared_ptr<PreferencesStore> preferences);
+
+    // The open database; throws DatabaseStateError before openDatabase succeeded.
+    std::shared_ptr<AppDatabase> database() const;
+    bool isOpen() const { return bool(m_database); }
+
+    void resetDefaultScriptsFlag();
+
+    static QString notInitializedMessage();
+
+private:
+    QString documentsDirectory() const;
+    void runMaintenance();
+
+    Options m_options;
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<PreferencesStore> m_preferences;
+    std::unique_ptr<Timer> m_maintenanceTimer;
+};
+
+// The app's one service, created on first use.
+IsarService &isarServiceInstance();

@@ -1,0 +1,57 @@
+#pragma once
+// The OraScript collection of an open database: the only code that maps
+// scripts to rows. Writes must run inside AppDatabase::writeTxn.
+#include "library/OraScript.h"
+
+#include <QList>
+#include <QVariantList>
+
+class AppDatabase;
+class SqliteConnection;
+
+// A query condition. Build it with the functions below only: the clause is
+// fixed SQL and every value is bound.
+struct ScriptCondition
+{
+    const char *clause = "1";
+    QVariantList values;
+};
+
+// The script whose uuid is exactly this text (case-sensitive).
+ScriptCondition uuidEqualTo(const QString &uuid);
+
+class ScriptCollection
+{
+public:
+    explicit ScriptCollection(AppDatabase &database) : m_database(database) {}
+
+    // Inserts, or replaces the stored script with the same id. A uuid that
+    // another script already holds is refused (DatabaseError); the caller's
+    // transaction then rolls back. Returns the stored id.
+    qint64 put(const OraScript &script);
+    QList<qint64> putAll(const QList<OraScript> &scripts);
+    bool deleteId(qint64 id);
+    int deleteIds(const QList<qint64> &ids);
+    int clear();
+
+    std::optional<OraScript> get(qint64 id) const;
+    // Every stored script, deleted ones included, in id order.
+    QList<OraScript> getAll() const;
+    qint64 count() const;
+    QList<OraScript> findAll(const ScriptCondition &condition) const;
+    std::optional<OraScript> findFirst(const ScriptCondition &condition) const;
+
+    // The live list: scripts not deleted, newest updatedAt first (ties: higher id first).
+    static QList<OraScript> readActiveNewestFirst(SqliteConnection &connection);
+    static QList<OraScript> readWhere(SqliteConnection &connection, const ScriptCondition &condition,
+                                      const char *orderBy = "id", int limit = -1);
+
+private:
+    AppDatabase &m_database;
+};
+
+ScriptCollection scriptsCollection(AppDatabase &database);
+
+// Date-times are stored as microseconds since the Unix epoch and read back as local time.
+qint64 toStoredMicros(const QDateTime &dateTime);
+QDateTime fromStoredMicros(qint64 micros);

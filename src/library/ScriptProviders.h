@@ -1,0 +1,41 @@
+#pragma once
+// The global script state: the repository, the actions, the live list and the selection.
+#include "core/AsyncValue.h"
+#include "core/Providers.h"
+#include "library/OraScript.h"
+
+#include <QList>
+#include <memory>
+#include <optional>
+
+class IsarService;
+class ScriptActions;
+class ScriptListWatcher;
+class ScriptRepository;
+
+// The live list: loading until the first result, then the scripts (not
+// deleted, newest updatedAt first) or the error.
+using ScriptListState = AsyncValue<QList<OraScript>>;
+
+class ScriptsNotifier : public Notifier<ScriptListState>
+{
+public:
+    ~ScriptsNotifier() override;
+
+protected:
+    ScriptListState build() override;
+
+private:
+    void fail(const QString &error);
+    std::unique_ptr<ScriptListWatcher> m_watcher;
+};
+
+// The database service the script providers read; tests put their own in its place.
+extern const Provider<IsarService *> isarServiceProvider;
+// Fails with "IsarService not initialized. Call initialize() first." before the database is open.
+extern const Provider<std::shared_ptr<ScriptRepository>> scriptRepositoryProvider;
+extern const Provider<std::shared_ptr<ScriptActions>> scriptActionsProvider;
+// Retry: invalidate it; it is built again from the start.
+extern const NotifierProvider<ScriptsNotifier> scriptsProvider;
+extern const StateProvider<std::optional<OraScript>> selectedScriptProvider;
+extern const StateProvider<std::optional<qint64>> selectedScriptIdProvider;

@@ -1,0 +1,76 @@
+#pragma once
+// Shared helpers of the script-library tests.
+#include "library/AppDatabase.h"
+#include "library/OraScript.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtCore/qtestsupport_core.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+inline std::unique_ptr<AppDatabase> openTestDatabase(const QString &directory)
+{
+    AppDatabase::Options options;
+    options.busyTimeoutMs = 0;
+    return AppDatabase::open(directory, options);
+}
+
+inline OraScript makeScript(const QString &title, const QString &uuid, const QDateTime &updatedAt,
+                            const QString &content = QStringLiteral("Some words"))
+{
+    OraScript script;
+    script.uuid = uuid;
+    script.title = title;
+    script.content = content;
+    script.createdAt = updatedAt;
+    script.updatedAt = updatedAt;
+    script.wordCount = content.size();
+    return script;
+}
+
+inline QDateTime utcAt(int minute, int second = 0)
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(9, minute, second), Qt::UTC);
+}
+
+// Records the collections named by each change notice.
+struct ChangeRecorder
+{
+    explicit ChangeRecorder(AppDatabase *database)
+    {
+        QObject::connect(database, &AppDatabase::collectionChanged, &context,
+                         [this](const QString &collection) { collections.append(collection); });
+    }
+    qsizetype count() const { return collections.size(); }
+    QObject context;
+    QStringList collections;
+};
+
+// Runs the event loop until the predicate holds (events only; the limit just stops a hung test).
+template <typename Predicate>
+bool waitUntil(Predicate predicate)
+{
+    return QTest::qWaitFor(predicate, 20000);
+}
+
+#include "core/Log.h"
+
+// Collects warning and error events of the app logger while it lives.
+struct LogCapture
+{
+    LogCapture()
+    {
+        id = appLogger().addListener([this](const LogEvent &event) {
+            if (event.level == LogLevel::warning)
+                warnings.append(event.message);
+            if (event.level == LogLevel::error)
+                errors.append(event.message);
+        });
+    }
+    ~LogCapture() { appLogger().removeListener(id); }
+    int id = 0;
+    QStringList warnings;
+    QStringList errors;
+};

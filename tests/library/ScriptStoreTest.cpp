@@ -1,0 +1,276 @@
+// The script actions, the live list and the selection, over a real database.
+#include "DatabaseTestSupport.h"
+
+#include "core/analytics/AnalyticsService.h"
+#include "app/review/ReviewPromptService.h"
+#include "app/review/StoreReviewClient.h"
+#include "core/Clock.h"
+#include "core/PreferencesStore.h"
+#include "core/SharedPreferencesProvider.h"
+#include "core/Timers.h"
+#include "library/IsarService.h"
+#include "library/ScriptActions.h"
+#include "library/ScriptCollection.h"
+#include "library/ScriptProviders.h"
+#include "library/ScriptRepository.h"
+#include "library/SyncController.h"
+
+namespace {
+class RecordingSyncController final : public SyncController
+{
+public:
+    void sync(bool force) override { calls.append(force); }
+    QList<bool> calls;
+};
+
+class CountingStoreReview final : public StoreReviewClient
+{
+public:
+    bool isAvailable() override { return true; }
+    void requestReview() override { ++requests; }
+    int requests = 0;
+};
+
+class ScriptStoreTest : public ::testing::Test
+{
+protected:
+    ScriptStoreTest()
+        : clock(QDateTime(QDate(2026, 6, 1), QTime(8, 0), Qt::UTC)), timers(&clock),
+          prefs(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")))),
+          service(serviceOptions()),
+          container({
+              sharedPreferencesProvider.overrideWithValue(prefs),
+              isarServiceProvider.overrideWithValue(&service),
+              syncControllerProvider.overrideWithValue(sync),
+              analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
+              storeReviewClientProvider.overrideWithValue(storeReview),
+              scriptActionsProvider.overrideWith([this](ProviderRef &ref) {
+                  return std::make_shared<ScriptActions>(ref.container(), timers, [this] { return clock.now(); });
+              }),
+          })
+    {
+    }
+
+    IsarService::Options serviceOptions()
+    {
+        IsarService::Options options;
+        options.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
+        options.database.busyTimeoutMs = 0;
+        options.timers = &timers;
+        options.clock = &clock;
+        return options;
+    }
+
+    void open() { service.openDatabase(prefs); }
+    ScriptActions &actions() { return *container.read(scriptActionsProvider); }
+    AppDatabase &db() { return *service.database(); }
+
+    // Keeps the live list alive and waits until it shows what the predicate wants.
+    QList<OraScript> waitForList(const std::function<bool(const QList<OraScript> &)> &predicate)
+    {
+        QList<OraScript> last;
+        waitUntil([&] {
+            const ScriptListState state = container.read(scriptsProvider);
+            if (state.isLoading() || state.hasError() || !state.hasValue())
+                return false;
+            last = *state.valueOrNull();
+            return predicate(last);
+        });
+        return last;
+    }
+
+    QStringList titles(const QList<OraScript> &scripts)
+    {
+        QStringList result;
+        for (const OraScript &script : scripts)
+            result.append(script.title);
+        return result;
+    }
+
+    QTemporaryDir dir;
+    FakeClock clock;
+    FakeTimerScheduler timers;
+    std::shared_ptr<PreferencesStore> prefs;
+    std::shared_ptr<RecordingSyncController> sync = std::make_shared<RecordingSyncController>();
+    std::shared_ptr<CountingStoreReview> storeReview = std::make_shared<CountingStoreReview>();
+    IsarService service;
+    ProviderContainer container;
+    ProviderSubscription listening;
+};
+} // namespace
+
+TEST_F(ScriptStoreTest, FirstStartSeedsDemosAfterTheDelayAndSecondStartAddsNothing)
+{
+    open();
+    listening = container.listen(scriptsProvider, [](const ScriptListState &, const ScriptListState &) {});
+    waitForList([](const QList<OraScript> &scripts) { return scripts.isEmpty(); });
+    timers.advanceMs(99);
+    EXPECT_EQ(scriptsCollection(db()).count(), 0);
+    timers.advanceMs(1);
+    const QList<OraScript> list = waitForList([](const QList<OraScript> &s) { return s.size() == 2; });
+    EXPECT_EQ(titles(list), (QStringList{"Oratelle Demo Script", "Oratelle演示文稿"}));
+    EXPECT_EQ(prefs->getBool(QStringLiteral("default_scripts_v3")), std::optional<bool>(true));
+
+    // Opening again is a no-op: no second maintenance pass.
+    open();
+    EXPECT_EQ(timers.activeTimerCount(), 0);
+
+    // A new process over the same files.
+    listening.close();
+    container.invalidate(scriptsProvider);
+    container.invalidate(scriptRepositoryProvider);
+    IsarService second(serviceOptions());
+    second.openDatabase(prefs);
+    timers.advanceMs(100);
+    EXPECT_EQ(scriptsCollection(*second.database()).count(), 2);
+}
+
+TEST_F(ScriptStoreTest, ReadingBeforeTheOpenFailsAndRetryRecovers)
+{
+    EXPECT_THROW(
+        {
+            try {
+                service.database();
+            } catch (const DatabaseStateError &error) {
+                EXPECT_EQ(error.message(), QStringLiteral("IsarService not initialized. Call initialize() first."));
+                throw;
+            }
+        },
+        DatabaseStateError);
+    LogCapture log;
+    ScriptListState state = container.read(scriptsProvider);
+    EXPECT_TRUE(state.hasError());
+    EXPECT_EQ(state.errorText(), QStringLiteral("IsarService not initialized. Call initialize() first."));
+    ASSERT_EQ(log.errors.size(), 1);
+    EXPECT_TRUE(log.errors.first().endsWith(QStringLiteral("[Scripts] Failed to load scripts")));
+
+    open();
+    container.invalidate(scriptsProvider);
+    EXPECT_TRUE(container.read(scriptsProvider).isLoading());
+    waitForList([](const QList<OraScript> &) { return true; });
+}
+
+TEST_F(ScriptStoreTest, UnusableDocumentsDirectoryFailsUntilItIsFixed)
+{
+    // A file where the documents directory should be.
+    QFile blocker(dir.filePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("keep me");
+    blocker.close();
+    try {
+        open();
+        FAIL() << "opened without a documents directory";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("Unable to get application documents directory")));
+    }
+    EXPECT_FALSE(service.isOpen());
+    ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocker.readAll(), QByteArray("keep me"));
+    blocker.close();
+
+    ASSERT_TRUE(blocker.remove());
+    open();
+    EXPECT_TRUE(service.isOpen());
+}
+
+TEST_F(ScriptStoreTest, CreateCountsStoresAndSchedulesOneSyncPerChange)
+{
+    open();
+    const qint64 id = actions().createScriptRecord(QStringLiteral("  ab  "), QStringLiteral("d"), QStringLiteral("T"));
+    const OraScript stored = *scriptsCollection(db()).get(id);
+    EXPECT_EQ(stored.wordCount, 2);
+    EXPECT_EQ(stored.createdAt, stored.updatedAt);
+    EXPECT_EQ(stored.createdAt, clock.now());
+    EXPECT_EQ(prefs->getInt(QStringLiteral("review_prompt.created_script_count")), std::optional<qint64>(1));
+
+    const OraScript inserted = actions().insertScriptRecord(makeScript("Built", "built-uuid", utcAt(1)));
+    EXPECT_NE(inserted.id, autoIncrementId);
+    EXPECT_EQ(scriptsCollection(db()).get(inserted.id)->title, QStringLiteral("Built"));
+    actions().updateScriptRecord(inserted.copyWith({.title = QStringLiteral("Renamed")}));
+    EXPECT_EQ(prefs->getInt(QStringLiteral("review_prompt.created_script_count")), std::optional<qint64>(2));
+
+    timers.advanceMs(299 - 100); // the maintenance timer also runs; its pass adds the demos
+    EXPECT_TRUE(sync->calls.isEmpty());
+    timers.advanceMs(101);
+    EXPECT_EQ(sync->calls, (QList<bool>{false, false, false}));
+}
+
+TEST_F(ScriptStoreTest, DuplicateInsertFailsWithoutCountingOrSyncing)
+{
+    open();
+    actions().insertScriptRecord(makeScript("One", "same", utcAt(1)));
+    EXPECT_THROW(actions().insertScriptRecord(makeScript("Two", "same", utcAt(2))), DatabaseError);
+    EXPECT_EQ(prefs->getInt(QStringLiteral("review_prompt.created_script_count")), std::optional<qint64>(1));
+    timers.advanceMs(300);
+    EXPECT_EQ(sync->calls.size(), 1);
+    EXPECT_EQ(scriptsCollection(db()).findFirst(uuidEqualTo(QStringLiteral("same")))->title, QStringLiteral("One"));
+}
+
+TEST_F(ScriptStoreTest, ContentUpdatesFollowTheSelectionAndSkipDeletedScripts)
+{
+    open();
+    const qint64 selectedId = actions().createScriptRecord(QStringLiteral("a"), QString(), QStringLiteral("Selected"));
+    const qint64 otherId = actions().createScriptRecord(QStringLiteral("b"), QString(), QStringLiteral("Other"));
+    const qint64 deletedId = actions().createScriptRecord(QStringLiteral("c"), QString(), QStringLiteral("Deleted"));
+    ASSERT_TRUE(actions().deleteScriptRecord(deletedId));
+    container.notifier(selectedScriptProvider)->setState(*scriptsCollection(db()).get(selectedId));
+    timers.advanceMs(300);
+    sync->calls.clear();
+
+    clock.setNow(clock.now().addSecs(60));
+    const std::optional<OraScript> updated = actions().updateScriptContent(selectedId, QStringLiteral(" new text "));
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->wordCount, 8);
+    EXPECT_EQ(updated->updatedAt, clock.now());
+    EXPECT_EQ(container.read(selectedScriptProvider), updated);
+
+    actions().updateScriptContent(otherId, QStringLiteral("other text"));
+    EXPECT_EQ(container.read(selectedScriptProvider)->id, selectedId);
+
+    EXPECT_FALSE(actions().updateScriptContent(deletedId, QStringLiteral("x")));
+    EXPECT_EQ(scriptsCollection(db()).get(deletedId)->content, QStringLiteral("c"));
+    EXPECT_FALSE(actions().deleteScriptRecord(987654));
+    timers.advanceMs(300);
+    EXPECT_EQ(sync->calls.size(), 2);
+}
+
+TEST_F(ScriptStoreTest, LiveListFollowsEveryCommit)
+{
+    open();
+    listening = container.listen(scriptsProvider, [](const ScriptListState &, const ScriptListState &) {});
+    const qint64 first = actions().createScriptRecord(QStringLiteral("1"), QString(), QStringLiteral("First"));
+    clock.advanceMs(1000);
+    actions().createScriptRecord(QStringLiteral("2"), QString(), QStringLiteral("Second"));
+    EXPECT_EQ(titles(waitForList([](const QList<OraScript> &s) { return s.size() == 2; })),
+              (QStringList{"Second", "First"}));
+
+    clock.advanceMs(1000);
+    actions().updateScriptContent(first, QStringLiteral("changed"));
+    EXPECT_EQ(titles(waitForList([](const QList<OraScript> &s) { return s.first().content == "changed"; })),
+              (QStringList{"First", "Second"}));
+
+    actions().deleteScriptRecord(first);
+    EXPECT_EQ(titles(waitForList([](const QList<OraScript> &s) { return s.size() == 1; })), (QStringList{"Second"}));
+    EXPECT_TRUE(scriptsCollection(db()).get(first)->isDeleted);
+
+    prefs->setBool(QStringLiteral("default_scripts_v3"), true);
+    container.read(scriptRepositoryProvider)->clearLocalScripts();
+    waitForList([](const QList<OraScript> &s) { return s.isEmpty(); });
+    EXPECT_EQ(scriptsCollection(db()).count(), 0);
+    EXPECT_FALSE(prefs->containsKey(QStringLiteral("default_scripts_v3")));
+}
+
+TEST_F(ScriptStoreTest, TwoCreatedScriptsAndOneGoodSessionAskForTheReviewOnce)
+{
+    open();
+    actions().createScriptRecord(QStringLiteral("one"), QString(), QStringLiteral("One"));
+    auto review = container.read(reviewPromptServiceProvider);
+    review->recordSessionForReview(QStringLiteral("exit"), 200, true);
+    EXPECT_EQ(storeReview->requests, 0);
+
+    actions().insertScriptRecord(makeScript("Two", "two-uuid", utcAt(2)));
+    review->recordSessionForReview(QStringLiteral("exit"), 90, true);
+    review->recordSessionForReview(QStringLiteral("exit"), 90, true);
+    EXPECT_EQ(storeReview->requests, 1);
+    EXPECT_EQ(prefs->getBool(QStringLiteral("review_prompt.requested")), std::optional<bool>(true));
+}
