@@ -1,8 +1,13 @@
 #include "core/AppLocalizations.h"
 
+#include "core/Log.h"
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QObject>
+#include <QPointer>
+#include <QTranslator>
 #include <QVariant>
 #include <QWidget>
 
@@ -69,6 +74,22 @@ const AppLocalizations &lookup(const LocaleParts &parts)
     return SimplifiedChineseLocalizations::instance();
 }
 
+// The language part of translation file names, as Qt's own files use it; empty for English.
+QString translationSuffix(AppUiLanguage language)
+{
+    switch (language) {
+    case AppUiLanguage::simplifiedChinese:
+        return QStringLiteral("zh_CN");
+    case AppUiLanguage::traditionalChinese:
+        return QStringLiteral("zh_TW");
+    case AppUiLanguage::japanese:
+        return QStringLiteral("ja");
+    case AppUiLanguage::english:
+        break;
+    }
+    return QString();
+}
+
 void sendLanguageChange(QObject *object)
 {
     QEvent event(QEvent::LanguageChange);
@@ -96,20 +117,10 @@ QLocale AppLocalizations::locale() const
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QString AppLocalizations::pick(const QString &simplifiedChinese, const QString &traditionalChinese,
-                               const QString &japanese, const QString &english) const
+QString AppLocalizations::translationName() const
 {
-    switch (m_language) {
-    case AppUiLanguage::simplifiedChinese:
-        return simplifiedChinese;
-    case AppUiLanguage::traditionalChinese:
-        return traditionalChinese;
-    case AppUiLanguage::japanese:
-        return japanese;
-    case AppUiLanguage::english:
-        break;
-    }
-    return english;
+    const QString suffix = translationSuffix(m_language);
+    return suffix.isEmpty() ? QString() : QStringLiteral("oratelle_") + suffix;
 }
 
 const SimplifiedChineseLocalizations &SimplifiedChineseLocalizations::instance()
@@ -193,12 +204,78 @@ const AppLocalizations &appLocalizationsForSetting(const QString &appLanguage, c
     return lookupAppLocalizations(resolveAppLocale(localeForAppLanguage(appLanguage), preferredLanguages));
 }
 
+namespace {
+// The application's translators; owned by the application, so they go with it.
+struct InstalledTranslators {
+    QPointer<QTranslator> ours;
+    QPointer<QTranslator> qt;
+    AppUiLanguage language = AppUiLanguage::english;
+};
+
+InstalledTranslators &installedTranslators()
+{
+    static InstalledTranslators translators;
+    return translators;
+}
+
+void removeTranslator(QPointer<QTranslator> &translator)
+{
+    if (!translator)
+        return;
+    QCoreApplication::removeTranslator(translator);
+    delete translator.data();
+}
+} // namespace
+
+bool installAppTranslator(const AppLocalizations &l10n)
+{
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    InstalledTranslators &installed = installedTranslators();
+    if (installed.language == l10n.language() && (installed.ours || l10n.language() == AppUiLanguage::english))
+        return true;
+    removeTranslator(installed.ours);
+    removeTranslator(installed.qt);
+    installed.language = AppUiLanguage::english;
+    if (l10n.language() == AppUiLanguage::english)
+        return true;
+    auto *ours = new QTranslator(app);
+    if (!ours->load(QStringLiteral(":/i18n/") + l10n.translationName())) {
+        logWarning(QStringLiteral("Missing translation %1").arg(l10n.translationName()), QStringLiteral("L10n"));
+        delete ours;
+        return false;
+    }
+    // Qt's own texts (standard buttons and dialogs) where Debian's qt6-translations-l10n is installed.
+    auto *qt = new QTranslator(app);
+    if (qt->load(QStringLiteral("qtbase_") + translationSuffix(l10n.language()),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt);
+        installed.qt = qt;
+    } else {
+        delete qt;
+    }
+    QCoreApplication::installTranslator(ours);
+    installed.ours = ours;
+    installed.language = l10n.language();
+    return true;
+}
+
+AppUiLanguage installedAppUiLanguage()
+{
+    const InstalledTranslators &installed = installedTranslators();
+    return installed.ours ? installed.language : AppUiLanguage::english;
+}
+
 void setAppLocalizations(QObject *root, const AppLocalizations &l10n)
 {
     if (!root)
         return;
+    installAppTranslator(l10n);
     const QVariant previous = root->property(kLanguageProperty);
     root->setProperty(kLanguageProperty, int(l10n.language()));
+    // The translator's own notice reaches top-level widgets only later (a posted event);
+    // the tree re-translates now.
     if (!previous.isValid() || previous.toInt() != int(l10n.language()))
         sendLanguageChange(root);
 }

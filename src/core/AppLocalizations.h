@@ -1,12 +1,19 @@
 #pragma once
 // The UI language of a screen. There are exactly four instances, one per UI language; they hold
-// no texts: a screen writes its four texts itself and picks one by the instance in effect.
+// no texts. Texts are English in the code, through tr() (or QCoreApplication::translate with a
+// context), and translated by Qt's translator from translations/oratelle_<lang>.ts:
 //
-//   const AppLocalizations &l10n = appLocalizationsOf(this);
-//   label->setText(l10n.pick(u"保存", u"儲存", u"保存", u"Save"));
+//   void MyScreen::retranslateUi() { saveButton->setText(tr("Save")); }
+//   void MyScreen::changeEvent(QEvent *event)
+//   {
+//       if (event->type() == QEvent::LanguageChange)
+//           retranslateUi();
+//       QWidget::changeEvent(event);
+//   }
 //
-// The root window attaches the instance with setAppLocalizations(window, ...); that also sends
-// QEvent::LanguageChange to every widget below it, so screens re-pick their texts in changeEvent.
+// The root window attaches the instance with setAppLocalizations(window, ...); that installs the
+// language's translator and sends QEvent::LanguageChange to every widget below it at once.
+// appLocalizationsOf(widget) gives the language and locale in effect (for dates and numbers).
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -27,14 +34,9 @@ public:
     // The locale this instance stands for (zh_CN, zh_Hant, ja_JP, en_US).
     QLocale locale() const;
 
-    // One of four texts: simplified Chinese, traditional Chinese, Japanese, and English for anything else.
-    QString pick(const QString &simplifiedChinese, const QString &traditionalChinese, const QString &japanese,
-                 const QString &english) const;
-    // The same, with one text shared by both Chinese variants.
-    QString pick(const QString &chinese, const QString &japanese, const QString &english) const
-    {
-        return pick(chinese, chinese, japanese, english);
-    }
+    // The name of the compiled translation ("oratelle_zh_CN", "oratelle_zh_TW", "oratelle_ja"), empty
+    // for English, the language of the source texts.
+    QString translationName() const;
 
     bool operator==(const AppLocalizations &other) const { return this == &other; }
 
@@ -83,13 +85,6 @@ private:
 
 const AppLocalizations &appLocalizationsFor(AppUiLanguage language);
 
-// Free-function form of AppLocalizations::pick.
-inline QString pickText(const AppLocalizations &l10n, const QString &simplifiedChinese,
-                        const QString &traditionalChinese, const QString &japanese, const QString &english)
-{
-    return l10n.pick(simplifiedChinese, traditionalChinese, japanese, english);
-}
-
 // Language codes of `language` setting: "zh"/"zh-CN" -> zh_CN, "zh-Hant" -> zh_Hant, "ja"/"ja-JP" -> ja_JP,
 // "en"/"en-US" -> en_US; anything else (including "system") -> none. Exact, case-sensitive.
 std::optional<QLocale> localeForAppLanguage(const QString &appLanguage);
@@ -110,8 +105,13 @@ QLocale resolveAppLocale(const std::optional<QLocale> &explicitLocale, const QSt
 const AppLocalizations &appLocalizationsForSetting(const QString &appLanguage,
                                                    const QStringList &preferredLanguages);
 
-// Attaches the UI language to a window (or any object tree) and tells its widgets with
-// QEvent::LanguageChange when it changed.
+// Attaches the UI language to a window (or any object tree), installs its translator into the
+// application and tells the tree's widgets with QEvent::LanguageChange when it changed.
 void setAppLocalizations(QObject *root, const AppLocalizations &l10n);
+// Makes l10n's translations (ours, and Qt's own for its standard dialogs where installed) the
+// application's; English removes them. Returns false when our translation could not be loaded.
+bool installAppTranslator(const AppLocalizations &l10n);
+// The language whose translator is installed; English when none is.
+AppUiLanguage installedAppUiLanguage();
 // The instance attached to context or its nearest ancestor; simplified Chinese when none is.
 const AppLocalizations &appLocalizationsOf(const QObject *context);

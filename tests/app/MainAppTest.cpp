@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,27 @@ struct MainAppFixture : ::testing::Test {
     {
         return app.gate()->progressView()->findChildren<QLabel *>().last()->text();
     }
+};
+
+// Calls onChange whenever the watched widget gets QEvent::LanguageChange.
+class LanguageChangeSpy : public QObject
+{
+public:
+    LanguageChangeSpy(QWidget *watched, std::function<void()> onChange) : m_onChange(std::move(onChange))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LanguageChange)
+            m_onChange();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onChange;
 };
 
 void saveScreenshot(QWidget &widget, const QString &name)
@@ -132,6 +154,54 @@ TEST_F(MainAppFixture, SettingChangesRestyleWithoutRestartingTheGate)
     EXPECT_EQ(app->gate()->phase(), StartupGate::Phase::ready);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(prompterChromeThemeOf(app->gate()->home()).controlSize, 48);
+}
+
+TEST_F(MainAppFixture, SwitchingTheLanguageRetranslatesGateAndHomeAtOnce)
+{
+    struct Case {
+        const char *setting;
+        const char *name;
+        const char *progress;
+        const char *failureTitle;
+        const char *retry;
+    } cases[] = {
+        {"ja-JP", "ja", "初期化中...", "初期化に失敗しました。再試行してください", "再試行"},
+        {"zh-Hant", "zh_TW", "正在初始化...", "初始化失敗，請重試", "重試"},
+        {"zh-CN", "zh_CN", "正在初始化...", "初始化失败，请重试", "重试"},
+        {"en-US", "en", "Initializing...", "Initialization failed, please retry", "Retry"},
+    };
+    failRuns = true;
+    auto app = makeApp();
+    app->resize(640, 400);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->gate()->phase() == StartupGate::Phase::failed; }));
+    auto notifier = container.notifier(settingsProvider);
+    QLabel *failureTitle = app->gate()->failureView()->findChildren<QLabel *>().first();
+    for (const auto &c : cases) {
+        notifier->setAppLanguage(QString::fromUtf8(c.setting));
+        // No event loop turn in between: the visible texts are already the new language's.
+        EXPECT_EQ(failureTitle->text(), QString::fromUtf8(c.failureTitle)) << c.setting;
+        EXPECT_EQ(app->gate()->retryButton()->text(), QString::fromUtf8(c.retry)) << c.setting;
+        EXPECT_EQ(progressText(*app), QString::fromUtf8(c.progress)) << c.setting;
+        saveScreenshot(*app, QStringLiteral("language-switch-failure-%1").arg(QString::fromUtf8(c.name)));
+    }
+
+    // The home below the gate follows the same switch.
+    failRuns = false;
+    QTest::mouseClick(app->gate()->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->gate()->phase() == StartupGate::Phase::ready; }));
+    QWidget *home = app->gate()->home();
+    ASSERT_NE(home, nullptr);
+    int homeChanges = 0;
+    LanguageChangeSpy spy(home, [&] { ++homeChanges; });
+    for (const auto &c : cases) {
+        notifier->setAppLanguage(QString::fromUtf8(c.setting));
+        EXPECT_EQ(homeChanges, 1) << c.setting;
+        EXPECT_EQ(QCoreApplication::translate("StartupGate", "Retry"), QString::fromUtf8(c.retry)) << c.setting;
+        // The translator's own (posted) notice follows; the test counts each switch apart.
+        QCoreApplication::processEvents();
+        homeChanges = 0;
+    }
 }
 
 TEST(MainAppPalette, LerpMeetsBothEnds)

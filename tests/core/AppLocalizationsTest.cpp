@@ -1,5 +1,6 @@
 #include "core/AppLocalizations.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -48,15 +49,16 @@ TEST(AppLocalizationsTest, ResolvesOneOfFourInstances)
     EXPECT_FALSE(isSupportedAppLocale(QLocale(QLocale::Hebrew)));
 }
 
-TEST(AppLocalizationsTest, PicksTextByInstance)
+TEST(AppLocalizationsTest, EachLanguageHasItsCompiledTranslation)
 {
-    const QString texts[] = {QStringLiteral("简"), QStringLiteral("繁"), QStringLiteral("日"), QStringLiteral("en")};
-    EXPECT_EQ(SimplifiedChineseLocalizations::instance().pick(texts[0], texts[1], texts[2], texts[3]), texts[0]);
-    EXPECT_EQ(TraditionalChineseLocalizations::instance().pick(texts[0], texts[1], texts[2], texts[3]), texts[1]);
-    EXPECT_EQ(JapaneseLocalizations::instance().pick(texts[0], texts[1], texts[2], texts[3]), texts[2]);
-    EXPECT_EQ(EnglishLocalizations::instance().pick(texts[0], texts[1], texts[2], texts[3]), texts[3]);
-    EXPECT_EQ(TraditionalChineseLocalizations::instance().pick(QStringLiteral("中"), texts[2], texts[3]),
-              QStringLiteral("中"));
+    for (AppUiLanguage language : {AppUiLanguage::simplifiedChinese, AppUiLanguage::traditionalChinese,
+                                   AppUiLanguage::japanese, AppUiLanguage::english}) {
+        EXPECT_TRUE(installAppTranslator(appLocalizationsFor(language))) << int(language);
+        EXPECT_EQ(installedAppUiLanguage(), language);
+        // Qt's own texts (standard buttons) follow the same language.
+        const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+        EXPECT_EQ(cancel == QLatin1String("Cancel"), language == AppUiLanguage::english) << int(language);
+    }
 }
 
 namespace {
@@ -65,12 +67,15 @@ class CountingWidget : public QWidget
 public:
     using QWidget::QWidget;
     int languageChanges = 0;
+    AppUiLanguage translatorAtChange = AppUiLanguage::english;
 
 protected:
     void changeEvent(QEvent *event) override
     {
-        if (event->type() == QEvent::LanguageChange)
+        if (event->type() == QEvent::LanguageChange) {
             ++languageChanges;
+            translatorAtChange = installedAppUiLanguage();
+        }
         QWidget::changeEvent(event);
     }
 };
@@ -85,8 +90,11 @@ TEST(AppLocalizationsTest, WindowsCarryTheirLanguageAndTellTheirWidgets)
     EXPECT_EQ(&appLocalizationsOf(&child), &JapaneseLocalizations::instance());
     const int changes = child.languageChanges;
     EXPECT_EQ(changes, 1);
+    // The widgets re-translate with the new translator already in place.
+    EXPECT_EQ(child.translatorAtChange, AppUiLanguage::japanese);
     setAppLocalizations(&window, JapaneseLocalizations::instance());
     EXPECT_EQ(child.languageChanges, changes);
     setAppLocalizations(&window, EnglishLocalizations::instance());
     EXPECT_EQ(child.languageChanges, changes + 1);
+    EXPECT_EQ(child.translatorAtChange, AppUiLanguage::english);
 }

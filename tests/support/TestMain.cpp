@@ -1,9 +1,19 @@
 // Every test program runs with a QApplication so that widgets, timers and
 // event loops behave as in the app. Offscreen unless the caller chose otherwise.
+#include "core/AppLocalizations.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+// The UI language is application-wide: every test starts with the English source texts.
+class ResetUiLanguage : public ::testing::EmptyTestEventListener
+{
+    void OnTestEnd(const ::testing::TestInfo &) override { installAppTranslator(EnglishLocalizations::instance()); }
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,5 +33,6 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetUiLanguage);
     return RUN_ALL_TESTS();
 }

@@ -9,19 +9,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-StartupGateTexts startupGateTexts(const AppLocalizations &l10n)
-{
-    StartupGateTexts texts;
-    texts.progress = l10n.pick(QStringLiteral("正在初始化..."), QStringLiteral("正在初始化..."),
-                               QStringLiteral("初期化中..."), QStringLiteral("Initializing..."));
-    texts.failureTitle = l10n.pick(QStringLiteral("初始化失败，请重试"), QStringLiteral("初始化失敗，請重試"),
-                                   QStringLiteral("初期化に失敗しました。再試行してください"),
-                                   QStringLiteral("Initialization failed, please retry"));
-    texts.retry = l10n.pick(QStringLiteral("重试"), QStringLiteral("重試"), QStringLiteral("再試行"),
-                            QStringLiteral("Retry"));
-    return texts;
-}
-
 MainApp::SystemPreferences MainApp::currentSystemPreferences()
 {
     // systemPrefersDarkTheme() is first called before any theme is applied.
@@ -53,14 +40,9 @@ MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps,
     // Theme and language first, so the gate's first frame is already in them.
     apply(container.read(settingsProvider));
     m_gate = new StartupGate(std::move(steps), std::move(buildHome), std::move(postStartup), this);
-    m_gate->setTexts(startupGateTexts(appLocalizationsOf(m_gate)));
     layout->addWidget(m_gate);
     m_settingsSubscription = container.listen(
         settingsProvider, [this](const AppSettings &, const AppSettings &next) { apply(next); });
-    connect(m_gate, &StartupGate::phaseChanged, this, [this] {
-        // The gate's texts follow the language on every change.
-        m_gate->setTexts(startupGateTexts(appLocalizationsOf(m_gate)));
-    });
 }
 
 void MainApp::setThemePalette(const QPalette &palette)
@@ -127,8 +109,6 @@ void MainApp::apply(const AppSettings &settings)
         setProperty("oratelleLocalizationsSet", true);
         setLocale(l10n.locale());
     }
-    if (m_gate)
-        m_gate->setTexts(startupGateTexts(l10n));
 }
 
 PrompterChromeTheme prompterChromeThemeOf(const QWidget *context)

@@ -61,5 +61,3 @@ private:
 PrompterChromeTheme prompterChromeThemeOf(const QWidget *context);
 // Every colour of every group interpolated linearly.
 QPalette lerpPalette(const QPalette &from, const QPalette &to, double t);
-// The texts of the gate in a UI language.
-StartupGateTexts startupGateTexts(const AppLocalizations &l10n);

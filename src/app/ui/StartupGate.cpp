@@ -51,7 +51,7 @@ void StartupGate::buildViews()
     progressLayout->addStretch();
     progressLayout->addWidget(new CircularProgressIndicator, 0, Qt::AlignHCenter);
     progressLayout->addSpacing(16);
-    m_progressLabel = new QLabel(m_texts.progress);
+    m_progressLabel = new QLabel;
     m_progressLabel->setAlignment(Qt::AlignCenter);
     progressLayout->addWidget(m_progressLabel, 0, Qt::AlignHCenter);
     progressLayout->addStretch();
@@ -65,7 +65,7 @@ void StartupGate::buildViews()
     failureLayout->setContentsMargins(24, 24, 24, 24);
     failureLayout->setSpacing(0);
     failureLayout->addStretch();
-    m_failureTitle = new QLabel(m_texts.failureTitle);
+    m_failureTitle = new QLabel;
     m_failureTitle->setAlignment(Qt::AlignCenter);
     m_failureTitle->setWordWrap(true);
     failureLayout->addWidget(m_failureTitle);
@@ -78,7 +78,7 @@ void StartupGate::buildViews()
     m_failureError->setTextInteractionFlags(Qt::TextSelectableByMouse);
     failureLayout->addWidget(m_failureError);
     failureLayout->addSpacing(16);
-    m_retryButton = new QPushButton(m_texts.retry);
+    m_retryButton = new QPushButton;
     m_retryButton->setObjectName(QStringLiteral("startup-retry"));
     failureLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
     failureLayout->addStretch();
@@ -86,14 +86,21 @@ void StartupGate::buildViews()
     connect(m_retryButton, &QPushButton::clicked, this, &StartupGate::startAppInitialization);
 
     m_stack->setCurrentWidget(m_progressView);
+    retranslateUi();
 }
 
-void StartupGate::setTexts(const StartupGateTexts &texts)
+void StartupGate::retranslateUi()
 {
-    m_texts = texts;
-    m_progressLabel->setText(texts.progress);
-    m_failureTitle->setText(texts.failureTitle);
-    m_retryButton->setText(texts.retry);
+    m_progressLabel->setText(tr("Initializing..."));
+    m_failureTitle->setText(tr("Initialization failed, please retry"));
+    m_retryButton->setText(tr("Retry"));
+}
+
+void StartupGate::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 QString StartupGate::errorText() const

@@ -15,12 +15,6 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 
-struct StartupGateTexts {
-    QString progress = QStringLiteral("Initializing...");
-    QString failureTitle = QStringLiteral("Initialization failed, please retry");
-    QString retry = QStringLiteral("Retry");
-};
-
 // One run of the start-up services (the gate's initFuture).
 class StartupRun : public QObject {
     Q_OBJECT
@@ -51,7 +45,6 @@ public:
     StartupGate(StepsProvider steps, HomeBuilder buildHome, RunObserver postStartup = {}, QWidget *parent = nullptr);
 
     void startAppInitialization();
-    void setTexts(const StartupGateTexts &texts);
 
     Phase phase() const { return m_phase; }
     QString errorText() const;
@@ -67,16 +60,17 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildViews();
+    void retranslateUi();
     void applyRunOutcome(StartupRun *run);
     void setPhase(Phase phase);
 
     StepsProvider m_steps;
     HomeBuilder m_buildHome;
     RunObserver m_postStartup;
-    StartupGateTexts m_texts;
     Phase m_phase = Phase::progress;
     QPointer<StartupRun> m_run;
     QString m_errorText;

@@ -1,0 +1,19 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja_JP">
+<context>
+    <name>StartupGate</name>
+    <message>
+        <source>Initializing...</source>
+        <translation>初期化中...</translation>
+    </message>
+    <message>
+        <source>Initialization failed, please retry</source>
+        <translation>初期化に失敗しました。再試行してください</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
+    </message>
+</context>
+</TS>
