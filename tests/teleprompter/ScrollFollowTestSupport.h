@@ -1,0 +1,53 @@
+#pragma once
+// A prompter view's scroll world for tests: a fake clock, frames pumped by hand in 16 ms steps,
+// a plain scroll position on a controller, the engine-wide diagnostics and the log lines.
+#include "core/Clock.h"
+#include "core/FrameScheduler.h"
+#include "core/Log.h"
+#include "teleprompter/ScrollController.h"
+#include "teleprompter/ScrollFollowDiagnostics.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+
+class ScrollFollowTest : public ::testing::Test
+{
+protected:
+    ScrollFollowTest()
+    {
+        environment.frames = frames;
+        environment.clock = clock;
+        environment.tickDiagnostics = std::make_shared<ScrollFollowTickDiagnostics>();
+        environment.scrollDiagnostics = std::make_shared<FollowScrollDiagnostics>();
+        environment.layoutDiagnostics = std::make_shared<ScriptLayoutDiagnostics>();
+        position.setExtent(100'000, 800);
+        controller.attach(&position);
+        listenerId = appLogger().addListener([this](const LogEvent &event) { logLines << event.message; });
+    }
+    ~ScrollFollowTest() override { appLogger().removeListener(listenerId); }
+
+    // Runs one 16 ms frame, moving the clock along; false when no frame was wanted.
+    bool frame(qint64 micros = 16'000)
+    {
+        clock->advanceMicros(micros);
+        return driver.pump(micros);
+    }
+    bool logged(const QString &part) const
+    {
+        for (const QString &line : logLines) {
+            if (line.contains(part))
+                return true;
+        }
+        return false;
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<FrameScheduler> frames = std::make_shared<FrameScheduler>();
+    ManualFrameDriver driver{*frames};
+    ScrollFollowEnvironment environment;
+    PlainScrollPosition position{*frames};
+    ScrollController controller;
+    QStringList logLines;
+    int listenerId = 0;
+};
