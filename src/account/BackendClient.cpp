@@ -1,9 +1,11 @@
 #include "account/BackendClient.h"
 
+#include "account/HttpFutures.h"
+#include "core/AsyncSupport.h"
 #include "core/StateError.h"
 
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
@@ -13,64 +15,104 @@ std::unique_ptr<BackendClient> &instance()
     static std::unique_ptr<BackendClient> client;
     return client;
 }
+
+// The decoded answer, or the BackendException of an error status or a non-JSON body.
+QVariant decodeAnswer(const HttpResponse &response)
+{
+    // The body is wrapped so that plain values (a number, null) parse too.
+    QJsonParseError parseError;
+    const QByteArray body = response.body.trimmed();
+    const QJsonDocument wrapped =
+        QJsonDocument::fromJson("[" + (body.isEmpty() ? QByteArrayLiteral("null") : body) + "]", &parseError);
+    const QVariant decoded =
+        parseError.error == QJsonParseError::NoError ? wrapped.array().first().toVariant() : QVariant();
+    if (response.statusCode < 200 || response.statusCode >= 300) {
+        const QVariantMap error = decoded.toMap();
+        QString message = error.value(QStringLiteral("message")).toString();
+        if (message.isEmpty())
+            message = QString::fromUtf8(response.body).trimmed();
+        if (message.isEmpty())
+            message = QStringLiteral("HTTP %1").arg(response.statusCode);
+        throw BackendException(response.statusCode, message, error.value(QStringLiteral("code")).toString());
+    }
+    if (parseError.error != QJsonParseError::NoError)
+        throw BackendException(response.statusCode, QStringLiteral("The backend's answer is not JSON"));
+    return decoded.isNull() ? QVariant() : decoded;
+}
+
+QFuture<QVariant> postJson(std::shared_ptr<HttpClient> http, std::shared_ptr<AuthClient> auth, HttpRequest request,
+                           HttpHeaders extraHeaders)
+{
+    const QString token = co_await auth->bearerToken();
+    HttpHeaders headers{{"apikey", auth->anonKey().toUtf8()},
+                        {"Authorization", "Bearer " + token.toUtf8()},
+                        {"Content-Type", "application/json"},
+                        {"Accept", "application/json"}};
+    for (const auto &[name, value] : extraHeaders) {
+        headers.removeIf([&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+        headers.append({name, value});
+    }
+    request.headers = headers;
+    const HttpResponse response = co_await sendHttp(*http, request);
+    co_return decodeAnswer(response);
+}
 } // namespace
 
-BackendClient::BackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient)
-    : m_url(std::move(url)), m_anonKey(std::move(anonKey)), m_httpClient(std::move(httpClient))
+BackendClient::BackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient,
+                             std::shared_ptr<SecretStore> secretStore, std::shared_ptr<TimerScheduler> timers)
+    : m_url(std::move(url)), m_anonKey(std::move(anonKey)), m_httpClient(std::move(httpClient)),
+      m_auth(std::make_shared<AuthClient>(m_url, m_anonKey, m_httpClient, std::move(secretStore), std::move(timers)))
 {
+}
+
+QUrl BackendClient::endpoint(const QString &path) const
+{
+    QUrl url = m_url;
+    QString base = m_url.path();
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    url.setPath(base + path);
+    return url;
+}
+
+QFuture<HttpHeaders> BackendClient::authHeaders() const
+{
+    const auto auth = m_auth;
+    const QString token = co_await auth->bearerToken();
+    co_return HttpHeaders{{"apikey", auth->anonKey().toUtf8()}, {"Authorization", "Bearer " + token.toUtf8()}};
 }
 
 void BackendClient::rpc(const QString &function, const QVariantMap &params, BackendRpcCallback done) const
 {
     HttpRequest request;
     request.method = QByteArrayLiteral("POST");
-    request.url = m_url;
-    QString path = m_url.path();
-    if (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    request.url.setPath(path + QStringLiteral("/rest/v1/rpc/") + function);
-    request.headers = {{QByteArrayLiteral("apikey"), m_anonKey.toUtf8()},
-                       {QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + m_anonKey.toUtf8()},
-                       {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-                       {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
+    request.url = endpoint(QStringLiteral("/rest/v1/rpc/") + function);
     request.body = QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
-    m_httpClient->send(request, [done = std::move(done)](HttpResult result) {
-        if (result.error) {
-            done(QVariant(), result.error);
-            return;
+    whenFinished(postJson(m_httpClient, m_auth, request, {}), [done = std::move(done)](QFuture<QVariant> finished) {
+        try {
+            finished.waitForFinished();
+            done(finished.result(), nullptr);
+        } catch (...) {
+            done(QVariant(), std::current_exception());
         }
-        const HttpResponse &response = *result.response;
-        // The body is wrapped so that plain values (a number, null) parse too.
-        QJsonParseError parseError;
-        const QByteArray body = response.body.trimmed();
-        const QJsonDocument wrapped =
-            QJsonDocument::fromJson("[" + (body.isEmpty() ? QByteArrayLiteral("null") : body) + "]", &parseError);
-        const QVariant decoded = parseError.error == QJsonParseError::NoError
-                                     ? wrapped.array().first().toVariant()
-                                     : QVariant();
-        if (response.statusCode < 200 || response.statusCode >= 300) {
-            const QVariantMap error = decoded.toMap();
-            QString message = error.value(QStringLiteral("message")).toString();
-            if (message.isEmpty())
-                message = QString::fromUtf8(response.body).trimmed();
-            if (message.isEmpty())
-                message = QStringLiteral("HTTP %1").arg(response.statusCode);
-            done(QVariant(), std::make_exception_ptr(BackendException(response.statusCode, message,
-                                                                      error.value(QStringLiteral("code")).toString())));
-            return;
-        }
-        if (parseError.error != QJsonParseError::NoError) {
-            done(QVariant(), std::make_exception_ptr(BackendException(
-                                 response.statusCode, QStringLiteral("The backend's answer is not JSON"))));
-            return;
-        }
-        done(decoded.isNull() ? QVariant() : decoded, nullptr);
     });
 }
 
-void initializeBackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient)
+QFuture<QVariant> BackendClient::invokeFunction(const QString &name, const QVariantMap &body,
+                                                const HttpHeaders &extraHeaders) const
 {
-    instance() = std::make_unique<BackendClient>(std::move(url), std::move(anonKey), std::move(httpClient));
+    HttpRequest request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = endpoint(QStringLiteral("/functions/v1/") + name);
+    request.body = QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Compact);
+    return postJson(m_httpClient, m_auth, request, extraHeaders);
+}
+
+void initializeBackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient,
+                             std::shared_ptr<SecretStore> secretStore)
+{
+    instance() = std::make_unique<BackendClient>(std::move(url), std::move(anonKey), std::move(httpClient),
+                                                 std::move(secretStore));
 }
 
 bool isBackendClientInitialized()

@@ -1,8 +1,12 @@
 #pragma once
 // The app's one client of the hosted backend, set up by the start-up services.
-// Later backend features (auth, sync, RPC) send their requests through httpClient().
+// Every call sends the anonymous key as "apikey" and, while signed in, the
+// session's access token as the bearer (the anonymous key otherwise).
+// Later backend features (sync, RPC) send their requests through httpClient().
+#include "account/AuthClient.h"
 #include "account/HttpClient.h"
 
+#include <QFuture>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -31,23 +35,38 @@ using BackendRpcCallback = std::function<void(const QVariant &result, std::excep
 
 class BackendClient {
 public:
-    BackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient);
+    // Without a store the session lives in memory.
+    BackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient,
+                  std::shared_ptr<SecretStore> secretStore = nullptr, std::shared_ptr<TimerScheduler> timers = nullptr);
 
     const QUrl &url() const { return m_url; }
     const QString &anonKey() const { return m_anonKey; }
     HttpClient &httpClient() const { return *m_httpClient; }
+    std::shared_ptr<HttpClient> sharedHttpClient() const { return m_httpClient; }
+    AuthClient &auth() const { return *m_auth; }
+    std::shared_ptr<AuthClient> sharedAuth() const { return m_auth; }
+
+    // "apikey" and "Authorization" for a call now (the token refreshed first when it expires soon).
+    QFuture<HttpHeaders> authHeaders() const;
 
     // Calls the backend's remote procedure with a map of parameters.
     void rpc(const QString &function, const QVariantMap &params, BackendRpcCallback done) const;
+    // Invokes an edge function with a JSON body; extra headers replace the default ones
+    // of the same name. The decoded answer, or BackendException for an error status.
+    QFuture<QVariant> invokeFunction(const QString &name, const QVariantMap &body, const HttpHeaders &extraHeaders = {}) const;
 
 private:
+    QUrl endpoint(const QString &path) const;
+
     QUrl m_url;
     QString m_anonKey;
     std::shared_ptr<HttpClient> m_httpClient;
+    std::shared_ptr<AuthClient> m_auth;
 };
 
 // Replaces the process's backend client (a Retry of start-up builds a new one).
-void initializeBackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient);
+void initializeBackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient,
+                             std::shared_ptr<SecretStore> secretStore = nullptr);
 bool isBackendClientInitialized();
 // Throws StateError when start-up has not initialised the client yet.
 BackendClient &backendClient();

@@ -1,6 +1,7 @@
 #include "account/BackendConfig.h"
 
 #include "account/QtHttpClient.h"
+#include "core/Log.h"
 #include "core/StateError.h"
 #include "core/BuildConfig.h"
 
@@ -47,7 +48,18 @@ void validateBackendUrl(const QString &url)
         throw StateError(QStringLiteral("Supabase requires an HTTPS backend URL"));
 }
 
-std::shared_ptr<HttpClient> createBackendHttpClient()
+QList<QSslCertificate> backendExtraCaCertificates()
 {
-    return std::make_shared<QtHttpClient>(backendConnectTimeoutMs);
+    const QString file = qEnvironmentVariable("ORATELLE_BACKEND_CA_FILE");
+    if (file.isEmpty())
+        return {};
+    const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file, QSsl::Pem);
+    if (certificates.isEmpty())
+        logWarning(QStringLiteral("No CA certificate could be read from ORATELLE_BACKEND_CA_FILE: ") + file, QStringLiteral("Network"));
+    return certificates;
+}
+
+std::shared_ptr<HttpClient> createBackendHttpClient(int connectTimeoutMs)
+{
+    return std::make_shared<QtHttpClient>(connectTimeoutMs, backendExtraCaCertificates());
 }

@@ -4,6 +4,8 @@
 // override them (tests and local set-ups point the app at their own servers).
 #include "account/HttpClient.h"
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -19,5 +21,10 @@ std::optional<QString> fallbackApiHost();
 void validateBackendUrl();
 void validateBackendUrl(const QString &url);
 
+// CA certificates trusted beside the system's: those in the PEM file named by
+// ORATELLE_BACKEND_CA_FILE (a local backend with its own CA); none when unset.
+QList<QSslCertificate> backendExtraCaCertificates();
+
 inline constexpr int backendConnectTimeoutMs = 8000;
-std::shared_ptr<HttpClient> createBackendHttpClient();
+// The client of every backend, password-reset and avatar request.
+std::shared_ptr<HttpClient> createBackendHttpClient(int connectTimeoutMs = backendConnectTimeoutMs);

@@ -2,6 +2,7 @@
 // The HTTP client seam of the backend: requests and responses as plain values,
 // completion by callback on the thread that sent the request.
 #include <QByteArray>
+#include <QString>
 #include <QList>
 #include <QUrl>
 #include <exception>
@@ -24,6 +25,7 @@ struct HttpRequest {
 // A finished answer: status, headers and the whole body.
 struct HttpResponse {
     int statusCode = 0;
+    QString reasonPhrase;
     HttpHeaders headers;
     QByteArray body;
 

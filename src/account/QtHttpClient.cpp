@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QSslError>
 #include <QTimer>
 #include <utility>
@@ -45,8 +46,9 @@ NetworkException::Kind transportKind(QNetworkReply::NetworkError code, bool cert
 
 } // namespace
 
-QtHttpClient::QtHttpClient(int connectTimeoutMs)
-    : m_connectTimeoutMs(connectTimeoutMs), m_manager(std::make_unique<QNetworkAccessManager>())
+QtHttpClient::QtHttpClient(int connectTimeoutMs, QList<QSslCertificate> extraCaCertificates)
+    : m_connectTimeoutMs(connectTimeoutMs), m_extraCaCertificates(std::move(extraCaCertificates)),
+      m_manager(std::make_unique<QNetworkAccessManager>())
 {
 }
 
@@ -79,6 +81,11 @@ void QtHttpClient::send(const HttpRequest &request, HttpCallback done)
         networkRequest.setMaximumRedirectsAllowed(request.maxRedirects);
     } else {
         networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    }
+    if (!m_extraCaCertificates.isEmpty() && request.url.scheme() == QLatin1String("https")) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_extraCaCertificates);
+        networkRequest.setSslConfiguration(tls);
     }
     if (!request.persistentConnection)
         networkRequest.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
@@ -116,17 +123,22 @@ void QtHttpClient::send(const HttpRequest &request, HttpCallback done)
             return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (progress->timedOut) {
-            done({std::nullopt, std::make_exception_ptr(NetworkException(NetworkException::Kind::socket,
-                                                                         QStringLiteral("Connection timed out")))});
+            done({std::nullopt, std::make_exception_ptr(NetworkException(
+                                    NetworkException::Kind::socket, QStringLiteral("Network error: Connection timed out")))});
             return;
         }
         if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-            done({std::nullopt, std::make_exception_ptr(NetworkException(
-                                    transportKind(reply->error(), progress->certificateRejected), reply->errorString()))});
+            const NetworkException::Kind kind = transportKind(reply->error(), progress->certificateRejected);
+            // Qt's own texts name no network failure; say what it is so that
+            // callers classifying the text form see one.
+            const bool transient = kind == NetworkException::Kind::socket || kind == NetworkException::Kind::tls;
+            const QString text = transient ? QStringLiteral("Network error: ") + reply->errorString() : reply->errorString();
+            done({std::nullopt, std::make_exception_ptr(NetworkException(kind, text))});
             return;
         }
         HttpResponse response;
         response.statusCode = status.toInt();
+        response.reasonPhrase = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append({pair.first, pair.second});
         response.body = reply->readAll();

@@ -1,8 +1,12 @@
 #pragma once
 // HttpClient over QNetworkAccessManager, with a connection time-out.
+// Certificates are always verified: against the system's CAs and any extra
+// CA certificates the client is given.
 #include "account/HttpClient.h"
 
+#include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -11,16 +15,18 @@ class QtHttpClient : public HttpClient {
 public:
     // A connection that has not sent its request after connectTimeoutMs fails
     // as a socket error; once connected, a request may take as long as it needs.
-    explicit QtHttpClient(int connectTimeoutMs);
+    explicit QtHttpClient(int connectTimeoutMs, QList<QSslCertificate> extraCaCertificates = {});
     ~QtHttpClient() override;
 
     void send(const HttpRequest &request, HttpCallback done) override;
     void close() override;
 
     int connectTimeoutMs() const { return m_connectTimeoutMs; }
+    const QList<QSslCertificate> &extraCaCertificates() const { return m_extraCaCertificates; }
 
 private:
     int m_connectTimeoutMs;
+    QList<QSslCertificate> m_extraCaCertificates;
     bool m_closed = false;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };

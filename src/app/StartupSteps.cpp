@@ -2,6 +2,7 @@
 
 #include "account/BackendClient.h"
 #include "account/BackendConfig.h"
+#include "account/KeychainSecretStore.h"
 #include "account/FallbackHostClient.h"
 #include "core/LinkService.h"
 
@@ -83,7 +84,9 @@ StartupStep initBackendClientStep()
             httpClient = std::make_shared<FallbackHostClient>(url.host(), *fallback, 600s, createBackendHttpClient());
         else
             httpClient = createBackendHttpClient();
-        initializeBackendClient(url, backendAnonKey(), std::move(httpClient));
+        initializeBackendClient(url, backendAnonKey(), std::move(httpClient), std::make_shared<KeychainSecretStore>());
+        // The stored session comes back in the background; start-up does not wait for the keyring.
+        backendClient().auth().initialize();
     });
 }
 

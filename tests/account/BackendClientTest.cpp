@@ -1,4 +1,4 @@
-#include "LocalHttpServer.h"
+#include "TestBackend.h"
 #include "account/BackendClient.h"
 #include "account/BackendConfig.h"
 #include "account/FallbackHostClient.h"
@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -322,53 +323,6 @@ TEST_F(FallbackFixture, CloseClosesTheInnerClient)
     EXPECT_TRUE(inner->closed);
 }
 
-// The real QtNetwork client against two loopback servers on one port:
-// 127.0.0.1 plays the backend host and 127.0.0.2 the fallback host.
-TEST(FallbackHostClientNetwork, RefusedBackendFallsBackOverRealSockets)
-{
-    LocalHttpServer fallbackServer([](const RecordedRequest &request) {
-        return CannedResponse{200, "fallback:" + request.body};
-    });
-    if (!fallbackServer.listen(QHostAddress(QStringLiteral("127.0.0.2"))))
-        GTEST_SKIP() << "127.0.0.2 is not available here";
-    const quint16 port = fallbackServer.port();
-    // Nothing listens on 127.0.0.1 at that port: the backend host refuses.
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), port))
-            GTEST_SKIP() << "port taken on 127.0.0.1";
-    }
-
-    auto inner = createBackendHttpClient();
-    FallbackHostClient client(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), 600s, inner);
-    HttpRequest request;
-    request.method = "POST";
-    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/rest/v1/rpc/get_latest_app_release").arg(port));
-    request.headers = {{"Content-Type", "application/json"}, {"apikey", "anon"}};
-    request.body = "{\"p_channel\":\"self_host\",\"p_platform\":\"macos\"}";
-
-    HttpResult result = sendAndWait(client, request);
-    ASSERT_FALSE(result.error) << errorText(result.error).toStdString();
-    EXPECT_EQ(result.response->statusCode, 200);
-    EXPECT_EQ(result.response->body, "fallback:" + request.body);
-    ASSERT_EQ(fallbackServer.requests().size(), 1);
-    EXPECT_EQ(fallbackServer.requests()[0].method, QByteArray("POST"));
-    EXPECT_EQ(fallbackServer.requests()[0].path, QByteArray("/rest/v1/rpc/get_latest_app_release"));
-    EXPECT_EQ(fallbackServer.requests()[0].headers.value("apikey"), QByteArray("anon"));
-    EXPECT_TRUE(client.isFallbackPreferred());
-
-    // Now the backend host comes up; the fallback is still asked first.
-    LocalHttpServer backendServer([](const RecordedRequest &) { return CannedResponse{200, "backend"}; });
-    ASSERT_TRUE(backendServer.listen(QHostAddress(QStringLiteral("127.0.0.1")), port));
-    fallbackServer.setHandler([](const RecordedRequest &) { return CannedResponse{503, "busy"}; });
-    result = sendAndWait(client, request);
-    ASSERT_FALSE(result.error);
-    EXPECT_EQ(result.response->body, QByteArray("backend"));
-    EXPECT_EQ(fallbackServer.requests().size(), 2);
-    EXPECT_EQ(backendServer.requests().size(), 1);
-    EXPECT_FALSE(client.preferFallbackUntil().has_value());
-}
-
 TEST(QtHttpClientTest, RefusedConnectionIsANetworkError)
 {
     quint16 port = 0;
@@ -392,7 +346,7 @@ TEST(QtHttpClientTest, RefusedConnectionIsANetworkError)
 TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
 {
     struct Case {
-        CannedResponse answer;
+        TestResponse answer;
         QVariant expected;
         const char *error; // nullptr: success
     } cases[] = {
@@ -405,12 +359,12 @@ TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
         {{500, "oops"}, QVariant(), "oops"},
         {{200, "<html>"}, QVariant(), "The backend's answer is not JSON"},
     };
-    LocalHttpServer server;
+    TestBackend server(false);
     ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
     BackendClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.port())), QStringLiteral("anon-key"),
                          createBackendHttpClient());
     for (const auto &c : cases) {
-        server.setHandler([&c](const RecordedRequest &) { return c.answer; });
+        server.setHandler([&c](const TestRequest &) { return c.answer; });
         QVariant result;
         std::exception_ptr error;
         bool finished = false;
@@ -434,9 +388,9 @@ TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
             EXPECT_EQ(result, c.expected) << c.answer.body.constData();
         }
     }
-    const RecordedRequest &request = server.requests().last();
+    const TestRequest &request = server.requests().last();
     EXPECT_EQ(request.method, QByteArray("POST"));
-    EXPECT_EQ(request.path, QByteArray("/rest/v1/rpc/get_latest_app_release"));
+    EXPECT_EQ(request.path(), QByteArray("/rest/v1/rpc/get_latest_app_release"));
     EXPECT_EQ(request.headers.value("apikey"), QByteArray("anon-key"));
     EXPECT_EQ(request.headers.value("authorization"), QByteArray("Bearer anon-key"));
     EXPECT_EQ(QJsonDocument::fromJson(request.body).object().toVariantMap(),

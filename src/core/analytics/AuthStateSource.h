@@ -5,6 +5,7 @@
 #include "core/Providers.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,8 @@ struct AuthUser
     // ISO-8601 texts of the auth service.
     std::optional<QString> createdAt;
     std::optional<QString> lastSignInAt;
+    // Free-form profile values ("avatar_url", "full_name").
+    QVariantMap userMetadata;
     bool operator==(const AuthUser &) const = default;
 };
 

@@ -1,0 +1,112 @@
+#pragma once
+// The backend's auth API: sign-up, sign-in (password, identity token, e-mail
+// link), sign-out, the user, and the session with its auth-state events.
+//
+// The session lives in the secret store: restored in the background by
+// initialize() (then initialSession, with or without one), stored on every
+// change, refreshed before a call that finds it expiring within 60 s and by a
+// timer. A refused refresh ends the session (signedOut); a network failure
+// keeps it and puts the error on the event stream.
+#include "account/AuthTypes.h"
+#include "account/HttpClient.h"
+#include "account/SecretStore.h"
+
+#include <QFuture>
+#include <QUrl>
+#include <QUrlQuery>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class Clock;
+class Timer;
+class TimerScheduler;
+
+inline constexpr const char *authRedirectUrl = "io.supabase.oratelle://login-callback";
+inline constexpr const char *authSessionStorageKey = "oratelle-auth-session";
+inline constexpr const char *authCodeVerifierStorageKey = "oratelle-auth-code-verifier";
+inline constexpr int authRefreshMarginSeconds = 60;
+
+class AuthClient : public std::enable_shared_from_this<AuthClient> {
+public:
+    using EventListener = std::function<void(const AuthStateEvent &event)>;
+    using ErrorListener = std::function<void(std::exception_ptr error)>;
+
+    // timers and clock default to the app's (Qt timers, appClock()).
+    AuthClient(QUrl baseUrl, QString anonKey, std::shared_ptr<HttpClient> httpClient,
+               std::shared_ptr<SecretStore> store, std::shared_ptr<TimerScheduler> timers = nullptr,
+               Clock *clock = nullptr);
+    ~AuthClient();
+
+    // Starts restoring the stored session; later calls do nothing.
+    void initialize();
+    bool isInitialized() const { return m_initialized; }
+
+    std::optional<AuthSession> currentSession() const { return m_session; }
+    std::optional<AuthStateEvent> lastEvent() const { return m_lastEvent; }
+    // Events and errors of the stream, in order, until removed.
+    int onAuthStateChange(EventListener onEvent, ErrorListener onError = {});
+    void removeAuthStateListener(int id);
+
+    QFuture<AuthResponse> signUp(const QString &email, const QString &password, const QString &emailRedirectTo);
+    QFuture<AuthResponse> signInWithPassword(const QString &email, const QString &password);
+    QFuture<AuthResponse> signInWithIdToken(const QString &provider, const QString &idToken,
+                                            const std::optional<QString> &nonce = std::nullopt);
+    QFuture<void> resendSignup(const QString &email, const QString &emailRedirectTo);
+    // Ends the local session first (signedOut), then tells the server; its
+    // 401 and 404 answers are ignored, other failures reach the caller.
+    QFuture<void> signOut();
+    // Throws AuthSessionMissingException without a session; nothing is sent then.
+    QFuture<AuthUser> updatePassword(const QString &password);
+    QFuture<AuthUser> fetchUser(const QString &accessToken);
+    QFuture<AuthSession> refreshSession();
+    QFuture<AuthResponse> exchangeCodeForSession(const QString &authCode);
+    // A link of the e-mails: "?code=" signs in, a recovery fragment opens a
+    // passwordRecovery session. Other links are logged redacted and ignored.
+    QFuture<void> handleLink(const QUrl &link);
+    static bool isAuthLink(const QUrl &link);
+
+    // The access token for a backend call (refreshed first when it expires
+    // within 60 s), or the anonymous key when signed out.
+    QFuture<QString> bearerToken();
+    const QString &anonKey() const { return m_anonKey; }
+
+private:
+    QFuture<void> restore();
+    QFuture<AuthSession> doRefresh();
+    QFuture<QVariant> call(const QByteArray &method, const QString &path, const QUrlQuery &query,
+                           const std::optional<QVariantMap> &body, const std::optional<QString> &bearer);
+    AuthResponse acceptSessionAnswer(const QVariant &answer, AuthChangeEvent event);
+    void setSession(const AuthSession &session, AuthChangeEvent event);
+    void clearSession();
+    void scheduleRefresh(int delayMs);
+    void emitEvent(const AuthStateEvent &event);
+    void emitError(std::exception_ptr error);
+    qint64 nowSeconds() const;
+    bool isExpiring(const AuthSession &session) const;
+
+    QUrl m_baseUrl;
+    QString m_anonKey;
+    std::shared_ptr<HttpClient> m_http;
+    std::shared_ptr<SecretStore> m_store;
+    std::shared_ptr<TimerScheduler> m_timers;
+    Clock *m_clock;
+
+    std::optional<AuthSession> m_session;
+    std::optional<AuthStateEvent> m_lastEvent;
+    int m_generation = 0; // counts session changes, so a late restore does not undo one
+    bool m_initializeStarted = false;
+    bool m_initialized = false;
+    std::optional<QFuture<AuthSession>> m_refreshInFlight;
+    std::unique_ptr<Timer> m_refreshTimer;
+    struct Listener {
+        EventListener onEvent;
+        ErrorListener onError;
+    };
+    std::map<int, Listener> m_listeners;
+    int m_nextListenerId = 1;
+};
+
+// Passes every error on except network errors (isNetworkError), which are dropped.
+AuthClient::ErrorListener filterNetworkErrors(AuthClient::ErrorListener onError);
