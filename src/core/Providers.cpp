@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QVariant>
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 namespace providers_detail {
 NodeBase::NodeBase(ProviderContainer &container, const ProviderBase &provider)
@@ -59,8 +61,8 @@ ProviderContainer::~ProviderContainer()
 
 void ProviderContainer::checkThread() const
 {
-    Q_ASSERT_X(QThread::currentThread() == m_thread, "ProviderContainer",
-               "a provider container is used from the thread that created it only");
+    if (QThread::currentThread() != m_thread)
+        throw std::logic_error("a provider container is used from the thread that created it only");
 }
 
 NodeBase &ProviderContainer::node(const ProviderBase &provider)
@@ -81,6 +83,8 @@ void ProviderContainer::ensureBuilt(NodeBase &node)
 {
     if (node.building)
         throw std::logic_error(("Circular dependency on provider " + node.provider.name()).toStdString());
+    if (node.dirty)
+        bringUpToDate(node);
     if (node.stale)
         node.rebuild();
 }
@@ -117,27 +121,113 @@ void ProviderContainer::invalidateNode(NodeBase &node)
         return;
     node.disposeState();
     node.stale = true;
-    const bool eager = node.hasListeners() || !node.dependents.empty();
-    if (!eager) {
+    if (!node.hasListeners() && node.dependents.empty()) {
         node.dropValue();
         return;
     }
-    try {
-        node.rebuild();
-    } catch (const std::exception &error) {
-        // The next read rebuilds again and throws to its caller.
-        node.stale = true;
-        node.dropValue();
-        logWarning(QStringLiteral("Rebuilding %1 failed: %2").arg(node.provider.name(), QString::fromUtf8(error.what())));
-        invalidateDependents(node);
-    }
+    // Listened to or watched: rebuilt at once, within one propagation.
+    node.forceRebuild = true;
+    markDirty(node);
+    propagate();
 }
 
 void ProviderContainer::invalidateDependents(NodeBase &node)
 {
-    const auto dependents = node.dependents;
-    for (NodeBase *dependent : dependents)
-        invalidateNode(*dependent);
+    noteChanged(node);
+    propagate();
+}
+
+void ProviderContainer::noteChanged(NodeBase &node)
+{
+    if (!node.changedInPass) {
+        node.changedInPass = true;
+        m_changed.push_back(&node);
+    }
+    for (NodeBase *dependent : node.dependents)
+        markDirty(*dependent);
+}
+
+void ProviderContainer::markDirty(NodeBase &node)
+{
+    // A provider being built is reading what changed right now; it sees the new value.
+    if (node.dirty || node.building)
+        return;
+    node.dirty = true;
+    m_dirty.push_back(&node);
+    for (NodeBase *dependent : node.dependents)
+        markDirty(*dependent);
+}
+
+void ProviderContainer::bringUpToDate(NodeBase &node)
+{
+    if (!node.dirty)
+        return;
+    // Still dirty while its inputs are brought up to date, so their changes do not mark it again.
+    const std::vector<NodeBase *> dependencies = node.dependencies;
+    for (NodeBase *dependency : dependencies)
+        bringUpToDate(*dependency);
+    node.dirty = false;
+    const bool needed = std::exchange(node.forceRebuild, false)
+        || std::any_of(dependencies.begin(), dependencies.end(), [](NodeBase *d) { return d->changedInPass; });
+    if (!needed)
+        return;
+    node.disposeState();
+    node.stale = true;
+    if (!node.hasListeners() && node.dependents.empty()) {
+        node.dropValue();
+        return;
+    }
+    const bool hadValue = node.hasValue();
+    QString failure;
+    try {
+        node.rebuild();
+        // A value after none: dependents that failed with it get another chance.
+        if (!hadValue)
+            noteChanged(node);
+        return;
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    // The next read rebuilds again and throws to its caller; dependents rebuild now and fail alike.
+    node.stale = true;
+    node.dropValue();
+    logWarning(QStringLiteral("Rebuilding %1 failed: %2").arg(node.provider.name(), failure));
+    noteChanged(node);
+}
+
+void ProviderContainer::propagate()
+{
+    if (m_propagating)
+        return; // the running propagation picks the change up
+    m_propagating = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_propagating};
+    std::exception_ptr listenerError;
+    while (!m_dirty.empty() || !m_changed.empty()) {
+        while (!m_dirty.empty()) {
+            const auto dirty = std::exchange(m_dirty, {});
+            for (NodeBase *node : dirty)
+                bringUpToDate(*node);
+        }
+        const auto changed = std::exchange(m_changed, {});
+        for (NodeBase *node : changed)
+            node->changedInPass = false;
+        // A listener that throws does not keep the others from hearing of the change.
+        for (NodeBase *node : changed) {
+            try {
+                node->notifyChange();
+            } catch (...) {
+                if (!listenerError)
+                    listenerError = std::current_exception();
+            }
+        }
+    }
+    if (listenerError)
+        std::rethrow_exception(listenerError);
 }
 
 namespace {

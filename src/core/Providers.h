@@ -28,12 +28,19 @@
 // Rules:
 // - Values are returned by value: hold services as std::shared_ptr.
 // - A value that compares equal (operator==, when the type has one) to the previous one does not
-//   notify. Listeners and dependents run synchronously, in that order, on the container's thread.
+//   notify. Everything runs synchronously on the container's thread.
 // - ref.watch() inside a create function makes that provider a dependency: when the dependency's
 //   value changes, the dependent is disposed (ref.onDispose callbacks run) and rebuilt.
+// - A change propagates without glitches: everything downstream of it is marked dirty first, each
+//   dirty provider is rebuilt once, after all it watches (so it never sees one new and one stale
+//   input), and only then are listeners told, each once, in dependency order. A read during the
+//   propagation brings what it reads up to date first.
+// - A rebuild that throws is logged; the provider then has no value, its dependents are rebuilt
+//   (and see the error), and the next read rebuilds it again and throws to the reader.
 // - Rebuilds are lazy unless the provider is listened to or watched.
 // - Overrides (tests, main) replace a provider's create function in one container.
-// - A container is used from the thread that created it only.
+// - A container is used from the thread that created it only; use from another thread throws
+//   std::logic_error (in every build type).
 // - attachProviderContainer(window, &container) lets widgets find it with providerContainerOf(this).
 #include <QString>
 #include <any>
@@ -157,8 +164,16 @@ public:
     std::vector<ProviderSubscription> ownSubscriptions;
     bool stale = true;
     bool building = false;
+    // Propagation state: downstream of a change and not yet brought up to date; rebuild even
+    // if nothing it watches changed (invalidated); changed since its dependents were checked.
+    bool dirty = false;
+    bool forceRebuild = false;
+    bool changedInPass = false;
 
     virtual bool hasListeners() const = 0;
+    virtual bool hasValue() const = 0;
+    // Tells listeners about a change made during the current propagation, once.
+    virtual void notifyChange() = 0;
     // Creates the value again; notifies listeners and dependents when it changed.
     virtual void rebuild() = 0;
     // Forgets the value (lazy rebuild).
@@ -178,13 +193,17 @@ public:
     using NodeBase::NodeBase;
 
     std::optional<T> value;
+    // The value before the first change of the current propagation, kept until listeners are told.
+    std::optional<T> pendingPrevious;
     std::map<quint64, Listener> listeners;
     quint64 nextListenerId = 1;
 
     bool hasListeners() const override { return !listeners.empty(); }
+    bool hasValue() const override { return value.has_value(); }
     void dropValue() override { value.reset(); }
+    void notifyChange() override;
 
-    // Stores a new value; when a previous one existed and differs, tells listeners and dependents.
+    // Stores a new value; when a previous one existed and differs, propagates the change.
     void assign(T next);
 };
 } // namespace providers_detail
@@ -261,6 +280,7 @@ public:
     providers_detail::NodeBase &node(const ProviderBase &provider);
     void ensureBuilt(providers_detail::NodeBase &node);
     void invalidateNode(providers_detail::NodeBase &node);
+    // The node's value changed: brings everything downstream up to date, then notifies.
     void invalidateDependents(providers_detail::NodeBase &node);
     void addDependency(providers_detail::NodeBase &dependent, providers_detail::NodeBase &dependency);
     std::weak_ptr<void> aliveToken() const { return m_alive; }
@@ -274,7 +294,14 @@ private:
         return static_cast<providers_detail::ValueNode<typename P::ValueType> &>(n);
     }
     void checkThread() const;
+    void noteChanged(providers_detail::NodeBase &node);
+    void markDirty(providers_detail::NodeBase &node);
+    void bringUpToDate(providers_detail::NodeBase &node);
+    void propagate();
 
+    std::vector<providers_detail::NodeBase *> m_dirty;
+    std::vector<providers_detail::NodeBase *> m_changed;
+    bool m_propagating = false;
     std::map<const ProviderBase *, std::any> m_overrides;
     std::map<const ProviderBase *, std::unique_ptr<providers_detail::NodeBase>> m_nodes;
     std::vector<providers_detail::NodeBase *> m_creationOrder;
@@ -509,15 +536,27 @@ void ValueNode<T>::assign(T next)
     }
     if (!changed(*value, next))
         return;
-    T previous = std::move(*value);
+    if (!pendingPrevious)
+        pendingPrevious = std::move(*value);
     value = std::move(next);
+    container.invalidateDependents(*this);
+}
+
+template<class T>
+void ValueNode<T>::notifyChange()
+{
+    if (!pendingPrevious)
+        return;
+    const T previous = std::move(*pendingPrevious);
+    pendingPrevious.reset();
+    if (!value || !changed(previous, *value))
+        return;
     // A listener may close itself or others; iterate over a snapshot and skip removed ones.
     const auto snapshot = listeners;
     for (const auto &[id, listener] : snapshot) {
         if (listeners.count(id) && value)
             listener(previous, *value);
     }
-    container.invalidateDependents(*this);
 }
 
 template<class T>

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 int counterCreations = 0;
@@ -65,10 +67,44 @@ extern const Provider<int> loopA;
 const Provider<int> loopB([](ProviderRef &ref) { return ref.watch(loopA); }, "loopB");
 const Provider<int> loopA([](ProviderRef &ref) { return ref.watch(loopB); }, "loopA");
 
+// A diamond: source -> plusOne and source -> timesTen, both watched by sum; parity feeds a
+// dependent that must not rebuild when parity stays the same.
+const StateProvider<int> sourceProvider([](ProviderRef &) { return 1; }, "sourceProvider");
+const Provider<int> plusOneProvider([](ProviderRef &ref) { return ref.watch(sourceProvider) + 1; }, "plusOneProvider");
+const Provider<int> timesTenProvider([](ProviderRef &ref) { return ref.watch(sourceProvider) * 10; },
+                                     "timesTenProvider");
+int sumBuilds = 0;
+const Provider<std::pair<int, int>> sumProvider(
+    [](ProviderRef &ref) {
+        ++sumBuilds;
+        return std::pair(ref.watch(plusOneProvider), ref.watch(timesTenProvider));
+    },
+    "sumProvider");
+const Provider<bool> evenProvider([](ProviderRef &ref) { return ref.watch(sourceProvider) % 2 == 0; }, "evenProvider");
+int parityLabelBuilds = 0;
+const Provider<QString> parityLabelProvider(
+    [](ProviderRef &ref) {
+        ++parityLabelBuilds;
+        return ref.watch(evenProvider) ? QStringLiteral("even") : QStringLiteral("odd");
+    },
+    "parityLabelProvider");
+
+// Fails for one source value; its dependent fails with it.
+const Provider<int> fragileProvider(
+    [](ProviderRef &ref) {
+        const int value = ref.watch(sourceProvider);
+        if (value == 13)
+            throw std::runtime_error("unlucky");
+        return value;
+    },
+    "fragileProvider");
+const Provider<int> fragileTwiceProvider([](ProviderRef &ref) { return ref.watch(fragileProvider) * 2; },
+                                         "fragileTwiceProvider");
+
 class ProvidersTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { counterCreations = counterDisposals = doubledBuilds = 0; }
+    void SetUp() override { counterCreations = counterDisposals = doubledBuilds = sumBuilds = parityLabelBuilds = 0; }
 };
 } // namespace
 
@@ -215,4 +251,77 @@ TEST_F(ProvidersTest, FamiliesGiveOneProviderPerArgument)
     EXPECT_EQ(container.read(greetingFamily(QStringLiteral("b"))), QStringLiteral("fixed"));
     container.notifier(counterProvider)->setState(3);
     EXPECT_EQ(container.read(greetingFamily(QStringLiteral("a"))), QStringLiteral("a3"));
+}
+
+TEST_F(ProvidersTest, DiamondRebuildsOnceAndNeverShowsAMixOfOldAndNew)
+{
+    ProviderContainer container;
+    std::vector<std::pair<int, int>> seen;
+    auto sumSubscription = container.listen(sumProvider, [&](const auto &, const auto &next) { seen.push_back(next); });
+    // Listeners hear of a change only after everything downstream was rebuilt.
+    std::vector<std::pair<int, int>> sumWhenSourceHeard;
+    auto sourceSubscription = container.listen(sourceProvider, [&](const int &, const int &) {
+        sumWhenSourceHeard.push_back(container.read(sumProvider));
+    });
+    auto parity = container.listen(parityLabelProvider, [](const QString &, const QString &) {});
+    EXPECT_EQ(sumBuilds, 1);
+    EXPECT_EQ(parityLabelBuilds, 1);
+
+    container.notifier(sourceProvider)->setState(2);
+    EXPECT_EQ(sumBuilds, 2);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{3, 20}}));
+    EXPECT_EQ(sumWhenSourceHeard, (std::vector<std::pair<int, int>>{{3, 20}}));
+    EXPECT_EQ(parityLabelBuilds, 2);
+
+    // Parity stays even: its dependent is checked but not rebuilt.
+    container.notifier(sourceProvider)->setState(4);
+    EXPECT_EQ(sumBuilds, 3);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{3, 20}, {5, 40}}));
+    EXPECT_EQ(parityLabelBuilds, 2);
+
+    // Invalidating the source is one propagation too.
+    container.invalidate(sourceProvider);
+    EXPECT_EQ(sumBuilds, 4);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{3, 20}, {5, 40}, {2, 10}}));
+}
+
+TEST_F(ProvidersTest, ARebuildThatThrowsFailsItsDependentsUntilTheInputRecovers)
+{
+    ProviderContainer container;
+    std::vector<int> seen;
+    auto subscription = container.listen(fragileTwiceProvider, [&](const int &, const int &next) { seen.push_back(next); });
+    auto source = container.notifier(sourceProvider);
+
+    source->setState(13); // logged, not thrown at the writer
+    EXPECT_TRUE(seen.empty());
+    EXPECT_FALSE(container.exists(fragileProvider));
+    EXPECT_THROW(container.read(fragileTwiceProvider), std::runtime_error);
+    EXPECT_THROW(container.read(fragileProvider), std::runtime_error);
+
+    source->setState(4);
+    EXPECT_EQ(container.read(fragileTwiceProvider), 8);
+    source->setState(5);
+    EXPECT_EQ(seen, std::vector<int>{10});
+
+    // A listener that throws: the others still hear of the change, then the writer sees the error.
+    auto throwing = container.listen(sourceProvider, [](const int &, const int &) { throw std::runtime_error("listener"); });
+    EXPECT_THROW(source->setState(6), std::runtime_error);
+    EXPECT_EQ(seen, (std::vector<int>{10, 12}));
+    EXPECT_EQ(container.read(fragileTwiceProvider), 12);
+}
+
+TEST_F(ProvidersTest, UseFromAnotherThreadThrows)
+{
+    ProviderContainer container;
+    EXPECT_EQ(container.read(counterProvider), 1);
+    bool threw = false;
+    std::thread other([&] {
+        try {
+            container.read(counterProvider);
+        } catch (const std::logic_error &) {
+            threw = true;
+        }
+    });
+    other.join();
+    EXPECT_TRUE(threw);
 }
