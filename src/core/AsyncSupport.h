@@ -194,6 +194,21 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// What a finished future failed with (FutureAbandonedError for one cancelled without a value);
+// null while it is unfinished or when it holds its value.
+template<class T>
+std::exception_ptr futureFailure(QFuture<T> future)
+{
+    if (!future.isFinished())
+        return nullptr;
+    try {
+        async_detail::checkFinished(future);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 // Calls done(future) on this thread's event loop once future has finished.
 template<class T, class F>
 void whenFinished(QFuture<T> future, F done)

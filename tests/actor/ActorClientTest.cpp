@@ -59,12 +59,19 @@ struct FakeWorkers {
 };
 
 template <typename T>
+bool hasValue(const ActorFuture<T> &future)
+{
+    return future.isFinished() && !futureFailure(future);
+}
+
+template <typename T>
 QString failureText(const ActorFuture<T> &future)
 {
     if (!future.isFinished())
         return QStringLiteral("<pending>");
     try {
-        future.result();
+        if (const std::exception_ptr error = futureFailure(future))
+            std::rethrow_exception(error);
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     }
@@ -116,7 +123,7 @@ TEST(ActorClientTest, EarlyRequestsShareOneStartWithTheRealWorker)
     EXPECT_TRUE(observed.commitAccepted) << observed.commitReason.toStdString();
     EXPECT_GT(observed.focus.lockedCharIndex, 0);
     EXPECT_EQ(client.pendingRequestCount(), 0);
-    EXPECT_TRUE(client.ensureActorStarted().hasValue());
+    EXPECT_TRUE(hasValue(client.ensureActorStarted()));
     client.closeActor();
     EXPECT_EQ(failures, 0);
 }
@@ -135,8 +142,8 @@ TEST(ActorClientTest, StartSharesOneWorkerAndSendsTheStartupList)
     EXPECT_EQ(h.workers.startupList[15], 50000);
     EXPECT_FALSE(start.isFinished());
     h.workers.reportPort();
-    EXPECT_TRUE(start.hasValue());
-    EXPECT_TRUE(again.hasValue());
+    EXPECT_TRUE(hasValue(start));
+    EXPECT_TRUE(hasValue(again));
     ASSERT_EQ(h.workers.posted.size(), 2);
     EXPECT_EQ(h.workers.posted[0]["type"], "attach");
     EXPECT_EQ(h.workers.posted[1]["requestId"], 0);
@@ -171,7 +178,7 @@ TEST(ActorClientTest, UnansweredRequestFailsEveryPendingRequestOnce)
     auto b = h.client->sendViewport(AlignmentViewport{});
     auto c = h.client->sendViewport(AlignmentViewport{});
     h.workers.answer(1, "viewport_updated");
-    EXPECT_TRUE(b.hasValue());
+    EXPECT_TRUE(hasValue(b));
     h.timers.advanceMs(10000); // a's 15 s are up
     for (const auto &future : {a, c})
         EXPECT_EQ(failureText(future), "Alignment actor unavailable: requestTimeout");

@@ -39,7 +39,8 @@ QString failureText(const ActorFuture<T> &future)
     if (!future.isFinished())
         return QStringLiteral("<pending>");
     try {
-        future.result();
+        if (const std::exception_ptr error = futureFailure(future))
+            std::rethrow_exception(error);
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     }

@@ -120,8 +120,8 @@ int replayViaActor(const QString &scriptText, std::shared_ptr<const AlignmentLan
     AlignmentActorClient client(content, std::move(pack), AlignmentActorLimits{}, [](const AlignmentActorUnavailable &) {});
     const ActorFuture<AlignmentActorReply> session = client.beginActorSession(QStringLiteral("replay-session-1"), 0, 0);
     waitFor(session);
-    if (session.error()) {
-        std::fprintf(stderr, "align-replay: %s\n", qPrintable(failureText(session.error())));
+    if (futureFailure(session)) {
+        std::fprintf(stderr, "align-replay: %s\n", qPrintable(failureText(futureFailure(session))));
         return 1;
     }
 
@@ -151,8 +151,8 @@ int replayViaActor(const QString &scriptText, std::shared_ptr<const AlignmentLan
             continue;
         }
         waitFor(line.reply);
-        if (line.reply.error()) {
-            writeError(failureText(line.reply.error()));
+        if (futureFailure(line.reply)) {
+            writeError(failureText(futureFailure(line.reply)));
             continue;
         }
         const AlignmentActorReply &reply = line.reply.result();

@@ -1,27 +1,44 @@
 #pragma once
-// A pending result on one thread (the UI thread): completes once with a value or
-// fails once with an exception. Continuations run synchronously when it settles, in
-// the order they were added; one added after it settled runs at once. No locking:
-// producer and consumers share the thread.
+// The actor client's results are plain QFutures. ActorPromise is a copyable handle on the
+// QPromise behind one, for a client that keeps it in tables and lambdas; it settles once and
+// runs its own continuations synchronously when it settles (in the order they were added; one
+// added after it settled runs at once), all on the thread that owns the client.
+#include "core/AsyncSupport.h"
+
+#include <QFuture>
+#include <QPromise>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <variant>
 #include <vector>
 
 template <typename T>
-class ActorFuture {
+using ActorFuture = QFuture<T>;
+
+template <typename T>
+class ActorPromise {
 public:
-    bool isFinished() const { return m_state->value.has_value() || m_state->error; }
-    bool hasValue() const { return m_state->value.has_value(); }
-    std::exception_ptr error() const { return m_state->error; }
-    // The value; rethrows the failure; must be finished.
-    const T &result() const
+    ActorPromise() { m_state->promise.start(); }
+
+    ActorFuture<T> future() const { return m_state->promise.future(); }
+    bool isFinished() const { return m_state->finished; }
+    // Both answer false (and do nothing) when already settled.
+    bool complete(T value)
     {
-        if (m_state->error)
-            std::rethrow_exception(m_state->error);
-        return *m_state->value;
+        if (isFinished())
+            return false;
+        m_state->promise.addResult(std::move(value));
+        settle();
+        return true;
+    }
+    bool fail(std::exception_ptr error)
+    {
+        if (isFinished())
+            return false;
+        m_state->promise.setException(std::move(error));
+        settle();
+        return true;
     }
     void onFinished(std::function<void()> continuation) const
     {
@@ -30,64 +47,28 @@ public:
         else
             m_state->continuations.push_back(std::move(continuation));
     }
-    bool sameAs(const ActorFuture &other) const { return m_state == other.m_state; }
 
-private:
-    template <typename>
-    friend class ActorPromise;
-    struct State {
-        std::optional<T> value;
-        std::exception_ptr error;
-        std::vector<std::function<void()>> continuations;
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
+    bool sameAs(const ActorPromise &other) const { return m_state == other.m_state; }
 
-template <typename T>
-class ActorPromise {
-public:
-    ActorFuture<T> future() const { return m_future; }
-    bool isFinished() const { return m_future.isFinished(); }
-    // Both answer false (and do nothing) when already settled.
-    bool complete(T value)
-    {
-        if (isFinished())
-            return false;
-        m_future.m_state->value = std::move(value);
-        settle();
-        return true;
-    }
-    bool fail(std::exception_ptr error)
-    {
-        if (isFinished())
-            return false;
-        m_future.m_state->error = std::move(error);
-        settle();
-        return true;
-    }
-
-    static ActorFuture<T> failed(std::exception_ptr error)
-    {
-        ActorPromise promise;
-        promise.fail(std::move(error));
-        return promise.future();
-    }
-    static ActorFuture<T> completed(T value)
-    {
-        ActorPromise promise;
-        promise.complete(std::move(value));
-        return promise.future();
-    }
+    static ActorFuture<T> failed(std::exception_ptr error) { return failedFuture<T>(std::move(error)); }
+    static ActorFuture<T> completed(T value) { return readyFuture<T>(std::move(value)); }
 
 private:
     void settle()
     {
-        auto continuations = std::move(m_future.m_state->continuations);
-        m_future.m_state->continuations.clear();
+        m_state->finished = true;
+        m_state->promise.finish();
+        auto continuations = std::move(m_state->continuations);
+        m_state->continuations.clear();
         for (auto &continuation : continuations)
             continuation();
     }
-    ActorFuture<T> m_future;
+    struct State {
+        QPromise<T> promise;
+        bool finished = false;
+        std::vector<std::function<void()>> continuations;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 using ActorDone = std::monostate;

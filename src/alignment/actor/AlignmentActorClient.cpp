@@ -97,8 +97,8 @@ ActorFuture<ActorDone> AlignmentActorClient::ensureActorStarted()
     if (m_closed)
         return ActorPromise<ActorDone>::failed(stateFailure(closedText));
     if (m_startInFlight)
-        return *m_startInFlight;
-    const ActorFuture<ActorDone> start = startActor();
+        return m_startInFlight->future();
+    const ActorPromise<ActorDone> start = startActor();
     if (!start.isFinished()) {
         m_startInFlight = start;
         start.onFinished([this, alive = std::weak_ptr<bool>(m_alive), start] {
@@ -106,10 +106,10 @@ ActorFuture<ActorDone> AlignmentActorClient::ensureActorStarted()
                 m_startInFlight.reset();
         });
     }
-    return start;
+    return start.future();
 }
 
-ActorFuture<ActorDone> AlignmentActorClient::startActor()
+ActorPromise<ActorDone> AlignmentActorClient::startActor()
 {
     ActorPromise<ActorDone> start;
     QVariantMap packMap;
@@ -122,7 +122,7 @@ ActorFuture<ActorDone> AlignmentActorClient::startActor()
         packMap = encodeLanguagePackWire(*m_languagePack);
     } catch (...) {
         start.fail(std::current_exception());
-        return start.future();
+        return start;
     }
 
     m_startupPortOpen = true;
@@ -145,7 +145,7 @@ ActorFuture<ActorDone> AlignmentActorClient::startActor()
     values.lineRanges = encodeLineRanges(compiled->lineRanges);
     values.speakerTurnRanges = encodeSpeakerTurnRanges(compiled->speakerTurnRanges);
 
-    const ActorFuture<ActorDone> portArrived = m_pendingStart->future();
+    const ActorPromise<ActorDone> portArrived = *m_pendingStart;
     const std::weak_ptr<bool> alive = m_alive;
     ActorWorkerEvents events;
     events.onMessage = [this, alive](const QVariantMap &message) {
@@ -187,7 +187,7 @@ ActorFuture<ActorDone> AlignmentActorClient::startActor()
             return;
         m_startTimer.reset();
         m_startupPortOpen = false;
-        if (const std::exception_ptr error = portArrived.error()) {
+        if (const std::exception_ptr error = futureFailure(portArrived.future())) {
             start.fail(error);
             return;
         }
@@ -205,7 +205,7 @@ ActorFuture<ActorDone> AlignmentActorClient::startActor()
                               {QStringLiteral("replyPort"), QStringLiteral("alignmentActorReplyPort")}});
         start.complete({});
     });
-    return start.future();
+    return start;
 }
 
 ActorFuture<AlignmentActorReply> AlignmentActorClient::beginActorSession(const QString &sessionId,
@@ -247,18 +247,22 @@ ActorFuture<AlignmentActorReply> AlignmentActorClient::sendActorRequest(QVariant
         return promise.future();
     }
     const ActorFuture<ActorDone> started = ensureActorStarted();
-    started.onFinished([this, alive = std::weak_ptr<bool>(m_alive), started, request, promise]() mutable {
+    auto proceed = [this, alive = std::weak_ptr<bool>(m_alive), started, request, promise]() mutable {
         const auto guard = alive.lock();
         if (!guard || !*guard) {
             promise.fail(stateFailure(QStringLiteral("Alignment cutover actor closed.")));
             return;
         }
-        if (const std::exception_ptr error = started.error()) {
+        if (const std::exception_ptr error = futureFailure(started)) {
             promise.fail(error);
             return;
         }
         issueRequest(std::move(request), promise);
-    });
+    };
+    if (!started.isFinished() && m_startInFlight)
+        m_startInFlight->onFinished(std::move(proceed));
+    else
+        proceed();
     return promise.future();
 }
 

@@ -113,7 +113,7 @@ public:
     const int reanchorWindowUnits = 256;
 
 private:
-    ActorFuture<ActorDone> startActor();
+    ActorPromise<ActorDone> startActor();
     ActorFuture<AlignmentActorReply> sendActorRequest(QVariantMap request);
     void issueRequest(QVariantMap request, ActorPromise<AlignmentActorReply> promise);
     void onWorkerMessage(const QVariantMap &message);
@@ -148,7 +148,7 @@ private:
     std::unique_ptr<ActorWorkerHandle> m_workerHandle;
     std::vector<std::unique_ptr<ActorWorkerHandle>> m_retiredWorkers;
     bool m_actorPort = false;
-    std::optional<ActorFuture<ActorDone>> m_startInFlight;
+    std::optional<ActorPromise<ActorDone>> m_startInFlight;
     QHash<qint64, ActorPromise<AlignmentActorReply>> m_pendingRequests;
     QHash<qint64, qint64> m_requestStopwatches;
     qint64 m_nextRequestId = 0;
