@@ -8,6 +8,7 @@
 #include "app/PostStartup.h"
 #include "app/StartupMarks.h"
 #include "app/StartupSteps.h"
+#include "app/review/ReviewPromptService.h"
 #include "core/CrashCapture.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
@@ -58,13 +59,13 @@ void appMain(QMainWindow &window)
     static BinaryMessenger engineMessenger(QStringLiteral("main"));
     rootContainer() = std::make_unique<ProviderContainer>(
         std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences),
-                                      engineMessengerProvider.overrideWithValue(&engineMessenger)});
+                                      engineMessengerProvider.overrideWithValue(&engineMessenger),
+                                      countCreatedScriptsForReview()});
     ProviderContainer &container = *rootContainer();
 
-    registerDatabaseStartupStep();
     static QtTimerScheduler timers;
     auto *app = new MainApp(
-        container, &defaultStartupSteps, [&container] { return buildHomeForPlatform(container); },
+        container, [] { return defaultStartupSteps(appDatabaseStartupStep()); }, [&container] { return buildHomeForPlatform(container); },
         [&container](StartupRun *run) {
             try {
                 runPostStartup(run, container, timers, analyticsFor(container));

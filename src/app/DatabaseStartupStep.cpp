@@ -15,14 +15,10 @@ StartupStep databaseStartupStep(IsarService &service, std::function<std::shared_
                        false};
 }
 
-void registerDatabaseStartupStep()
+StartupStep appDatabaseStartupStep()
 {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    registerStartupStep(StartupStage::database, databaseStartupStep(isarServiceInstance(), [] {
-                            ProviderContainer *container = rootProviderContainer();
-                            return container ? container->read(sharedPreferencesProvider) : nullptr;
-                        }));
+    return databaseStartupStep(isarServiceInstance(), [] {
+        ProviderContainer *container = rootProviderContainer();
+        return container ? container->read(sharedPreferencesProvider) : nullptr;
+    });
 }

@@ -14,6 +14,6 @@ inline constexpr const char *databaseStartupStepName = "openDatabase";
 
 StartupStep databaseStartupStep(IsarService &service, std::function<std::shared_ptr<PreferencesStore>()> preferences);
 
-// Adds the step for the app's one database service (isarServiceInstance) with
-// the root container's preferences store. Once per process; later calls do nothing.
-void registerDatabaseStartupStep();
+// The step for the app's one database service (isarServiceInstance) with the root
+// container's preferences store.
+StartupStep appDatabaseStartupStep();

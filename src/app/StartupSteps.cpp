@@ -6,7 +6,6 @@
 #include "account/FallbackHostClient.h"
 #include "core/LinkService.h"
 
-#include <QMap>
 #include <QUrl>
 #include <memory>
 
@@ -15,12 +14,6 @@ using namespace std::chrono_literals;
 std::function<void()> releaseKeepAwake = [] {};
 
 namespace {
-
-QMap<StartupStage, QList<StartupStep>> &registeredSteps()
-{
-    static QMap<StartupStage, QList<StartupStep>> steps;
-    return steps;
-}
 
 StartupStep syncStep(const QString &name, std::function<void()> work, bool optional = false)
 {
@@ -60,11 +53,6 @@ void runFrom(std::shared_ptr<QList<StartupStep>> steps, qsizetype index, Startup
 
 } // namespace
 
-void registerStartupStep(StartupStage stage, StartupStep step)
-{
-    registeredSteps()[stage].append(std::move(step));
-}
-
 StartupStep keepAwakeOffStep()
 {
     return syncStep(QStringLiteral("keepAwakeOff"), [] { releaseKeepAwake(); }, true);
@@ -100,17 +88,10 @@ StartupStep initLinkServiceStep()
                        false};
 }
 
-QList<StartupStep> defaultStartupSteps()
+QList<StartupStep> defaultStartupSteps(StartupStep openDatabase)
 {
-    const auto &registered = registeredSteps();
-    QList<StartupStep> steps{keepAwakeOffStep()};
-    steps += registered.value(StartupStage::keepAwake);
-    steps += registered.value(StartupStage::database);
-    steps += {validateBackendUrlStep(), initBackendClientStep()};
-    steps += registered.value(StartupStage::backend);
-    steps += initLinkServiceStep();
-    steps += registered.value(StartupStage::links);
-    return steps;
+    return {keepAwakeOffStep(), std::move(openDatabase), validateBackendUrlStep(), initBackendClientStep(),
+            initLinkServiceStep()};
 }
 
 void runStartupSteps(QList<StartupStep> steps, StartupStepDone done)

@@ -4,9 +4,7 @@
 //
 // Order: keep-awake off, open the database, check the backend URL, build the
 // backend's HTTP client, initialise the backend client, start the deep-link
-// listener. Services of other areas add their step to a stage with
-// registerStartupStep (the database service to StartupStage::database) before
-// appMain runs the gate.
+// listener.
 #include <QList>
 #include <QString>
 #include <exception>
@@ -22,11 +20,8 @@ struct StartupStep {
     bool optional = false;
 };
 
-enum class StartupStage { keepAwake, database, backend, links };
-
-void registerStartupStep(StartupStage stage, StartupStep step);
-// The app's steps in order, registered ones included.
-QList<StartupStep> defaultStartupSteps();
+// The app's steps in order, with the given database step (appDatabaseStartupStep in the app).
+QList<StartupStep> defaultStartupSteps(StartupStep openDatabase);
 // Runs the steps one after another; done gets the first required failure or null.
 void runStartupSteps(QList<StartupStep> steps, StartupStepDone done);
 

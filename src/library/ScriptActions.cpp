@@ -1,6 +1,5 @@
 #include "library/ScriptActions.h"
 
-#include "app/review/ReviewPromptService.h"
 #include "core/Log.h"
 #include "core/Providers.h"
 #include "core/Timers.h"
@@ -23,7 +22,7 @@ void ScriptActions::countCreatedScript()
     // The script is stored by now; a counter that could not be written must not
     // turn the save into a failure for the user.
     try {
-        m_container.read(reviewPromptServiceProvider)->incrementCreatedScriptCount();
+        m_container.read(scriptCreatedListenerProvider)();
     } catch (const std::exception &error) {
         logError(QStringLiteral("Failed to count created script"), QStringLiteral("Scripts"),
                  QString::fromUtf8(error.what()));

@@ -69,6 +69,9 @@ const Provider<std::shared_ptr<ScriptActions>> scriptActionsProvider(
     [](ProviderRef &ref) { return std::make_shared<ScriptActions>(ref.container(), scriptTimers(), utcNow); },
     "scriptActionsProvider");
 
+const Provider<ScriptCreatedListener> scriptCreatedListenerProvider(
+    [](ProviderRef &) { return ScriptCreatedListener([] {}); }, "scriptCreatedListenerProvider");
+
 const NotifierProvider<ScriptsNotifier> scriptsProvider("scriptsProvider");
 
 const StateProvider<std::optional<OraScript>> selectedScriptProvider(

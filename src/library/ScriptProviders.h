@@ -5,6 +5,7 @@
 #include "library/OraScript.h"
 
 #include <QList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +36,10 @@ extern const Provider<IsarService *> isarServiceProvider;
 // Fails with "IsarService not initialized. Call initialize() first." before the database is open.
 extern const Provider<std::shared_ptr<ScriptRepository>> scriptRepositoryProvider;
 extern const Provider<std::shared_ptr<ScriptActions>> scriptActionsProvider;
+// Told after each new script is stored; it may throw (the save stands). Does nothing unless the
+// app installs one (it counts created scripts for its review prompt).
+using ScriptCreatedListener = std::function<void()>;
+extern const Provider<ScriptCreatedListener> scriptCreatedListenerProvider;
 // Retry: invalidate it; it is built again from the start.
 extern const NotifierProvider<ScriptsNotifier> scriptsProvider;
 extern const StateProvider<std::optional<OraScript>> selectedScriptProvider;

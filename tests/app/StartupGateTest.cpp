@@ -68,15 +68,20 @@ TEST(StartupStepsTest, RunInOrderAndStopAtTheFirstRequiredFailure)
     EXPECT_TRUE(finished);
 }
 
-TEST(StartupStepsTest, DefaultOrderWithARegisteredDatabaseStep)
+static StartupStep fakeDatabaseStep()
 {
-    registerStartupStep(StartupStage::database, StartupStep{"openDatabase", [](StartupStepDone done) { done(nullptr); }});
+    return StartupStep{"openDatabase", [](StartupStepDone done) { done(nullptr); }};
+}
+
+TEST(StartupStepsTest, DefaultOrderWithTheDatabaseStep)
+{
     QStringList names;
-    for (const StartupStep &step : defaultStartupSteps())
+    const QList<StartupStep> steps = defaultStartupSteps(fakeDatabaseStep());
+    for (const StartupStep &step : steps)
         names << step.name;
     EXPECT_EQ(names, (QStringList{"keepAwakeOff", "openDatabase", "validateBackendUrl", "initBackendClient",
                                   "initLinkService"}));
-    EXPECT_TRUE(defaultStartupSteps().first().optional);
+    EXPECT_TRUE(steps.first().optional);
 }
 
 TEST(StartupStepsTest, HttpBackendUrlFailsAfterKeepAwakeWhoseFailureIsIgnored)
@@ -88,7 +93,7 @@ TEST(StartupStepsTest, HttpBackendUrlFailsAfterKeepAwakeWhoseFailureIsIgnored)
         throw std::runtime_error("keep-awake unavailable");
     };
     std::exception_ptr result;
-    runStartupSteps(defaultStartupSteps(), [&](std::exception_ptr error) { result = error; });
+    runStartupSteps(defaultStartupSteps(fakeDatabaseStep()), [&](std::exception_ptr error) { result = error; });
     EXPECT_EQ(keepAwakeCalls, 1);
     EXPECT_EQ(errorText(result), QStringLiteral("Supabase requires an HTTPS backend URL"));
     releaseKeepAwake = [] {};

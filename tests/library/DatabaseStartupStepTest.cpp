@@ -10,13 +10,11 @@
 
 TEST(DatabaseStartupStep, RunsRightAfterKeepAwakeInTheAppsSteps)
 {
-    registerDatabaseStartupStep();
-    registerDatabaseStartupStep();
     int databaseSteps = 0;
-    for (const StartupStep &step : defaultStartupSteps())
+    const QList<StartupStep> steps = defaultStartupSteps(appDatabaseStartupStep());
+    for (const StartupStep &step : steps)
         databaseSteps += step.name == QLatin1String("openDatabase");
     EXPECT_EQ(databaseSteps, 1);
-    const QList<StartupStep> steps = defaultStartupSteps();
     ASSERT_GE(steps.size(), 2);
     EXPECT_EQ(steps.at(1).name, QStringLiteral("openDatabase"));
     EXPECT_FALSE(steps.at(1).optional);

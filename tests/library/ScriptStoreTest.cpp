@@ -44,6 +44,7 @@ protected:
               syncControllerProvider.overrideWithValue(sync),
               analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
               storeReviewClientProvider.overrideWithValue(storeReview),
+              countCreatedScriptsForReview(),
               scriptActionsProvider.overrideWith([this](ProviderRef &ref) {
                   return std::make_shared<ScriptActions>(ref.container(), timers, [this] { return clock.now(); });
               }),

@@ -4,6 +4,7 @@
 #include "app/review/StoreReviewClient.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
+#include "library/ScriptProviders.h"
 
 #include <stdexcept>
 
@@ -73,6 +74,14 @@ void ReviewPromptService::maybeRequestReview()
         throw std::runtime_error(m_preferences->error().toStdString());
     m_analytics->captureEvent(QStringLiteral("review_prompt_requested"),
                               QVariantMap{{QStringLiteral("trigger_surface"), triggerSurface}});
+}
+
+ProviderOverride countCreatedScriptsForReview()
+{
+    return scriptCreatedListenerProvider.overrideWith([](ProviderRef &ref) {
+        const std::shared_ptr<ReviewPromptService> review = ref.watch(reviewPromptServiceProvider);
+        return ScriptCreatedListener([review] { review->incrementCreatedScriptCount(); });
+    });
 }
 
 const Provider<std::shared_ptr<ReviewPromptService>> reviewPromptServiceProvider(

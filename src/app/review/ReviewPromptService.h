@@ -38,3 +38,5 @@ private:
 };
 
 extern const Provider<std::shared_ptr<ReviewPromptService>> reviewPromptServiceProvider;
+// Installs the review prompt's count of created scripts as the script library's listener.
+ProviderOverride countCreatedScriptsForReview();
