@@ -13,11 +13,6 @@ constexpr qint64 throttleMicros = 24'000;
 constexpr qint64 lineIntervalMicros = 400'000;
 constexpr double hysteresisPixels = 6.0;
 constexpr double reachedPixels = 0.05;
-
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
 } // namespace
 
 ScrollFollowController::ScrollFollowController(ScrollController &scrollController,
@@ -120,15 +115,15 @@ void ScrollFollowController::requestFollowScroll(const FollowScrollRequest &requ
     const double delta = target - current;
 
     if (isWithinScrollHysteresis(anchor, delta)) {
-        skipFollowRequest(QStringLiteral("⏸️ [滚动] 目标迟滞抑制 offset=") + fixed(target, 2)
-                          + QStringLiteral(" delta=") + fixed(delta, 2));
+        skipFollowRequest(QStringLiteral("⏸️ [滚动] 目标迟滞抑制 offset=") + decimalText(target, 2)
+                          + QStringLiteral(" delta=") + decimalText(delta, 2));
         markHandled(anchor, requestMicros);
         return;
     }
 
     if (std::abs(delta) < reachedPixels) {
-        skipFollowRequest(QStringLiteral("✅ [滚动] 已接近目标 offset=") + fixed(target, 2) + QStringLiteral(" delta=")
-                          + fixed(delta, 3));
+        skipFollowRequest(QStringLiteral("✅ [滚动] 已接近目标 offset=") + decimalText(target, 2) + QStringLiteral(" delta=")
+                          + decimalText(delta, 3));
         markHandled(anchor, requestMicros);
         return;
     }
@@ -136,10 +131,10 @@ void ScrollFollowController::requestFollowScroll(const FollowScrollRequest &requ
     try {
         diagnostics.maxAbsDelta = std::max(diagnostics.maxAbsDelta, std::abs(delta));
         logDebug(QStringLiteral("📜 [滚动] anchorIndex=") + QString::number(anchor) + QStringLiteral(" readingY=")
-                     + fixed(readingY, 1) + QStringLiteral(" target=") + fixed(target, 1) + QStringLiteral(" current=")
-                     + fixed(current, 1) + QStringLiteral(" delta=") + fixed(delta, 1)
-                     + QStringLiteral(" viewportAnchor=") + fixed(viewportAnchor, 1)
-                     + QStringLiteral(" viewportHeight=") + fixed(viewportHeight, 1) + QStringLiteral(" source=")
+                     + decimalText(readingY, 1) + QStringLiteral(" target=") + decimalText(target, 1) + QStringLiteral(" current=")
+                     + decimalText(current, 1) + QStringLiteral(" delta=") + decimalText(delta, 1)
+                     + QStringLiteral(" viewportAnchor=") + decimalText(viewportAnchor, 1)
+                     + QStringLiteral(" viewportHeight=") + decimalText(viewportHeight, 1) + QStringLiteral(" source=")
                      + request.source + QStringLiteral(" ignoreCooldown=")
                      + (request.ignoreCooldown ? QStringLiteral("true") : QStringLiteral("false")),
                  logTag);
@@ -186,7 +181,7 @@ void ScrollFollowController::reportScrollDiagnostics(bool force)
                  + QString::number(diagnostics.skipped) + QStringLiteral(" 动画目标=")
                  + QString::number(diagnostics.animatedTargets) + QStringLiteral(" 瞬移目标=")
                  + QString::number(diagnostics.snappedTargets) + QStringLiteral(" 最大delta=")
-                 + fixed(diagnostics.maxAbsDelta, 1),
+                 + decimalText(diagnostics.maxAbsDelta, 1),
              logTag);
     FollowScrollDiagnostics cleared;
     cleared.lastReportMicros = now();

@@ -18,3 +18,10 @@ ScrollFollowEnvironment scrollFollowEnvironment(ProviderContainer &container, st
             container.read(scrollFollowTickDiagnosticsProvider), container.read(followScrollDiagnosticsProvider),
             container.read(scriptLayoutDiagnosticsProvider)};
 }
+
+ScrollFollowEnvironment standaloneScrollFollowEnvironment(std::shared_ptr<FrameScheduler> frames,
+                                                          std::shared_ptr<Clock> clock)
+{
+    return {std::move(frames), std::move(clock), std::make_shared<ScrollFollowTickDiagnostics>(),
+            std::make_shared<FollowScrollDiagnostics>(), std::make_shared<ScriptLayoutDiagnostics>()};
+}

@@ -6,6 +6,7 @@
 #include "core/FrameScheduler.h"
 #include "core/Providers.h"
 
+#include <QString>
 #include <memory>
 #include <optional>
 
@@ -54,6 +55,15 @@ struct ScrollFollowEnvironment {
 
 // The engine's frames and diagnostics from its container, with the given clock.
 ScrollFollowEnvironment scrollFollowEnvironment(ProviderContainer &container, std::shared_ptr<Clock> clock);
+// Frames and a clock with diagnostics of their own, for a view outside any container.
+ScrollFollowEnvironment standaloneScrollFollowEnvironment(std::shared_ptr<FrameScheduler> frames,
+                                                          std::shared_ptr<Clock> clock);
+
+// A number in the log lines of follow scrolling, with a fixed number of decimals.
+inline QString decimalText(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
 
 // Whether at least intervalMicros have passed on the clock since `since` (always when none).
 inline bool elapsedAtLeast(const Clock &clock, const std::optional<qint64> &since, qint64 intervalMicros)

@@ -14,11 +14,6 @@ constexpr qint64 stepLogIntervalMicros = 80'000;
 constexpr qint64 snapSuppressionMicros = 80'000;
 constexpr qint64 reportIntervalMicros = 1'000'000;
 
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
-
 double withSignOf(double magnitude, double sign)
 {
     return sign < 0 ? -magnitude : magnitude;
@@ -91,8 +86,8 @@ void ScrollFollowEngine::updateScrollGeometry(std::optional<double> fontSize,
     m_lastStep = 0;
     resetSpringState();
     m_activeMicros = 0;
-    logDebug(QStringLiteral("📐 [滚动跟随] 排版度量更新 lineHeight=") + fixed(effectiveLineHeight(), 1)
-                 + QStringLiteral("px scale=") + fixed(m_scale, 3),
+    logDebug(QStringLiteral("📐 [滚动跟随] 排版度量更新 lineHeight=") + decimalText(effectiveLineHeight(), 1)
+                 + QStringLiteral("px scale=") + decimalText(m_scale, 3),
              logTag);
 }
 
@@ -119,8 +114,8 @@ void ScrollFollowEngine::animateScrollTo(double targetOffset, ScrollFollowBehavi
     const double clamped = clampScrollOffset(targetOffset);
     if (isRedundantAfterSnap(clamped)) {
         ++m_environment.tickDiagnostics->suppressedAnimations;
-        logDebug(QStringLiteral("🚫 [滚动跟随] 抑制 snap 后同帧冗余 animate target=") + fixed(clamped, 1)
-                     + QStringLiteral(" snapOffset=") + fixed(*m_snapOffset, 1) + QStringLiteral(" source=") + source,
+        logDebug(QStringLiteral("🚫 [滚动跟随] 抑制 snap 后同帧冗余 animate target=") + decimalText(clamped, 1)
+                     + QStringLiteral(" snapOffset=") + decimalText(*m_snapOffset, 1) + QStringLiteral(" source=") + source,
                  logTag);
         return;
     }
@@ -132,7 +127,7 @@ void ScrollFollowEngine::animateScrollTo(double targetOffset, ScrollFollowBehavi
     m_behavior = behavior;
     m_source = source;
     m_activeMicros = 0;
-    logDebug(QStringLiteral("🎯 [滚动跟随] target=") + fixed(clamped, 1) + QStringLiteral(" mode=")
+    logDebug(QStringLiteral("🎯 [滚动跟随] target=") + decimalText(clamped, 1) + QStringLiteral(" mode=")
                  + behaviorName(behavior) + QStringLiteral(" source=") + source,
              logTag);
     if (!m_ticker->isActive() && !m_hold) {
@@ -155,7 +150,7 @@ void ScrollFollowEngine::snapTo(const QString &source, double offset)
     m_snapOffset = clamped;
     m_snapClockMicros = m_environment.clock->monotonicMicros();
     stopScrollAnimation();
-    logDebug(QStringLiteral("⏭️ [滚动跟随] snapTo ") + fixed(clamped, 1) + QStringLiteral(" source=") + source,
+    logDebug(QStringLiteral("⏭️ [滚动跟随] snapTo ") + decimalText(clamped, 1) + QStringLiteral(" source=") + source,
              logTag);
     position->jumpTo(clamped);
 }
@@ -230,7 +225,7 @@ void ScrollFollowEngine::scrollFollowTick(qint64 t)
     const double settle = 0.08 * m_scale;
     if (std::abs(d) <= settle && maySettle) {
         position->jumpTo(target);
-        logDebug(QStringLiteral("✅ [滚动跟随] 到达目标 ") + fixed(target, 1), logTag);
+        logDebug(QStringLiteral("✅ [滚动跟随] 到达目标 ") + decimalText(target, 1), logTag);
         finishScrollFollow();
         return;
     }
@@ -244,9 +239,9 @@ void ScrollFollowEngine::scrollFollowTick(qint64 t)
         m_lastStep = applied;
         if (t - m_lastStepLogMicros >= stepLogIntervalMicros) {
             m_lastStepLogMicros = t;
-            logDebug(QStringLiteral("🧭 [滚动跟随] current=") + fixed(current, 1) + QStringLiteral(" target=")
-                         + fixed(target, 1) + QStringLiteral(" delta=") + fixed(d, 1) + QStringLiteral(" step=")
-                         + fixed(applied, 2) + QStringLiteral(" mode=") + behaviorName(m_behavior)
+            logDebug(QStringLiteral("🧭 [滚动跟随] current=") + decimalText(current, 1) + QStringLiteral(" target=")
+                         + decimalText(target, 1) + QStringLiteral(" delta=") + decimalText(d, 1) + QStringLiteral(" step=")
+                         + decimalText(applied, 2) + QStringLiteral(" mode=") + behaviorName(m_behavior)
                          + QStringLiteral(" source=") + m_source,
                      logTag);
         }

@@ -49,8 +49,9 @@ TEST_F(ScrollFollowEngineTest, GlidesOfBothBehavioursStepAndSettleAsDesigned)
         engine.animateScrollTo(500 + c.distance, c.behavior, QStringLiteral("test"));
         const std::vector<double> steps = glide();
         ASSERT_FALSE(steps.empty());
-        if (!std::isnan(c.firstStep))
+        if (!std::isnan(c.firstStep)) {
             EXPECT_NEAR(steps.front(), c.firstStep, 1e-9);
+        }
         for (double step : steps)
             EXPECT_GT(step, 0) << "never moves back";
         EXPECT_EQ(int(steps.size()), c.ticks);

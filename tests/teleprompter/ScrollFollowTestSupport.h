@@ -16,11 +16,6 @@ class ScrollFollowTest : public ::testing::Test
 protected:
     ScrollFollowTest()
     {
-        environment.frames = frames;
-        environment.clock = clock;
-        environment.tickDiagnostics = std::make_shared<ScrollFollowTickDiagnostics>();
-        environment.scrollDiagnostics = std::make_shared<FollowScrollDiagnostics>();
-        environment.layoutDiagnostics = std::make_shared<ScriptLayoutDiagnostics>();
         position.setExtent(100'000, 800);
         controller.attach(&position);
         listenerId = appLogger().addListener([this](const LogEvent &event) { logLines << event.message; });
@@ -45,7 +40,7 @@ protected:
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FrameScheduler> frames = std::make_shared<FrameScheduler>();
     ManualFrameDriver driver{*frames};
-    ScrollFollowEnvironment environment;
+    ScrollFollowEnvironment environment = standaloneScrollFollowEnvironment(frames, clock);
     PlainScrollPosition position{*frames};
     ScrollController controller;
     QStringList logLines;
