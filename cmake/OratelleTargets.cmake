@@ -4,11 +4,15 @@
 #  - bench/<area>/*.cpp become one Google Benchmark program `bench_<area>`;
 #  - a folder with its own CMakeLists.txt is added as it is instead.
 
-# Adds every immediate subfolder of DIR that has a CMakeLists.txt.
+# Adds every immediate subfolder of DIR that has a CMakeLists.txt, except those named after EXCEPT.
 function(oratelle_add_subdirectories dir)
+  cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
   file(GLOB children RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/${dir}" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
   list(SORT children)
   foreach(child IN LISTS children)
+    if(child IN_LIST ARG_EXCEPT)
+      continue()
+    endif()
     if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}"
        AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt")
       add_subdirectory("${dir}/${child}")

@@ -1,16 +1,26 @@
 // The Oratelle program: opens the main window and runs the library's entry in it.
 #include "app/AppMain.h"
+#include "app/InstallationCheck.h"
 #include "core/BinaryMessenger.h"
 #include "core/CrashCapture.h"
 #include "speech/permission/LinuxMicrophonePermissionHandler.h"
 
 #include <QMainWindow>
+#include <QTextStream>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
     // Errors that escape event handling are reported as crash blocks, not fatal.
     CrashCapturingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Oratelle"));
+    // Matches the installed oratelle.desktop (its icon and name in the desktop's task list).
+    QGuiApplication::setDesktopFileName(QStringLiteral("oratelle"));
+
+    if (argc > 1 && std::strcmp(argv[1], checkInstallationOption) == 0) {
+        QTextStream out(stdout);
+        return runInstallationCheck(out);
+    }
 
     // The host's end of the app's channels.
     BinaryMessenger hostMessenger(QStringLiteral("host"));

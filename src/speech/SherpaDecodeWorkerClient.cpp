@@ -1,5 +1,7 @@
 #include "speech/SherpaDecodeWorkerClient.h"
 
+#include "core/AppLibraryLocation.h"
+
 #include "core/Log.h"
 
 #include <QCoreApplication>
@@ -45,16 +47,19 @@ QString SherpaDecodeWorkerClient::defaultWorkerProgram()
     const QString fromEnvironment = qEnvironmentVariable("ORATELLE_DECODE_WORKER");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("oratelle-decode-worker"));
-        if (QFileInfo(beside).isExecutable())
-            return beside;
+    const QString name = QStringLiteral("oratelle-decode-worker");
+    QStringList folders;
+    if (QCoreApplication::instance())
+        folders << QCoreApplication::applicationDirPath();
+    const QString libraryDir = appLibraryDirectory();
+    if (!libraryDir.isEmpty())
+        folders << libraryDir;
+    for (const QString &folder : folders) {
+        const QString candidate = QDir(folder).filePath(name);
+        if (QFileInfo(candidate).isExecutable())
+            return candidate;
     }
-#ifdef ORATELLE_DECODE_WORKER_PATH
-    return QStringLiteral(ORATELLE_DECODE_WORKER_PATH);
-#else
-    return QStringLiteral("oratelle-decode-worker");
-#endif
+    return name;
 }
 
 qint64 SherpaDecodeWorkerClient::workerProcessId() const

@@ -5,7 +5,8 @@
 // stdout, both as length-prefixed frames of the message codec.
 //
 // The worker program is looked for in this order: ORATELLE_DECODE_WORKER (a path),
-// "oratelle-decode-worker" next to the running executable, then the build tree's copy.
+// "oratelle-decode-worker" next to the running executable, then next to libApp.so (where an
+// installed app keeps it, and where the build tree has it), then on the PATH.
 #include "speech/SherpaPartialMessage.h"
 #include "speech/SherpaWorkerInitConfig.h"
 

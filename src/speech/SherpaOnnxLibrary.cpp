@@ -1,5 +1,6 @@
 #include "speech/SherpaOnnxLibrary.h"
 
+#include "core/AppLibraryLocation.h"
 #include "core/BuildConfig.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,9 @@ QStringList SherpaOnnxLibrary::candidatePaths()
         const QDir appDir(QCoreApplication::applicationDirPath());
         paths << appDir.filePath(QStringLiteral("sherpa-onnx/") + name) << appDir.filePath(name);
     }
+    const QString libraryDir = appLibraryDirectory();
+    if (!libraryDir.isEmpty())
+        paths << QDir(libraryDir).filePath(QStringLiteral("sherpa-onnx/") + name);
     const QString thirdParty = QString::fromUtf8(buildconfig::thirdPartyDir);
     if (!thirdParty.isEmpty())
         paths << QDir(thirdParty).filePath(QStringLiteral("sherpa-onnx/") + name);

@@ -5,22 +5,34 @@
 #include <QFile>
 #include <QFileInfo>
 
+QStringList appAssetBaseCandidates()
+{
+    QStringList candidates;
+    const QString fromEnvironment = qEnvironmentVariable(assetBaseDirEnvironmentVariable);
+    if (!fromEnvironment.isEmpty())
+        candidates.append(fromEnvironment);
+    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                            : QDir::currentPath();
+    candidates.append(QDir::cleanPath(programDir + QStringLiteral("/../share/oratelle")));
+    QDir dir(programDir);
+    for (int level = 0; level <= 3; ++level) {
+        candidates.append(dir.absolutePath());
+        if (!dir.cdUp())
+            break;
+    }
+    return candidates;
+}
+
 QString assetBaseDirectory()
 {
     const QString fromEnvironment = qEnvironmentVariable(assetBaseDirEnvironmentVariable);
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-
-    const QString start = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                       : QDir::currentPath();
-    QDir dir(start);
-    for (int level = 0; level <= 3; ++level) {
-        if (QFileInfo(dir.filePath(QStringLiteral("assets"))).isDir())
-            return dir.absolutePath();
-        if (!dir.cdUp())
-            break;
+    for (const QString &candidate : appAssetBaseCandidates()) {
+        if (QFileInfo(candidate + QStringLiteral("/assets")).isDir())
+            return candidate;
     }
-    return start;
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
 AssetReader fileAssetReader(const QString &baseDirectory)

@@ -6,10 +6,11 @@
 // asset base directory:
 //  - the directory named by the environment variable ORATELLE_ASSET_BASE_DIR
 //    when it is set;
-//  - otherwise the nearest of the program's directory and its three parents
-//    that holds an `assets/` folder (the build tree keeps it at
-//    <build>/assets, beside the Oratelle program, and test and benchmark
-//    programs two levels below find it too);
+//  - otherwise the first of these that holds an `assets/` folder: the install
+//    prefix's share/oratelle (<prefix>/bin/Oratelle reads
+//    <prefix>/share/oratelle/assets), then the program's directory and its
+//    three parents (the build tree keeps it at <build>/assets, beside the
+//    Oratelle program, and test and benchmark programs below find it too);
 //  - otherwise the program's directory (reads then fail cleanly).
 // Without a QCoreApplication the search starts from the working directory.
 #include <QByteArray>
@@ -28,6 +29,11 @@ using AssetReader = std::function<AssetReadResult(const QString &assetKey)>;
 inline constexpr char assetBaseDirEnvironmentVariable[] = "ORATELLE_ASSET_BASE_DIR";
 
 QString assetBaseDirectory();
+
+// The asset base directories where packaged files may lie, most specific first: the folder
+// named by ORATELLE_ASSET_BASE_DIR, the install prefix's share/oratelle beside the program's
+// bin folder, then the program's folder and its three parents.
+QStringList appAssetBaseCandidates();
 
 // Reads files below baseDirectory; an empty baseDirectory means
 // assetBaseDirectory(), resolved at each read.

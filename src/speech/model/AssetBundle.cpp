@@ -65,24 +65,6 @@ QStringList listAppAssets(const AssetBundle &bundle, const QString &prefix)
     return keys;
 }
 
-QStringList appAssetBaseCandidates()
-{
-    QStringList candidates;
-    const QString fromEnvironment = qEnvironmentVariable(assetBaseDirEnvironmentVariable);
-    if (!fromEnvironment.isEmpty())
-        candidates.append(fromEnvironment);
-    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                            : QDir::currentPath();
-    candidates.append(QDir::cleanPath(programDir + QStringLiteral("/../share/oratelle")));
-    QDir dir(programDir);
-    for (int level = 0; level <= 3; ++level) {
-        candidates.append(dir.absolutePath());
-        if (!dir.cdUp())
-            break;
-    }
-    return candidates;
-}
-
 std::optional<QString> resolveAppAssetsDir(const QString &relativePath)
 {
     for (const QString &base : appAssetBaseCandidates()) {

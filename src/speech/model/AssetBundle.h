@@ -39,11 +39,6 @@ inline constexpr char assetManifestFileName[] = "AssetManifest.json";
 // or the manifest cannot be read or decoded.
 QStringList listAppAssets(const AssetBundle &bundle, const QString &prefix);
 
-// The asset base directories where packaged files may lie, most specific first: the folder
-// named by ORATELLE_ASSET_BASE_DIR, the install prefix's share/oratelle beside the program's
-// bin folder, then the program's folder and its three parents (the build tree keeps assets/
-// beside the Oratelle program).
-QStringList appAssetBaseCandidates();
-
-// The first candidate + "/" + relativePath that exists as a directory; none when none does.
+// The first of appAssetBaseCandidates() + "/" + relativePath that exists as a directory; none
+// when none does.
 std::optional<QString> resolveAppAssetsDir(const QString &relativePath);
