@@ -13,50 +13,33 @@ const QString speechTag = QStringLiteral("Speech");
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
-bool isAbsent(const QVariant &value) { return !value.isValid() || value.isNull(); }
-
-[[noreturn]] void typeError(const QString &key, const char *expected, const QVariant &value)
+const VariantReader &reader()
 {
-    throw SpeechWorkerError(QStringLiteral("Invalid value for '%1': expected %2, got %3")
-                                .arg(key, QLatin1String(expected), QLatin1String(value.typeName())));
+    static const VariantReader messages([](const QString &key, ValueKind expected, const QVariant &value) {
+        throw SpeechWorkerError(QStringLiteral("Invalid value for '%1': expected %2, got %3")
+                                    .arg(key, VariantReader::describe(expected), QLatin1String(value.typeName())));
+    });
+    return messages;
 }
 
 std::optional<qint64> optionalInt(const QVariantMap &map, const QString &key)
 {
-    const QVariant value = map.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (!isIntegerValue(value))
-        typeError(key, "an integer", value);
-    return value.toLongLong();
+    return reader().optionalInteger(map, key);
 }
 
 std::optional<bool> optionalBool(const QVariantMap &map, const QString &key)
 {
-    const QVariant value = map.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (value.typeId() != QMetaType::Bool)
-        typeError(key, "a boolean", value);
-    return value.toBool();
+    return reader().optionalBool(map, key);
 }
 
 std::optional<QString> optionalText(const QVariantMap &map, const QString &key)
 {
-    const QVariant value = map.value(key);
-    if (isAbsent(value))
-        return std::nullopt;
-    if (value.typeId() != QMetaType::QString)
-        typeError(key, "a text", value);
-    return value.toString();
+    return reader().optionalText(map, key);
 }
 
 QString requiredText(const QVariantMap &map, const QString &key)
 {
-    const QVariant value = map.value(key);
-    if (value.typeId() != QMetaType::QString)
-        typeError(key, "a text", value);
-    return value.toString();
+    return reader().text(map, key);
 }
 
 QString logText(const QString &text)
@@ -133,8 +116,8 @@ void SherpaDecodeWorker::handleMessage(const QVariantMap &message)
         type = requiredText(message, QStringLiteral("type"));
         requestId = optionalInt(message, QStringLiteral("requestId"));
         const QVariant rawPayload = message.value(QStringLiteral("payload"));
-        if (!isAbsent(rawPayload) && rawPayload.typeId() != QMetaType::QVariantMap)
-            typeError(QStringLiteral("payload"), "a map", rawPayload);
+        if (!isAbsentValue(rawPayload) && rawPayload.typeId() != QMetaType::QVariantMap)
+            reader().wrongType(QStringLiteral("payload"), ValueKind::map, rawPayload);
         static const QStringList known = {"init", "start", "chunk", "setSuspended", "setDecodeProfile", "stop", "dispose"};
         if (known.contains(type)) {
             dispatch(type, rawPayload.toMap());
@@ -189,7 +172,7 @@ void SherpaDecodeWorker::dispatch(const QString &type, const QVariantMap &payloa
 void SherpaDecodeWorker::init(const QVariantMap &payload)
 {
     // The debug port of a process worker is the client itself: any non-null value enables it.
-    m_debugPort = !isAbsent(payload.value(QStringLiteral("debugLifecyclePort")))
+    m_debugPort = !isAbsentValue(payload.value(QStringLiteral("debugLifecyclePort")))
         && payload.value(QStringLiteral("debugLifecyclePort")) != QVariant(false);
     m_skipRecognizer = optionalBool(payload, QStringLiteral("skipRecognizerInitializationForTesting")).value_or(false);
     if (const auto rate = optionalInt(payload, QStringLiteral("sampleRate")))
@@ -232,10 +215,10 @@ void SherpaDecodeWorker::ingestChunk(const QVariantMap &payload)
     if (!m_running)
         return;
     const QVariant data = payload.value(QStringLiteral("data"));
-    if (isAbsent(data))
+    if (isAbsentValue(data))
         return;
     if (data.typeId() != QMetaType::QByteArray)
-        typeError(QStringLiteral("data"), "bytes", data);
+        reader().wrongType(QStringLiteral("data"), ValueKind::bytes, data);
     const QByteArray bytes = data.toByteArray();
 
     // 16-bit little-endian samples; an odd trailing byte waits for the next chunk so a

@@ -4,39 +4,29 @@
 
 namespace {
 
-[[noreturn]] void wrongType(const char *key, const char *expected, const QVariant &v)
+const VariantReader &reader()
 {
-    throw SherpaMessageTypeError(std::string("partial key '") + key + "' is not " + expected + " (" + v.typeName() + ")");
+    static const VariantReader partial([](const QString &key, ValueKind expected, const QVariant &value) {
+        throw SherpaMessageTypeError(QStringLiteral("partial key '%1' is not %2 (%3)")
+                                         .arg(key, VariantReader::describe(expected), QLatin1String(value.typeName()))
+                                         .toStdString());
+    });
+    return partial;
 }
 
 std::optional<qint64> intOf(const QVariantMap &map, const char *key)
 {
-    const QVariant v = map.value(QLatin1String(key));
-    if (isAbsentValue(v))
-        return std::nullopt;
-    if (!isIntegerValue(v))
-        wrongType(key, "an integer", v);
-    return v.toLongLong();
+    return reader().optionalInteger(map, QLatin1String(key));
 }
 
 std::optional<bool> boolOf(const QVariantMap &map, const char *key)
 {
-    const QVariant v = map.value(QLatin1String(key));
-    if (isAbsentValue(v))
-        return std::nullopt;
-    if (v.typeId() != QMetaType::Bool)
-        wrongType(key, "a boolean", v);
-    return v.toBool();
+    return reader().optionalBool(map, QLatin1String(key));
 }
 
 std::optional<QString> textOf(const QVariantMap &map, const char *key)
 {
-    const QVariant v = map.value(QLatin1String(key));
-    if (isAbsentValue(v))
-        return std::nullopt;
-    if (v.typeId() != QMetaType::QString)
-        wrongType(key, "a text", v);
-    return v.toString();
+    return reader().optionalText(map, QLatin1String(key));
 }
 
 } // namespace

@@ -12,19 +12,38 @@ namespace {
 
 QString typeNameOf(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (isAbsentValue(value))
         return QStringLiteral("null");
     return QString::fromLatin1(value.metaType().name());
 }
 
-[[noreturn]] void wrongType(const QString &key, const QString &expected, const QVariant &value)
+QString expectedText(ValueKind kind)
 {
-    throw WireTypeError(QStringLiteral("Wire value \"%1\" must be %2, not %3.").arg(key, expected, typeNameOf(value)));
+    switch (kind) {
+    case ValueKind::integer:
+    case ValueKind::number:
+        return QStringLiteral("a number");
+    case ValueKind::boolean:
+        return QStringLiteral("a boolean");
+    case ValueKind::text:
+        return QStringLiteral("text");
+    case ValueKind::map:
+        return QStringLiteral("a map");
+    case ValueKind::list:
+        return QStringLiteral("a list");
+    case ValueKind::bytes:
+        return QStringLiteral("bytes");
+    }
+    return {};
 }
 
-bool isNull(const QVariant &value)
+const VariantReader &reader()
 {
-    return !value.isValid() || value.isNull();
+    static const VariantReader wire([](const QString &key, ValueKind expected, const QVariant &value) {
+        throw WireTypeError(QStringLiteral("Wire value \"%1\" must be %2, not %3.")
+                                .arg(key, expectedText(expected), typeNameOf(value)));
+    });
+    return wire;
 }
 
 } // namespace
@@ -37,14 +56,14 @@ bool isWireNumber(const QVariant &value)
 double wireNumberToDouble(const QVariant &value, const QString &key)
 {
     if (!isWireNumber(value))
-        wrongType(key, QStringLiteral("a number"), value);
+        reader().wrongType(key, ValueKind::number, value);
     return value.toDouble();
 }
 
 qint64 wireNumberToInteger(const QVariant &value, const QString &key, qint64 min, qint64 max)
 {
     if (!isWireNumber(value))
-        wrongType(key, QStringLiteral("a number"), value);
+        reader().wrongType(key, ValueKind::number, value);
     const auto outOfRange = [&] {
         throw WireTypeError(QStringLiteral("Wire value \"%1\" is not a finite integer in range: %2.")
                                 .arg(key, value.toString()));
@@ -103,18 +122,12 @@ double wireDouble(const QVariantMap &map, const QString &key)
 
 QString wireText(const QVariantMap &map, const QString &key)
 {
-    const QVariant value = map.value(key);
-    if (value.typeId() != QMetaType::QString)
-        wrongType(key, QStringLiteral("text"), value);
-    return value.toString();
+    return reader().text(map, key);
 }
 
 bool wireBool(const QVariantMap &map, const QString &key)
 {
-    const QVariant value = map.value(key);
-    if (value.typeId() != QMetaType::Bool)
-        wrongType(key, QStringLiteral("a boolean"), value);
-    return value.toBool();
+    return reader().boolean(map, key);
 }
 
 QVariantList wireList(const QVariantMap &map, const QString &key)
@@ -129,55 +142,32 @@ QVariantMap wireMap(const QVariantMap &map, const QString &key)
 
 std::optional<qint64> wireOptionalInt64(const QVariantMap &map, const QString &key)
 {
-    if (isNull(map.value(key)))
+    if (isAbsentValue(map.value(key)))
         return std::nullopt;
     return wireInt64(map, key);
 }
 
 std::optional<double> wireOptionalDouble(const QVariantMap &map, const QString &key)
 {
-    if (isNull(map.value(key)))
-        return std::nullopt;
-    return wireDouble(map, key);
+    return reader().optionalNumber(map, key);
 }
 
 std::optional<QString> wireOptionalText(const QVariantMap &map, const QString &key)
 {
-    if (isNull(map.value(key)))
-        return std::nullopt;
-    return wireText(map, key);
+    return reader().optionalText(map, key);
 }
 
 std::optional<bool> wireOptionalBool(const QVariantMap &map, const QString &key)
 {
-    if (isNull(map.value(key)))
-        return std::nullopt;
-    return wireBool(map, key);
+    return reader().optionalBool(map, key);
 }
 
 QVariantMap wireAsMap(const QVariant &value, const QString &what)
 {
-    if (value.typeId() == QMetaType::QVariantMap)
-        return value.toMap();
-    if (value.typeId() == QMetaType::QVariantHash) {
-        QVariantMap map;
-        const QVariantHash hash = value.toHash();
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            map.insert(it.key(), it.value());
-        return map;
-    }
-    wrongType(what, QStringLiteral("a map"), value);
+    return reader().asMap(value, what);
 }
 
 QVariantList wireAsList(const QVariant &value, const QString &what)
 {
-    if (value.typeId() == QMetaType::QVariantList)
-        return value.toList();
-    if (value.typeId() == QMetaType::QStringList) {
-        QVariantList list;
-        for (const QString &text : value.toStringList())
-            list.append(text);
-        return list;
-    }
-    wrongType(what, QStringLiteral("a list"), value);
+    return reader().asList(value, what);
 }

@@ -2,28 +2,18 @@
 
 #include "core/Log.h"
 #include "core/ChannelCall.h"
+#include "core/VariantValues.h"
 
 namespace {
 std::optional<qint64> readInteger(const QVariantMap &map, const QString &key, const QString &fallbackKey)
 {
-    QVariant value = map.value(key);
-    QString used = key;
-    if (!map.contains(key) || value.isNull()) {
-        value = map.value(fallbackKey);
-        used = fallbackKey;
-    }
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return value.toLongLong();
-    default:
+    static const VariantReader reply([](const QString &used, ValueKind, const QVariant &value) {
         throw SpeechError(QStringLiteral("type '%1' is not a subtype of type 'int?' for \"%2\"")
                               .arg(QString::fromLatin1(value.typeName()), used));
-    }
+    });
+    if (const auto value = reply.optionalInteger(map, key))
+        return value;
+    return reply.optionalInteger(map, fallbackKey);
 }
 } // namespace
 
