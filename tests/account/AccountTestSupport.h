@@ -6,6 +6,7 @@
 #include "account/BackendClient.h"
 #include "account/QtHttpClient.h"
 #include "core/AsyncSupport.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,24 +15,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-// Runs the event loop until condition holds (a guard of 20 s keeps a broken test from hanging).
-inline bool spinUntil(const std::function<bool()> &condition, int guardMs = 20000)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (!condition()) {
-        if (guard.elapsed() > guardMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // The future's result; a failed future rethrows.
 template<class T>
 T waitFor(QFuture<T> future)
 {
-    EXPECT_TRUE(spinUntil([&] { return future.isFinished(); })) << "future never finished";
+    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); })) << "future never finished";
     future.waitForFinished();
     if constexpr (!std::is_void_v<T>)
         return future.result();

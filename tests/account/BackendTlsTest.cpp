@@ -132,7 +132,7 @@ TEST_F(BackendTlsTest, HeldAnswersWaitForRelease)
     hosts.primary.setHandler([](const TestRequest &) { return TestResponse::json(418, QVariantMap{{"msg", "teapot"}}); });
     auto client = trustingClient();
     QFuture<HttpResponse> answer = sendHttp(*client, get());
-    ASSERT_TRUE(spinUntil([&] { return hosts.primary.heldCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return hosts.primary.heldCount() == 1; }));
     EXPECT_FALSE(answer.isFinished());
     hosts.primary.releaseHeld();
     const HttpResponse response = waitFor(answer);
@@ -153,7 +153,7 @@ TEST_F(BackendTlsTest, CallsCarryTheKeyAndTheSessionsToken)
             EXPECT_FALSE(error) << errorText(error).toStdString();
             done = true;
         });
-        EXPECT_TRUE(spinUntil([&] { return done; }));
+        EXPECT_TRUE(waitUntil([&] { return done; }));
         return hosts.primary.requestsTo("/rest/v1/rpc/ping").last();
     };
     TestRequest signedOut = ping();

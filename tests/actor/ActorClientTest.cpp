@@ -111,7 +111,7 @@ TEST(ActorClientTest, EarlyRequestsShareOneStartWithTheRealWorker)
     auto first = client.beginActorSession("s", 1, 2);
     auto second = client.sendObservation(observation(QStringLiteral("今天我们讨论人工智能的发展第一部分"), 0, 16000),
                                          500, viewportAt(0, 60, 1));
-    ASSERT_TRUE(waitFor([&] { return first.isFinished() && second.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return first.isFinished() && second.isFinished(); }));
     const AlignmentActorReply begun = first.result();
     const AlignmentActorReply observed = second.result();
     EXPECT_EQ(begun.requestId, 0);

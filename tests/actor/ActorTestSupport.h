@@ -9,6 +9,7 @@
 #include "language/wire/LanguagePackWire.h"
 #include "language/wire/ScriptWire.h"
 #include "speech/SpeechObservation.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -81,18 +82,6 @@ inline AlignmentViewport viewportAt(qint64 start, qint64 end, qint64 revision)
     viewport.endCharIndex = end;
     viewport.viewportRevision = revision;
     return viewport;
-}
-
-// Runs the event loop until the condition holds; false after a generous safety limit.
-inline bool waitFor(const std::function<bool()> &condition, int limitMs = 30000)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 } // namespace actortest

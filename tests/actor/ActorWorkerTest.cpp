@@ -60,7 +60,7 @@ struct WorkerHarness {
 
     bool startAndAttach()
     {
-        if (!waitFor([this] { return started || !crash.isEmpty(); }) || !started)
+        if (!waitUntil([this] { return started || !crash.isEmpty(); }) || !started)
             return false;
         worker->post({{"type", "attach"}, {"replyPort", "reply"}});
         return true;
@@ -74,7 +74,7 @@ struct WorkerHarness {
 
     bool waitReplies(int count)
     {
-        return waitFor([this, count] { return replies.size() >= count; });
+        return waitUntil([this, count] { return replies.size() >= count; });
     }
 
     std::unique_ptr<Worker> worker;
@@ -288,14 +288,14 @@ TEST(ActorWorkerTest, StartupListVariants)
     QVariantList badPack = startupList(content, ChineseLanguagePack::defaultPack());
     badPack[4] = QVariantMap{{"kind", "fr"}};
     WorkerHarness crashed(badPack);
-    ASSERT_TRUE(waitFor([&] { return !crashed.crash.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !crashed.crash.isEmpty(); }));
     EXPECT_TRUE(crashed.crash.contains("Unknown alignment language pack wire kind: fr"));
     EXPECT_FALSE(crashed.started);
 
     QVariantList badNumber = startupList(content, ChineseLanguagePack::defaultPack());
     badNumber[14] = QStringLiteral("256");
     WorkerHarness crashedToo(badNumber);
-    ASSERT_TRUE(waitFor([&] { return !crashedToo.crash.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !crashedToo.crash.isEmpty(); }));
     EXPECT_FALSE(crashedToo.started);
 }
 
@@ -303,10 +303,10 @@ TEST(ActorWorkerTest, RepliesNeedAnAttachedPortAndCloseEndsTheWorker)
 {
     const QVariantList startup = startupList(scriptContent(), ChineseLanguagePack::defaultPack());
     WorkerHarness unattached(startup);
-    ASSERT_TRUE(waitFor([&] { return unattached.started; }));
+    ASSERT_TRUE(waitUntil([&] { return unattached.started; }));
     unattached.post(beginSessionRequest("s", 0, 0), 0);
     unattached.worker->post({{"type", "close"}});
-    ASSERT_TRUE(waitFor([&] { return unattached.exited; }));
+    ASSERT_TRUE(waitUntil([&] { return unattached.exited; }));
     EXPECT_TRUE(unattached.replies.isEmpty());
 
     WorkerHarness attached(startup);
@@ -314,7 +314,7 @@ TEST(ActorWorkerTest, RepliesNeedAnAttachedPortAndCloseEndsTheWorker)
     attached.post(beginSessionRequest("s", 0, 1), 1);
     attached.worker->post({{"type", "close"}});
     attached.post(beginSessionRequest("s", 0, 2), 2); // after close: never queued
-    ASSERT_TRUE(waitFor([&] { return attached.exited; }));
+    ASSERT_TRUE(waitUntil([&] { return attached.exited; }));
     ASSERT_EQ(attached.replies.size(), 1);
     EXPECT_EQ(attached.replies[0]["requestId"].toLongLong(), 1);
 }

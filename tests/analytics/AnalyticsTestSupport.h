@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtCore/qtestsupport_core.h>
+#include "TestWait.h"
 
 class AnalyticsTestServer : public QObject
 {
@@ -116,8 +117,3 @@ public:
     QList<Call> calls;
 };
 
-template <typename Predicate>
-bool waitUntil(Predicate predicate)
-{
-    return QTest::qWaitFor(predicate, 20000);
-}

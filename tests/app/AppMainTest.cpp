@@ -10,14 +10,14 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "TestWait.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 bool waitForPhase(StartupGate *gate, StartupGate::Phase phase)
 {
-    for (int i = 0; i < 200 && gate->phase() != phase; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return gate->phase() == phase;
+    return waitUntil([&] { return gate->phase() == phase; });
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "app/ui/StartupGate.h"
 #include "app/StartupSteps.h"
 #include "core/StateError.h"
+#include "core/Timers.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -200,4 +201,24 @@ TEST(StartupGateTest, FirstFrameShowsProgressEvenWhenStepsFinishAtOnce)
     loop.exec();
     EXPECT_EQ(gate.phase(), StartupGate::Phase::ready);
     EXPECT_TRUE(progressPainted);
+}
+
+TEST(StartupGateTest, AWindowNeverPaintedStillShowsTheOutcomeAfterTheFirstFrameWait)
+{
+    StartupGate gate([] { return QList<StartupStep>{}; }, [] { return new QWidget; });
+    FakeTimerScheduler timers;
+    gate.setTimers(&timers);
+    // Installed after the gate's own filter, so it runs first and the gate never sees a paint.
+    struct SwallowPaint : QObject {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Paint; }
+    } swallow;
+    gate.progressView()->installEventFilter(&swallow);
+    gate.resize(400, 300);
+    gate.show();
+    processEvents();
+    EXPECT_EQ(gate.phase(), StartupGate::Phase::progress);
+    timers.advanceMs(StartupGate::firstFrameWaitMs - 1);
+    EXPECT_EQ(gate.phase(), StartupGate::Phase::progress);
+    timers.advanceMs(1);
+    EXPECT_EQ(gate.phase(), StartupGate::Phase::ready);
 }

@@ -2,6 +2,7 @@
 // its wire form, the refusal of scripts it cannot read, and a real actor
 // following a Japanese script.
 #include "JapaneseTestSupport.h"
+#include "TestWait.h"
 
 #include "alignment/AlignmentEngine.h"
 #include "alignment/AlignmentErrors.h"
@@ -20,17 +21,6 @@ namespace {
 ScriptContent preprocess(const QString &text)
 {
     return textPreprocessorProvider().preprocessScriptText(text).content;
-}
-
-bool waitFor(const std::function<bool()> &condition)
-{
-    QDeadlineTimer deadline(30000); // a safety limit, not a timing check
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 template<typename T>
@@ -153,7 +143,7 @@ TEST(JapaneseAlignmentTest, ActorFollowsAJapaneseScript)
     auto begun = client.beginActorSession(u("ja-session"), 1, 1);
     // The recogniser writes the tower in kana and the particle は as わ.
     auto first = client.sendObservation(heard(u("みなさんこんにちわきょうわとうきょうたわーへいきます"), 1), 1000);
-    ASSERT_TRUE(waitFor([&] { return begun.isFinished() && first.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return begun.isFinished() && first.isFinished(); }));
     EXPECT_EQ(failureText(begun), u("<value>"));
     ASSERT_EQ(failureText(first), u("<value>"));
     const qsizetype towerEnd = content.rawText.indexOf(u("タワー")) + 3;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtCore/qtestsupport_core.h>
+#include "TestWait.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -47,13 +48,6 @@ struct ChangeRecorder
     QObject context;
     QStringList collections;
 };
-
-// Runs the event loop until the predicate holds (events only; the limit just stops a hung test).
-template <typename Predicate>
-bool waitUntil(Predicate predicate)
-{
-    return QTest::qWaitFor(predicate, 20000);
-}
 
 #include "core/Log.h"
 

@@ -27,7 +27,7 @@ TEST(AsyncSupportTest, CoroutinesResumeOnTheEventLoopAndCarryErrors)
     source.complete(41);
     // Completion never runs the waiting coroutine inside the completer.
     EXPECT_FALSE(result.isFinished());
-    ASSERT_TRUE(waitFinished(result));
+    ASSERT_TRUE(waitUntilFinished(result));
     EXPECT_EQ(result.result(), 42);
 
     EXPECT_EQ(addOne(readyFuture(1)).result(), 2); // ready input: no suspension at all
@@ -43,7 +43,7 @@ TEST(AsyncSupportTest, CoroutinesResumeOnTheEventLoopAndCarryErrors)
         promise.start();
         abandoned = addOne(promise.future());
     }
-    ASSERT_TRUE(waitFinished(abandoned));
+    ASSERT_TRUE(waitUntilFinished(abandoned));
     EXPECT_EQ(futureError(abandoned), QStringLiteral("operation abandoned"));
 }
 
@@ -62,7 +62,7 @@ TEST(AsyncSupportTest, TimeoutFollowsTheInjectedTimers)
     Completer<int> quick;
     const QFuture<int> inTime = withTimeout(quick.future(), 3000, timers);
     quick.complete(7);
-    ASSERT_TRUE(waitFinished(inTime));
+    ASSERT_TRUE(waitUntilFinished(inTime));
     EXPECT_EQ(inTime.result(), 7);
     EXPECT_EQ(timers.activeTimerCount(), 0);
 }

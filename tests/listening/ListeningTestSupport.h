@@ -2,6 +2,7 @@
 // Helpers shared by the listening tests: waiting on futures and building small asset bundles.
 #include "speech/model/SherpaModelPreparation.h"
 #include "core/AsyncSupport.h"
+#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,29 +16,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-// Runs the event loop until done() holds; a generous safety cap stops a broken test from hanging.
-inline bool spinUntil(const std::function<bool()> &done, int capMs = 20000)
-{
-    QDeadlineTimer deadline(capMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 // Runs queued work (future callbacks, resumed coroutines) until nothing more is posted.
 inline void drainEvents()
 {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-template<class T>
-bool waitFinished(const QFuture<T> &future, int capMs = 20000)
-{
-    return spinUntil([&] { return future.isFinished(); }, capMs);
 }
 
 // The error text a finished future holds, or empty when it succeeded.

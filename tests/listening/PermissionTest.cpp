@@ -11,7 +11,7 @@ namespace {
 template<class T>
 T awaitValue(QFuture<T> future)
 {
-    EXPECT_TRUE(waitFinished(future));
+    EXPECT_TRUE(waitUntilFinished(future));
     EXPECT_EQ(futureError(future), QString());
     return future.result();
 }
@@ -66,7 +66,7 @@ TEST_F(PermissionChannelTest, FailuresPassOnExceptForTheQuietQuery)
     MacOSMicrophonePermission permission(&engine);
     // No handler at all.
     QFuture<MacOSMicrophonePermissionStatus> missing = permission.queryMicrophonePermission();
-    ASSERT_TRUE(waitFinished(missing));
+    ASSERT_TRUE(waitUntilFinished(missing));
     EXPECT_EQ(futureError(missing), QStringLiteral("No implementation found for method getStatus on channel "
                                                    "oratelle/macos_microphone_permission"));
     EXPECT_FALSE(awaitValue(permission.isMicrophoneAuthorizedQuietly()));
@@ -74,7 +74,7 @@ TEST_F(PermissionChannelTest, FailuresPassOnExceptForTheQuietQuery)
     answer(microphonePermissionChannelName,
            [](const MethodCall &) { return MethodResult::error(QStringLiteral("busy"), QStringLiteral("try later")); });
     QFuture<void> settings = permission.openMicrophoneSettings();
-    ASSERT_TRUE(waitFinished(settings));
+    ASSERT_TRUE(waitUntilFinished(settings));
     EXPECT_EQ(futureError(settings), QStringLiteral("PlatformException(busy, try later)"));
     EXPECT_FALSE(awaitValue(permission.isMicrophoneAuthorizedQuietly()));
 }
@@ -134,11 +134,11 @@ TEST_F(PermissionChannelTest, LinuxHandlerAnswersFromTheInputDevice)
     EXPECT_EQ(linuxMicrophoneStatus(access), QStringLiteral("authorized"));
 
     QFuture<void> unavailable = permission.openMicrophoneSettings();
-    ASSERT_TRUE(waitFinished(unavailable));
+    ASSERT_TRUE(waitUntilFinished(unavailable));
     EXPECT_TRUE(futureError(unavailable).startsWith(QStringLiteral("PlatformException(unavailable")));
 
     installed = {QStringLiteral("pavucontrol"), QStringLiteral("gnome-control-center")};
-    ASSERT_TRUE(waitFinished(permission.openMicrophoneSettings()));
+    ASSERT_TRUE(waitUntilFinished(permission.openMicrophoneSettings()));
     EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-control-center sound")});
 }
 

@@ -60,7 +60,7 @@ protected:
             // Dispose the recogniser (and its worker process) before the container goes.
             auto build = container->read(recognizerProvider);
             if (build.isFinished() && build.resultCount() > 0)
-                waitFinished(build.result()->dispose());
+                waitUntilFinished(build.result()->dispose());
             container.reset();
             drainEvents();
         }
@@ -75,11 +75,11 @@ TEST_F(RealWorkerSessionTest, ListensPublishesAnObservationAndStops)
     speech->addObservationListener(this, [&](const SpeechObservation &o) { observations.append(o); });
 
     const QFuture<void> started = speech->startListening();
-    ASSERT_TRUE(waitFinished(started, 30000));
+    ASSERT_TRUE(waitUntilFinished(started, 30000));
     ASSERT_EQ(futureError(started), QString());
     EXPECT_EQ(state(), SpeechRecognitionState::listening);
 
-    ASSERT_TRUE(spinUntil([&] { return !observations.isEmpty(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !observations.isEmpty(); }, 30000));
     const SpeechObservation &o = observations.first();
     EXPECT_EQ(o.text, QStringLiteral("hello world"));
     EXPECT_FALSE(o.isFinal);
@@ -94,25 +94,25 @@ TEST_F(RealWorkerSessionTest, ListensPublishesAnObservationAndStops)
     EXPECT_EQ(container->read(partialTextProvider), QStringLiteral("hello world"));
 
     const QFuture<void> stopped = speech->stopRecognition();
-    ASSERT_TRUE(waitFinished(stopped, 10000));
+    ASSERT_TRUE(waitUntilFinished(stopped, 10000));
     EXPECT_EQ(state(), SpeechRecognitionState::idle);
 }
 
 TEST_F(RealWorkerSessionTest, AWorkerThatDiesEndsTheSessionAndTheNextStartBuildsANewOne)
 {
     auto speech = container->read(speechProvider);
-    ASSERT_TRUE(waitFinished(speech->startListening(), 30000));
+    ASSERT_TRUE(waitUntilFinished(speech->startListening(), 30000));
     ASSERT_EQ(state(), SpeechRecognitionState::listening);
     ASSERT_EQ(workers.size(), 1);
     const qint64 pid = workers[0]->client().workerProcessId();
     ASSERT_GT(pid, 0);
     ::kill(pid_t(pid), SIGKILL);
-    ASSERT_TRUE(spinUntil([&] { return state() == SpeechRecognitionState::error; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return state() == SpeechRecognitionState::error; }, 10000));
     EXPECT_FALSE(container->read(speechErrorMessageProvider).value_or(QString()).isEmpty());
 
-    ASSERT_TRUE(waitFinished(speech->stopRecognition(), 10000));
+    ASSERT_TRUE(waitUntilFinished(speech->stopRecognition(), 10000));
     const QFuture<void> restarted = speech->startListening();
-    ASSERT_TRUE(waitFinished(restarted, 30000));
+    ASSERT_TRUE(waitUntilFinished(restarted, 30000));
     EXPECT_EQ(futureError(restarted), QString());
     EXPECT_EQ(state(), SpeechRecognitionState::listening);
     ASSERT_EQ(workers.size(), 2);

@@ -46,7 +46,7 @@ TEST_F(ModelPreparationTest, CopiesOnceWritesOrderedManifestAndLeavesNoStaging)
 {
     writeModelAssets();
     const QFuture<PreparedSherpaModel> future = prepareSherpaModel(descriptor());
-    ASSERT_TRUE(waitFinished(future));
+    ASSERT_TRUE(waitUntilFinished(future));
     ASSERT_EQ(futureError(future), QString());
     const PreparedSherpaModel model = future.result();
 
@@ -156,7 +156,7 @@ TEST_F(ModelPreparationTest, FailuresRemoveStagingAndKeepThePreviousModel)
         c.setUp(*this);
 
         const QFuture<PreparedSherpaModel> future = prepareSherpaModel(descriptor());
-        ASSERT_TRUE(waitFinished(future));
+        ASSERT_TRUE(waitUntilFinished(future));
         const QString error = futureError(future);
         if (c.error.isEmpty())
             EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to load asset: "))) << c.name << error.toStdString();

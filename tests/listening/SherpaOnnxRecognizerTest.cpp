@@ -25,7 +25,7 @@ protected:
     template<class T>
     QString outcome(QFuture<T> future)
     {
-        EXPECT_TRUE(waitFinished(future));
+        EXPECT_TRUE(waitUntilFinished(future));
         return futureError(future);
     }
 };

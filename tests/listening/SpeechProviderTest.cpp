@@ -53,7 +53,7 @@ protected:
     template<class T>
     QString outcome(QFuture<T> future)
     {
-        EXPECT_TRUE(waitFinished(future));
+        EXPECT_TRUE(waitUntilFinished(future));
         return futureError(future);
     }
 
@@ -260,7 +260,7 @@ TEST_F(SpeechSessionTest, SettingChangesRebuildAfterDisposalAndResetTheSession)
     settings->setSpeechLanguage(QStringLiteral("en-US"));
     EXPECT_EQ(state(), SpeechRecognitionState::idle); // reset by the language watcher
     // The next use builds the new recogniser, once the old one is disposed.
-    ASSERT_TRUE(waitFinished(container->read(recognizerProvider)));
+    ASSERT_TRUE(waitUntilFinished(container->read(recognizerProvider)));
     ASSERT_EQ(created.size(), 2);
     EXPECT_TRUE(created[0]->isDisposed());
     EXPECT_EQ(created[0]->lifecycle(), SherpaRecognizerLifecycle::disposed);
@@ -268,7 +268,7 @@ TEST_F(SpeechSessionTest, SettingChangesRebuildAfterDisposalAndResetTheSession)
     EXPECT_EQ(platform.workers[0]->disposals, 1);
 
     settings->setSherpaNoiseSuppressEnabled(true);
-    ASSERT_TRUE(waitFinished(container->read(recognizerProvider)));
+    ASSERT_TRUE(waitUntilFinished(container->read(recognizerProvider)));
     ASSERT_EQ(created.size(), 3);
     EXPECT_TRUE(created[1]->isDisposed());
     EXPECT_TRUE(created[2]->noiseSuppress());

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
+#include "TestWait.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -21,24 +23,10 @@ namespace {
 const QString dataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
 const QString invalidConfigError = QStringLiteral("Failed to create offline recognizer. Please check your config");
 
-template <typename T> bool waitFor(const QFuture<T> &future, int timeoutMs = 30000)
-{
-    if (!future.isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<T> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(future);
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        if (!future.isFinished())
-            loop.exec();
-    }
-    return future.isFinished();
-}
-
 // The failure text of a finished future, or empty when it succeeded.
 template <typename T> QString failureOf(QFuture<T> future)
 {
-    if (!waitFor(future))
+    if (!waitUntilFinished(future))
         return QStringLiteral("<still pending>");
     try {
         future.waitForFinished();
@@ -119,7 +107,7 @@ TEST(DecodeWorkerProcess, RequestsNeedAWorkerAndDisposeFailsWhatIsPending)
     // The worker ignores unknown types, so this request is still waiting at dispose.
     const auto pending = client->workerRequest("noSuchRequest");
     QSignalSpy closed(client.get(), &SherpaDecodeWorkerClient::streamsClosed);
-    ASSERT_TRUE(waitFor(client->disposeDecodeWorker(false)));
+    ASSERT_TRUE(waitUntilFinished(client->disposeDecodeWorker(false)));
     EXPECT_EQ(failureOf(pending), "sherpa decode worker disposed");
     EXPECT_EQ(closed.count(), 0);
     EXPECT_FALSE(client->arePartialsClosed());
@@ -127,7 +115,7 @@ TEST(DecodeWorkerProcess, RequestsNeedAWorkerAndDisposeFailsWhatIsPending)
 
     // The same client spawns again; closing the streams is final.
     ASSERT_EQ(failureOf(client->spawnDecodeWorker(skipConfig())), "");
-    ASSERT_TRUE(waitFor(client->disposeDecodeWorker(true)));
+    ASSERT_TRUE(waitUntilFinished(client->disposeDecodeWorker(true)));
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(client->arePartialsClosed() && client->isSpeechActivityClosed());
 }
@@ -183,7 +171,7 @@ TEST(DecodeWorkerProcess, RealLibraryDecodesSpokenAudioFedInChunks)
     EXPECT_EQ(vad[0][0].toBool(), false);
     for (const auto &args : partials)
         EXPECT_NE(args[0].value<SherpaPartialMessage>().streamId, 4);
-    EXPECT_TRUE(waitFor(client->disposeDecodeWorker(true)));
+    EXPECT_TRUE(waitUntilFinished(client->disposeDecodeWorker(true)));
 }
 
 TEST(DecodeWorkerProcess, MissingLibraryAndBadModelsFailInitButTheWorkerGoesOn)
@@ -336,7 +324,7 @@ TEST(DecodeWorkerProcess, WorkerEndsWhenItsInputClosesAndRelaysDebugMessages)
     ASSERT_EQ(failureOf(client->spawnDecodeWorker(config)), "");
     ASSERT_EQ(failureOf(client->startWorkerStream(1)), "");
     client->sendAudioChunk(pcmTone(8000)); // an onset big enough to try a decode, without a recogniser
-    ASSERT_TRUE(waitFor(client->disposeDecodeWorker(true)));
+    ASSERT_TRUE(waitUntilFinished(client->disposeDecodeWorker(true)));
     QVariantList received;
     for (const auto &args : debug)
         received << args[0];

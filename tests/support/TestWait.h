@@ -1,18 +1,17 @@
 #pragma once
-// Spins the event loop until a condition holds. The limit only guards against a hang;
-// tests never depend on how long anything takes.
-#include <QCoreApplication>
-#include <QElapsedTimer>
+// Runs the event loop until a condition holds. The limit only stops a hung test; no test
+// depends on how long anything takes.
+#include <QFuture>
+#include <QtCore/qtestsupport_core.h>
 #include <functional>
 
-inline bool waitUntil(const std::function<bool()> &condition, int limitMs = 10000)
+inline bool waitUntil(const std::function<bool()> &condition, int limitMs = 30000)
 {
-    QElapsedTimer guard;
-    guard.start();
-    while (!condition()) {
-        if (guard.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return QTest::qWaitFor(condition, limitMs);
+}
+
+template<class T>
+bool waitUntilFinished(const QFuture<T> &future, int limitMs = 30000)
+{
+    return waitUntil([&] { return future.isFinished(); }, limitMs);
 }

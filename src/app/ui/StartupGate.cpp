@@ -3,6 +3,7 @@
 #include "core/ui/CircularProgressIndicator.h"
 #include "app/ui/HomeWrappers.h"
 #include "core/StateError.h"
+#include "core/Timers.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -32,7 +33,8 @@ void StartupRun::onFinished(QObject *context, std::function<void(std::exception_
 
 StartupGate::StartupGate(StepsProvider steps, HomeBuilder buildHome, RunObserver postStartup, QWidget *parent)
     : QWidget(parent), m_steps(std::move(steps)), m_buildHome(std::move(buildHome)),
-      m_postStartup(std::move(postStartup))
+      m_postStartup(std::move(postStartup)), m_ownTimers(std::make_unique<QtTimerScheduler>()),
+      m_timers(m_ownTimers.get())
 {
     setObjectName(QStringLiteral("StartupGate"));
     buildViews();
@@ -108,6 +110,8 @@ QString StartupGate::errorText() const
     return m_errorText;
 }
 
+StartupGate::~StartupGate() = default;
+
 void StartupGate::startAppInitialization()
 {
     // Once the home is shown the gate never runs the services again.
@@ -156,7 +160,7 @@ void StartupGate::applyRunOutcome(StartupRun *run)
         if (!m_outcomeWaitingForFirstFrame) {
             m_outcomeWaitingForFirstFrame = true;
             // A window that never gets exposed must not keep the gate waiting.
-            QTimer::singleShot(1000, this, [this, run] {
+            m_firstFrameTimer = m_timers->singleShot(firstFrameWaitMs, [this, run] {
                 if (m_outcomeWaitingForFirstFrame && run == m_run) {
                     m_progressPainted = true;
                     m_outcomeWaitingForFirstFrame = false;

@@ -14,6 +14,8 @@
 class QLabel;
 class QPushButton;
 class QStackedLayout;
+class Timer;
+class TimerScheduler;
 
 // One run of the start-up services (the gate's initFuture).
 class StartupRun : public QObject {
@@ -44,7 +46,13 @@ public:
 
     StartupGate(StepsProvider steps, HomeBuilder buildHome, RunObserver postStartup = {}, QWidget *parent = nullptr);
 
+    ~StartupGate() override;
+
     void startAppInitialization();
+    // The timers of the wait for the first frame (Qt's own unless set; tests set fake ones).
+    void setTimers(TimerScheduler *timers) { m_timers = timers; }
+    // How long an outcome waits for the progress view's first paint before it shows anyway.
+    static constexpr int firstFrameWaitMs = 1000;
 
     Phase phase() const { return m_phase; }
     QString errorText() const;
@@ -76,6 +84,9 @@ private:
     QString m_errorText;
     bool m_progressPainted = false;
     bool m_outcomeWaitingForFirstFrame = false;
+    std::unique_ptr<TimerScheduler> m_ownTimers;
+    TimerScheduler *m_timers = nullptr;
+    std::unique_ptr<Timer> m_firstFrameTimer;
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_progressView = nullptr;
