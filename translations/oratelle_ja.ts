@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>ProgressMarker</name>
+    <message>
+        <source>Document progress: paragraph %1 of %2</source>
+        <translation>原稿の進行状況：全%2段落中の第%1段落</translation>
+    </message>
+</context>
+<context>
     <name>StartupGate</name>
     <message>
         <source>Initializing...</source>

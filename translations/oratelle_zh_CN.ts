@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>ProgressMarker</name>
+    <message>
+        <source>Document progress: paragraph %1 of %2</source>
+        <translation>文稿进度：第 %1 段，共 %2 段</translation>
+    </message>
+</context>
+<context>
     <name>StartupGate</name>
     <message>
         <source>Initializing...</source>
