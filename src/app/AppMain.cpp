@@ -17,7 +17,11 @@
 #include "core/Timers.h"
 #include "app/DatabaseStartupStep.h"
 
+#include "library/IsarService.h"
+
+#include <QCoreApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 namespace {
@@ -38,9 +42,24 @@ PostStartupAnalytics analyticsFor(ProviderContainer &container)
 }
 } // namespace
 
+static QPointer<QMainWindow> &appWindow()
+{
+    static QPointer<QMainWindow> window;
+    return window;
+}
+
 ProviderContainer *rootProviderContainer()
 {
     return rootContainer().get();
+}
+
+void shutDownApp()
+{
+    // Widgets first: they hold subscriptions and services of the container.
+    if (QMainWindow *window = appWindow())
+        delete window->centralWidget();
+    rootContainer().reset();
+    isarServiceInstance().closeDatabase();
 }
 
 void appMain(QMainWindow &window)
@@ -74,6 +93,10 @@ void appMain(QMainWindow &window)
             }
         });
     window.setCentralWidget(app);
+    appWindow() = &window;
+    // Static destruction comes after the application object is gone: too late for a database,
+    // a worker process or a timer.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [] { shutDownApp(); });
     if (startupMarksRequested())
         watchStartupMarks(app->gate());
 }

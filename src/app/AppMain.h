@@ -7,5 +7,10 @@ class ProviderContainer;
 
 void appMain(QMainWindow &window);
 
-// The root state container that appMain created (null before).
+// The root state container that appMain created (null before and after shutDownApp).
 ProviderContainer *rootProviderContainer();
+
+// Ends the app while the application object still exists: the root widget goes, then the root
+// container disposes every provider (recogniser and its decode worker, timers, live lists),
+// then the database closes. appMain runs it from QCoreApplication::aboutToQuit.
+void shutDownApp();

@@ -78,6 +78,13 @@ std::shared_ptr<AppDatabase> IsarService::database() const
     return m_database;
 }
 
+void IsarService::closeDatabase()
+{
+    m_maintenanceTimer.reset();
+    m_database.reset();
+    m_preferences.reset();
+}
+
 void IsarService::resetDefaultScriptsFlag()
 {
     if (m_preferences)

@@ -42,6 +42,9 @@ public:
     bool isOpen() const { return bool(m_database); }
 
     void resetDefaultScriptsFlag();
+    // Stops the maintenance timer and lets the database go (it closes once nothing else
+    // holds it); openDatabase opens it again.
+    void closeDatabase();
 
     static QString notInitializedMessage();
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include "TestWait.h"
+#include "library/IsarService.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,12 @@ TEST(AppMainTest, FirstStartFromAnEmptyConfigFolder)
     EXPECT_TRUE(text.startsWith(QStringLiteral("{\"fontSize\":32.0,\"lineHeight\":1.8,"))) << text.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(text.toUtf8()).object().size(), 43);
     qunsetenv("ORATELLE_BACKEND_URL");
+
+    // Quitting disposes the widgets, the providers and the database while the application
+    // object still exists, not in static destruction after it.
+    EXPECT_TRUE(isarServiceInstance().isOpen());
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_EQ(window.centralWidget(), nullptr);
+    EXPECT_EQ(rootProviderContainer(), nullptr);
+    EXPECT_FALSE(isarServiceInstance().isOpen());
 }
