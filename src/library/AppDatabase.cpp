@@ -47,7 +47,9 @@ void configureConnection(SqliteConnection &connection)
 std::unique_ptr<AppDatabase> AppDatabase::open(const QString &directory, const Options &options)
 {
     const QString path = QDir(directory).filePath(QLatin1String(schema::databaseFileName));
-    auto connection = std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::ReadWriteCreate);
+    auto connection = options.openConnection
+        ? options.openConnection(path)
+        : std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::ReadWriteCreate);
     connection->setBusyTimeout(options.busyTimeoutMs);
     // SQLite falls back to read-only when the file is write-protected; the app
     // can't work that way, so this is an open failure like any other.

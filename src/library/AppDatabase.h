@@ -26,6 +26,9 @@ public:
     {
         // How long a statement waits for another connection's lock.
         int busyTimeoutMs = 3000;
+        // Opens the write connection (read-write, creating the file) unless set; tests put in
+        // a connection in the state they need.
+        std::function<std::unique_ptr<SqliteConnection>(const QString &path)> openConnection;
     };
 
     // Opens (creating when missing) the database file in the directory and

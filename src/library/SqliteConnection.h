@@ -52,7 +52,7 @@ private:
 class SqliteConnection
 {
 public:
-    enum class Mode { ReadWriteCreate, ReadWrite };
+    enum class Mode { ReadWriteCreate, ReadWrite, ReadOnly };
 
     // Opens the file; throws DatabaseError with SQLite's text when it can't.
     SqliteConnection(const QString &path, Mode mode);

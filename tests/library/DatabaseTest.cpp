@@ -6,6 +6,8 @@
 #include "library/ScriptCollection.h"
 #include "library/SqliteConnection.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -264,13 +266,22 @@ TEST(DatabaseOpenFailure, LockedDatabaseFailsUntilTheLockIsReleased)
 
 TEST(DatabaseOpenFailure, ReadOnlyFileIsAnOpenFailure)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind root";
     QTemporaryDir dir;
     openTestDatabase(dir.path());
     const QString path = dir.filePath(QStringLiteral("oratelle_db.sqlite"));
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
-    EXPECT_THROW(openTestDatabase(dir.path()), DatabaseError);
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    // SQLite opens a write-protected file read-only; a connection opened read-only is that
+    // state for every user, root included.
+    AppDatabase::Options readOnly;
+    readOnly.busyTimeoutMs = 0;
+    readOnly.openConnection = [](const QString &file) {
+        return std::make_unique<SqliteConnection>(file, SqliteConnection::Mode::ReadOnly);
+    };
+    try {
+        AppDatabase::open(dir.path(), readOnly);
+        FAIL() << "opened a read-only database";
+    } catch (const DatabaseError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("Unable to open database %1: the file is read-only").arg(path));
+        EXPECT_EQ(error.code(), SQLITE_READONLY);
+    }
     EXPECT_NO_THROW(openTestDatabase(dir.path()));
 }
