@@ -325,15 +325,13 @@ TEST_F(FallbackFixture, CloseClosesTheInnerClient)
 
 TEST(QtHttpClientTest, RefusedConnectionIsANetworkError)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    // The port stays bound while it refuses, so nothing else can answer on it.
+    TestBackend refusing(false);
+    ASSERT_TRUE(refusing.listen(QHostAddress::LocalHost));
+    refusing.refuse();
     QtHttpClient client(8000);
     HttpRequest request;
-    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(refusing.port()));
     const HttpResult result = sendAndWait(client, request);
     ASSERT_TRUE(result.error);
     EXPECT_TRUE(isNetworkError(result.error));

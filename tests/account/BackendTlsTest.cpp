@@ -19,8 +19,7 @@ struct BackendTlsTest : ::testing::Test {
     void SetUp() override
     {
         REQUIRE_TEST_CERTIFICATES();
-        if (!hosts.isValid())
-            GTEST_SKIP() << "127.0.0.2 is not available here";
+        ASSERT_TRUE(hosts.isValid()) << "127.0.0.2 is not available here";
         for (TestBackend *host : {&hosts.primary, &hosts.fallback}) {
             const QByteArray name = host == &hosts.primary ? "backend" : "fallback";
             host->setHandler([name](const TestRequest &) { return TestResponse::text(200, name); });

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         if (s_lexicon->entries().isEmpty())
-            GTEST_SKIP() << "the generated pronunciation dictionary is not in the build tree";
+            FAIL() << "the generated pronunciation dictionary is not in the build tree";
     }
 
     static Metrics run(const QString &fixture, const Scenario &scenario)

@@ -150,8 +150,7 @@ TEST(EnglishLanguagePackTest, RealDictionaryGivesArpabetKeys)
     provider.loadCmuDict().waitForFinished();
     const std::optional<EnglishLexicon> lexicon = englishLexiconForPack(provider);
     ASSERT_TRUE(lexicon.has_value());
-    if (lexicon->entries().isEmpty())
-        GTEST_SKIP() << "the generated dictionary is not in the build tree";
+    ASSERT_FALSE(lexicon->entries().isEmpty()) << "the generated dictionary is not in the build tree";
     const EnglishLanguagePack pack({}, lexicon);
     EXPECT_EQ(pack.lexiconVersion(), QStringLiteral("cmudict-0.7b"));
     const QList<AlignmentToken> tokens = pack.tokenize(QStringLiteral("hello"));

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (!s_lexicon)
-            GTEST_SKIP() << "the generated Japanese lexicon is not in the build tree";
+            FAIL() << "the generated Japanese lexicon is not in the build tree";
     }
 
     static Metrics run(const QString &fixture, const Scenario &scenario)

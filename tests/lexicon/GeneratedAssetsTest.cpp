@@ -15,8 +15,7 @@ QFileInfo assetFile(const char *key) { return QFileInfo(QDir(buildBase).filePath
 TEST(GeneratedLexiconAssetsTest, EnglishHasCommonWordsWithStress)
 {
     const QFileInfo file = assetFile(CmuDictProvider::assetKey);
-    if (!file.exists())
-        GTEST_SKIP() << "not generated: " << file.filePath().toStdString();
+    ASSERT_TRUE(file.exists()) << "not generated: " << file.filePath().toStdString();
     EXPECT_GT(file.size(), 2'000'000);
     EXPECT_TRUE(QFileInfo::exists(file.dir().filePath(QStringLiteral("LICENSE.txt"))));
 
@@ -33,8 +32,7 @@ TEST(GeneratedLexiconAssetsTest, EnglishHasCommonWordsWithStress)
 TEST(GeneratedLexiconAssetsTest, JapaneseHasWordsAndKanjiInHiragana)
 {
     const QFileInfo file = assetFile(JapaneseDictProvider::assetKey);
-    if (!file.exists())
-        GTEST_SKIP() << "not generated: " << file.filePath().toStdString();
+    ASSERT_TRUE(file.exists()) << "not generated: " << file.filePath().toStdString();
     EXPECT_GT(file.size(), 4'000'000);
     for (const char *notice : {"NOTICE.txt", "LICENSE-ipadic.txt", "LICENSE-kanjidic2.txt"})
         EXPECT_TRUE(QFileInfo::exists(file.dir().filePath(QString::fromLatin1(notice)))) << notice;
@@ -55,8 +53,8 @@ TEST(AssetBaseDirectoryTest, EnvironmentFirstThenNearestAssetsFolder)
     EXPECT_EQ(assetBaseDirectory(), "/somewhere/else");
     qunsetenv(assetBaseDirEnvironmentVariable);
 
-    if (!QFileInfo(QDir(buildBase).filePath(QStringLiteral("assets"))).isDir())
-        GTEST_SKIP() << "no asset folder in the build tree";
+    ASSERT_TRUE(QFileInfo(QDir(buildBase).filePath(QStringLiteral("assets"))).isDir())
+        << "no asset folder in the build tree";
     // This program lives two levels below the build tree's asset folder.
     EXPECT_EQ(QDir(assetBaseDirectory()).canonicalPath(), QDir(buildBase).canonicalPath());
 }

@@ -28,7 +28,7 @@ protected:
     {
         if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx"))
             || !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
-            GTEST_SKIP() << "decode worker or test model not built";
+            FAIL() << "decode worker or test model not built (build the decode-worker and test-model targets)";
         auto store = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
         const QString support = dir.filePath(QStringLiteral("support"));
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{

@@ -6,6 +6,10 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 QByteArray TestRequest::path() const
 {
@@ -70,6 +74,40 @@ QSslConfiguration serverConfiguration(const QSslCertificate &certificate, const 
 }
 } // namespace
 
+// A TCP socket bound to address:port that this process's other sockets on that port may share
+// (SO_REUSEPORT): a listener and a bound, not listening holder can then hand the port over
+// without a moment in which another program could take it. -1 on failure.
+static int boundSocket(const QHostAddress &address, quint16 port)
+{
+    bool ipv4 = false;
+    const quint32 ip = address.toIPv4Address(&ipv4);
+    if (!ipv4)
+        return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(port);
+    socketAddress.sin_addr.s_addr = htonl(ip);
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0
+        || ::bind(fd, reinterpret_cast<const sockaddr *>(&socketAddress), sizeof socketAddress) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+static quint16 boundPort(int fd)
+{
+    sockaddr_in socketAddress{};
+    socklen_t length = sizeof socketAddress;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&socketAddress), &length) != 0)
+        return 0;
+    return ntohs(socketAddress.sin_port);
+}
+
 // A QSslServer that hands the special behaviours' connections over unencrypted.
 class TestBackend::Listener : public QSslServer {
 public:
@@ -107,6 +145,8 @@ TestBackend::TestBackend(bool tls, QObject *parent) : QObject(parent), m_tls(tls
 
 TestBackend::~TestBackend()
 {
+    if (m_portHold >= 0)
+        ::close(m_portHold);
     for (const auto &socket : std::as_const(m_sockets)) {
         if (socket)
             socket->abort();
@@ -115,16 +155,28 @@ TestBackend::~TestBackend()
 
 bool TestBackend::listen(const QHostAddress &address, quint16 port)
 {
-    m_listener = std::make_unique<Listener>(this);
-    if (!m_listener->listen(address, port))
+    const int fd = boundSocket(address, port);
+    if (fd < 0)
         return false;
+    auto listener = std::make_unique<Listener>(this);
+    if (::listen(fd, 64) != 0 || !listener->setSocketDescriptor(fd)) {
+        ::close(fd);
+        return false;
+    }
+    m_listener = std::move(listener);
     m_address = address;
-    m_port = m_listener->serverPort();
+    m_port = boundPort(fd);
+    if (m_portHold >= 0) {
+        ::close(m_portHold);
+        m_portHold = -1;
+    }
     return true;
 }
 
 void TestBackend::refuse()
 {
+    if (m_listener && m_portHold < 0)
+        m_portHold = boundSocket(m_address, m_port);
     if (m_listener)
         m_listener->close();
     m_listener.reset();

@@ -67,9 +67,10 @@ public:
     explicit TestBackend(bool tls = true, QObject *parent = nullptr);
     ~TestBackend() override;
 
-    // Port 0 picks a free port.
+    // Port 0 picks a free port (IPv4 addresses).
     bool listen(const QHostAddress &address, quint16 port = 0);
-    // Stops listening and drops every open connection: the port refuses.
+    // Stops listening and drops every open connection: the port refuses. The port stays
+    // bound (not listening), so nothing else takes it before resume().
     void refuse();
     // Listens again on the same address and port.
     bool resume();
@@ -110,6 +111,8 @@ private:
     std::unique_ptr<Listener> m_listener;
     QHostAddress m_address;
     quint16 m_port = 0;
+    // The bound, not listening socket that keeps the port while it refuses; -1 when none.
+    int m_portHold = -1;
     Handler m_handler;
     QList<std::pair<std::pair<QByteArray, QByteArray>, Handler>> m_routes;
     QList<TestRequest> m_requests;
