@@ -271,12 +271,13 @@ void setAppLocalizations(QObject *root, const AppLocalizations &l10n)
 {
     if (!root)
         return;
+    const bool translatorChanged = installedAppUiLanguage() != l10n.language();
     installAppTranslator(l10n);
     const QVariant previous = root->property(kLanguageProperty);
     root->setProperty(kLanguageProperty, int(l10n.language()));
     // The translator's own notice reaches top-level widgets only later (a posted event);
     // the tree re-translates now.
-    if (!previous.isValid() || previous.toInt() != int(l10n.language()))
+    if (translatorChanged || !previous.isValid() || previous.toInt() != int(l10n.language()))
         sendLanguageChange(root);
 }
 

@@ -97,4 +97,13 @@ TEST(AppLocalizationsTest, WindowsCarryTheirLanguageAndTellTheirWidgets)
     setAppLocalizations(&window, EnglishLocalizations::instance());
     EXPECT_EQ(child.languageChanges, changes + 1);
     EXPECT_EQ(child.translatorAtChange, AppUiLanguage::english);
+
+    // Attaching the language again restores its translator when something else replaced it.
+    setAppLocalizations(&window, JapaneseLocalizations::instance());
+    installAppTranslator(TraditionalChineseLocalizations::instance());
+    const int before = child.languageChanges;
+    setAppLocalizations(&window, JapaneseLocalizations::instance());
+    EXPECT_EQ(installedAppUiLanguage(), AppUiLanguage::japanese);
+    EXPECT_EQ(child.languageChanges, before + 1);
+    EXPECT_EQ(child.translatorAtChange, AppUiLanguage::japanese);
 }

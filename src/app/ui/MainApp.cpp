@@ -104,11 +104,10 @@ void MainApp::apply(const AppSettings &settings)
         emit themeApplied(dark);
     }
     const AppLocalizations &l10n = appLocalizationsForSetting(settings.language, system.uiLanguages);
-    if (&l10n != &appLocalizationsOf(this) || !property("oratelleLocalizationsSet").toBool()) {
-        setAppLocalizations(this, l10n);
-        setProperty("oratelleLocalizationsSet", true);
+    // Also puts the language's translator back should anything have replaced it.
+    setAppLocalizations(this, l10n);
+    if (locale() != l10n.locale())
         setLocale(l10n.locale());
-    }
 }
 
 PrompterChromeTheme prompterChromeThemeOf(const QWidget *context)
