@@ -3,6 +3,7 @@
 #include "app/InstallationCheck.h"
 #include "core/BinaryMessenger.h"
 #include "core/CrashCapture.h"
+#include "speech/permission/LinuxDeviceInfoHandler.h"
 #include "speech/permission/LinuxMicrophonePermissionHandler.h"
 
 #include <QMainWindow>
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     // The host's end of the app's channels.
     BinaryMessenger hostMessenger(QStringLiteral("host"));
     registerLinuxMicrophonePermissionHandler(&hostMessenger);
+    registerLinuxDeviceInfoHandler(&hostMessenger);
 
     QMainWindow window;
     window.setObjectName(QStringLiteral("OratelleMainWindow"));

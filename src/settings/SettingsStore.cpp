@@ -53,11 +53,14 @@ AppSettings SettingsRepository::loadSettings() const
         migrateLegacySettingsJson(json);
         const AppSettings parsed = settingsFromJson(json);
         const AppSettings normalized = normalizeSettings(parsed);
-        if (!settingsEquals(normalized, parsed))
-            saveSettingsJson(normalized);
+        if (!settingsEquals(normalized, parsed)) {
+            try {
+                saveSettingsJson(normalized);
+            } catch (const SettingsWriteError &) {
+                // The stored text was readable; only rewriting it failed: keep what the user had.
+            }
+        }
         return normalized;
-    } catch (const SettingsWriteError &) {
-        // The stored text was readable; only rewriting it failed.
     } catch (...) {
         keepUnreadableText(*stored);
     }

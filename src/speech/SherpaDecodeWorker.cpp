@@ -6,6 +6,7 @@
 #include <QCborArray>
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -119,15 +120,18 @@ void SherpaDecodeWorker::handleMessage(const QVariantMap &message)
         if (!isAbsentValue(rawPayload) && rawPayload.typeId() != QMetaType::QVariantMap)
             reader().wrongType(QStringLiteral("payload"), ValueKind::map, rawPayload);
         static const QStringList known = {"init", "start", "chunk", "setSuspended", "setDecodeProfile", "stop", "dispose"};
-        if (known.contains(type)) {
-            dispatch(type, rawPayload.toMap());
-            if (type != QLatin1String("chunk")) {
-                QCborMap reply;
-                reply.insert(QStringLiteral("type"), QStringLiteral("result"));
-                reply.insert(QStringLiteral("requestId"), requestId ? QCborValue(*requestId) : QCborValue(nullptr));
-                reply.insert(QStringLiteral("result"), true);
-                m_host.sendMessage(reply);
-            }
+        // A caller that waits for a reply to an unknown request hears so at once, not at its time-out.
+        if (!known.contains(type) && !requestId)
+            return; // nobody waits for it
+        if (!known.contains(type))
+            throw std::invalid_argument(("Unknown request type: " + type).toStdString());
+        dispatch(type, rawPayload.toMap());
+        if (type != QLatin1String("chunk")) {
+            QCborMap reply;
+            reply.insert(QStringLiteral("type"), QStringLiteral("result"));
+            reply.insert(QStringLiteral("requestId"), requestId ? QCborValue(*requestId) : QCborValue(nullptr));
+            reply.insert(QStringLiteral("result"), true);
+            m_host.sendMessage(reply);
         }
     } catch (const std::exception &error) {
         if (requestId) {
@@ -247,7 +251,7 @@ void SherpaDecodeWorker::ingestChunk(const QVariantMap &payload)
     m_buffer.append(samples);
     m_newSinceQuick += n;
     m_newSinceSlow += n;
-    const qint64 now = m_host.wallClockMicros();
+    const qint64 now = m_host.steadyMicros();
     const bool wasActive = m_vad.isSpeechActive(now);
     const bool speech = m_vad.updateVoiceActivity(samples.data(), n, now);
     if (speech && !wasActive) {
@@ -375,7 +379,7 @@ void SherpaDecodeWorker::attemptDecode(bool forceQuick)
         return;
     }
 
-    const qint64 now = m_host.wallClockMicros();
+    const qint64 now = m_host.steadyMicros();
     const bool speechActive = m_vad.isSpeechActive(now);
     const bool highCost = m_vad.isHighCostEligible(now, forceQuick);
     DecodeScheduleInputs inputs;

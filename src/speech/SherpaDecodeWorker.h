@@ -22,9 +22,10 @@ public:
     virtual ~SherpaWorkerHost() = default;
     virtual void sendMessage(const QCborMap &message) = 0;
     virtual void sendDebugMessage(const QCborValue &message) = 0;
-    // Wall clock, microseconds since the epoch: schedule times and emittedAtMicros.
+    // Wall clock, microseconds since the epoch: only for emittedAtMicros.
     virtual qint64 wallClockMicros() = 0;
-    // Steady clock for decode durations.
+    // Monotonic clock for every interval (voice activity, decode cadence, decode durations):
+    // a step of the system clock must not stall or hurry decoding.
     virtual qint64 steadyMicros() = 0;
     virtual void startTickTimer(qint64 periodUs) = 0;
     virtual void cancelTickTimer() = 0;

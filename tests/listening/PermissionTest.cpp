@@ -2,6 +2,7 @@
 
 #include "core/MethodChannel.h"
 #include "speech/permission/DeviceCapability.h"
+#include "speech/permission/LinuxDeviceInfoHandler.h"
 #include "speech/permission/LinuxMicrophonePermissionHandler.h"
 #include "speech/permission/MacOSMicrophonePermission.h"
 
@@ -108,6 +109,24 @@ TEST_F(PermissionChannelTest, DeviceCapacityReadsKeysAndNeverFails)
     };
     for (const auto &t : thresholds)
         EXPECT_EQ(isLowEndDevice(t.info), t.lowEnd);
+}
+
+TEST_F(PermissionChannelTest, LinuxDeviceInfoHandlerAnswersFromTheMachine)
+{
+    MachineFacts facts{2, 16LL << 30};
+    registerLinuxDeviceInfoHandler(&host, [&] { return facts; });
+    DeviceCapability capability(&engine);
+    EXPECT_EQ(awaitValue(capability.detectDeviceCapacity()), (DeviceCapacityInfo{16LL << 30, 2}));
+    EXPECT_TRUE(awaitValue(capability.isLowEndDevice()));
+    facts = {8, std::nullopt}; // a figure the system cannot give is left out
+    EXPECT_EQ(awaitValue(capability.detectDeviceCapacity()), (DeviceCapacityInfo{std::nullopt, 8}));
+    EXPECT_FALSE(awaitValue(capability.isLowEndDevice()));
+
+    // This machine's own figures are plausible.
+    const MachineFacts machine = readMachineFacts();
+    ASSERT_TRUE(machine.cpuCores && machine.memoryBytes);
+    EXPECT_GE(*machine.cpuCores, 1);
+    EXPECT_GE(*machine.memoryBytes, 64LL << 20);
 }
 
 TEST_F(PermissionChannelTest, LinuxHandlerAnswersFromTheInputDevice)

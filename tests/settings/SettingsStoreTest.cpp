@@ -1,6 +1,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -165,6 +166,21 @@ TEST_F(SettingsStoreFixture, FailedWritesReachTheCallerAfterTheStateChanged)
     EXPECT_TRUE(settingsEquals(state(), defaultAppSettings()));
     EXPECT_THROW(notifier()->setFontSize(50), SettingsWriteError);
     EXPECT_EQ(state().fontSize, 50.0);
+}
+
+TEST_F(SettingsStoreFixture, ReadableSettingsSurviveAFailedRewrite)
+{
+    // Readable but not normalised; then the folder becomes a file, so the rewrite fails.
+    store->setString(appSettingsKey, QStringLiteral("{\"fontSize\":500,\"themeMode\":\"dark\"}"));
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("config"))).removeRecursively());
+    QFile blocker(dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const AppSettings loaded = repository().loadSettings();
+    EXPECT_EQ(loaded.themeMode, QStringLiteral("dark"));
+    EXPECT_EQ(loaded.fontSize, normalizeSettings(loaded).fontSize);
+    EXPECT_NE(loaded.fontSize, defaultAppSettings().fontSize);
+    EXPECT_EQ(state().themeMode, QStringLiteral("dark"));
 }
 
 TEST(SharedPreferencesProviderTest, MustBeOverridden)

@@ -65,6 +65,27 @@ std::unique_ptr<SherpaDecodeWorkerClient> newClient(const QProcessEnvironment &e
 }
 
 // The PCM samples of a 16-bit WAV file's data chunk.
+// A 16-bit mono PCM WAV file holding these samples.
+QByteArray wavBytes(const QByteArray &samples, quint32 rate)
+{
+    QByteArray out;
+    auto u32 = [&out](quint32 v) { out.append(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&out](quint16 v) { out.append(reinterpret_cast<const char *>(&v), 2); };
+    out += "RIFF";
+    u32(36 + quint32(samples.size()));
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out += "data";
+    u32(quint32(samples.size()));
+    return out + samples;
+}
+
 QByteArray wavData(const QString &path)
 {
     QFile file(path);
@@ -104,8 +125,13 @@ TEST(DecodeWorkerProcess, RequestsNeedAWorkerAndDisposeFailsWhatIsPending)
     ASSERT_EQ(ids.size(), 3); // init, start, setSuspended
     EXPECT_EQ(ids[2], ids[1] + 1);
 
-    // The worker ignores unknown types, so this request is still waiting at dispose.
-    const auto pending = client->workerRequest("noSuchRequest");
+    // An unknown request is refused at once rather than left to its time-out.
+    EXPECT_EQ(failureOf(client->workerRequest("noSuchRequest")), "Unknown request type: noSuchRequest");
+
+    // A stopped worker answers nothing: dispose gives up waiting and fails what is pending.
+    ASSERT_GT(client->workerProcessId(), 0);
+    ::kill(pid_t(client->workerProcessId()), SIGSTOP);
+    const auto pending = client->workerRequest("start");
     QSignalSpy closed(client.get(), &SherpaDecodeWorkerClient::streamsClosed);
     ASSERT_TRUE(waitUntilFinished(client->disposeDecodeWorker(false)));
     EXPECT_EQ(failureOf(pending), "sherpa decode worker disposed");
@@ -125,8 +151,10 @@ TEST(DecodeWorkerProcess, AWorkerThatDiesFailsItsRequestsAndIsReported)
     auto client = newClient();
     ASSERT_EQ(failureOf(client->spawnDecodeWorker(skipConfig())), "");
     QSignalSpy failed(client.get(), &SherpaDecodeWorkerClient::workerFailed);
-    const auto pending = client->workerRequest("noSuchRequest");
+    // Stopped first, so the request is surely never answered.
     ASSERT_GT(client->workerProcessId(), 0);
+    ::kill(pid_t(client->workerProcessId()), SIGSTOP);
+    const auto pending = client->workerRequest("start");
     ::kill(pid_t(client->workerProcessId()), SIGKILL);
     ASSERT_TRUE(failed.wait(30000));
     EXPECT_EQ(failed[0][0].toString(), "sherpa decode worker crashed");
@@ -289,12 +317,31 @@ TEST(DecodeFileTool, PrintsEveryWorkerMessageAsJson)
     EXPECT_TRUE(texts.contains("hello world")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.first().startsWith("{\"type\": \"ready\""));
 
-    QProcess missing;
-    missing.start(QStringLiteral(DECODE_FILE_PROGRAM),
-                  {"--model", dataDir + "/nowhere", "--fast", dataDir + "/hello-world-16k.wav"});
-    ASSERT_TRUE(missing.waitForFinished(60000));
-    EXPECT_EQ(missing.exitCode(), 1);
-    EXPECT_TRUE(missing.readAllStandardOutput().contains(invalidConfigError.toUtf8()));
+    // Bad inputs are named: a model folder without a model file, audio without samples.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("tokens-only"));
+    QFile tokens(dir.filePath(QStringLiteral("tokens-only/tokens.txt")));
+    ASSERT_TRUE(tokens.open(QIODevice::WriteOnly));
+    tokens.close();
+    QFile emptyWav(dir.filePath(QStringLiteral("empty.wav")));
+    ASSERT_TRUE(emptyWav.open(QIODevice::WriteOnly));
+    emptyWav.write(wavBytes(QByteArray(), 16000)); // a header and no samples
+    emptyWav.close();
+    const struct {
+        QStringList arguments;
+        const char *message;
+    } refusals[] = {
+        {{"--model", dataDir + "/nowhere", "--fast", dataDir + "/hello-world-16k.wav"}, "does not exist"},
+        {{"--model", dir.filePath("tokens-only"), "--fast", dataDir + "/hello-world-16k.wav"}, "has no model.int8.onnx"},
+        {{"--model", dataDir + "/good", "--fast", emptyWav.fileName()}, "holds no audio samples"},
+    };
+    for (const auto &refusal : refusals) {
+        QProcess refused;
+        refused.start(QStringLiteral(DECODE_FILE_PROGRAM), refusal.arguments);
+        ASSERT_TRUE(refused.waitForFinished(60000));
+        EXPECT_EQ(refused.exitCode(), 1);
+        EXPECT_TRUE(refused.readAllStandardError().contains(refusal.message)) << refusal.message;
+    }
 }
 
 TEST(DecodeWorkerProcess, WorkerEndsWhenItsInputClosesAndRelaysDebugMessages)

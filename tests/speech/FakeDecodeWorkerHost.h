@@ -18,6 +18,13 @@ struct FakeDecodeWorkerHost : SherpaWorkerHost {
     qint64 timerPeriodUs = 0;
     int timerStarts = 0;
 
+    // Time passes on both clocks; a step of the system clock moves only wallUs.
+    void advance(qint64 us)
+    {
+        wallUs += us;
+        steady += us;
+    }
+
     void sendMessage(const QCborMap &message) override { messages << message.toVariantMap(); }
     void sendDebugMessage(const QCborValue &message) override { debugMessages << message.toVariant(); }
     qint64 wallClockMicros() override { return wallUs; }

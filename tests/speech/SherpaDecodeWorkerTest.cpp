@@ -44,13 +44,13 @@ protected:
     void chunk(const QByteArray &bytes, qint64 advanceUs = 200000)
     {
         worker.handleMessage({{"type", "chunk"}, {"payload", QVariantMap{{"data", bytes}}}});
-        host.wallUs += advanceUs;
+        host.advance(advanceUs);
     }
 
     void tick(qint64 advanceUs = 140000)
     {
         worker.tick();
-        host.wallUs += advanceUs;
+        host.advance(advanceUs);
     }
 
     QVariantList partials() { return host.take("partial"); }
@@ -194,8 +194,8 @@ TEST_F(DecodeWorkerTest, EmptyDecodesBackOffSlowDecodingUntilSpeechReturns)
         request("setSuspended", {{"suspended", false}});
     }
     EXPECT_EQ(script().windowSizes.size(), 3u);
-    EXPECT_TRUE(worker.voiceActivity().isInBackoff(host.wallUs));
-    EXPECT_TRUE(worker.voiceActivity().isSpeechActive(host.wallUs));
+    EXPECT_TRUE(worker.voiceActivity().isInBackoff(host.steady));
+    EXPECT_TRUE(worker.voiceActivity().isSpeechActive(host.steady));
 
     // In the back-off: no slow decode, but idle decodes become eligible.
     script().queue = {"noise"};
@@ -209,7 +209,7 @@ TEST_F(DecodeWorkerTest, EmptyDecodesBackOffSlowDecodingUntilSpeechReturns)
 
     // A speech chunk ends the back-off at once.
     chunk(pcmTone(3200), 0);
-    EXPECT_FALSE(worker.voiceActivity().isInBackoff(host.wallUs));
+    EXPECT_FALSE(worker.voiceActivity().isInBackoff(host.steady));
 }
 
 TEST_F(DecodeWorkerTest, SlowDecodeNeverRunsTwiceAtOneCursorAndFailuresReleaseIt)
@@ -308,7 +308,7 @@ TEST_F(DecodeWorkerTest, ChunksOutsideAStreamAndOddByteCounts)
     // Without a recogniser the worker ingests and detects but never decodes.
     chunk(pcmTone(16000));
     tick();
-    EXPECT_TRUE(worker.voiceActivity().isSpeechActive(host.wallUs - 100000));
+    EXPECT_TRUE(worker.voiceActivity().isSpeechActive(host.steady - 100000));
     EXPECT_TRUE(host.take().isEmpty());
 
     request("stop");
@@ -319,12 +319,16 @@ TEST_F(DecodeWorkerTest, ChunksOutsideAStreamAndOddByteCounts)
 
 TEST_F(DecodeWorkerTest, RequestRepliesAndInitFailures)
 {
-    // Unknown types and chunks get no reply; a result without an id carries null.
+    // An unknown type with an id is refused at once; without an id it is ignored.
+    // Chunks get no reply; a result without an id carries null.
     worker.handleMessage({{"type", "bogus"}, {"requestId", 1}});
+    worker.handleMessage({{"type", "bogus"}});
     worker.handleMessage({{"type", "stop"}});
-    ASSERT_EQ(host.messages.size(), 1);
-    EXPECT_TRUE(host.messages[0].toMap().value("requestId").isNull());
-    EXPECT_EQ(host.messages[0].toMap().value("result"), true);
+    ASSERT_EQ(host.messages.size(), 2);
+    EXPECT_EQ(host.messages[0].toMap(),
+              (QVariantMap{{"type", "error"}, {"requestId", 1}, {"message", "Unknown request type: bogus"}}));
+    EXPECT_TRUE(host.messages[1].toMap().value("requestId").isNull());
+    EXPECT_EQ(host.messages[1].toMap().value("result"), true);
     host.take();
 
     const QVariantMap badTuning = request(
@@ -464,11 +468,39 @@ TEST_F(DecodeWorkerTest, SilenceAfterSpeechGivesIdleAndTrailingDecodes)
     chunk(pcmTone(3200), 0);
     partials();
     request("setSuspended", {{"suspended", true}});
-    host.wallUs += 1000000;
+    host.advance(1000000);
     chunk(pcmSilence(6400), 0);
     request("setSuspended", {{"suspended", false}});
     const QVariantMap p = only(partials());
     EXPECT_EQ(p.value("decodeKind"), "quick");
     EXPECT_EQ(p.value("observationOrigin"), "trailingSpeech");
     EXPECT_EQ(p.value("speechActive"), false);
+}
+
+TEST_F(DecodeWorkerTest, SystemClockStepsNeitherStallNorHurryDecoding)
+{
+    initAndStart();
+    script().function = [](const std::vector<float> &s) { return QString("t%1").arg(s.size()); };
+    QStringList kinds;
+    QList<qint64> emitted;
+    for (int i = 0; i < 60; ++i) { // 12 s of speech; the system clock jumps back an hour half-way
+        if (i == 30)
+            host.wallUs -= 3600LL * 1000000;
+        chunk(pcmTone(3200, 0.3, i * 3200), 100000);
+        tick(100000);
+        for (const QVariant &v : partials()) {
+            kinds << v.toMap().value("decodeKind").toString();
+            emitted << v.toMap().value("emittedAtMicros").toLongLong();
+        }
+    }
+    // The same cadence as without the step: slow decodes go on after it.
+    EXPECT_GE(kinds.count("slow"), 6);
+    EXPECT_LE(kinds.count("slow"), 8);
+    // emittedAtMicros alone follows the wall clock.
+    EXPECT_LT(emitted.last(), emitted.first());
+
+    // A jump forward during speech does not end the speech hold.
+    host.wallUs += 3600LL * 1000000;
+    chunk(pcmSilence(1600), 0);
+    EXPECT_TRUE(worker.voiceActivity().isSpeechActive(host.steady));
 }
