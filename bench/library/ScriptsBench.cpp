@@ -8,6 +8,7 @@
 #include "library/ScriptRecords.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -57,20 +58,43 @@ void spinUntil(Predicate predicate)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// The process's peak resident memory (VmHWM), in MB; resetPeakMemory() starts a new peak.
+void resetPeakMemory()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+double peakMemoryMB()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+// peakMemoryMB: the whole process's peak while the database opens and the first list arrives.
 void BM_OpenAndFirstLiveList(benchmark::State &state)
 {
     application();
     const QString directory = libraryWith(int(state.range(0)));
+    resetPeakMemory();
     for (auto _ : state) {
         auto db = AppDatabase::open(directory, {});
         std::shared_ptr<AppDatabase> shared(std::move(db));
         qsizetype size = -1;
         ScriptListWatcher watcher(
-            shared, [&](const QList<OraScript> &scripts) { size = scripts.size(); }, [&](const QString &) { size = 0; });
+            shared, [&](const QList<ScriptSummary> &scripts) { size = scripts.size(); }, [&](const QString &) { size = 0; });
         watcher.start();
         spinUntil([&] { return size >= 0; });
         benchmark::DoNotOptimize(size);
     }
+    state.counters["peakMemoryMB"] = peakMemoryMB();
 }
 BENCHMARK(BM_OpenAndFirstLiveList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -94,7 +118,7 @@ void BM_LiveListRequeryAfterCommit(benchmark::State &state)
     const QString directory = libraryWith(int(state.range(0)));
     std::shared_ptr<AppDatabase> db(AppDatabase::open(directory, {}));
     int deliveries = 0;
-    ScriptListWatcher watcher(db, [&](const QList<OraScript> &) { ++deliveries; }, [&](const QString &) { ++deliveries; });
+    ScriptListWatcher watcher(db, [&](const QList<ScriptSummary> &) { ++deliveries; }, [&](const QString &) { ++deliveries; });
     watcher.start();
     spinUntil([&] { return deliveries == 1; });
     OraScript edited = *scriptsCollection(*db).get(2);

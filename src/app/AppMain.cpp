@@ -9,6 +9,7 @@
 #include "app/StartupMarks.h"
 #include "app/StartupSteps.h"
 #include "app/review/ReviewPromptService.h"
+#include "core/Clock.h"
 #include "core/CrashCapture.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
@@ -16,6 +17,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
 #include "app/DatabaseStartupStep.h"
+#include "library/IsarService.h"
 
 #include "library/IsarService.h"
 
@@ -92,6 +94,8 @@ void appMain(QMainWindow &window)
                 // Without an analytics service the app simply runs without analytics.
             }
         });
+    app->gate()->setRecoveryOffer(
+        damagedDatabaseRecovery(isarServiceInstance(), [] { return appClock().now(); }));
     window.setCentralWidget(app);
     appWindow() = &window;
     // Static destruction comes after the application object is gone: too late for a database,

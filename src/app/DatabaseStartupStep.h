@@ -4,6 +4,7 @@
 // Retry runs the step again.
 #include "app/StartupSteps.h"
 
+#include <QDateTime>
 #include <functional>
 #include <memory>
 
@@ -17,3 +18,7 @@ StartupStep databaseStartupStep(IsarService &service, std::function<std::shared_
 // The step for the app's one database service (isarServiceInstance) with the root
 // container's preferences store.
 StartupStep appDatabaseStartupStep();
+
+// For a database file that is not a database or is corrupt: keep it aside (renamed beside
+// itself with a time stamp, never deleted) and start with a new, empty library.
+StartupRecoveryOffer damagedDatabaseRecovery(IsarService &service, std::function<QDateTime()> now);

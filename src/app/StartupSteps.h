@@ -9,6 +9,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
 using StartupStepDone = std::function<void(std::exception_ptr error)>;
 
@@ -19,6 +20,18 @@ struct StartupStep {
     // A failure of an optional step is ignored and the run goes on.
     bool optional = false;
 };
+
+// A way out of a start-up failure that Retry alone cannot mend (a damaged database file).
+struct StartupRecovery {
+    // Says what is wrong and what the action will do (where files go).
+    QString explanation;
+    QString actionText;
+    // Throws when it cannot be done; the gate then shows that error and runs the services again
+    // only after it succeeded.
+    std::function<void()> perform;
+};
+// Looks at a run's failure and offers a recovery for it, or nothing.
+using StartupRecoveryOffer = std::function<std::optional<StartupRecovery>(std::exception_ptr error)>;
 
 // The app's steps in order, with the given database step (appDatabaseStartupStep in the app).
 QList<StartupStep> defaultStartupSteps(StartupStep openDatabase);

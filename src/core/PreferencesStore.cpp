@@ -1,5 +1,6 @@
 #include "core/PreferencesStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,8 +27,11 @@ PreferencesStore::PreferencesStore(const QString &path) : m_path(path)
         m_values = document.object();
         return;
     }
-    const QString aside = path + QStringLiteral(".corrupt");
-    QFile::remove(aside);
+    // Each damaged file keeps its own time-stamped copy; a later corruption never replaces an earlier one.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString aside = path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
     QFile::rename(path, aside);
     m_loadError = QStringLiteral("Unreadable preferences moved to %1: %2")
                       .arg(aside, parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")

@@ -23,7 +23,7 @@ class PreferencesStore
 {
 public:
     // Loads the file at path. A missing file is an empty store. A file that is not a JSON
-    // object is moved aside to "<path>.corrupt" (so the next write cannot destroy it) and the
+    // object is moved aside to "<path>.corrupt-<UTC time stamp>" (never replacing an earlier copy) and the
     // store starts empty; loadError() then says what happened.
     explicit PreferencesStore(const QString &path);
 

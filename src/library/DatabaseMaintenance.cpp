@@ -7,6 +7,7 @@
 #include "library/ScriptCollection.h"
 #include "library/ScriptRecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,16 @@ bool mayBeLegacy(QByteArrayView uuid)
 bool matchesDemo(const OraScript &script, const DemoScriptText &demo)
 {
     return script.title == demo.title && (script.description == demo.description || script.tags == demo.tags);
+}
+
+// Whether a stored script (deleted ones included) already is this demo: by title with its
+// description or tags, or by a text the demo has had. The flag lives in the preferences, which
+// can be lost; the demos themselves are the sure sign that seeding already ran.
+bool libraryHoldsDemo(const QList<OraScript> &stored, const DemoScriptText &demo)
+{
+    return std::any_of(stored.cbegin(), stored.cend(), [&](const OraScript &script) {
+        return matchesDemo(script, demo) || demo.earlierContents.contains(script.content);
+    });
 }
 
 void throwIfFailed(bool ok, PreferencesStore &preferences)
@@ -164,6 +175,20 @@ void createDefaultScripts(AppDatabase &database, PreferencesStore &preferences, 
     if (seeded && scriptsCollection(database).count() >= 1)
         return;
 
+    const DemoScriptText &chineseDemo = chineseDemoScript();
+    const DemoScriptText &englishDemo = englishDemoScript();
+    // Only the rows that can be demos are read: by title or by a demo text.
+    QByteArray clause = "title IN (?, ?)";
+    QVariantList values{chineseDemo.title, englishDemo.title};
+    for (const DemoScriptText *demo : {&chineseDemo, &englishDemo}) {
+        for (const QString &text : demo->earlierContents) {
+            clause += " OR content = ?";
+            values << text;
+        }
+    }
+    const QList<OraScript> stored =
+        ScriptCollection::readWhere(database.connection(), ScriptCondition{clause.constData(), values});
+
     const QDateTime created = now().toUTC();
     auto demoScript = [](const DemoScriptText &demo, const QDateTime &at) {
         OraScript script = createScript(demo.content, demo.description, demo.title, demo.tags, at);
@@ -171,9 +196,13 @@ void createDefaultScripts(AppDatabase &database, PreferencesStore &preferences, 
         return script;
     };
     // One second apart, so the English demo heads the newest-first list.
-    const OraScript chinese = demoScript(chineseDemoScript(), created);
-    const OraScript english = demoScript(englishDemoScript(), created.addSecs(1));
-    database.writeTxn([&] { scriptsCollection(database).putAll({chinese, english}); });
+    QList<OraScript> missing;
+    if (!libraryHoldsDemo(stored, chineseDemo))
+        missing.append(demoScript(chineseDemo, created));
+    if (!libraryHoldsDemo(stored, englishDemo))
+        missing.append(demoScript(englishDemo, created.addSecs(1)));
+    if (!missing.isEmpty())
+        database.writeTxn([&] { scriptsCollection(database).putAll(missing); });
 
     throwIfFailed(preferences.setBool(QLatin1String(defaultScriptsFlagKey), true), preferences);
     logDebug(QStringLiteral("Created default demo scripts"));

@@ -5,6 +5,7 @@
 #include "core/PreferencesStore.h"
 #include "core/Timers.h"
 #include "library/DatabaseMaintenance.h"
+#include "library/DatabaseSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,6 +62,11 @@ void IsarService::openDatabase(std::shared_ptr<PreferencesStore> preferences)
 
     TimerScheduler &timers = m_options.timers ? *m_options.timers : defaultTimers();
     m_maintenanceTimer = timers.singleShot(m_options.maintenanceDelayMs, [this] { runMaintenance(); });
+}
+
+QString IsarService::databaseFilePath() const
+{
+    return QDir(documentsDirectory()).filePath(QLatin1String(schema::databaseFileName));
 }
 
 void IsarService::runMaintenance()

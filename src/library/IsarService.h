@@ -46,6 +46,10 @@ public:
     // holds it); openDatabase opens it again.
     void closeDatabase();
 
+    // The database file's path (in the documents directory); throws DatabaseError as
+    // openDatabase does when that directory is unusable.
+    QString databaseFilePath() const;
+
     static QString notInitializedMessage();
 
 private:

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <limits>
+#include <sqlite3.h>
 
 namespace {
 constexpr const char *selectColumns =
@@ -23,6 +24,28 @@ QStringList decodeTags(const QString &text)
     for (const QJsonValue &value : QJsonDocument::fromJson(text.toUtf8()).array())
         tags.append(value.toString());
     return tags;
+}
+
+// SQLite's own lower() folds ASCII only; the list's filter folds every letter, as Qt does.
+void unicodeLower(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const void *text = sqlite3_value_text16(arguments[0]);
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString lowered =
+        QString::fromUtf16(static_cast<const char16_t *>(text), sqlite3_value_bytes16(arguments[0]) / 2).toLower();
+    sqlite3_result_text16(context, lowered.utf16(), int(lowered.size() * 2), SQLITE_TRANSIENT);
+}
+
+void registerUnicodeLower(SqliteConnection &connection)
+{
+    const int rc = sqlite3_create_function_v2(connection.handle(), "unicode_lower", 1,
+                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                              unicodeLower, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        connection.fail(rc, QStringLiteral("registering unicode_lower"));
 }
 
 // Missing values read back as the documented defaults.
@@ -174,6 +197,47 @@ QList<OraScript> ScriptCollection::readActiveNewestFirst(SqliteConnection &conne
 {
     static const ScriptCondition notDeleted{"isDeleted = 0", {}};
     return readWhere(connection, notDeleted, "updatedAt DESC, id DESC");
+}
+
+QList<ScriptSummary> ScriptCollection::readActiveSummariesNewestFirst(SqliteConnection &connection)
+{
+    SqliteStatement statement(connection,
+                              "SELECT id, createdAt, description, lastSyncedAt, tags, title, updatedAt, uuid, wordCount, "
+                              "substr(content, 1, ?1) FROM OraScript WHERE isDeleted = 0 "
+                              "ORDER BY updatedAt DESC, id DESC");
+    statement.bind(1, scriptPreviewLength);
+    QList<ScriptSummary> summaries;
+    while (statement.step()) {
+        ScriptSummary summary;
+        summary.id = statement.int64(0);
+        summary.createdAt = fromStoredMicros(statement.isNull(1) ? 0 : statement.int64(1));
+        summary.description = statement.text(2);
+        if (!statement.isNull(3))
+            summary.lastSyncedAt = fromStoredMicros(statement.int64(3));
+        if (!statement.isNull(4))
+            summary.tags = decodeTags(statement.text(4));
+        summary.title = statement.text(5);
+        summary.updatedAt = fromStoredMicros(statement.isNull(6) ? 0 : statement.int64(6));
+        summary.uuid = statement.optionalText(7);
+        summary.wordCount = statement.isNull(8) ? std::numeric_limits<qint64>::min() : statement.int64(8);
+        summary.contentPreview = statement.text(9);
+        summaries.append(summary);
+    }
+    return summaries;
+}
+
+QSet<qint64> ScriptCollection::readActiveIdsMatching(SqliteConnection &connection, const QString &query)
+{
+    registerUnicodeLower(connection);
+    const QString needle = query.trimmed().toLower();
+    SqliteStatement statement(connection,
+                              "SELECT id FROM OraScript WHERE isDeleted = 0 AND (?1 = '' "
+                              "OR instr(unicode_lower(title), ?1) > 0 OR instr(unicode_lower(content), ?1) > 0)");
+    statement.bind(1, needle);
+    QSet<qint64> ids;
+    while (statement.step())
+        ids.insert(statement.int64(0));
+    return ids;
 }
 
 QList<OraScript> ScriptCollection::readWhere(SqliteConnection &connection, const ScriptCondition &condition,

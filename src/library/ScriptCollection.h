@@ -2,8 +2,10 @@
 // The OraScript collection of an open database: the only code that maps
 // scripts to rows. Writes must run inside AppDatabase::writeTxn.
 #include "library/OraScript.h"
+#include "library/ScriptSummary.h"
 
 #include <QList>
+#include <QSet>
 #include <QVariantList>
 
 class AppDatabase;
@@ -43,6 +45,12 @@ public:
 
     // The live list: scripts not deleted, newest updatedAt first (ties: higher id first).
     static QList<OraScript> readActiveNewestFirst(SqliteConnection &connection);
+    // The same list without the full texts (a preview of each), as the list screens hold it.
+    static QList<ScriptSummary> readActiveSummariesNewestFirst(SqliteConnection &connection);
+    // Ids of the scripts not deleted whose title or text holds the query, both lower-cased;
+    // the query is trimmed, and an empty one matches every script. Runs in SQL, so no text
+    // is read into memory.
+    static QSet<qint64> readActiveIdsMatching(SqliteConnection &connection, const QString &query);
     static QList<OraScript> readWhere(SqliteConnection &connection, const ScriptCondition &condition,
                                       const char *orderBy = "id", int limit = -1);
 

@@ -28,9 +28,9 @@ void ScriptListWatcher::query()
     }
     m_running = true;
     m_dirty = false;
-    m_database->readAsync<QList<OraScript>>(
-        this, [](SqliteConnection &connection) { return ScriptCollection::readActiveNewestFirst(connection); },
-        [this](std::optional<QList<OraScript>> scripts, const QString &error) {
+    m_database->readAsync<QList<ScriptSummary>>(
+        this, [](SqliteConnection &connection) { return ScriptCollection::readActiveSummariesNewestFirst(connection); },
+        [this](std::optional<QList<ScriptSummary>> scripts, const QString &error) {
             m_running = false;
             // A callback may end this watcher (the provider is rebuilt).
             QPointer<ScriptListWatcher> self(this);

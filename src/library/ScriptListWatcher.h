@@ -1,8 +1,8 @@
 #pragma once
-// Keeps the live script list: queries on the reader thread at start and after
-// every commit that touched the scripts. Commits that arrive while a query
+// Keeps the live script list (summaries, no full texts): queries on the reader
+// thread at start and after every commit that touched the scripts. Commits that arrive while a query
 // runs are folded into one more query.
-#include "library/OraScript.h"
+#include "library/ScriptSummary.h"
 
 #include <QList>
 #include <QObject>
@@ -15,7 +15,7 @@ class ScriptListWatcher : public QObject
 {
     Q_OBJECT
 public:
-    using ListCallback = std::function<void(const QList<OraScript> &scripts)>;
+    using ListCallback = std::function<void(const QList<ScriptSummary> &scripts)>;
     using ErrorCallback = std::function<void(const QString &error)>;
 
     ScriptListWatcher(std::shared_ptr<AppDatabase> database, ListCallback onList, ErrorCallback onError);

@@ -42,7 +42,7 @@ ScriptListState ScriptsNotifier::build()
     }
     m_watcher = std::make_unique<ScriptListWatcher>(
         repository->database(),
-        [this](const QList<OraScript> &scripts) {
+        [this](const QList<ScriptSummary> &scripts) {
             setState(ScriptListState::data(scripts));
         },
         [this](const QString &error) {

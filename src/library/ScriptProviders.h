@@ -3,6 +3,7 @@
 #include "core/AsyncValue.h"
 #include "core/Providers.h"
 #include "library/OraScript.h"
+#include "library/ScriptSummary.h"
 
 #include <QList>
 #include <functional>
@@ -15,8 +16,9 @@ class ScriptListWatcher;
 class ScriptRepository;
 
 // The live list: loading until the first result, then the scripts (not
-// deleted, newest updatedAt first) or the error.
-using ScriptListState = AsyncValue<QList<OraScript>>;
+// deleted, newest updatedAt first) or the error. Its records carry no full
+// text; selecting a script reads its text (ScriptRepository::findActiveScript).
+using ScriptListState = AsyncValue<QList<ScriptSummary>>;
 
 class ScriptsNotifier : public Notifier<ScriptListState>
 {

@@ -1,5 +1,6 @@
 #include "core/PreferencesStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -55,22 +56,33 @@ TEST(PreferencesStoreTest, WritesAtomicallyAndReportsFailures)
     EXPECT_FALSE(store.setDouble(QStringLiteral("nan"), std::nan("")));
 }
 
-TEST(PreferencesStoreTest, CorruptFileIsKeptAsideNotOverwritten)
+TEST(PreferencesStoreTest, EveryCorruptFileIsKeptAsideUnderItsOwnName)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("preferences.json"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("{\"app_settings\": ");
-    file.close();
-
-    PreferencesStore store(path);
-    EXPECT_FALSE(store.loadError().isEmpty());
-    EXPECT_TRUE(store.keys().isEmpty());
-    EXPECT_TRUE(store.setBool(QStringLiteral("x"), true));
-    QFile aside(path + QStringLiteral(".corrupt"));
-    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
-    EXPECT_EQ(aside.readAll(), QByteArray("{\"app_settings\": "));
+    const QByteArray damaged[] = {QByteArray("{\"app_settings\": "), QByteArray("[1, 2]")};
+    for (const QByteArray &bytes : damaged) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        PreferencesStore store(path);
+        EXPECT_FALSE(store.loadError().isEmpty());
+        EXPECT_TRUE(store.keys().isEmpty());
+        EXPECT_TRUE(store.setBool(QStringLiteral("x"), true));
+    }
+    // The second corruption does not replace the first copy.
+    const QStringList copies =
+        QDir(dir.path()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(copies.size(), 2);
+    QList<QByteArray> contents;
+    for (const QString &name : copies) {
+        QFile aside(dir.filePath(name));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        contents << aside.readAll();
+    }
+    EXPECT_TRUE(contents.contains(damaged[0]));
+    EXPECT_TRUE(contents.contains(damaged[1]));
 }
 
 TEST(PreferencesStoreTest, DefaultPathIsInTheUserConfigFolder)

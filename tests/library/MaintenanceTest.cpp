@@ -121,6 +121,34 @@ TEST_F(MaintenanceTest, SeedingDependsOnTheFlagAndTheStoredCount)
     }
 }
 
+TEST_F(MaintenanceTest, LostPreferencesNeverDuplicateOrReviveDemos)
+{
+    runAll();
+    ASSERT_EQ(all().size(), 2);
+    // The user deletes the English demo and edits the Chinese one; then the preferences are lost.
+    for (OraScript script : all()) {
+        if (script.title == englishDemoScript().title)
+            script.isDeleted = true;
+        else
+            script.content += QStringLiteral("我的修改");
+        store(script);
+    }
+    prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("lost.json")));
+    runAll();
+    EXPECT_EQ(all().size(), 2);
+    EXPECT_EQ(liveList().size(), 1);
+    EXPECT_EQ(prefs->getBool(QStringLiteral("default_scripts_v3")), std::optional<bool>(true));
+
+    // A renamed demo with an unchanged text is still the demo; only the missing one is added.
+    db->writeTxn([&] { scriptsCollection(*db).clear(); });
+    OraScript renamed = makeScript("My copy", QStringLiteral("r-1"), utcAt(1), chineseDemoScript().content);
+    store(renamed);
+    prefs->remove(QStringLiteral("default_scripts_v3"));
+    createDefaultScripts(*db, *prefs, [] { return fixedNow; });
+    ASSERT_EQ(all().size(), 2);
+    EXPECT_EQ(all().at(1).title, englishDemoScript().title);
+}
+
 TEST_F(MaintenanceTest, RepairKeepsTheNewestOfEachUuidWithOneWarning)
 {
     // Duplicates can only come from a database without the unique index.

@@ -67,9 +67,9 @@ protected:
     AppDatabase &db() { return *service.database(); }
 
     // Keeps the live list alive and waits until it shows what the predicate wants.
-    QList<OraScript> waitForList(const std::function<bool(const QList<OraScript> &)> &predicate)
+    QList<ScriptSummary> waitForList(const std::function<bool(const QList<ScriptSummary> &)> &predicate)
     {
-        QList<OraScript> last;
+        QList<ScriptSummary> last;
         waitUntil([&] {
             const ScriptListState state = container.read(scriptsProvider);
             if (state.isLoading() || state.hasError() || !state.hasValue())
@@ -80,10 +80,10 @@ protected:
         return last;
     }
 
-    QStringList titles(const QList<OraScript> &scripts)
+    QStringList titles(const QList<ScriptSummary> &scripts)
     {
         QStringList result;
-        for (const OraScript &script : scripts)
+        for (const ScriptSummary &script : scripts)
             result.append(script.title);
         return result;
     }
@@ -104,11 +104,11 @@ TEST_F(ScriptStoreTest, FirstStartSeedsDemosAfterTheDelayAndSecondStartAddsNothi
 {
     open();
     listening = container.listen(scriptsProvider, [](const ScriptListState &, const ScriptListState &) {});
-    waitForList([](const QList<OraScript> &scripts) { return scripts.isEmpty(); });
+    waitForList([](const QList<ScriptSummary> &scripts) { return scripts.isEmpty(); });
     timers.advanceMs(99);
     EXPECT_EQ(scriptsCollection(db()).count(), 0);
     timers.advanceMs(1);
-    const QList<OraScript> list = waitForList([](const QList<OraScript> &s) { return s.size() == 2; });
+    const QList<ScriptSummary> list = waitForList([](const QList<ScriptSummary> &s) { return s.size() == 2; });
     EXPECT_EQ(titles(list), (QStringList{"Oratelle Demo Script", "Oratelle演示文稿"}));
     EXPECT_EQ(prefs->getBool(QStringLiteral("default_scripts_v3")), std::optional<bool>(true));
 
@@ -148,7 +148,7 @@ TEST_F(ScriptStoreTest, ReadingBeforeTheOpenFailsAndRetryRecovers)
     open();
     container.invalidate(scriptsProvider);
     EXPECT_TRUE(container.read(scriptsProvider).isLoading());
-    waitForList([](const QList<OraScript> &) { return true; });
+    waitForList([](const QList<ScriptSummary> &) { return true; });
 }
 
 TEST_F(ScriptStoreTest, UnusableDocumentsDirectoryFailsUntilItIsFixed)
@@ -242,23 +242,61 @@ TEST_F(ScriptStoreTest, LiveListFollowsEveryCommit)
     const qint64 first = actions().createScriptRecord(QStringLiteral("1"), QString(), QStringLiteral("First"));
     clock.advanceMs(1000);
     actions().createScriptRecord(QStringLiteral("2"), QString(), QStringLiteral("Second"));
-    EXPECT_EQ(titles(waitForList([](const QList<OraScript> &s) { return s.size() == 2; })),
+    EXPECT_EQ(titles(waitForList([](const QList<ScriptSummary> &s) { return s.size() == 2; })),
               (QStringList{"Second", "First"}));
 
     clock.advanceMs(1000);
     actions().updateScriptContent(first, QStringLiteral("changed"));
-    EXPECT_EQ(titles(waitForList([](const QList<OraScript> &s) { return s.first().content == "changed"; })),
+    EXPECT_EQ(titles(waitForList([](const QList<ScriptSummary> &s) { return s.first().contentPreview == "changed"; })),
               (QStringList{"First", "Second"}));
 
     actions().deleteScriptRecord(first);
-    EXPECT_EQ(titles(waitForList([](const QList<OraScript> &s) { return s.size() == 1; })), (QStringList{"Second"}));
+    EXPECT_EQ(titles(waitForList([](const QList<ScriptSummary> &s) { return s.size() == 1; })), (QStringList{"Second"}));
     EXPECT_TRUE(scriptsCollection(db()).get(first)->isDeleted);
 
     prefs->setBool(QStringLiteral("default_scripts_v3"), true);
     container.read(scriptRepositoryProvider)->clearLocalScripts();
-    waitForList([](const QList<OraScript> &s) { return s.isEmpty(); });
+    waitForList([](const QList<ScriptSummary> &s) { return s.isEmpty(); });
     EXPECT_EQ(scriptsCollection(db()).count(), 0);
     EXPECT_FALSE(prefs->containsKey(QStringLiteral("default_scripts_v3")));
+}
+
+TEST_F(ScriptStoreTest, ListHoldsPreviewsAndTheFilterRunsInTheDatabase)
+{
+    open();
+    const QString longText = QStringLiteral("Ünïcode opening line\n") + QString(5000, QLatin1Char('x')) + QStringLiteral(" needle");
+    const qint64 longId = actions().createScriptRecord(longText, QStringLiteral("d"), QStringLiteral("Long"), {"t"});
+    clock.advanceMs(1000);
+    const qint64 titled = actions().createScriptRecord(QStringLiteral("body"), QString(), QStringLiteral("DEMO talk"));
+    clock.advanceMs(1000);
+    OraScript deleted = makeScript("demo deleted", "del-1", utcAt(1), QStringLiteral("demo"));
+    deleted.isDeleted = true;
+    db().writeTxn([&] { scriptsCollection(db()).put(deleted); });
+
+    const QList<ScriptSummary> list = ScriptCollection::readActiveSummariesNewestFirst(db().connection());
+    ASSERT_EQ(list.size(), 2);
+    const ScriptSummary &summary = list.at(1);
+    const OraScript stored = *scriptsCollection(db()).get(longId);
+    EXPECT_EQ(summary.contentPreview, longText.left(scriptPreviewLength));
+    EXPECT_EQ(summary.id, stored.id);
+    EXPECT_EQ(summary.uuid, stored.uuid);
+    EXPECT_EQ(summary.tags, QStringList{"t"});
+    EXPECT_EQ(summary.description, QStringLiteral("d"));
+    EXPECT_EQ(summary.wordCount, stored.wordCount);
+    EXPECT_EQ(summary.updatedAt, stored.updatedAt);
+
+    const struct {
+        QString query;
+        QSet<qint64> ids;
+    } cases[] = {
+        {QStringLiteral("  Demo "), {titled}},            // title, trimmed, any case; deleted ones never
+        {QStringLiteral("NEEDLE"), {longId}},              // text beyond the preview
+        {QStringLiteral("üNÏCODE"), {longId}},            // letters beyond ASCII fold too
+        {QStringLiteral("   "), {longId, titled}},         // empty: everything
+        {QStringLiteral("absent"), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScriptCollection::readActiveIdsMatching(db().connection(), c.query), c.ids) << c.query.toStdString();
 }
 
 TEST_F(ScriptStoreTest, TwoCreatedScriptsAndOneGoodSessionAskForTheReviewOnce)

@@ -83,7 +83,21 @@ void StartupGate::buildViews()
     m_retryButton = new QPushButton;
     m_retryButton->setObjectName(QStringLiteral("startup-retry"));
     failureLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
+    failureLayout->addSpacing(24);
+    m_recoveryText = new QLabel;
+    m_recoveryText->setObjectName(QStringLiteral("startup-recovery-text"));
+    m_recoveryText->setAlignment(Qt::AlignCenter);
+    m_recoveryText->setWordWrap(true);
+    m_recoveryText->setTextFormat(Qt::PlainText);
+    m_recoveryText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    failureLayout->addWidget(m_recoveryText);
+    failureLayout->addSpacing(8);
+    m_recoveryButton = new QPushButton;
+    m_recoveryButton->setObjectName(QStringLiteral("startup-recovery"));
+    failureLayout->addWidget(m_recoveryButton, 0, Qt::AlignHCenter);
     failureLayout->addStretch();
+    showRecovery(std::nullopt);
+    connect(m_recoveryButton, &QPushButton::clicked, this, &StartupGate::performRecovery);
     m_stack->addWidget(m_failureView);
     connect(m_retryButton, &QPushButton::clicked, this, &StartupGate::startAppInitialization);
 
@@ -103,6 +117,38 @@ void StartupGate::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QWidget::changeEvent(event);
+}
+
+void StartupGate::setRecoveryOffer(StartupRecoveryOffer offer)
+{
+    m_recoveryOffer = std::move(offer);
+}
+
+void StartupGate::showRecovery(const std::optional<StartupRecovery> &recovery)
+{
+    m_recovery = recovery;
+    m_recoveryText->setVisible(recovery.has_value());
+    m_recoveryButton->setVisible(recovery.has_value());
+    if (recovery) {
+        m_recoveryText->setText(recovery->explanation);
+        m_recoveryButton->setText(recovery->actionText);
+    }
+}
+
+void StartupGate::performRecovery()
+{
+    if (!m_recovery || m_phase != Phase::failed)
+        return;
+    try {
+        m_recovery->perform();
+    } catch (...) {
+        // The recovery could not be done: say why and leave both ways open.
+        m_errorText = ::errorText(std::current_exception());
+        m_failureError->setText(m_errorText);
+        return;
+    }
+    showRecovery(std::nullopt);
+    startAppInitialization();
 }
 
 QString StartupGate::errorText() const
@@ -173,6 +219,7 @@ void StartupGate::applyRunOutcome(StartupRun *run)
     if (run->error()) {
         m_errorText = ::errorText(run->error());
         m_failureError->setText(m_errorText);
+        showRecovery(m_recoveryOffer ? m_recoveryOffer(run->error()) : std::nullopt);
         setPhase(Phase::failed);
         return;
     }

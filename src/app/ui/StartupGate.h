@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -53,6 +54,9 @@ public:
     void setTimers(TimerScheduler *timers) { m_timers = timers; }
     // How long an outcome waits for the progress view's first paint before it shows anyway.
     static constexpr int firstFrameWaitMs = 1000;
+    // Failures that Retry cannot mend may offer a recovery; the failure view then shows it
+    // beside Retry.
+    void setRecoveryOffer(StartupRecoveryOffer offer);
 
     Phase phase() const { return m_phase; }
     QString errorText() const;
@@ -60,6 +64,9 @@ public:
     QWidget *progressView() const { return m_progressView; }
     QWidget *failureView() const { return m_failureView; }
     QPushButton *retryButton() const { return m_retryButton; }
+    // Shown only when the failure offers a recovery.
+    QPushButton *recoveryButton() const { return m_recoveryButton; }
+    QLabel *recoveryText() const { return m_recoveryText; }
     // The wrapped home once the services succeeded, else null.
     QWidget *home() const { return m_home; }
 
@@ -75,6 +82,8 @@ private:
     void retranslateUi();
     void applyRunOutcome(StartupRun *run);
     void setPhase(Phase phase);
+    void showRecovery(const std::optional<StartupRecovery> &recovery);
+    void performRecovery();
 
     StepsProvider m_steps;
     HomeBuilder m_buildHome;
@@ -95,5 +104,9 @@ private:
     QLabel *m_failureTitle = nullptr;
     QLabel *m_failureError = nullptr;
     QPushButton *m_retryButton = nullptr;
+    StartupRecoveryOffer m_recoveryOffer;
+    std::optional<StartupRecovery> m_recovery;
+    QLabel *m_recoveryText = nullptr;
+    QPushButton *m_recoveryButton = nullptr;
     QWidget *m_home = nullptr;
 };
