@@ -106,8 +106,36 @@ void BM_EnglishQualitySweep(benchmark::State &state)
           [] { return std::make_shared<EnglishSpeech>(lexicon); });
 }
 
+// A speaker who reads the three English scripts (3,074 words, no passage repeated) to
+// word 800, then skips ahead or turns back by the argument's number of words and reads on.
+// skipRecoveryS: seconds until the position is back within 30 characters of the speaker
+// (-1: not within the run, about 130 s after the jump).
+void BM_EnglishFarSkip(benchmark::State &state)
+{
+    static const EnglishLexicon lexicon = EnglishSpeech::appLexicon();
+    if (lexicon.entries().isEmpty()) {
+        state.SkipWithError("the generated pronunciation dictionary is not in the build tree");
+        return;
+    }
+    const QString text = readFixture(QStringLiteral("en_quarterly_update.txt")) + QLatin1Char('\n')
+                         + readFixture(QStringLiteral("en_science_talk.txt")) + QLatin1Char('\n')
+                         + readFixture(QStringLiteral("en_product_keynote.txt"));
+    Metrics m;
+    for (auto _ : state) {
+        Scenario scenario = englishReading(cleanReading(5));
+        scenario.jumpAtUnit = 800;
+        scenario.jumpUnits = int(state.range(0));
+        scenario.maxSeconds = 420;
+        FollowSimulation simulation(text, scenario, std::make_shared<EnglishSpeech>(lexicon));
+        m = simulation.run(FrozenClock());
+    }
+    report(state, m);
+}
+
 } // namespace
 
+BENCHMARK(BM_EnglishFarSkip)->Arg(60)->Arg(150)->Arg(250)->Arg(600)->Arg(-100)->Arg(-250)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TenMinuteSession)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Arguments: scenario (0 clean, 1 noisy, 2 disrupted, 3 harsh) and script.
 BENCHMARK(BM_QualitySweep)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);

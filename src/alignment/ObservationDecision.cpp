@@ -154,6 +154,20 @@ AlignmentDecision earlyDecision(const Context &ctx, const QString &reason,
     return decision;
 }
 
+// One decode window holds a few seconds of speech: a few hundred code units of text at most.
+// Tokenising a text far longer would by itself take many budgets (10 MB: seconds), so such an
+// observation is refused at once, before any work, as a decision that ran out of budget.
+constexpr qsizetype maxRecognisedTextUnits = 4096;
+
+void refuseOverlongText(const ComputeBudget &budget, const SpeechObservation &observation, const QString &stage)
+{
+    bool overlong = observation.text.size() > maxRecognisedTextUnits;
+    for (const QString &alternate : observation.alternates)
+        overlong = overlong || alternate.size() > maxRecognisedTextUnits;
+    if (overlong)
+        throw AlignmentBudgetExceeded(budget.budgetMicros, budget.elapsedMicros(), stage);
+}
+
 AlignmentDecision budgetDecision(const Context &ctx, const AlignmentBudgetExceeded &e)
 {
     AlignmentDecision decision = baseDecision(ctx);
@@ -471,6 +485,8 @@ AlignmentDecision decideAlignment(AlignmentEngine &engine, qint64 budgetMicros, 
     if (ctx.c >= ctx.n)
         return earlyDecision(ctx, QStringLiteral("at_end"), ledger.lastSearchResult());
     try {
+        refuseOverlongText(budget, observation,
+                           alignmentModeName(ctx.c == 0 ? AlignmentMode::reanchor : AlignmentMode::tracking));
         if (ctx.viewport && ctx.viewport->isManualScroll)
             return manualViewportPath(ctx, budget);
         if (ctx.start >= ctx.end)

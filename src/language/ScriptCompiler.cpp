@@ -5,22 +5,55 @@
 #include "language/StructuralSpanExtractor.h"
 #include "language/TextRules.h"
 
-#include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <cmath>
+#include <optional>
 
 namespace {
 
-struct ReadingIndexCache {
-    QMutex mutex;
-    QHash<QString, std::shared_ptr<const ReadingIndex>> entries;
+// The last few compiles, newest first. A reload of an unchanged script finds its result here
+// before any work; older versions drop out, so editing a long script never grows memory.
+constexpr qsizetype compileCacheCapacity = 4;
+
+struct CompileCacheEntry {
+    QString key;
+    ScriptContent content;
+    CompiledScript compiled;
 };
 
-ReadingIndexCache &readingIndexCache()
+struct CompileCache {
+    QMutex mutex;
+    QList<CompileCacheEntry> entries;
+};
+
+CompileCache &compileCache()
 {
-    static ReadingIndexCache cache;
+    static CompileCache cache;
     return cache;
+}
+
+std::optional<CompiledScript> findCompiled(const QString &key, const ScriptContent &content)
+{
+    CompileCache &cache = compileCache();
+    QMutexLocker lock(&cache.mutex);
+    for (qsizetype i = 0; i < cache.entries.size(); ++i) {
+        if (cache.entries[i].key == key && cache.entries[i].content == content) {
+            cache.entries.move(i, 0);
+            return cache.entries.first().compiled;
+        }
+    }
+    return std::nullopt;
+}
+
+void storeCompiled(const QString &key, const ScriptContent &content, const CompiledScript &compiled)
+{
+    CompileCache &cache = compileCache();
+    QMutexLocker lock(&cache.mutex);
+    cache.entries.prepend(CompileCacheEntry{key, content, compiled});
+    while (cache.entries.size() > compileCacheCapacity)
+        cache.entries.removeLast();
 }
 
 bool unitIsValid(const QString &text, const ScriptUnit &unit, int position, int previousEnd)
@@ -103,21 +136,9 @@ QString compileKey(const QString &rawText, const AlignmentLanguagePack &pack)
     return key;
 }
 
-std::shared_ptr<const ReadingIndex> cachedReadingIndex(const QList<ScriptUnit> &units, const QString &key)
+qsizetype compileCacheSize()
 {
-    ReadingIndexCache &cache = readingIndexCache();
-    QMutexLocker lock(&cache.mutex);
-    const auto found = cache.entries.constFind(key);
-    if (found != cache.entries.cend())
-        return found.value();
-    auto index = buildReadingIndex(units);
-    cache.entries.insert(key, index);
-    return index;
-}
-
-qsizetype readingIndexCacheSize()
-{
-    ReadingIndexCache &cache = readingIndexCache();
+    CompileCache &cache = compileCache();
     QMutexLocker lock(&cache.mutex);
     return cache.entries.size();
 }
@@ -125,6 +146,9 @@ qsizetype readingIndexCacheSize()
 CompiledScript compileScriptForAlignment(const ScriptContent &content, const AlignmentLanguagePack &pack)
 {
     const QString &text = content.rawText;
+    const QString key = compileKey(text, pack);
+    if (std::optional<CompiledScript> found = findCompiled(key, content))
+        return *found;
     const StructuralSplit split = StructuralSpanExtractor::extractStructuralSpans(text, content.words);
     const QList<ScriptWord> words =
         pack.mergesWords() ? ScriptWordMerger::mergeScriptWords(text, split.readableWords) : split.readableWords;
@@ -133,7 +157,9 @@ CompiledScript compileScriptForAlignment(const ScriptContent &content, const Ali
     const StructuralProjection projection =
         StructuralSpanExtractor::projectStructuralSpans(split.structuralSpans, text, units);
     validateStructuralSpans(text, units, projection.structuralSpans);
-    auto index = cachedReadingIndex(units, compileKey(text, pack));
-    return CompiledScript(units, projection.structuralSpans, projection.lineRanges, projection.speakerTurnRanges,
-                          std::move(index));
+    CompiledScript compiled(units, projection.structuralSpans, projection.lineRanges, projection.speakerTurnRanges,
+                            buildReadingIndex(units));
+    // Only a compile that passed every check is kept.
+    storeCompiled(key, content, compiled);
+    return compiled;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Compiles a preprocessed script for one language pack: sets aside what is not
 // read aloud, merges and compiles the readable words into units, checks units
-// and spans against the text, and attaches a reading index cached per key.
+// and spans against the text, and attaches the reading index. The last few
+// results are kept, so reloading an unchanged script does no work again.
 #include "language/AlignmentLanguagePack.h"
 #include "language/CompiledScript.h"
 #include "language/ScriptContent.h"
@@ -13,9 +14,8 @@
 CompiledScript compileScriptForAlignment(const ScriptContent &content, const AlignmentLanguagePack &pack);
 
 QString compileKey(const QString &rawText, const AlignmentLanguagePack &pack);
-std::shared_ptr<const ReadingIndex> cachedReadingIndex(const QList<ScriptUnit> &units, const QString &key);
-// The number of keys the reading-index cache holds.
-qsizetype readingIndexCacheSize();
+// The number of compiles kept (at most a few).
+qsizetype compileCacheSize();
 
 void validateCompiledUnits(const QString &text, const QList<ScriptUnit> &units);
 void validateStructuralSpans(const QString &text, const QList<ScriptUnit> &units, const QList<StructuralSpan> &spans);

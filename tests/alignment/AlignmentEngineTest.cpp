@@ -87,6 +87,26 @@ TEST(AlignmentEngine, BudgetOverrunIsReportedAndNeverApplied)
     EXPECT_EQ(f.engine->committedUnitEnd, 0);
 }
 
+TEST(AlignmentEngine, OverlongRecognisedTextIsRefusedBeforeAnyWork)
+{
+    EngineFixture f;
+    f.load(numberedWords(20));
+    FakeClock clock; // never advances: only the text's length can refuse it
+    const QString line = QStringLiteral("w0 w1 w2 ").repeated(500); // 4,500 code units
+    for (const bool asAlternate : {false, true}) {
+        SpeechObservation o = f.admit(asAlternate ? QStringLiteral("w0 w1") : line);
+        if (asAlternate)
+            o.alternates = {line};
+        const AlignmentDecision d = f.decide(o, std::nullopt, 50000, clock);
+        EXPECT_EQ(d.verdict.reason, QStringLiteral("budget_exceeded"));
+        EXPECT_EQ(d.publishEligibility, AlignmentPublishEligibility::unpublishableTimeout);
+        EXPECT_FALSE(d.diagnostic.observedTokens.has_value()); // nothing was tokenised
+    }
+    // A long but possible text is decided as usual.
+    const AlignmentDecision ok = f.decide(f.admit(QStringLiteral("w0 w1 w2 w3 ").repeated(60)), std::nullopt, 50000, clock);
+    EXPECT_NE(ok.verdict.reason, QStringLiteral("budget_exceeded"));
+}
+
 TEST(AlignmentEngine, StaleDecisionsAreRefused)
 {
     EngineFixture f;

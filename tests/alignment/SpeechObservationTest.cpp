@@ -99,10 +99,12 @@ TEST(SpeechObservation, FromJsonRejectsBadWireValues)
     struct Case {
         const char *json;
         const char *key;
+        const char *why = nullptr;
     } cases[] = {
         {R"({})", "text"},
-        {R"({"text":"a","audioWindowEndSample":1.5})", "audioWindowEndSample"},
-        {R"({"text":"a","audioWindowEndSample":1e300})", "audioWindowEndSample"},
+        {R"({"text":"a","audioWindowEndSample":1.5})", "audioWindowEndSample", "must be an integer."},
+        {R"({"text":"a","audioWindowEndSample":1e300})", "audioWindowEndSample", "is out of range."},
+        {R"({"text":"a","observationSequence":9223372036854775808})", "observationSequence", "is out of range."},
         {R"({"text":"a","audioWindowStartSample":-2})", "audioWindowStartSample"},
         {R"({"text":"a","sampleRateHz":0})", "sampleRateHz"},
         {R"({"text":"a","sampleRateHz":4294967296})", "sampleRateHz"},
@@ -117,6 +119,8 @@ TEST(SpeechObservation, FromJsonRejectsBadWireValues)
         const auto result = speechObservationFromJson(QJsonDocument::fromJson(c.json).object(), &error);
         EXPECT_FALSE(result) << c.json;
         EXPECT_TRUE(error.startsWith(QLatin1String(c.key))) << c.json << " -> " << error.toStdString();
+        if (c.why)
+            EXPECT_TRUE(error.endsWith(QLatin1String(c.why))) << c.json << " -> " << error.toStdString();
     }
     // Large integers survive exactly.
     const auto big = speechObservationFromJson(

@@ -208,7 +208,9 @@ public:
             if (m_skipAt && now >= *m_skipAt && !m.skipRecoverySeconds) {
                 if (!recoveryFrom)
                     recoveryFrom = *m_skipAt;
-                if (truth - locked <= 30 && locked >= m_skipTarget) {
+                // After a jump back the speaker's own position is the target, ahead of it is not followed.
+                const qint64 lag = m_jumpedBack ? std::abs(truth - locked) : truth - locked;
+                if (lag <= 30 && locked >= m_skipTarget) {
                     m.skipRecoverySeconds = now - *recoveryFrom;
                     m.skipRecoveryUnits = unitsSpokenBetween(*recoveryFrom, now);
                 }
@@ -236,7 +238,7 @@ public:
         for (const Segment &s : m_segments) {
             if (s.t1 > t)
                 break;
-            truth = std::max(truth, s.truthEnd);
+            truth = s.truthEnd; // each segment carries the furthest offset so far (reset by a jump back)
         }
         return truth;
     }
@@ -316,6 +318,17 @@ private:
                 for (int r = u - back + 1; r <= u; ++r)
                     speak(units[r].source, r, furthest, rng);
             }
+            if (u == m_scenario.jumpAtUnit && !m_skipAt) {
+                const int target = std::clamp(u + 1 + m_scenario.jumpUnits, 0, n - 1);
+                m_skipAt = m_time;
+                m_skipTarget = units[target].start;
+                m_jumpedBack = target <= u;
+                // The speaker's position is where they read now, also behind text read before.
+                furthest = m_skipTarget;
+                u = target - 1;
+                sentenceStart = target;
+                continue;
+            }
             const int kind = breakKind(u);
             if (kind == 0)
                 continue;
@@ -369,6 +382,7 @@ private:
     std::uint64_t m_nextId = 0;
     std::optional<double> m_skipAt;
     qint64 m_skipTarget = 0;
+    bool m_jumpedBack = false;
 };
 
 inline Scenario cleanReading(std::uint64_t seed)

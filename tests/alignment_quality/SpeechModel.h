@@ -58,6 +58,10 @@ struct Scenario {
     double silenceRate = 0.0;  // per sentence: a pause of 2-4 s
     bool skipParagraph = false; // once, about 40 % into the script
     bool backwardReread = false; // once, about 65 % into the script
+    // Once, after reading unit jumpAtUnit, go on reading jumpUnits units further on (or
+    // back, when negative) without pause: a speaker who skips ahead or turns back.
+    int jumpAtUnit = -1;
+    int jumpUnits = 0;
     // Stop reading after this many units, or this much time (0: the whole script).
     int unitLimit = 0;
     double maxSeconds = 0;

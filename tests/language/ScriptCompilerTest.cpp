@@ -57,19 +57,24 @@ const QString spansMessage =
 
 } // namespace
 
-TEST(ScriptCompilerTest, CachesOneReadingIndexPerKey)
+TEST(ScriptCompilerTest, KeepsOnlyTheLastFewCompiles)
 {
     const ScriptContent content = preprocess(QStringLiteral("缓存测试：同一段文字 cache twice"));
     const ChineseLanguagePack &zh = ChineseLanguagePack::defaultPack();
-    const qsizetype before = readingIndexCacheSize();
     const CompiledScript first = compileScriptForAlignment(content, zh);
     const CompiledScript second = compileScriptForAlignment(content, zh);
     EXPECT_EQ(first.readingIndex.get(), second.readingIndex.get());
-    EXPECT_EQ(readingIndexCacheSize(), before + 1);
 
     const CompiledScript other = compileScriptForAlignment(content, OtherPack());
     EXPECT_NE(other.readingIndex.get(), first.readingIndex.get());
-    EXPECT_EQ(readingIndexCacheSize(), before + 2);
+
+    // Many edited versions: the cache stays small and the oldest version is compiled afresh.
+    for (int version = 0; version < 20; ++version)
+        compileScriptForAlignment(preprocess(QStringLiteral("版本 %1 的文字").arg(version)), zh);
+    EXPECT_LE(compileCacheSize(), 4);
+    const CompiledScript again = compileScriptForAlignment(content, zh);
+    EXPECT_NE(again.readingIndex.get(), first.readingIndex.get());
+    EXPECT_EQ(again.units.size(), first.units.size());
 
     EXPECT_NE(compileKey(content.rawText, zh), compileKey(content.rawText, NoMergePack()));
     EXPECT_TRUE(compileKey(content.rawText, zh).endsWith(":fb029-v3"));
