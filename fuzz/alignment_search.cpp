@@ -1,5 +1,6 @@
 // Random scripts, hypotheses and windows through the alignment DP and the hypothesis
 // search: nothing may crash, and every path must satisfy the path invariants.
+#include "driver/QuietLogs.h"
 #include "../tests/alignment/TestPack.h"
 #include "alignment/AlignmentErrors.h"
 #include "alignment/HypothesisSearch.h"

@@ -1,5 +1,6 @@
 // Random UTF-16 through preprocessing and the Chinese script compiler: no crash,
 // and every unit and span passes the validators (the compile would throw otherwise).
+#include "driver/QuietLogs.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"

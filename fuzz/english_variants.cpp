@@ -2,6 +2,7 @@
 // join pass: nothing throws or crashes, every kept reading is non-empty with
 // non-empty token values, joined words stay inside the text, and the units
 // pass the compiler's checks.
+#include "driver/QuietLogs.h"
 #include "language/ScriptCompiler.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/english/EnglishSpokenVariants.h"

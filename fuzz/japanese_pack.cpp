@@ -1,6 +1,7 @@
 // Japanese-leaning random text through the Japanese tokeniser and the script
 // compiler, with no lexicon, a small one and the empty one: no crash, no empty
 // key, units that pass the validators, and prices in [0, 1].
+#include "driver/QuietLogs.h"
 #include "teleprompter/LanguagePackChoice.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"

@@ -1,5 +1,6 @@
 // Random UTF-16 into preprocessing and the span projection: no crash, and every
 // word, span and range stays inside the text without splitting a surrogate pair.
+#include "driver/QuietLogs.h"
 #include "language/StructuralSpanExtractor.h"
 #include "language/TextPreprocessor.h"
 #include "language/TextRules.h"

@@ -1,5 +1,6 @@
 // Random UTF-16 into the Chinese tokenizer and the reading builders: no crash,
 // no empty key, and every reading a script word gets can be priced.
+#include "driver/QuietLogs.h"
 #include "language/ChineseLanguagePack.h"
 
 #include <cstdint>

@@ -2,11 +2,22 @@
 
 #include "core/Clock.h"
 
+#include <atomic>
 #include <cstdio>
+
+namespace {
+std::atomic<bool> logPrinting{true};
+}
+
+void setLogPrintingEnabled(bool enabled)
+{
+    logPrinting.store(enabled, std::memory_order_relaxed);
+}
 
 std::function<void(const QString &)> debugLogSink = [](const QString &message) {
 #ifndef ORATELLE_RELEASE_BUILD
-    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    if (logPrinting.load(std::memory_order_relaxed))
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
 #else
     Q_UNUSED(message);
 #endif
@@ -42,6 +53,8 @@ void AppLogger::log(LogLevel level, const QString &message, const std::optional<
     for (const auto &[id, listener] : listeners)
         listener(event);
 #ifndef ORATELLE_RELEASE_BUILD
+    if (!logPrinting.load(std::memory_order_relaxed))
+        return;
     // One write per event, so lines of different threads do not interleave.
     QString text = message + QLatin1Char('\n');
     if (error && !message.contains(*error))

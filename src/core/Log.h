@@ -23,6 +23,10 @@ void logError(const QString &message, const std::optional<QString> &tag = std::n
 // Untagged progress lines; main() replaces it with a no-op before anything runs.
 extern std::function<void(const QString &message)> debugLogSink;
 
+// Turns every write of log lines to stderr off (or on again); listeners still get the events.
+// For programs that run the app's code in bulk, such as fuzz targets.
+void setLogPrintingEnabled(bool enabled);
+
 enum class LogLevel { trace, debug, info, warning, error, fatal };
 
 struct LogEvent {

@@ -122,9 +122,12 @@ struct Reader {
             result = variant.toLongLong();
         } else {
             const double d = value.toDouble();
+            if (std::trunc(d) != d)
+                return fail(key, "must be an integer.");
+            // A whole number too large for 64 bits (2^63, 1e300) is an integer out of range.
             const std::optional<qint64> whole = truncatedToInt64(d);
             if (!whole || double(*whole) != d)
-                return fail(key, "must be an integer.");
+                return fail(key, "is out of range.");
             result = *whole;
         }
         if (result < min || result > max)

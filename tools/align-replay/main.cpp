@@ -8,9 +8,9 @@
 // A line that cannot be used gets {"error": "..."} and the run goes on.
 //
 // --via-actor sends the observations through the alignment actor (client and worker
-// thread) as the teleprompter does, each as soon as it is read: observations that
-// queue up behind a running decision are answered "coalesced". Lines come out in input
-// order; durationMicros is then the request's round trip.
+// thread) as the teleprompter does, each after the reply to the one before (a live
+// session is paced by the answers in the same way). durationMicros is then the
+// request's round trip.
 #include "alignment/AlignmentPipeline.h"
 #include "alignment/actor/AlignmentActorClient.h"
 #include "core/Log.h"
@@ -29,9 +29,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -104,6 +107,59 @@ void waitFor(const ActorFuture<T> &future)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Lines of standard input, read on a thread of their own; next() runs the event loop while it
+// waits for a line.
+class StdinLines
+{
+public:
+    StdinLines()
+        : m_reader([this] {
+              std::string line;
+              while (std::getline(std::cin, line))
+                  push(std::move(line), false);
+              push({}, true);
+          })
+    {
+    }
+    ~StdinLines() { m_reader.join(); }
+
+    bool next(std::string &line)
+    {
+        for (;;) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (!m_lines.empty()) {
+                    line = std::move(m_lines.front());
+                    m_lines.pop_front();
+                    return true;
+                }
+                if (m_ended)
+                    return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+
+private:
+    void push(std::string line, bool end)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (end)
+                m_ended = true;
+            else
+                m_lines.push_back(std::move(line));
+        }
+        // Wakes the event loop of the main thread.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    }
+
+    std::mutex m_mutex;
+    std::deque<std::string> m_lines;
+    bool m_ended = false;
+    std::thread m_reader;
+};
+
 QString failureText(std::exception_ptr error)
 {
     try {
@@ -125,44 +181,34 @@ int replayViaActor(const QString &scriptText, std::shared_ptr<const AlignmentLan
         return 1;
     }
 
-    struct Line {
-        QString error; // a line that could not be used
-        SpeechObservation observation;
-        ActorFuture<AlignmentActorReply> reply;
-    };
-    std::vector<Line> lines;
+    // Standard input is read on a thread of its own, so the event loop takes each reply in as
+    // soon as it arrives and durationMicros is the real round trip, not the input's pacing.
+    StdinLines input;
     std::string text;
-    while (std::getline(std::cin, text)) {
-        // Take in what the worker answered meanwhile; never more requests than the client allows.
-        QCoreApplication::processEvents();
-        while (client.pendingRequestCount() >= AlignmentActorClient::pendingRequestLimit)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (input.next(text)) {
         QString error;
         const std::optional<SpeechObservation> observation = readObservationLine(text, error);
         if (!observation) {
-            lines.push_back(Line{error, {}, {}});
+            writeError(error);
             continue;
         }
-        lines.push_back(Line{{}, *observation, client.sendObservation(*observation, monotonicMicros())});
-    }
-    for (const Line &line : lines) {
-        if (!line.error.isEmpty()) {
-            writeError(line.error);
+        // As in a live session, the next observation goes out after the reply to this one.
+        const qint64 sentAt = monotonicMicros();
+        const ActorFuture<AlignmentActorReply> pending = client.sendObservation(*observation, sentAt);
+        waitFor(pending);
+        const qint64 measured = monotonicMicros() - sentAt;
+        if (futureFailure(pending)) {
+            writeError(failureText(futureFailure(pending)));
             continue;
         }
-        waitFor(line.reply);
-        if (futureFailure(line.reply)) {
-            writeError(failureText(futureFailure(line.reply)));
-            continue;
-        }
-        const AlignmentActorReply &reply = line.reply.result();
-        const SpeechObservation &observation = line.observation;
+        const AlignmentActorReply &reply = pending.result();
         const qint64 duration = reply.diagnostic && reply.diagnostic->roundTripDurationMicros
                                     ? *reply.diagnostic->roundTripDurationMicros
-                                    : 0;
-        writeLine({{"observationSequence", observation.observationSequence ? QJsonValue(*observation.observationSequence)
-                                                                           : QJsonValue(QJsonValue::Null)},
-                   {"audioWindowEndSample", QJsonValue(observation.audioWindowEndSample)},
+                                    : measured;
+        writeLine({{"observationSequence", observation->observationSequence
+                                               ? QJsonValue(*observation->observationSequence)
+                                               : QJsonValue(QJsonValue::Null)},
+                   {"audioWindowEndSample", QJsonValue(observation->audioWindowEndSample)},
                    {"lockedCharIndex", QJsonValue(reply.focus.lockedCharIndex)},
                    {"partialEndIndex", QJsonValue(reply.focus.partialEndIndex)},
                    {"predictedCharIndex", QJsonValue(reply.focus.predictedCharIndex)},

@@ -2,6 +2,8 @@
 // decode worker process with a model folder holding model.int8.onnx and tokens.txt,
 // and prints every message of the worker as one JSON line. Audio is fed in 6400-byte
 // chunks at the pace of a microphone (0.2 s each) unless --fast is given.
+// Exit status: 0 done, 1 bad input (missing model file, no audio), 2 usage, 3 worker
+// failure, 4 every decode failed.
 #include "speech/DecodeProfileConfig.h"
 #include "speech/SherpaDecodeWorkerClient.h"
 
@@ -10,6 +12,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -82,6 +85,19 @@ int main(int argc, char **argv)
     if (!parser.isSet(QStringLiteral("model")) || parser.positionalArguments().size() != 1)
         parser.showHelp(2);
 
+    // Name what is missing here: the recogniser itself only says "check your config".
+    const QDir modelDir(parser.value(QStringLiteral("model")));
+    if (!modelDir.exists()) {
+        std::fprintf(stderr, "decode-file: the model folder %s does not exist\n", qPrintable(modelDir.path()));
+        return 1;
+    }
+    for (const char *required : {"model.int8.onnx", "tokens.txt"}) {
+        if (!QFileInfo(modelDir.absoluteFilePath(QString::fromLatin1(required))).isFile()) {
+            std::fprintf(stderr, "decode-file: the model folder %s has no %s\n", qPrintable(modelDir.path()), required);
+            return 1;
+        }
+    }
+
     QProcess sox;
     sox.start(QStringLiteral("sox"), {parser.positionalArguments().first(), QStringLiteral("-t"), QStringLiteral("raw"),
                                       QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
@@ -93,8 +109,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const QByteArray pcm = sox.readAllStandardOutput();
+    if (pcm.isEmpty()) {
+        std::fprintf(stderr, "decode-file: %s holds no audio samples\n",
+                     qPrintable(parser.positionalArguments().first()));
+        return 1;
+    }
 
-    const QDir modelDir(parser.value(QStringLiteral("model")));
     SherpaWorkerInitConfig config;
     config.modelFilePath = modelDir.absoluteFilePath(QStringLiteral("model.int8.onnx"));
     config.tokensFilePath = modelDir.absoluteFilePath(QStringLiteral("tokens.txt"));
@@ -102,8 +122,14 @@ int main(int argc, char **argv)
     config.tuningConfig = decodeTuningForVariant(DecodeProfileTuningVariant::balanced);
 
     SherpaDecodeWorkerClient client;
-    QObject::connect(&client, &SherpaDecodeWorkerClient::workerMessage,
-                     [](const QCborValue &message) { printLine(orderedJson(message)); });
+    // Every decode that ran answers with a "partial" or a "vad" message; a failed one only logs.
+    auto decodesAnswered = std::make_shared<int>(0);
+    QObject::connect(&client, &SherpaDecodeWorkerClient::workerMessage, [decodesAnswered](const QCborValue &message) {
+        const QString type = message.toMap().value(QStringLiteral("type")).toString();
+        if (type == QLatin1String("partial") || type == QLatin1String("vad"))
+            ++*decodesAnswered;
+        printLine(orderedJson(message));
+    });
     QObject::connect(&client, &SherpaDecodeWorkerClient::workerFailed, [](const QString &error) {
         std::fprintf(stderr, "decode-file: %s\n", error.toUtf8().constData());
         QCoreApplication::exit(3);
@@ -113,9 +139,16 @@ int main(int argc, char **argv)
     const int lingerMs = parser.value(QStringLiteral("linger")).toInt();
     auto offset = std::make_shared<qsizetype>(0);
     auto feeder = new QTimer(&app);
-    auto finish = [&client] {
-        client.stopWorkerStream().then(&client, [&client](const QVariant &) {
-            client.disposeDecodeWorker(true).then(&client, [] { QCoreApplication::exit(0); });
+    auto finish = [&client, decodesAnswered] {
+        client.stopWorkerStream().then(&client, [&client, decodesAnswered](const QVariant &) {
+            client.disposeDecodeWorker(true).then(&client, [decodesAnswered] {
+                if (*decodesAnswered == 0) {
+                    std::fprintf(stderr, "decode-file: every decode failed (the worker's log above says why)\n");
+                    QCoreApplication::exit(4);
+                    return;
+                }
+                QCoreApplication::exit(0);
+            });
         });
     };
     QObject::connect(feeder, &QTimer::timeout, [&, offset] {

@@ -2,6 +2,7 @@
 // script-tool compile --pack zh|en|ja FILE
 // script-tool tokenize --pack zh|en|ja TEXT
 // Prints what the language layer makes of a script or a recognised text, as JSON on stdout.
+// Files above 2 MiB are refused.
 #include "language/ChineseLanguagePack.h"
 #include "language/CompiledScriptJson.h"
 #include "language/LanguageArgumentError.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,11 +37,24 @@ int usage()
     return 2;
 }
 
+// Far longer than any script; the JSON of a larger file would take minutes and gigabytes.
+constexpr qint64 maxScriptFileBytes = 2 * 1024 * 1024;
+
 bool readUtf8File(const QString &path, QString &text)
 {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        std::fprintf(stderr, "script-tool: cannot read %s: it is a folder\n", qPrintable(path));
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        std::fprintf(stderr, "script-tool: cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        return false;
+    }
+    if (file.size() > maxScriptFileBytes) {
+        std::fprintf(stderr, "script-tool: %s is %lld bytes; scripts above %lld bytes (2 MiB) are refused\n",
+                     qPrintable(path), static_cast<long long>(file.size()), static_cast<long long>(maxScriptFileBytes));
         return false;
     }
     text = QString::fromUtf8(file.readAll());
@@ -67,7 +82,7 @@ const AlignmentLanguagePack *packNamed(const QString &name)
         }();
         return &japanese;
     }
-    std::fprintf(stderr, "unknown pack: %s\n", qPrintable(name));
+    std::fprintf(stderr, "script-tool: unknown pack: %s\n", qPrintable(name));
     return nullptr;
 }
 
