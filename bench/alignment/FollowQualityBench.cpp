@@ -25,6 +25,7 @@ void report(benchmark::State &state, const Metrics &m)
     state.counters["within30"] = m.within30;
     state.counters["overshoot"] = double(m.maxOvershoot);
     state.counters["falseJumps"] = m.falseJumps;
+    state.counters["skipAtS"] = m.skipAtSeconds.value_or(-1);
     state.counters["skipRecoveryS"] = m.skipRecoverySeconds.value_or(-1);
     state.counters["skipRecoveryUnits"] = m.skipRecoveryUnits.value_or(-1);
     state.counters["longestStallS"] = m.longestStallSeconds;
@@ -109,7 +110,7 @@ void BM_EnglishQualitySweep(benchmark::State &state)
 // A speaker who reads the three English scripts (3,074 words, no passage repeated) to
 // word 800, then skips ahead or turns back by the argument's number of words and reads on.
 // skipRecoveryS: seconds until the position is back within 30 characters of the speaker
-// (-1: not within the run, about 130 s after the jump).
+// (-1: not within the run, which goes on to 480 s, about 170 s after the jump at skipAtS).
 void BM_EnglishFarSkip(benchmark::State &state)
 {
     static const EnglishLexicon lexicon = EnglishSpeech::appLexicon();
@@ -125,7 +126,7 @@ void BM_EnglishFarSkip(benchmark::State &state)
         Scenario scenario = englishReading(cleanReading(5));
         scenario.jumpAtUnit = 800;
         scenario.jumpUnits = int(state.range(0));
-        scenario.maxSeconds = 420;
+        scenario.maxSeconds = 480;
         FollowSimulation simulation(text, scenario, std::make_shared<EnglishSpeech>(lexicon));
         m = simulation.run(FrozenClock());
     }

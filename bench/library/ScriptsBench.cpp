@@ -2,15 +2,20 @@
 #include "core/PreferencesStore.h"
 #include "library/AppDatabase.h"
 #include "library/DatabaseMaintenance.h"
+#include "library/DatabaseSchema.h"
 #include "library/DemoScripts.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptListWatcher.h"
 #include "library/ScriptRecords.h"
+#include "library/SqliteConnection.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -84,18 +89,48 @@ void BM_OpenAndFirstLiveList(benchmark::State &state)
     application();
     const QString directory = libraryWith(int(state.range(0)));
     resetPeakMemory();
+    double openMs = 0;
+    double listMs = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         auto db = AppDatabase::open(directory, {});
+        openMs += timer.nsecsElapsed() / 1e6;
+        timer.restart();
         std::shared_ptr<AppDatabase> shared(std::move(db));
         qsizetype size = -1;
         ScriptListWatcher watcher(
             shared, [&](const QList<ScriptSummary> &scripts) { size = scripts.size(); }, [&](const QString &) { size = 0; });
         watcher.start();
         spinUntil([&] { return size >= 0; });
+        listMs += timer.nsecsElapsed() / 1e6;
         benchmark::DoNotOptimize(size);
     }
     state.counters["peakMemoryMB"] = peakMemoryMB();
+    state.counters["openMs"] = openMs / double(state.iterations());
+    state.counters["firstListMs"] = listMs / double(state.iterations());
 }
+// The list's query alone on a freshly opened connection, as CPU time of the thread that runs
+// it (the reader thread in the app), so a busy machine does not inflate it.
+void BM_FirstListQueryCpu(benchmark::State &state)
+{
+    application();
+    const QString directory = libraryWith(int(state.range(0)));
+    double cpuMs = 0;
+    for (auto _ : state) {
+        SqliteConnection connection(QDir(directory).filePath(QLatin1String(schema::databaseFileName)),
+                                    SqliteConnection::Mode::ReadWrite);
+        timespec start{}, end{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        const QList<ScriptSummary> list = ScriptCollection::readActiveSummariesNewestFirst(connection);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+        cpuMs += double(end.tv_sec - start.tv_sec) * 1e3 + double(end.tv_nsec - start.tv_nsec) / 1e6;
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.counters["threadCpuMs"] = cpuMs / double(state.iterations());
+}
+BENCHMARK(BM_FirstListQueryCpu)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_OpenAndFirstLiveList)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_MaintenanceSteadyState(benchmark::State &state)

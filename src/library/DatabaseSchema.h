@@ -29,7 +29,10 @@ inline constexpr int version = 1;
 // without walking the text's overflow pages. Date-times are
 // microseconds since the Unix epoch (UTC); tags are a JSON array of texts.
 // AUTOINCREMENT keeps ids from being reused after a delete, so a remembered
-// selection can never point at a different script.
+// selection can never point at a different script. OraScript_list holds every
+// column of the live list, the text's first 200 characters included, so the list
+// is read from that index alone and never from the long rows
+// (ScriptCollection::readActiveSummariesNewestFirst, scriptPreviewLength).
 inline constexpr const char *createTables = R"SQL(
 CREATE TABLE IF NOT EXISTS OraScript (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -48,6 +51,8 @@ CREATE TABLE IF NOT EXISTS OraScript (
 CREATE UNIQUE INDEX IF NOT EXISTS OraScript_uuid ON OraScript (uuid);
 CREATE INDEX IF NOT EXISTS OraScript_live ON OraScript (isDeleted, updatedAt);
 CREATE INDEX IF NOT EXISTS OraScript_title ON OraScript (title);
+CREATE INDEX IF NOT EXISTS OraScript_list ON OraScript (isDeleted, updatedAt, id, createdAt, description,
+  lastSyncedAt, tags, title, uuid, wordCount, substr(content, 1, 200));
 CREATE TABLE IF NOT EXISTS RecentRecording (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   createdAt INTEGER,

@@ -199,28 +199,45 @@ QList<OraScript> ScriptCollection::readActiveNewestFirst(SqliteConnection &conne
     return readWhere(connection, notDeleted, "updatedAt DESC, id DESC");
 }
 
+namespace {
+// UTC: a local-time QDateTime asks the system's time zone on every conversion, which over a
+// long list costs more than the query itself.
+QDateTime fromStoredMicrosUtc(qint64 micros)
+{
+    const qint64 millis = micros / 1000 - ((micros % 1000) < 0 ? 1 : 0);
+    return QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC);
+}
+} // namespace
+
 QList<ScriptSummary> ScriptCollection::readActiveSummariesNewestFirst(SqliteConnection &connection)
 {
+    // Every column here, the preview's expression included, is in the index OraScript_list
+    // (written the same way), so no row of text is read.
+    static_assert(scriptPreviewLength == 200, "the preview's length is part of the index OraScript_list");
     SqliteStatement statement(connection,
                               "SELECT id, createdAt, description, lastSyncedAt, tags, title, updatedAt, uuid, wordCount, "
-                              "substr(content, 1, ?1) FROM OraScript WHERE isDeleted = 0 "
+                              "substr(content, 1, 200) FROM OraScript INDEXED BY OraScript_list WHERE isDeleted = 0 "
                               "ORDER BY updatedAt DESC, id DESC");
-    statement.bind(1, scriptPreviewLength);
     QList<ScriptSummary> summaries;
     while (statement.step()) {
         ScriptSummary summary;
         summary.id = statement.int64(0);
-        summary.createdAt = fromStoredMicros(statement.isNull(1) ? 0 : statement.int64(1));
+        summary.createdAt = fromStoredMicrosUtc(statement.isNull(1) ? 0 : statement.int64(1));
         summary.description = statement.text(2);
         if (!statement.isNull(3))
-            summary.lastSyncedAt = fromStoredMicros(statement.int64(3));
+            summary.lastSyncedAt = fromStoredMicrosUtc(statement.int64(3));
         if (!statement.isNull(4))
             summary.tags = decodeTags(statement.text(4));
         summary.title = statement.text(5);
-        summary.updatedAt = fromStoredMicros(statement.isNull(6) ? 0 : statement.int64(6));
+        summary.updatedAt = fromStoredMicrosUtc(statement.isNull(6) ? 0 : statement.int64(6));
         summary.uuid = statement.optionalText(7);
         summary.wordCount = statement.isNull(8) ? std::numeric_limits<qint64>::min() : statement.int64(8);
+        // substr counts code points: at most 200 UTF-16 units are kept, never half a pair.
         summary.contentPreview = statement.text(9);
+        if (summary.contentPreview.size() > scriptPreviewLength)
+            summary.contentPreview.truncate(summary.contentPreview.at(scriptPreviewLength - 1).isHighSurrogate()
+                                                ? scriptPreviewLength - 1
+                                                : scriptPreviewLength);
         summaries.append(summary);
     }
     return summaries;

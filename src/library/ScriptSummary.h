@@ -18,6 +18,7 @@ struct ScriptSummary
     QString description;
     // The first scriptPreviewLength characters of the text.
     QString contentPreview;
+    // In UTC (a list of thousands converts no time zones); toLocalTime() where one is shown.
     QDateTime createdAt;
     QDateTime updatedAt;
     // Holds a character count (see scriptCharCount), as OraScript does.

@@ -32,6 +32,7 @@ struct Metrics {
     double within0 = 0, within10 = 0, within30 = 0;
     qint64 maxOvershoot = 0;
     int falseJumps = 0;
+    std::optional<double> skipAtSeconds; // when the speaker skipped or jumped
     std::optional<double> skipRecoverySeconds;
     std::optional<int> skipRecoveryUnits;
     double longestStallSeconds = 0;
@@ -218,6 +219,7 @@ public:
             m.finalLocked = locked;
             m.finalTruth = truth;
         }
+        m.skipAtSeconds = m_skipAt;
         if (m.observations > 0) {
             m.within0 = double(in0) / m.observations;
             m.within10 = double(in10) / m.observations;
