@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>DatabaseRecovery</name>
+    <message>
+        <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
+        <translation>资料库文件已损坏，无法打开。您可以将其另存为 %1，并使用一个新的空资料库开始。</translation>
+    </message>
+    <message>
+        <source>Keep the damaged file and start a new library</source>
+        <translation>保留损坏的文件并新建资料库</translation>
+    </message>
+</context>
+<context>
     <name>ProgressMarker</name>
     <message>
         <source>Document progress: paragraph %1 of %2</source>

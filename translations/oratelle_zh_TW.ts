@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>DatabaseRecovery</name>
+    <message>
+        <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
+        <translation>資料庫檔案已損壞，無法開啟。您可以將其另存為 %1，並使用一個新的空資料庫開始。</translation>
+    </message>
+    <message>
+        <source>Keep the damaged file and start a new library</source>
+        <translation>保留損壞的檔案並新建資料庫</translation>
+    </message>
+</context>
+<context>
     <name>ProgressMarker</name>
     <message>
         <source>Document progress: paragraph %1 of %2</source>

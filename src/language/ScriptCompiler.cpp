@@ -14,8 +14,12 @@
 namespace {
 
 // The last few compiles, newest first. A reload of an unchanged script finds its result here
-// before any work; older versions drop out, so editing a long script never grows memory.
+// before any work; older versions drop out, so editing a long script never grows memory. A
+// compiled script takes a few hundred bytes per character of text (about 20 MB for 50,000
+// characters), so the cache holds at most 4 results and, beyond the newest, only as many as
+// fit in 60,000 characters of text together.
 constexpr qsizetype compileCacheCapacity = 4;
+constexpr qsizetype compileCacheTextBudget = 60000;
 
 struct CompileCacheEntry {
     QString key;
@@ -52,7 +56,14 @@ void storeCompiled(const QString &key, const ScriptContent &content, const Compi
     CompileCache &cache = compileCache();
     QMutexLocker lock(&cache.mutex);
     cache.entries.prepend(CompileCacheEntry{key, content, compiled});
-    while (cache.entries.size() > compileCacheCapacity)
+    qsizetype kept = 1;
+    qsizetype text = content.rawText.size();
+    while (kept < cache.entries.size() && kept < compileCacheCapacity
+           && text + cache.entries[kept].content.rawText.size() <= compileCacheTextBudget) {
+        text += cache.entries[kept].content.rawText.size();
+        ++kept;
+    }
+    while (cache.entries.size() > kept)
         cache.entries.removeLast();
 }
 

@@ -71,10 +71,16 @@ TEST(ScriptCompilerTest, KeepsOnlyTheLastFewCompiles)
     // Many edited versions: the cache stays small and the oldest version is compiled afresh.
     for (int version = 0; version < 20; ++version)
         compileScriptForAlignment(preprocess(QStringLiteral("版本 %1 的文字").arg(version)), zh);
-    EXPECT_LE(compileCacheSize(), 4);
+    EXPECT_EQ(compileCacheSize(), 4);
     const CompiledScript again = compileScriptForAlignment(content, zh);
     EXPECT_NE(again.readingIndex.get(), first.readingIndex.get());
     EXPECT_EQ(again.units.size(), first.units.size());
+
+    // Long scripts: only the newest stays once two would pass the text budget.
+    const QString longText = QStringLiteral("很长的文字。").repeated(5200); // 31,200 characters
+    compileScriptForAlignment(preprocess(longText), zh);
+    compileScriptForAlignment(preprocess(longText + QStringLiteral("改")), zh);
+    EXPECT_EQ(compileCacheSize(), 1);
 
     EXPECT_NE(compileKey(content.rawText, zh), compileKey(content.rawText, NoMergePack()));
     EXPECT_TRUE(compileKey(content.rawText, zh).endsWith(":fb029-v3"));
