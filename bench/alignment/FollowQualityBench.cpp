@@ -110,7 +110,8 @@ void BM_EnglishQualitySweep(benchmark::State &state)
 // A speaker who reads the three English scripts (3,074 words, no passage repeated) to
 // word 800, then skips ahead or turns back by the argument's number of words and reads on.
 // skipRecoveryS: seconds until the position is back within 30 characters of the speaker
-// (-1: not within the run, which goes on to 480 s, about 170 s after the jump at skipAtS).
+// (-1: not within the run, which goes on to 600 s, about 215 s after the jump at skipAtS).
+// +120 and +140 bracket the forward reach of a re-anchor after a rejected tracking decision.
 void BM_EnglishFarSkip(benchmark::State &state)
 {
     static const EnglishLexicon lexicon = EnglishSpeech::appLexicon();
@@ -126,7 +127,7 @@ void BM_EnglishFarSkip(benchmark::State &state)
         Scenario scenario = englishReading(cleanReading(5));
         scenario.jumpAtUnit = 800;
         scenario.jumpUnits = int(state.range(0));
-        scenario.maxSeconds = 480;
+        scenario.maxSeconds = 600;
         FollowSimulation simulation(text, scenario, std::make_shared<EnglishSpeech>(lexicon));
         m = simulation.run(FrozenClock());
     }
@@ -135,7 +136,7 @@ void BM_EnglishFarSkip(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_EnglishFarSkip)->Arg(60)->Arg(150)->Arg(250)->Arg(600)->Arg(-100)->Arg(-250)
+BENCHMARK(BM_EnglishFarSkip)->Arg(60)->Arg(120)->Arg(140)->Arg(150)->Arg(250)->Arg(600)->Arg(-100)->Arg(-250)
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TenMinuteSession)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Arguments: scenario (0 clean, 1 noisy, 2 disrupted, 3 harsh) and script.

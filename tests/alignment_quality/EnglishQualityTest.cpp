@@ -73,3 +73,22 @@ TEST_F(EnglishFollowingQuality, RecoversAfterASkippedParagraph)
     EXPECT_GE(m.within30, 0.93);
     EXPECT_GE(m.finalLocked, m.finalTruth - 30);
 }
+
+TEST_F(EnglishFollowingQuality, FollowsASkipAheadWithinTheReanchorReach)
+{
+    // Word 800 of the three scripts read as one, then 60 words skipped.
+    const QString text = readFixture(QStringLiteral("en_quarterly_update.txt")) + QLatin1Char('\n')
+                         + readFixture(QStringLiteral("en_science_talk.txt")) + QLatin1Char('\n')
+                         + readFixture(QStringLiteral("en_product_keynote.txt"));
+    Scenario scenario = englishReading(cleanReading(5));
+    scenario.jumpAtUnit = 800;
+    scenario.jumpUnits = 60;
+    scenario.maxSeconds = 420;
+    FollowSimulation simulation(text, scenario, std::make_shared<EnglishSpeech>(*s_lexicon));
+    const Metrics m = simulation.run(FrozenClock());
+    std::printf("[quality] far skip +60: %s\n", qPrintable(m.summary()));
+    ASSERT_TRUE(m.skipRecoverySeconds);
+    EXPECT_LE(*m.skipRecoverySeconds, 8.0);
+    EXPECT_EQ(m.falseJumps, 0);
+    EXPECT_LE(m.maxOvershoot, 30);
+}
