@@ -115,16 +115,20 @@ bool ProviderContainer::exists(const ProviderBase &provider) const
     return it != m_nodes.end() && !it->second->stale;
 }
 
-void ProviderContainer::invalidateNode(NodeBase &node)
+bool ProviderContainer::disposeForRebuild(NodeBase &node)
 {
-    if (node.building)
-        return;
     node.disposeState();
     node.stale = true;
-    if (!node.hasListeners() && node.dependents.empty()) {
-        node.dropValue();
+    if (node.hasListeners() || !node.dependents.empty())
+        return true;
+    node.dropValue(); // nothing needs it now: the next read builds it
+    return false;
+}
+
+void ProviderContainer::invalidateNode(NodeBase &node)
+{
+    if (node.building || !disposeForRebuild(node))
         return;
-    }
     // Listened to or watched: rebuilt at once, within one propagation.
     node.forceRebuild = true;
     markDirty(node);
@@ -169,14 +173,8 @@ void ProviderContainer::bringUpToDate(NodeBase &node)
     node.dirty = false;
     const bool needed = std::exchange(node.forceRebuild, false)
         || std::any_of(dependencies.begin(), dependencies.end(), [](NodeBase *d) { return d->changedInPass; });
-    if (!needed)
+    if (!needed || !disposeForRebuild(node))
         return;
-    node.disposeState();
-    node.stale = true;
-    if (!node.hasListeners() && node.dependents.empty()) {
-        node.dropValue();
-        return;
-    }
     const bool hadValue = node.hasValue();
     QString failure;
     try {

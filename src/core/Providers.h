@@ -294,6 +294,9 @@ private:
         return static_cast<providers_detail::ValueNode<typename P::ValueType> &>(n);
     }
     void checkThread() const;
+    // Disposes the value; true when something listens to or watches the node (rebuild it now),
+    // else the value is dropped and the next read builds it.
+    bool disposeForRebuild(providers_detail::NodeBase &node);
     void noteChanged(providers_detail::NodeBase &node);
     void markDirty(providers_detail::NodeBase &node);
     void bringUpToDate(providers_detail::NodeBase &node);

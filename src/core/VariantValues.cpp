@@ -78,25 +78,11 @@ std::optional<QString> VariantReader::optionalText(const QVariantMap &map, const
     });
 }
 
-qint64 VariantReader::integer(const QVariantMap &map, const QString &key) const
-{
-    if (const auto value = optionalInteger(map, key))
-        return *value;
-    wrongType(key, ValueKind::integer, map.value(key));
-}
-
-double VariantReader::number(const QVariantMap &map, const QString &key) const
-{
-    if (const auto value = optionalNumber(map, key))
-        return *value;
-    wrongType(key, ValueKind::number, map.value(key));
-}
-
 bool VariantReader::boolean(const QVariantMap &map, const QString &key) const
 {
     if (const auto value = optionalBool(map, key))
         return *value;
-    wrongType(key, ValueKind::boolean, map.value(key));
+    wrongType(key, ValueKind::boolean, map.value(key)); // absent counts as the wrong kind
 }
 
 QString VariantReader::text(const QVariantMap &map, const QString &key) const

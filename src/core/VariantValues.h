@@ -72,8 +72,6 @@ public:
     std::optional<bool> optionalBool(const QVariantMap &map, const QString &key) const;
     std::optional<QString> optionalText(const QVariantMap &map, const QString &key) const;
 
-    qint64 integer(const QVariantMap &map, const QString &key) const;
-    double number(const QVariantMap &map, const QString &key) const;
     bool boolean(const QVariantMap &map, const QString &key) const;
     QString text(const QVariantMap &map, const QString &key) const;
 

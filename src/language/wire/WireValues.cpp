@@ -17,24 +17,12 @@ QString typeNameOf(const QVariant &value)
     return QString::fromLatin1(value.metaType().name());
 }
 
+// Wire messages say "text" and call every number "a number".
 QString expectedText(ValueKind kind)
 {
-    switch (kind) {
-    case ValueKind::integer:
-    case ValueKind::number:
-        return QStringLiteral("a number");
-    case ValueKind::boolean:
-        return QStringLiteral("a boolean");
-    case ValueKind::text:
+    if (kind == ValueKind::text)
         return QStringLiteral("text");
-    case ValueKind::map:
-        return QStringLiteral("a map");
-    case ValueKind::list:
-        return QStringLiteral("a list");
-    case ValueKind::bytes:
-        return QStringLiteral("bytes");
-    }
-    return {};
+    return VariantReader::describe(kind == ValueKind::integer ? ValueKind::number : kind);
 }
 
 const VariantReader &reader()
