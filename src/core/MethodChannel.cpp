@@ -80,7 +80,10 @@ MethodResult MethodResult::decode(const std::optional<QByteArray> &reply)
     return error(QStringLiteral("invalid_reply"), QStringLiteral("The reply is not a method result"));
 }
 
-MethodChannel::MethodChannel(const QString &name, BinaryMessenger *messenger) : m_name(name), m_messenger(messenger) {}
+MethodChannel::MethodChannel(const QString &name, BinaryMessenger *messenger, const QString &targetEndpoint)
+    : m_name(name), m_messenger(messenger), m_target(targetEndpoint)
+{
+}
 
 QByteArray MethodChannel::encodeCall(const MethodCall &call)
 {
@@ -107,10 +110,14 @@ void MethodChannel::invokeMethod(const QString &method, const QVariant &argument
             onResult(MethodResult::notImplemented());
         return;
     }
-    m_messenger->send(m_name, encodeCall({method, arguments}), [onResult](const std::optional<QByteArray> &reply) {
+    auto onReply = [onResult](const std::optional<QByteArray> &reply) {
         if (onResult)
             onResult(MethodResult::decode(reply));
-    });
+    };
+    if (m_target.isEmpty())
+        m_messenger->send(m_name, encodeCall({method, arguments}), onReply);
+    else
+        m_messenger->sendTo(m_target, m_name, encodeCall({method, arguments}), onReply);
 }
 
 void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const

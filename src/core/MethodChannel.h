@@ -72,9 +72,12 @@ using MethodCallHandler = std::function<void(const MethodCall &call, MethodResul
 class MethodChannel
 {
 public:
-    MethodChannel(const QString &name, BinaryMessenger *messenger);
+    // With a target endpoint, calls go to that endpoint only (BinaryMessenger::sendTo), so one
+    // side can address one of several engines that handle the same channel name.
+    MethodChannel(const QString &name, BinaryMessenger *messenger, const QString &targetEndpoint = QString());
 
     QString name() const { return m_name; }
+    QString targetEndpoint() const { return m_target; }
 
     // The callback runs later on the calling thread; a missing messenger gives notImplemented.
     void invokeMethod(const QString &method, const QVariant &arguments = QVariant(),
@@ -88,4 +91,5 @@ public:
 private:
     QString m_name;
     QPointer<BinaryMessenger> m_messenger;
+    QString m_target;
 };

@@ -194,3 +194,19 @@ TEST(ChannelsTest, EndpointsOnOtherThreadsHandleMessagesOnTheirOwnThread)
     thread.quit();
     thread.wait();
 }
+
+TEST(ChannelsTest, AChannelWithATargetEndpointReachesOnlyThatEndpoint)
+{
+    Endpoints e;
+    const QString name = QStringLiteral("oratelle/macos_prompter_output/view");
+    for (BinaryMessenger *engine : {&e.mainEngine, &e.output}) {
+        MethodChannel(name, engine).setMethodCallHandler([engine](const MethodCall &, MethodResultCallback respond) {
+            respond(MethodResult::success(engine->name()));
+        });
+    }
+    EXPECT_EQ(invokeAndWait(MethodChannel(name, &e.host, QStringLiteral("output")), QStringLiteral("who")).value(),
+              QVariant(QStringLiteral("output")));
+    EXPECT_EQ(invokeAndWait(MethodChannel(name, &e.host, QStringLiteral("main")), QStringLiteral("who")).value(),
+              QVariant(QStringLiteral("main")));
+    EXPECT_TRUE(invokeAndWait(MethodChannel(name, &e.host, QStringLiteral("gone")), QStringLiteral("who")).isNotImplemented());
+}

@@ -1,0 +1,114 @@
+#include "host/PrompterWindowPreferences.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+
+PrompterWindowPreferences::PrompterWindowPreferences(std::shared_ptr<PreferencesStore> store)
+    : defaults(std::move(store))
+{
+}
+
+QString PrompterWindowPreferences::defaultPath()
+{
+    return QFileInfo(PreferencesStore::defaultPath()).absolutePath() + QStringLiteral("/host-defaults.json");
+}
+
+QString PrompterWindowPreferences::rectText(const QRectF &rect)
+{
+    const auto number = [](double value) { return QString::number(value, 'g', 15); };
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(number(rect.x()), number(rect.y()), number(rect.width()), number(rect.height()));
+}
+
+QRectF PrompterWindowPreferences::rectFromText(const QString &text)
+{
+    static const QString number = QStringLiteral("\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)\\s*");
+    static const QRegularExpression pattern(QStringLiteral("^\\s*\\{\\s*\\{%1,%1\\}\\s*,\\s*\\{%1,%1\\}\\s*\\}\\s*$")
+                                                .arg(number));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return QRectF();
+    return QRectF(match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
+                  match.captured(4).toDouble());
+}
+
+std::optional<QRectF> PrompterWindowPreferences::floatingFrame() const
+{
+    const std::optional<QString> text = defaults->getString(floatingFrameKey);
+    if (!text)
+        return std::nullopt;
+    return rectFromText(*text);
+}
+
+void PrompterWindowPreferences::setFloatingFrame(const QRectF &frame)
+{
+    defaults->setString(floatingFrameKey, rectText(frame));
+}
+
+std::optional<QString> PrompterWindowPreferences::lastMode() const
+{
+    return defaults->getString(lastModeKey);
+}
+
+void PrompterWindowPreferences::setLastMode(const QString &mode)
+{
+    defaults->setString(lastModeKey, mode);
+}
+
+std::optional<QString> PrompterWindowPreferences::lastDisplayName() const
+{
+    return defaults->getString(lastDisplayNameKey);
+}
+
+void PrompterWindowPreferences::setLastDisplayName(const std::optional<QString> &name)
+{
+    if (name)
+        defaults->setString(lastDisplayNameKey, *name);
+    else
+        defaults->remove(lastDisplayNameKey);
+}
+
+std::optional<quint32> PrompterWindowPreferences::lastFloatingDisplayID() const
+{
+    std::optional<qint64> stored = defaults->getInt(lastFloatingDisplayIdKey);
+    if (!stored) {
+        const std::optional<double> real = defaults->getDouble(lastFloatingDisplayIdKey);
+        if (!real || !std::isfinite(*real))
+            return std::nullopt;
+        stored = qint64(std::trunc(*real));
+    }
+    const quint32 id = quint32(*stored);
+    if (id == 0)
+        return std::nullopt;
+    return id;
+}
+
+void PrompterWindowPreferences::setLastFloatingDisplayID(std::optional<quint32> id)
+{
+    if (id)
+        defaults->setInt(lastFloatingDisplayIdKey, qint64(*id));
+    else
+        defaults->remove(lastFloatingDisplayIdKey);
+}
+
+PrompterSpacesBehavior PrompterWindowPreferences::lastSpacesBehavior() const
+{
+    const std::optional<QString> text = defaults->getString(lastSpacesBehaviorKey);
+    return prompterSpacesBehaviorFromRaw(text.value_or(QString())).value_or(PrompterSpacesBehavior::currentSpace);
+}
+
+void PrompterWindowPreferences::setLastSpacesBehavior(PrompterSpacesBehavior behavior)
+{
+    defaults->setString(lastSpacesBehaviorKey, rawValue(behavior));
+}
+
+bool PrompterWindowPreferences::lastBodyPassthrough() const
+{
+    return defaults->getBool(lastBodyPassthroughKey).value_or(false);
+}
+
+void PrompterWindowPreferences::setLastBodyPassthrough(bool enabled)
+{
+    defaults->setBool(lastBodyPassthroughKey, enabled);
+}

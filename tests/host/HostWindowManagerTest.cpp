@@ -1,0 +1,202 @@
+// The output-window manager: placement, modes, refusals, display changes and closing.
+#include "HostTestSupport.h"
+
+#include "host/PrompterWindowManager.h"
+
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+QVariantMap status(const QString &mode, const std::optional<QString> &reason = std::nullopt,
+                   std::optional<quint32> screenId = std::nullopt)
+{
+    QVariantMap map{{QStringLiteral("mode"), mode}};
+    if (screenId)
+        map.insert(QStringLiteral("screenId"), qint64(*screenId));
+    if (reason)
+        map.insert(QStringLiteral("reason"), *reason);
+    return map;
+}
+} // namespace
+
+TEST(HostWindowManagerTest, FirstFloatingOutputIsCentredOnTheMainScreen)
+{
+    ManagerHarness h;
+    ASSERT_FALSE(h.manager->transitionToFloating());
+    EXPECT_EQ(h.panel().frame(), QRectF(270, 282.5, 900, 360));
+    EXPECT_EQ(h.panel().floatingConfigurations, 1);
+    EXPECT_EQ(h.engines.activations, 1);
+    EXPECT_EQ(h.manager->mode(), PrompterWindowMode::floating());
+    EXPECT_EQ(h.bridge->statuses, QList<QVariantMap>{status(QStringLiteral("floating"))});
+    EXPECT_EQ(h.defaults.preferences.lastMode(), QStringLiteral("floating"));
+    EXPECT_EQ(h.defaults.preferences.lastDisplayName(), QStringLiteral("Built-in"));
+    // Only moves, resizes and leaving the floating mode save the frame.
+    EXPECT_FALSE(h.defaults.store->containsKey(PrompterWindowPreferences::floatingFrameKey));
+}
+
+TEST(HostWindowManagerTest, StoredFrameAndDisplayDecideThePlacement)
+{
+    const struct {
+        QRectF stored;
+        std::optional<quint32> storedDisplay;
+        QRectF expected;
+    } cases[] = {
+        {{1500, 100, 600, 300}, std::nullopt, {1500, 100, 600, 300}},    // on the second display
+        {{3300, 100, 600, 300}, std::nullopt, {2760, 100, 600, 300}},    // hangs off it: held inside
+        {{9000, 9000, 600, 300}, std::nullopt, {420, 312.5, 600, 300}},  // on no display: centred on the main one
+        {{9000, 9000, 600, 300}, 2u, {2100, 390, 600, 300}},             // remembered display: centred on it
+        {{9000, 9000, 600, 300}, 99u, {420, 312.5, 600, 300}},           // remembered display is gone
+        {{}, std::nullopt, {480, 342.5, 480, 240}},                      // an empty stored frame
+    };
+    for (const auto &c : cases) {
+        ManagerHarness h;
+        h.defaults.preferences.setFloatingFrame(c.stored);
+        h.defaults.preferences.setLastFloatingDisplayID(c.storedDisplay);
+        ASSERT_FALSE(h.manager->transitionToFloating());
+        EXPECT_EQ(h.panel().frame(), c.expected) << PrompterWindowPreferences::rectText(c.stored).toStdString();
+    }
+}
+
+TEST(HostWindowManagerTest, ShowExternalRefusesBeforeAnyEngineExists)
+{
+    ManagerHarness h;
+    h.screens->list.append(makeScreen(3, QStringLiteral("Panel"), QRectF(0, 900, 800, 600), QRectF(0, 900, 800, 600), true));
+    const struct {
+        quint32 id;
+        QString message;
+    } cases[] = {
+        {1, QStringLiteral("The display hosting the main window cannot be used as output.")},
+        {3, QStringLiteral("The built-in display cannot be used as an external output.")},
+        {42, QStringLiteral("The selected external display is no longer available.")},
+    };
+    for (const auto &c : cases) {
+        const std::optional<PrompterOutputError> error = h.manager->showExternal(c.id);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(localizedDescription(*error), c.message);
+    }
+    EXPECT_EQ(h.engines.started, 0);
+    EXPECT_TRUE(h.bridge->statuses.isEmpty());
+
+    // A floating output stays floating after a refusal.
+    ASSERT_FALSE(h.manager->transitionToFloating());
+    ASSERT_TRUE(h.manager->showExternal(1));
+    EXPECT_EQ(h.manager->mode(), PrompterWindowMode::floating());
+
+    ASSERT_FALSE(h.manager->showExternal(2));
+    EXPECT_EQ(h.manager->mode(), PrompterWindowMode::externalDisplay(2));
+    EXPECT_EQ(h.panel().externalDisplays.last().id, 2u);
+    EXPECT_EQ(h.lastStatus(), status(QStringLiteral("externalDisplay"), std::nullopt, 2u));
+    EXPECT_EQ(h.defaults.preferences.lastMode(), QStringLiteral("externalDisplay"));
+    EXPECT_EQ(h.defaults.preferences.lastDisplayName(), QStringLiteral("Studio"));
+    // Leaving floating saved the frame.
+    EXPECT_EQ(h.defaults.preferences.floatingFrame(), QRectF(270, 282.5, 900, 360));
+    EXPECT_EQ(h.engines.started, 1);
+}
+
+TEST(HostWindowManagerTest, AFailingEngineChangesNothing)
+{
+    ManagerHarness h;
+    h.engines.failing = true;
+    const std::optional<PrompterOutputError> error = h.manager->transitionToFloating();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(localizedDescription(*error), QStringLiteral("The prompter output engine could not be started."));
+    EXPECT_TRUE(h.manager->showExternal(2));
+    EXPECT_TRUE(h.manager->mode().isClosed());
+    EXPECT_TRUE(h.bridge->statuses.isEmpty());
+    EXPECT_FALSE(h.defaults.store->containsKey(PrompterWindowPreferences::lastModeKey));
+}
+
+TEST(HostWindowManagerTest, UnpluggedExternalDisplayFallsBackToTheSavedFloatingFrame)
+{
+    ManagerHarness h;
+    h.defaults.preferences.setFloatingFrame(QRectF(100, 200, 640, 320));
+    ASSERT_FALSE(h.manager->showExternal(2));
+    h.screens->list.removeLast();
+    h.manager->screensDidChange();
+    EXPECT_EQ(h.manager->mode(), PrompterWindowMode::floating());
+    EXPECT_EQ(h.panel().frame(), QRectF(100, 200, 640, 320));
+    EXPECT_EQ(h.lastStatus(), status(QStringLiteral("floating"), QStringLiteral("externalDisplayDisconnected")));
+    EXPECT_EQ(h.engines.started, 1); // the same engine serves both modes
+}
+
+TEST(HostWindowManagerTest, ExternalOutputFollowsDisplayChangesAndTheMainWindow)
+{
+    ManagerHarness h;
+    QWindow mainWindow;
+    QWindow otherWindow;
+    PrompterWindowManager::Options options{.screenProvider = h.screens, .preferences = h.defaults.preferences, .bridge = h.bridge};
+    options.timers = h.timers;
+    options.probeScheduler = std::make_unique<PrompterTimerProbeScheduler>(h.timers);
+    options.probeTimeoutScheduling = timerProbeTimeoutScheduling(h.timers);
+    options.mainWindowScreenID = [&h] { return h.mainWindowScreenId; };
+    options.mainWindow = [&mainWindow] { return &mainWindow; };
+    options.resourceFactory = [&h] { return h.engines.make(); };
+    h.manager = std::make_shared<PrompterWindowManager>(std::move(options));
+
+    ASSERT_FALSE(h.manager->showExternal(2));
+    const int statuses = int(h.bridge->statuses.size());
+    h.screens->list[1].frame = QRectF(1440, 0, 2560, 1440);
+    h.manager->screensDidChange();
+    EXPECT_EQ(h.panel().frame(), QRectF(1440, 0, 2560, 1440));
+    EXPECT_EQ(h.bridge->statuses.size(), statuses);
+
+    // Another window, or the main window on another display, changes nothing.
+    h.mainWindowScreenId = 2;
+    h.manager->mainWindowDidChangeScreen(&otherWindow);
+    EXPECT_TRUE(h.manager->mode().isExternal());
+    h.manager->mainWindowDidChangeScreen(&mainWindow);
+    EXPECT_EQ(h.lastStatus(), status(QStringLiteral("floating"), QStringLiteral("mainWindowMovedToOutputScreen")));
+}
+
+TEST(HostWindowManagerTest, SpacesAndClickThroughFollowTheStoredPreferences)
+{
+    ManagerHarness h;
+    h.manager->setSpacesBehavior(PrompterSpacesBehavior::allSpaces);
+    EXPECT_EQ(h.defaults.preferences.lastSpacesBehavior(), PrompterSpacesBehavior::allSpaces);
+    h.mainWindowScreenId = 1;
+    ASSERT_FALSE(h.manager->showExternal(2));
+    h.manager->setSpacesBehavior(PrompterSpacesBehavior::allSpacesAboveFullScreen);
+    EXPECT_TRUE(h.panel().appliedStyles.isEmpty()); // external: only stored
+    EXPECT_EQ(h.panel().spacesBehavior(), PrompterSpacesBehavior::allSpacesAboveFullScreen);
+    ASSERT_FALSE(h.manager->transitionToFloating());
+    h.manager->setSpacesBehavior(PrompterSpacesBehavior::currentSpace);
+    EXPECT_EQ(h.panel().appliedStyles, QList<PrompterSpacesBehavior>{PrompterSpacesBehavior::currentSpace});
+
+    h.manager->setBodyPassthrough(true);
+    EXPECT_TRUE(h.panel().bodyPassthroughEnabled());
+    EXPECT_TRUE(h.manager->isPassthroughPolling());
+    h.timers->advanceMs(100);
+    EXPECT_EQ(h.panel().passthroughChecks, 3);
+    h.manager->setBodyPassthrough(false);
+    EXPECT_FALSE(h.manager->isPassthroughPolling());
+}
+
+TEST(HostWindowManagerTest, ClosingShutsTheEngineDownOnceAndPublishesOnce)
+{
+    ManagerHarness h;
+    ASSERT_FALSE(h.manager->transitionToFloating());
+    std::shared_ptr<FakePanel> panel = h.engines.panel;
+    h.bridge->statuses.clear();
+    panel->closeFromOutside();
+    EXPECT_TRUE(h.manager->mode().isClosed());
+    EXPECT_EQ(h.bridge->statuses, QList<QVariantMap>{status(QStringLiteral("closed"))});
+    EXPECT_EQ(panel->closeCount, 0); // already closing: not closed again
+    EXPECT_EQ(h.engines.shutdowns, 1);
+    EXPECT_EQ(h.bridge->detachCount, 1);
+    EXPECT_EQ(h.defaults.preferences.floatingFrame(), QRectF(270, 282.5, 900, 360));
+
+    // Closing a closed output publishes nothing; a late close from the old window is ignored.
+    h.manager->closeOutput();
+    panel->closeFromOutside();
+    EXPECT_EQ(h.bridge->statuses.size(), 1);
+    EXPECT_EQ(h.engines.shutdowns, 1);
+
+    // Reopening makes a new engine; the router's close closes its window.
+    ASSERT_FALSE(h.manager->transitionToFloating());
+    EXPECT_EQ(h.engines.started, 2);
+    h.manager->closeOutput();
+    EXPECT_EQ(h.engines.panel->closeCount, 1);
+    EXPECT_EQ(h.engines.shutdowns, 2);
+    EXPECT_EQ(h.lastStatus(), status(QStringLiteral("closed")));
+    EXPECT_EQ(h.timers->activeTimerCount(), 0);
+}
