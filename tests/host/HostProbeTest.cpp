@@ -91,13 +91,7 @@ TEST(HostProbeTest, OutputThatDropsPingsOverRealChannelsIsReported)
     // The real bridge and an output endpoint that answers "ping" with nothing usable.
     BridgeHarness channels;
     ManagerHarness h;
-    PrompterWindowManager::Options options{.screenProvider = h.screens, .preferences = h.defaults.preferences,
-                                           .bridge = channels.bridge};
-    options.timers = h.timers;
-    options.probeScheduler = std::make_unique<PrompterTimerProbeScheduler>(h.timers);
-    options.probeTimeoutScheduling = timerProbeTimeoutScheduling(h.timers);
-    options.resourceFactory = [&h] { return h.engines.make(); };
-    h.manager = std::make_shared<PrompterWindowManager>(std::move(options));
+    h.rebuild([&channels](PrompterWindowManager::Options &options) { options.bridge = channels.bridge; });
     channels.bridge->router().setWindowManager(h.manager);
 
     ASSERT_TRUE(channels.callFromMain(QStringLiteral("showFloating")).isSuccess());

@@ -173,10 +173,14 @@ QVariantMap validDelta()
     };
 }
 
-#include "host/PrompterWindowManager.h"
-
 ManagerHarness::ManagerHarness()
 {
+    rebuild([](PrompterWindowManager::Options &) {});
+}
+
+void ManagerHarness::rebuild(const std::function<void(PrompterWindowManager::Options &)> &adjust)
+{
+    manager.reset();
     PrompterWindowManager::Options options{.screenProvider = screens, .preferences = defaults.preferences, .bridge = bridge};
     options.probeScheduler = std::make_unique<PrompterTimerProbeScheduler>(timers);
     options.probeTimeoutScheduling = timerProbeTimeoutScheduling(timers);
@@ -187,6 +191,7 @@ ManagerHarness::ManagerHarness()
     options.resourceFactory = [this] { return engines.make(); };
     options.userDragPointerLocation = [this] { return pointer; };
     options.isUserDragButtonDown = [this] { return buttonDown; };
+    adjust(options);
     manager = std::make_shared<PrompterWindowManager>(std::move(options));
 }
 

@@ -153,12 +153,15 @@ struct BridgeHarness {
 QVariantMap validSnapshot();
 QVariantMap validDelta();
 
-class PrompterWindowManager;
+#include "host/PrompterWindowManager.h"
 
 // A window manager on fake displays, a fake bridge, fake engines and hand-driven timers.
 struct ManagerHarness {
     ManagerHarness();
     ~ManagerHarness();
+
+    // Makes the manager again, with some of its parts changed.
+    void rebuild(const std::function<void(PrompterWindowManager::Options &)> &adjust);
 
     FakePanel &panel() { return *engines.panel; }
     QVariantMap lastStatus() const { return bridge->statuses.isEmpty() ? QVariantMap() : bridge->statuses.last(); }

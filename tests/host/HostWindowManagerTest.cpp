@@ -124,14 +124,9 @@ TEST(HostWindowManagerTest, ExternalOutputFollowsDisplayChangesAndTheMainWindow)
     ManagerHarness h;
     QWindow mainWindow;
     QWindow otherWindow;
-    PrompterWindowManager::Options options{.screenProvider = h.screens, .preferences = h.defaults.preferences, .bridge = h.bridge};
-    options.timers = h.timers;
-    options.probeScheduler = std::make_unique<PrompterTimerProbeScheduler>(h.timers);
-    options.probeTimeoutScheduling = timerProbeTimeoutScheduling(h.timers);
-    options.mainWindowScreenID = [&h] { return h.mainWindowScreenId; };
-    options.mainWindow = [&mainWindow] { return &mainWindow; };
-    options.resourceFactory = [&h] { return h.engines.make(); };
-    h.manager = std::make_shared<PrompterWindowManager>(std::move(options));
+    h.rebuild([&mainWindow](PrompterWindowManager::Options &options) {
+        options.mainWindow = [&mainWindow] { return &mainWindow; };
+    });
 
     ASSERT_FALSE(h.manager->showExternal(2));
     const int statuses = int(h.bridge->statuses.size());
