@@ -2,7 +2,9 @@
 
 #include "core/Clock.h"
 
+#include <QLoggingCategory>
 #include <atomic>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -103,4 +105,65 @@ void logError(const QString &message, const std::optional<QString> &tag, const Q
 {
     appLogger().log(LogLevel::error, formatLogLine(message, tag),
                     error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+}
+
+namespace {
+struct DeveloperLogState {
+    QMutex mutex;
+    qint64 nextSequence = 1;
+    // QLoggingCategory keeps the name pointer: the names live here for the process.
+    std::map<QString, std::pair<QByteArray, std::unique_ptr<QLoggingCategory>>> categories;
+    std::map<int, std::function<void(const DeveloperLogLine &)>> listeners;
+    int nextListenerId = 1;
+};
+
+DeveloperLogState &developerLogState()
+{
+    static DeveloperLogState state;
+    return state;
+}
+} // namespace
+
+void developerLog(const QString &message, const QString &name, int level)
+{
+    DeveloperLogState &state = developerLogState();
+    DeveloperLogLine line{0, appClock().now(), name, level, message};
+    QLoggingCategory *category = nullptr;
+    std::map<int, std::function<void(const DeveloperLogLine &)>> listeners;
+    {
+        QMutexLocker lock(&state.mutex);
+        line.sequence = state.nextSequence++;
+        auto &entry = state.categories[name];
+        if (!entry.second) {
+            entry.first = name.toUtf8();
+            entry.second = std::make_unique<QLoggingCategory>(entry.first.constData());
+        }
+        category = entry.second.get();
+        listeners = state.listeners;
+    }
+    const QString text = QStringLiteral("#%1 [%2] %3").arg(line.sequence).arg(formatLogTime(line.time.time()), message);
+    if (level >= 2000)
+        qCCritical(*category).noquote() << text;
+    else if (level >= 900)
+        qCWarning(*category).noquote() << text;
+    else
+        qCInfo(*category).noquote() << text;
+    for (const auto &[id, listener] : listeners)
+        listener(line);
+}
+
+int addDeveloperLogListener(std::function<void(const DeveloperLogLine &line)> listener)
+{
+    DeveloperLogState &state = developerLogState();
+    QMutexLocker lock(&state.mutex);
+    const int id = state.nextListenerId++;
+    state.listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void removeDeveloperLogListener(int id)
+{
+    DeveloperLogState &state = developerLogState();
+    QMutexLocker lock(&state.mutex);
+    state.listeners.erase(id);
 }

@@ -58,3 +58,18 @@ private:
 };
 
 AppLogger &appLogger();
+
+// The developer log: named channels with a numeric level (0 by default; 1000 and 2000
+// mark problems). Each line goes to the QLoggingCategory called `name` (info below 900,
+// warning below 2000, critical from 2000) with a sequence number and the time, and to
+// the developer-log listeners. Safe to call from any thread.
+struct DeveloperLogLine {
+    qint64 sequence = 0;
+    QDateTime time;
+    QString name;
+    int level = 0;
+    QString message;
+};
+void developerLog(const QString &message, const QString &name, int level = 0);
+int addDeveloperLogListener(std::function<void(const DeveloperLogLine &line)> listener);
+void removeDeveloperLogListener(int id);
