@@ -1,5 +1,6 @@
 #include "teleprompter/FollowProviders.h"
 
+#include "teleprompter/LanguagePackChoice.h"
 #include "teleprompter/ViewportCharRange.h"
 
 QString viewportCharRangeSourceName(ViewportCharRangeSource source)
@@ -51,3 +52,11 @@ const StateProvider<int> styleChangeCounterProvider([](ProviderRef &) { return 0
 
 const Provider<AlignmentActorClientEnvironment> alignmentActorEnvironmentProvider(
     [](ProviderRef &) { return AlignmentActorClientEnvironment{}; }, "alignmentActorEnvironmentProvider");
+
+const Provider<ScriptLanguagePackChooser> scriptLanguagePackProvider(
+    [](ProviderRef &) -> ScriptLanguagePackChooser {
+        return [](ProviderContainer &container, const QString &displayText) {
+            return languagePackForScript(container, displayText);
+        };
+    },
+    "scriptLanguagePackProvider");

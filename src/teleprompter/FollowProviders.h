@@ -9,8 +9,11 @@
 #include "teleprompter/FollowOutcome.h"
 #include "teleprompter/SpeechRate.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class AlignmentLanguagePack;
 
 // The committed focus: follows every applied reply of the alignment actor.
 extern const StateProvider<VisualFocusState> alignmentFocusProvider;
@@ -35,3 +38,7 @@ extern const StateProvider<bool> prompterBusyFlagProvider;
 extern const StateProvider<int> styleChangeCounterProvider;
 // Workers and timers of the alignment actor clients the controller creates.
 extern const Provider<AlignmentActorClientEnvironment> alignmentActorEnvironmentProvider;
+// The language pack a script is aligned with (languagePackForScript with the app's settings).
+using ScriptLanguagePackChooser =
+    std::function<std::shared_ptr<const AlignmentLanguagePack>(ProviderContainer &container, const QString &displayText)>;
+extern const Provider<ScriptLanguagePackChooser> scriptLanguagePackProvider;

@@ -9,7 +9,6 @@
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/ActorAwait.h"
 #include "teleprompter/FollowPositions.h"
-#include "teleprompter/LanguagePackChoice.h"
 #include "teleprompter/ScriptLoadErrors.h"
 
 #include <QCoreApplication>
@@ -184,7 +183,7 @@ QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawTe
                  .arg(content.rawText.size())
                  .arg(scriptWordCount(content)),
              teleprompterTag);
-    const std::shared_ptr<const AlignmentLanguagePack> pack = languagePackForScript(*m_container, content.rawText);
+    const std::shared_ptr<const AlignmentLanguagePack> pack = get(scriptLanguagePackProvider)(*m_container, content.rawText);
     std::shared_ptr<AlignmentActorClient> client = createClient(content, pack);
 
     const CompiledScript &compiled = client->compiledScript();
