@@ -180,16 +180,36 @@ struct ScriptedActorWorkers {
     }
 };
 
+// A recognition result with a sequence number and a window end (both set).
+inline SpeechObservation observationOf(const QString &text, qint64 sequence, qint64 windowEnd = 16000)
+{
+    SpeechObservation o;
+    o.text = text;
+    o.source = SpeechResultSource::sherpa;
+    o.observationOrigin = SpeechObservationOrigin::active;
+    o.sampleRateHz = 16000;
+    o.audioWindowStartSample = std::max<qint64>(0, windowEnd - 16000);
+    o.audioWindowEndSample = windowEnd;
+    o.speechActive = true;
+    o.hasSpeechActivitySignal = true;
+    o.observationSequence = sequence;
+    o.streamId = 1;
+    o.timestamp = LocalTimestamp::fromMicrosSinceEpoch(1'765'000'000'000'000 + sequence * 1000);
+    return o;
+}
+
 struct FollowHarnessOptions {
     bool realWorkers = false;
     QString speechLanguage = QStringLiteral("en-US");
     std::optional<ScriptLanguagePackChooser> chooser;
+    qint64 monotonicStartMicros = 1'000'000;
 };
 
 class FollowHarness
 {
 public:
     explicit FollowHarness(FollowHarnessOptions options = {})
+        : clock(std::make_shared<FakeClock>(QDateTime(QDate(2025, 1, 1), QTime(12, 0)), options.monotonicStartMicros))
     {
         auto store = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
         AlignmentActorClientEnvironment environment;
@@ -232,6 +252,21 @@ public:
         drain();
         return error;
     }
+    // Sends one observation through the controller and answers it with reply.
+    void observeAndAnswer(const SpeechObservation &observation, const AlignmentActorReply &reply)
+    {
+        controller()->ingestObservationForAlignment(observation);
+        drain();
+        workers.answerObservation(reply);
+        drain();
+    }
+    int nextSequence = 1;
+    void answerNext(const AlignmentActorReply &reply)
+    {
+        const int sequence = nextSequence++;
+        observeAndAnswer(observationOf(QStringLiteral("hello world"), sequence, 16000 * sequence), reply);
+    }
+
     // A new prompting session with the script loaded.
     void start(const QString &text)
     {
@@ -240,29 +275,11 @@ public:
     }
 
     QTemporaryDir dir;
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<FakeClock> clock;
     std::shared_ptr<FakeTimerScheduler> timers = std::make_shared<FakeTimerScheduler>(clock.get());
     ScriptedActorWorkers workers;
     std::unique_ptr<ProviderContainer> container;
 };
-
-// A recognition result with a sequence number and a window end (both set).
-inline SpeechObservation observationOf(const QString &text, qint64 sequence, qint64 windowEnd = 16000)
-{
-    SpeechObservation o;
-    o.text = text;
-    o.source = SpeechResultSource::sherpa;
-    o.observationOrigin = SpeechObservationOrigin::active;
-    o.sampleRateHz = 16000;
-    o.audioWindowStartSample = std::max<qint64>(0, windowEnd - 16000);
-    o.audioWindowEndSample = windowEnd;
-    o.speechActive = true;
-    o.hasSpeechActivitySignal = true;
-    o.observationSequence = sequence;
-    o.streamId = 1;
-    o.timestamp = LocalTimestamp::fromMicrosSinceEpoch(1'765'000'000'000'000 + sequence * 1000);
-    return o;
-}
 
 // Collects the warnings and errors of the app log while it lives.
 struct LogCapture {
@@ -280,6 +297,33 @@ struct LogCapture {
         return false;
     }
 };
+
+// Collects every line of the app log (debug lines included) while it lives.
+struct DebugCapture {
+    QStringList lines;
+    int id = appLogger().addListener([this](const LogEvent &event) { lines.append(event.message); });
+    ~DebugCapture() { appLogger().removeListener(id); }
+    int count(const QString &text) const
+    {
+        int found = 0;
+        for (const QString &line : lines)
+            found += line.contains(text) ? 1 : 0;
+        return found;
+    }
+};
+
+// A reply of the current identity (filled in by the scripted worker) with this focus.
+inline AlignmentActorReply replyOf(qint64 ledgerRevision, VisualFocusState focus, bool accepted = true,
+                                   const QString &reason = QStringLiteral("tracking_accept"))
+{
+    AlignmentActorReply reply;
+    reply.ledgerRevision = ledgerRevision;
+    reply.focus = focus;
+    reply.commitAccepted = accepted;
+    reply.commitReason = reason;
+    reply.publishEligibility = AlignmentPublishEligibility::publishable;
+    return reply;
+}
 
 struct DeveloperLogCapture {
     QList<DeveloperLogLine> lines;
