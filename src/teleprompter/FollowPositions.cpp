@@ -52,6 +52,13 @@ qint64 predictedIndexAfter(const ScriptContent &content, qint64 a, double wordsP
     return s;
 }
 
+qint64 rewindDistance(qint64 textLength, int words, double wordsPerSecond)
+{
+    const double charsPerWord = words > 0 ? double(textLength) / double(words) : 4.0;
+    const double rate = wordsPerSecond > 0 ? wordsPerSecond : 4.0;
+    return roundHalfAway(rate * 15.0 * charsPerWord);
+}
+
 qint64 initialPredictedLead(qint64 textLength, bool englishSpeech)
 {
     return std::min<qint64>(textLength, englishSpeech ? 48 : 20);

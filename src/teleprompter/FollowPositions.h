@@ -15,6 +15,9 @@ int scriptWordCount(const ScriptContent &content);
 // at least 48 characters for "en-US" speech and 20 otherwise, spilling at most 60
 // (English) or 30 characters past the next paragraph break.
 qint64 predictedIndexAfter(const ScriptContent &content, qint64 a, double wordsPerSecond, bool englishSpeech);
+// About fifteen seconds of speech in characters: at the measured rate (4 words per second
+// without one) and the script's characters per word (4 without words).
+qint64 rewindDistance(qint64 textLength, int words, double wordsPerSecond);
 // The predicted span of a freshly loaded or reset script.
 qint64 initialPredictedLead(qint64 textLength, bool englishSpeech);
 // round() with halves away from zero, as a whole number.

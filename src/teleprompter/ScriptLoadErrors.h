@@ -1,7 +1,6 @@
 #pragma once
 // The two failures a script load tells apart: the language pack cannot read some of
 // the text, or the prompting session moved on while the load waited.
-#include "core/AppLocalizations.h"
 #include "core/StateError.h"
 
 #include <QString>
@@ -24,5 +23,6 @@ public:
     SessionChangedError() : StateError(QStringLiteral("Teleprompter session changed during script load.")) {}
 };
 
-// The text the prompter shows for a failed load: missing readings, or anything else.
-QString scriptLoadFailureText(const std::exception_ptr &error, const AppLocalizations &l10n);
+// The text the prompter shows for a failed load, in the UI language whose translator is
+// installed: missing readings, or anything else.
+QString scriptLoadFailureText(const std::exception_ptr &error);

@@ -73,11 +73,7 @@ void VoiceFollowController::rewindBySpeechRate()
     if (!content)
         return;
     const qint64 n = content->rawText.size();
-    const int words = scriptWordCount(*content);
-    const double charsPerWord = words > 0 ? double(n) / double(words) : 4.0;
-    const double measured = get(speechRateProvider)->currentWordsPerSecond();
-    const double rate = measured > 0 ? measured : 4.0;
-    const qint64 k = roundHalfAway(rate * 15.0 * charsPerWord);
+    const qint64 k = rewindDistance(n, scriptWordCount(*content), get(speechRateProvider)->currentWordsPerSecond());
     if (k > 0)
         syncToCharIndex(std::clamp<qint64>(committedFocus().lockedCharIndex - k, 0, n));
 }

@@ -2,6 +2,7 @@
 #include "FollowTestSupport.h"
 
 #include "language/ChineseLanguagePack.h"
+#include "core/AppLocalizations.h"
 #include "teleprompter/ScriptLoadErrors.h"
 
 using namespace followtest;
@@ -92,7 +93,7 @@ TEST(ScriptLoadTest, AResetDuringTheActorStartFailsTheLoadAndClosesItsClient)
     EXPECT_TRUE(h.workers.workers[0].terminated);
     EXPECT_FALSE(controller->actorClient());
     EXPECT_FALSE(h.read(preparedScriptProvider).has_value());
-    EXPECT_EQ(scriptLoadFailureText(futureException(loading), EnglishLocalizations::instance()),
+    EXPECT_EQ(scriptLoadFailureText(futureException(loading)),
               QStringLiteral("Could not prepare this script. Please try again."));
 }
 
@@ -121,8 +122,9 @@ TEST(ScriptLoadTest, MissingReadingsInstallNothingAndKeepThePreviousActor)
     EXPECT_EQ(controller->actorClient(), installed);
     EXPECT_EQ(h.read(preparedScriptProvider)->rawText, QStringLiteral("今天我们讨论人工智能的发展。"));
     EXPECT_EQ(controller->scriptRevision(), 1);
-    EXPECT_EQ(scriptLoadFailureText(futureException(loading), SimplifiedChineseLocalizations::instance()),
-              QStringLiteral("部分文字无法准备语音跟随，请检查文稿和识别语言。"));
+    EXPECT_EQ(scriptLoadFailureText(futureException(loading)),
+              QStringLiteral("Some text could not be prepared for voice following. Check the script and speech "
+                             "language."));
 }
 
 TEST(ScriptLoadTest, TheLoadFailureTextsTellTheTwoKindsApartInEachLanguage)
@@ -146,9 +148,11 @@ TEST(ScriptLoadTest, TheLoadFailureTextsTellTheTwoKindsApartInEachLanguage)
          "原稿を準備できませんでした。もう一度お試しください。"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(scriptLoadFailureText(readings, c.l10n), QString::fromUtf8(c.readings));
-        EXPECT_EQ(scriptLoadFailureText(other, c.l10n), QString::fromUtf8(c.other));
+        ASSERT_TRUE(installAppTranslator(c.l10n));
+        EXPECT_EQ(scriptLoadFailureText(readings), QString::fromUtf8(c.readings));
+        EXPECT_EQ(scriptLoadFailureText(other), QString::fromUtf8(c.other));
     }
+    installAppTranslator(EnglishLocalizations::instance());
 }
 
 TEST(ScriptLoadTest, AStartThatNeverReportsItsPortTimesOutWithoutWaiting)
