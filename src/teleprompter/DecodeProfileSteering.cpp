@@ -4,20 +4,15 @@
 #include "teleprompter/VoiceFollowController.h"
 
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "speech/session/SpeechProvider.h"
 
 namespace {
-const QString teleprompterTag = QStringLiteral("Teleprompter");
 constexpr qint64 vadRecentMicros = 2'500'000;
 constexpr qint64 vadDropMicros = 2'000'000;
 constexpr qint64 partialBoostMicros = 1'200'000;
 constexpr int autoNormalTimeoutMs = 3000;
 constexpr qint64 diagnosticIntervalMicros = 5'000'000;
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 } // namespace
 
 int VoiceFollowController::actorBacklog() const
@@ -102,12 +97,12 @@ void VoiceFollowController::switchDecodeProfile(RealtimeDecodeProfile profile, c
                      .arg(autoNormalTimeoutMs)
                      .arg(19200)
                      .arg(12000),
-                 teleprompterTag);
+                 teleprompterLogTag);
         m_decodeTuningStarted = true;
     } else if (*previous != profile) {
         logDebug(QStringLiteral("[解码profile切换][tuning=%1] %2 -> %3 reason=%4")
                      .arg(m_tuningVariantName, enumName(*previous), enumName(profile), reason),
-                 teleprompterTag);
+                 teleprompterLogTag);
     }
     if (previous == profile)
         return;
@@ -166,8 +161,8 @@ void VoiceFollowController::logDecodeDiagnostics()
                       m_currentDecodeProfile ? enumName(*m_currentDecodeProfile) : QStringLiteral("null"))
                  .arg(actorBacklog())
                  .arg(m_consecutiveFailures)
-                 .arg(flag(m_vadActive)),
-             teleprompterTag);
+                 .arg(boolText(m_vadActive)),
+             teleprompterLogTag);
 }
 
 void VoiceFollowController::onSpeechActivity(bool active)

@@ -2,9 +2,9 @@
 #include "teleprompter/VoiceFollowController.h"
 
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 
 namespace {
-const QString teleprompterTag = QStringLiteral("Teleprompter");
 constexpr qint64 vadDropMicros = 2'000'000;
 } // namespace
 
@@ -14,13 +14,13 @@ void VoiceFollowController::handleRecognizedText(const SpeechObservation &observ
         return;
     const QString text = observation.text.trimmed();
     if (text.isEmpty()) {
-        logDebug(QStringLiteral("[跳过] 文本为空"), teleprompterTag);
+        logDebug(QStringLiteral("[跳过] 文本为空"), teleprompterLogTag);
         return;
     }
     QString line = QStringLiteral("[识别] 主句: \"") + text + QLatin1Char('"');
     if (!observation.alternates.isEmpty())
         line += QStringLiteral(", 副句: ") + observation.alternates.join(QStringLiteral(" | "));
-    logDebug(line, teleprompterTag);
+    logDebug(line, teleprompterLogTag);
     markFirstObservation();
     const SpeechObservation trimmed = observation.copyWith(text);
 

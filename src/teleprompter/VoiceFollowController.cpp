@@ -2,6 +2,7 @@
 
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "language/TextPreprocessor.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"
@@ -15,12 +16,6 @@
 #include <QMetaObject>
 
 namespace {
-const QString teleprompterTag = QStringLiteral("Teleprompter");
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 QString sessionIdFor(qint64 sessionEpoch)
 {
@@ -62,7 +57,7 @@ VoiceFollowController::VoiceFollowController(ProviderContainer &container)
       m_actorEnvironment(container.read(alignmentActorEnvironmentProvider))
 {
     m_constructedAtMicros = m_clock->monotonicMicros();
-    logDebug(QStringLiteral("[构建指纹] ") + QString::fromLatin1(buildFingerprint), teleprompterTag);
+    logDebug(QStringLiteral("[构建指纹] ") + QString::fromLatin1(buildFingerprint), teleprompterLogTag);
 }
 
 VoiceFollowController::~VoiceFollowController()
@@ -160,29 +155,29 @@ QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawTe
     const qint64 g = m_sessionEpoch;
     const qint64 l = m_scriptRevision;
     const qint64 m = m_alignmentEpoch;
-    logDebug(QStringLiteral("[加载文稿] 开始加载，长度: %1").arg(text.size()), teleprompterTag);
+    logDebug(QStringLiteral("[加载文稿] 开始加载，长度: %1").arg(text.size()), teleprompterLogTag);
 
     const std::shared_ptr<CmuDictProvider> cmu = get(cmuDictionaryProvider);
     const std::shared_ptr<JapaneseDictProvider> japanese = get(japaneseDictionaryProvider);
     const auto dictionaryFlags = [&] {
         return QStringLiteral("cmuLoaded=%1, jaLoaded=%2")
-            .arg(flag(cmu->words().has_value()), flag(japanese->words().has_value() && japanese->kanji().has_value()));
+            .arg(boolText(cmu->words().has_value()), boolText(japanese->words().has_value() && japanese->kanji().has_value()));
     };
-    logDebug(QStringLiteral("[加载文稿] 检查字典状态: ") + dictionaryFlags(), teleprompterTag);
+    logDebug(QStringLiteral("[加载文稿] 检查字典状态: ") + dictionaryFlags(), teleprompterLogTag);
     const QFuture<void> englishLoaded = cmu->loadCmuDict();
     const QFuture<void> japaneseLoaded = japanese->loadJapaneseLexicon();
     co_await englishLoaded;
     co_await japaneseLoaded;
     if (m_disposed)
         throw SessionChangedError(); // the container may be gone
-    logDebug(QStringLiteral("[加载文稿] 字典加载完成: ") + dictionaryFlags(), teleprompterTag);
+    logDebug(QStringLiteral("[加载文稿] 字典加载完成: ") + dictionaryFlags(), teleprompterLogTag);
 
     const PreprocessedScript prepared = textPreprocessorProvider().preprocessScriptText(text);
     const ScriptContent &content = prepared.content;
     logDebug(QStringLiteral("[加载文稿] 预处理完成，字符数: %1, 字词数: %2")
                  .arg(content.rawText.size())
                  .arg(scriptWordCount(content)),
-             teleprompterTag);
+             teleprompterLogTag);
     const std::shared_ptr<const AlignmentLanguagePack> pack = get(scriptLanguagePackProvider)(*m_container, content.rawText);
     std::shared_ptr<AlignmentActorClient> client = createClient(content, pack);
 
@@ -232,7 +227,7 @@ QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawTe
     resetFollowRuntime();
     m_currentViewport.reset();
     setHighlightsActivated(false);
-    logDebug(QStringLiteral("[加载文稿] 完成"), teleprompterTag);
+    logDebug(QStringLiteral("[加载文稿] 完成"), teleprompterLogTag);
 }
 
 int VoiceFollowController::resetAlignmentSession()
@@ -274,7 +269,7 @@ QFuture<void> VoiceFollowController::sendAlignmentControl(std::shared_ptr<Alignm
         if (m_disposed || client != m_actorClient)
             co_return;
         logWarning(QStringLiteral("[AlignmentV2][cutover] actor control rejected: ") + errorText(std::current_exception()),
-                   teleprompterTag);
+                   teleprompterLogTag);
     }
 }
 

@@ -2,16 +2,11 @@
 #include "teleprompter/VoiceFollowController.h"
 
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowPositions.h"
 
 namespace {
-const QString teleprompterTag = QStringLiteral("Teleprompter");
 constexpr qint64 englishMatchBoostMicros = 2'200'000;
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 } // namespace
 
 qint64 VoiceFollowController::predictedIndexAfter(const ScriptContent &content, qint64 index)
@@ -25,7 +20,7 @@ void VoiceFollowController::syncToCharIndex(qint64 charIndex, std::optional<qint
         return;
     const std::optional<ScriptContent> content = get(preparedScriptProvider);
     if (!content) {
-        logDebug(QStringLiteral("[手动同步] content 为空，忽略"), teleprompterTag);
+        logDebug(QStringLiteral("[手动同步] content 为空，忽略"), teleprompterLogTag);
         return;
     }
     const qint64 n = content->rawText.size();
@@ -61,8 +56,8 @@ void VoiceFollowController::syncToCharIndex(qint64 charIndex, std::optional<qint
                  .arg(predicted)
                  .arg(m_currentViewport ? m_currentViewport->startCharIndex : -1)
                  .arg(m_currentViewport ? m_currentViewport->endCharIndex : -1)
-                 .arg(flag(m_manualViewportPending), flag(autoFollowSuspended())),
-             teleprompterTag);
+                 .arg(boolText(m_manualViewportPending), boolText(autoFollowSuspended())),
+             teleprompterLogTag);
 }
 
 void VoiceFollowController::rewindBySpeechRate()
@@ -97,7 +92,7 @@ void VoiceFollowController::resetFollowPosition()
         trackActorRequest(sendAlignmentControl(m_actorClient, event, 0));
     resetFollowRuntime();
     setHighlightsActivated(false);
-    logDebug(QStringLiteral("[重置] 完成"), teleprompterTag);
+    logDebug(QStringLiteral("[重置] 完成"), teleprompterLogTag);
 }
 
 void VoiceFollowController::stopListeningKeepHighlight()
@@ -114,7 +109,7 @@ void VoiceFollowController::stopListeningKeepHighlight()
     resetFollowRuntime();
     set(alignmentFocusProvider, committed);
     publishVisualFocus(visual, VisualFocusUpdateSource::resetOrScriptChange);
-    logDebug(QStringLiteral("[停止听读] 保留当前高亮位置，已清理运行时状态"), teleprompterTag);
+    logDebug(QStringLiteral("[停止听读] 保留当前高亮位置，已清理运行时状态"), teleprompterLogTag);
 }
 
 void VoiceFollowController::setHighlightsActivated(bool activated)
@@ -122,5 +117,5 @@ void VoiceFollowController::setHighlightsActivated(bool activated)
     if (m_disposed || get(highlightsActivatedProvider) == activated)
         return;
     set(highlightsActivatedProvider, activated);
-    logDebug(QStringLiteral("[高亮激活] highlightsActivated=") + flag(activated), teleprompterTag);
+    logDebug(QStringLiteral("[高亮激活] highlightsActivated=") + boolText(activated), teleprompterLogTag);
 }

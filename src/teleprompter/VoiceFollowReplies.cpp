@@ -3,17 +3,12 @@
 
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/ActorAwait.h"
 
 namespace {
-const QString teleprompterTag = QStringLiteral("Teleprompter");
 constexpr qint64 stagingLogIntervalMicros = 400'000;
 constexpr qint64 decisionLogIntervalMicros = 500'000;
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 
 // A diagnostic value as the decision line prints it: "null" when absent.
 QString text(const std::optional<qint64> &value)
@@ -66,7 +61,7 @@ void VoiceFollowController::ingestObservationForAlignment(const SpeechObservatio
         }
     } catch (...) {
         logWarning(QStringLiteral("[AlignmentV2][shadow] ingest rejected: ") + errorText(std::current_exception()),
-                   teleprompterTag);
+                   teleprompterLogTag);
     }
 }
 
@@ -122,7 +117,7 @@ QFuture<void> VoiceFollowController::forwardObservationToActor(std::shared_ptr<A
     }
     m_trace.countFollowOutcome(TeleprompterFollowOutcome::error);
     logWarning(QStringLiteral("[AlignmentV2][cutover] actor observation rejected: ") + errorText(failure),
-               teleprompterTag);
+               teleprompterLogTag);
 }
 
 TeleprompterFollowOutcome VoiceFollowController::classifyFollowOutcome(const AlignmentActorReply &reply)
@@ -169,7 +164,7 @@ void VoiceFollowController::handleObservationReply(const AlignmentActorClient *c
                        + text(d.queueDurationMicros) + QStringLiteral("us accounting=")
                        + text(d.accountingDurationMicros) + QStringLiteral("us roundTrip=")
                        + text(d.roundTripDurationMicros) + QStringLiteral("us"),
-                   teleprompterTag);
+                   teleprompterLogTag);
     }
     if (reply.commitAccepted) {
         m_consecutiveFailures = 0;
@@ -239,8 +234,8 @@ void VoiceFollowController::applyResultFocus(const VisualFocusState &focus, bool
                          .arg(merged.lockedCharIndex)
                          .arg(merged.partialEndIndex)
                          .arg(merged.predictedCharIndex)
-                         .arg(flag(userDragging()), flag(autoFollowSuspended()), flag(m_manualViewportPending)),
-                     teleprompterTag);
+                         .arg(boolText(userDragging()), boolText(autoFollowSuspended()), boolText(m_manualViewportPending)),
+                     teleprompterLogTag);
         }
         return;
     }
@@ -269,9 +264,9 @@ void VoiceFollowController::setAutoFollowSuspended(bool suspended)
         return;
     set(autoFollowSuspendedProvider, suspended);
     logDebug(QStringLiteral("[跟随焦点] autoFollowSuspended=%1 manualPending=%2 userDragging=%3 pendingRendered=%4")
-                 .arg(flag(suspended), flag(m_manualViewportPending), flag(userDragging()),
+                 .arg(boolText(suspended), boolText(m_manualViewportPending), boolText(userDragging()),
                       m_stagedFocus ? focusText(*m_stagedFocus) : QStringLiteral("none")),
-             teleprompterTag);
+             teleprompterLogTag);
     retuneDecodeProfile();
 }
 
@@ -289,11 +284,11 @@ void VoiceFollowController::setManualViewportPending(bool pending)
     set(manualViewportPendingProvider, pending);
     logDebug(QStringLiteral("[视窗挂起] manualPending %1 -> %2 viewport=%3-%4 focus=%5 focusVisible=%6 userDragging=%7 "
                             "autoFollowSuspended=%8")
-                 .arg(flag(previous), flag(pending))
+                 .arg(boolText(previous), boolText(pending))
                  .arg(m_currentViewport ? m_currentViewport->startCharIndex : -1)
                  .arg(m_currentViewport ? m_currentViewport->endCharIndex : -1)
-                 .arg(focusText(committed), flag(focusVisible), flag(userDragging()), flag(autoFollowSuspended())),
-             teleprompterTag);
+                 .arg(focusText(committed), boolText(focusVisible), boolText(userDragging()), boolText(autoFollowSuspended())),
+             teleprompterLogTag);
     retuneDecodeProfile();
     if (pending) {
         setAutoFollowSuspended(true);
@@ -319,8 +314,8 @@ void VoiceFollowController::resumeAutoFollow(bool immediate)
         }
         logDebug(QStringLiteral("[中文桥接][焦点诊断] autoFollow-resume 跳过 userDragging=%1 manualPending=%2 "
                                 "→ autoFollowSuspended 将保持 true（焦点可能钉死）")
-                     .arg(flag(self->userDragging()), flag(self->m_manualViewportPending)),
-                 teleprompterTag);
+                     .arg(boolText(self->userDragging()), boolText(self->m_manualViewportPending)),
+                 teleprompterLogTag);
     });
 }
 
@@ -330,7 +325,7 @@ void VoiceFollowController::flushStagedFocus()
         if (m_stagedFocus)
             logDebug(QStringLiteral("[跟随焦点] rendered focus 继续挂起 pending=") + focusText(*m_stagedFocus)
                          + QStringLiteral(" autoFollowSuspended=true"),
-                     teleprompterTag);
+                     teleprompterLogTag);
         return;
     }
     const std::optional<VisualFocusState> staged = std::exchange(m_stagedFocus, std::nullopt);
@@ -342,7 +337,7 @@ void VoiceFollowController::flushStagedFocus()
                  .arg(staged->lockedCharIndex)
                  .arg(staged->partialEndIndex)
                  .arg(staged->predictedCharIndex),
-             teleprompterTag);
+             teleprompterLogTag);
 }
 
 void VoiceFollowController::logAlignmentDecision(const AlignmentActorReply &reply)
@@ -360,7 +355,7 @@ void VoiceFollowController::logAlignmentDecision(const AlignmentActorReply &repl
     const auto opt = [has](const auto &value) { return has ? text(value) : QStringLiteral("null"); };
     const auto num = [has](auto value) { return has ? QString::number(value) : QStringLiteral("null"); };
     QString line = QStringLiteral("[AlignmentV2][决策] obs=") + text(reply.observationId);
-    line += QStringLiteral(" accepted=") + flag(reply.commitAccepted);
+    line += QStringLiteral(" accepted=") + boolText(reply.commitAccepted);
     line += QStringLiteral(" reason=") + reply.commitReason;
     line += QStringLiteral(" stage=") + opt(d.stage);
     line += QStringLiteral(" mode=") + opt(d.alignmentStage);

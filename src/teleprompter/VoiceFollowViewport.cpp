@@ -3,19 +3,14 @@
 
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/ActorAwait.h"
 
 namespace {
-const QString teleprompterTag = QStringLiteral("Teleprompter");
 constexpr qint64 viewportLogIntervalMicros = 200'000;
 constexpr qint64 diagnosticRepeatMicros = 400'000;
 constexpr qint64 styleChangeSuppressMicros = 420'000;
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
 } // namespace
 
 QFuture<void> VoiceFollowController::sendViewportTracked(std::shared_ptr<AlignmentActorClient> client,
@@ -69,7 +64,7 @@ QString VoiceFollowController::viewportDiagnostic() const
     return QStringLiteral("viewport=%1-%2 focus=%3 focusVisible=%4 manualPending=%5 autoFollowSuspended=%6")
         .arg(g.startCharIndex)
         .arg(g.endCharIndex)
-        .arg(focusText(c), flag(focusVisible), flag(m_manualViewportPending), flag(autoFollowSuspended()));
+        .arg(focusText(c), boolText(focusVisible), boolText(m_manualViewportPending), boolText(autoFollowSuspended()));
 }
 
 void VoiceFollowController::onManualScroll(bool outside)
@@ -108,7 +103,7 @@ void VoiceFollowController::logViewportDiagnostic(const QString &text)
         return;
     m_lastViewportDiagnostic = text;
     m_lastViewportDiagnosticAt = now;
-    logDebug(text, teleprompterTag);
+    logDebug(text, teleprompterLogTag);
 }
 
 void VoiceFollowController::setUserDragging(bool dragging, bool immediate)

@@ -2,6 +2,7 @@
 // Helpers shared by the listening tests: waiting on futures and building small asset bundles.
 #include "speech/model/SherpaModelPreparation.h"
 #include "core/AsyncSupport.h"
+#include "FutureWaiting.h"
 #include "TestWait.h"
 
 #include <QCoreApplication>
@@ -15,25 +16,6 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-
-// Runs queued work (future callbacks, resumed coroutines) until nothing more is posted.
-inline void drainEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-// The error text a finished future holds, or empty when it succeeded.
-template<class T>
-QString futureError(QFuture<T> future)
-{
-    try {
-        async_detail::checkFinished(future);
-        return QString();
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -21,7 +21,7 @@ TEST(ActorRecoveryTest, TheFirstCrashRestartsAtTheCommittedIndexTheSecondFails)
     const qint64 epoch = controller->alignmentEpoch();
 
     h.workers.crash(0);
-    ASSERT_TRUE(spinUntil([&] { return h.read(alignmentActorHealthProvider) == AlignmentActorHealth::ready; }));
+    ASSERT_TRUE(waitUntil([&] { return h.read(alignmentActorHealthProvider) == AlignmentActorHealth::ready; }));
     ASSERT_EQ(h.workers.workers.size(), 2);
     EXPECT_EQ(controller->alignmentEpoch(), epoch + 1);
     const QList<QVariantMap> &replacement = h.workers.workers[1].requests;
@@ -39,7 +39,7 @@ TEST(ActorRecoveryTest, TheFirstCrashRestartsAtTheCommittedIndexTheSecondFails)
     EXPECT_EQ(h.read(alignmentFocusProvider).lockedCharIndex, 60);
 
     h.workers.crash(1);
-    drain();
+    drainEvents();
     EXPECT_EQ(health, (QList<AlignmentActorHealth>{AlignmentActorHealth::ready, AlignmentActorHealth::recovering,
                                                    AlignmentActorHealth::ready, AlignmentActorHealth::failed}));
     EXPECT_EQ(h.workers.workers.size(), 2);
@@ -53,7 +53,7 @@ TEST(ActorRecoveryTest, TheFirstCrashRestartsAtTheCommittedIndexTheSecondFails)
 
     // Nothing is forwarded until the next load, which is the only way back.
     controller->ingestObservationForAlignment(observationOf(QStringLiteral("hello"), 5, 90000));
-    drain();
+    drainEvents();
     EXPECT_TRUE(h.workers.observations.isEmpty());
     ASSERT_EQ(h.load(englishScript(400)), QString());
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::ready);
@@ -69,7 +69,7 @@ TEST(ActorRecoveryTest, AFailureOfAClientThatIsNoLongerCurrentChangesNothing)
     const qint64 epoch = controller->alignmentEpoch();
     AlignmentActorClient stranger(ScriptContent{}, installed->languagePack(), AlignmentActorLimits{}, {});
     controller->onAlignmentActorUnavailable(&stranger, AlignmentActorUnavailable(AlignmentActorFailureReason::crashed));
-    drain();
+    drainEvents();
     EXPECT_EQ(controller->actorClient(), installed);
     EXPECT_EQ(controller->alignmentEpoch(), epoch);
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::ready);
@@ -83,17 +83,17 @@ TEST(ActorRecoveryTest, AnUnansweredRequestTimesOutAndARestartThatCannotStartFai
     LogCapture log;
     DeveloperLogCapture developer;
     controller->ingestObservationForAlignment(observationOf(QStringLiteral("hello"), 1));
-    drain();
+    drainEvents();
     h.workers.reportPort = false; // the replacement never starts
     h.timers->advanceMs(15000);
-    drain();
+    drainEvents();
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::recovering);
     EXPECT_TRUE(log.contains(QStringLiteral("[AlignmentV2][cutover] actor observation rejected: ")));
     EXPECT_EQ(controller->trace().outcomeCount(TeleprompterFollowOutcome::error), 1);
     EXPECT_EQ(h.read(alignmentFocusProvider), (VisualFocusState{0, 0, 48, 500}));
 
     h.timers->advanceMs(10000);
-    ASSERT_TRUE(spinUntil([&] { return h.read(alignmentActorHealthProvider) == AlignmentActorHealth::failed; }));
+    ASSERT_TRUE(waitUntil([&] { return h.read(alignmentActorHealthProvider) == AlignmentActorHealth::failed; }));
     ASSERT_EQ(developer.lines.size(), 2);
     EXPECT_EQ(developer.lines[0].message, QStringLiteral("actor unavailable: requestTimeout"));
     EXPECT_EQ(developer.lines[1].message, QStringLiteral("actor recovery failed"));
@@ -109,7 +109,7 @@ TEST(ActorRecoveryTest, AResetDuringTheRestartAbandonsIt)
     h.workers.crash(0);
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::recovering);
     controller->resetAlignmentSession();
-    drain();
+    drainEvents();
     EXPECT_FALSE(controller->actorClient());
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::idle);
     ASSERT_EQ(h.workers.workers.size(), 2);

@@ -52,10 +52,10 @@ TEST(DecodeSteeringTest, TheRulesDecideInOrder)
         Steering s; // a manual viewport with two requests outstanding
         s.controller->updateViewport(300, 400, ViewportCharRangeSource::rendered, 0.0);
         s.controller->onManualScroll(true);
-        drain();
+        drainEvents();
         s.controller->ingestObservationForAlignment(observationOf(QStringLiteral("a"), 1));
         s.controller->ingestObservationForAlignment(observationOf(QStringLiteral("a b"), 2, 32000));
-        drain();
+        drainEvents();
         s.h.timers->advanceMs(3000);
         EXPECT_EQ(s.controller->actorBacklog(), 2);
         EXPECT_EQ(s.choice(), QStringLiteral("responsive catchUp(manualViewport,v2ActorBacklog)"));
@@ -78,7 +78,7 @@ TEST(DecodeSteeringTest, TheEnglishBoostsNeedExactlyUnitedStatesEnglish)
     for (const Case &c : cases) {
         Steering s(QString::fromLatin1(c.language));
         s.controller->syncToCharIndex(100);
-        drain();
+        drainEvents();
         EXPECT_EQ(s.choice(), QString::fromLatin1(c.afterSync)) << c.language;
         s.h.timers->advanceMs(2300);
         EXPECT_EQ(s.choice(), QStringLiteral("normal idle"));

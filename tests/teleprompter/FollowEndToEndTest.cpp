@@ -52,7 +52,7 @@ TEST(FollowEndToEndTest, SpeechMovesTheVisualFocusForwardOnly)
     controller->resetAlignmentSession();
     const QFuture<void> loaded = controller->loadScriptForAlignment(
         QStringLiteral("Hello world. This is a short test of the prompter following a voice."));
-    ASSERT_TRUE(spinUntil([&] { return loaded.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
     ASSERT_EQ(futureError(loaded), QString());
 
     qint64 highest = 0;
@@ -66,10 +66,10 @@ TEST(FollowEndToEndTest, SpeechMovesTheVisualFocusForwardOnly)
     });
     bool responsive = false;
     const QFuture<void> started = speech->startListening();
-    ASSERT_TRUE(spinUntil([&] { return started.isFinished(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return started.isFinished(); }, 30000));
     ASSERT_EQ(futureError(started), QString());
     EXPECT_TRUE(container->read(highlightsActivatedProvider));
-    EXPECT_TRUE(spinUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             responsive = responsive || speech->requestedDecodeProfile() == RealtimeDecodeProfile::responsive;
             return highest >= 11;
@@ -85,15 +85,15 @@ TEST(FollowEndToEndTest, SpeechMovesTheVisualFocusForwardOnly)
     EXPECT_GE(controller->trace().stageCount(TeleprompterTraceStage::partialPublished), 1);
 
     const QFuture<void> stopped = speech->stopRecognition();
-    ASSERT_TRUE(spinUntil([&] { return stopped.isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return stopped.isFinished(); }, 10000));
     watch.close();
     auto build = container->read(recognizerProvider);
     if (build.isFinished() && build.resultCount() > 0) {
         const QFuture<void> disposed = build.result()->dispose();
-        spinUntil([&] { return disposed.isFinished(); }, 10000);
+        waitUntil([&] { return disposed.isFinished(); }, 10000);
     }
     container.reset();
-    drain();
+    drainEvents();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // actor workers that are either real threads or scripted by the test.
 #include "alignment/actor/ActorProtocol.h"
 #include "alignment/actor/ActorWorker.h"
+#include "FutureWaiting.h"
+#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
 #include "core/SharedPreferencesProvider.h"
@@ -17,36 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace followtest {
-
-// Runs the event loop until done() holds; a generous cap stops a broken test from hanging.
-inline bool spinUntil(const std::function<bool()> &done, int capMs = 20000)
-{
-    QDeadlineTimer deadline(capMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Runs queued work (resumed coroutines, queued replies) until nothing more is posted.
-inline void drain()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-template<class T>
-QString futureError(QFuture<T> future)
-{
-    try {
-        async_detail::checkFinished(future);
-        return QString();
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
 
 template<class T>
 std::exception_ptr futureException(QFuture<T> future)
@@ -231,7 +203,7 @@ public:
     ~FollowHarness()
     {
         container.reset();
-        drain();
+        drainEvents();
     }
 
     std::shared_ptr<VoiceFollowController> controller() { return container->read(voiceFollowControllerProvider); }
@@ -245,20 +217,20 @@ public:
     QString load(const QString &text)
     {
         const QFuture<void> loaded = controller()->loadScriptForAlignment(text);
-        EXPECT_TRUE(spinUntil([&] { return loaded.isFinished(); }));
+        EXPECT_TRUE(waitUntil([&] { return loaded.isFinished(); }));
         const QString error = futureError(loaded);
         if (error.isEmpty())
             workers.totalChars = read(preparedScriptProvider)->rawText.size();
-        drain();
+        drainEvents();
         return error;
     }
     // Sends one observation through the controller and answers it with reply.
     void observeAndAnswer(const SpeechObservation &observation, const AlignmentActorReply &reply)
     {
         controller()->ingestObservationForAlignment(observation);
-        drain();
+        drainEvents();
         workers.answerObservation(reply);
-        drain();
+        drainEvents();
     }
     int nextSequence = 1;
     void answerNext(const AlignmentActorReply &reply)

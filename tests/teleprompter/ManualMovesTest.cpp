@@ -32,7 +32,7 @@ TEST(ManualMovesTest, ASyncJumpsClampsAndTellsTheActor)
         EXPECT_TRUE(h.read(highlightsActivatedProvider));
         EXPECT_EQ(controller->alignmentEpoch(), epoch + 1);
         EXPECT_EQ(controller->shadowLedger()->alignmentEpoch(), epoch + 1);
-        drain();
+        drainEvents();
         const QList<QVariantMap> epochs = h.workers.requestsOfType(QStringLiteral("epoch"));
         ASSERT_EQ(epochs.size(), 1);
         EXPECT_EQ(eventOf(epochs[0]), AlignmentControlEvent(ManualAnchorControlEvent{c.focus.lockedCharIndex}));
@@ -93,14 +93,14 @@ TEST(ManualMovesTest, StopKeepsTheHighlightAndDropsRepliesSentBeforeIt)
     auto controller = h.controller();
     h.answerNext(replyOf(1, {50, 60, 90, 500}));
     controller->ingestObservationForAlignment(observationOf(QStringLiteral("world"), 10, 300000));
-    drain();
+    drainEvents();
     const int revision = h.read(visualFocusRevisionProvider);
     controller->stopListeningKeepHighlight();
     EXPECT_EQ(h.read(visualFocusProvider), (VisualFocusState{50, 60, 90, 500}));
     EXPECT_EQ(h.read(renderedFocusProvider), (VisualFocusState{50, 60, 90, 500}));
     EXPECT_EQ(h.read(visualFocusRevisionProvider), revision + 1);
     EXPECT_EQ(h.read(visualFocusSourceProvider), VisualFocusUpdateSource::resetOrScriptChange);
-    drain();
+    drainEvents();
     const QList<QVariantMap> epochs = h.workers.requestsOfType(QStringLiteral("epoch"));
     ASSERT_EQ(epochs.size(), 1);
     EXPECT_EQ(eventOf(epochs[0]), AlignmentControlEvent(ResetControlEvent{QStringLiteral("stop")}));
@@ -112,7 +112,7 @@ TEST(ManualMovesTest, StopKeepsTheHighlightAndDropsRepliesSentBeforeIt)
     late.scriptRevision = controller->scriptRevision();
     late.alignmentEpoch = controller->alignmentEpoch() - 1;
     h.workers.answerObservation(late);
-    drain();
+    drainEvents();
     EXPECT_EQ(h.read(alignmentFocusProvider).lockedCharIndex, 50);
     EXPECT_EQ(controller->trace().outcomeCount(TeleprompterFollowOutcome::staleGeneration), 1);
 }
@@ -127,7 +127,7 @@ TEST(ManualMovesTest, ResetReturnsToTheStart)
     EXPECT_EQ(h.read(visualFocusProvider), (VisualFocusState{0, 0, 48, 500}));
     EXPECT_EQ(h.read(visualFocusSourceProvider), VisualFocusUpdateSource::resetOrScriptChange);
     EXPECT_FALSE(h.read(highlightsActivatedProvider));
-    drain();
+    drainEvents();
     const QList<QVariantMap> epochs = h.workers.requestsOfType(QStringLiteral("epoch"));
     ASSERT_EQ(epochs.size(), 2);
     EXPECT_EQ(eventOf(epochs[1]), AlignmentControlEvent(ResetControlEvent{QStringLiteral("user")}));

@@ -136,7 +136,7 @@ TEST(ReplyApplicationTest, RepliesOfAnotherEpochOrAFormerClientAreDropped)
 
     // A reply that arrives after the script was reloaded belongs to the closed client.
     controller->ingestObservationForAlignment(observationOf(QStringLiteral("hello"), 9));
-    drain();
+    drainEvents();
     ASSERT_EQ(h.load(englishScript(300)), QString());
     EXPECT_EQ(h.read(visualFocusProvider), (VisualFocusState{0, 0, 48, 300}));
     EXPECT_TRUE(h.workers.workers[0].terminated);
@@ -181,7 +181,7 @@ TEST(ReplyApplicationTest, AnObservationTheShadowLedgerRefusesNeverReachesTheAct
     h.start(englishScript(500));
     LogCapture log;
     h.controller()->ingestObservationForAlignment(observationOf(QStringLiteral("hello"), 1));
-    drain();
+    drainEvents();
     EXPECT_TRUE(h.workers.observations.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("[AlignmentV2][shadow] ingest rejected: "))) << log.lines.join('\n').toStdString();
 }
@@ -199,7 +199,7 @@ TEST(ReplyApplicationTest, TheControllerHearsTheSpeechSessionsResults)
     EXPECT_FALSE(controller->actorClient());
     EXPECT_TRUE(h.workers.workers[0].terminated);
     controller->ingestObservationForAlignment(observationOf(QStringLiteral("hello"), 1));
-    drain();
+    drainEvents();
     EXPECT_TRUE(h.workers.observations.isEmpty());
 }
 

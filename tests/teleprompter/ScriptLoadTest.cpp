@@ -70,7 +70,7 @@ TEST(ScriptLoadTest, OfTwoOverlappingLoadsTheFirstToInstallWins)
     controller->resetAlignmentSession();
     const QFuture<void> first = controller->loadScriptForAlignment(englishScript(200));
     const QFuture<void> second = controller->loadScriptForAlignment(englishScript(300));
-    ASSERT_TRUE(spinUntil([&] { return first.isFinished() && second.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return first.isFinished() && second.isFinished(); }));
     EXPECT_EQ(futureError(first), QString());
     EXPECT_EQ(futureError(second), QStringLiteral("Teleprompter session changed during script load."));
     EXPECT_EQ(h.read(preparedScriptProvider)->rawText.size(), 200);
@@ -85,9 +85,9 @@ TEST(ScriptLoadTest, AResetDuringTheActorStartFailsTheLoadAndClosesItsClient)
     auto controller = h.controller();
     controller->resetAlignmentSession();
     const QFuture<void> loading = controller->loadScriptForAlignment(englishScript(200));
-    ASSERT_TRUE(spinUntil([&] { return !h.workers.workers.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !h.workers.workers.isEmpty(); }));
     controller->resetAlignmentSession();
-    ASSERT_TRUE(spinUntil([&] { return loading.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
     const QString error = futureError(loading);
     EXPECT_EQ(error, QStringLiteral("Teleprompter session changed during script load."));
     EXPECT_TRUE(h.workers.workers[0].terminated);
@@ -117,7 +117,7 @@ TEST(ScriptLoadTest, MissingReadingsInstallNothingAndKeepThePreviousActor)
     const auto installed = controller->actorClient();
     refuse = true;
     const QFuture<void> loading = controller->loadScriptForAlignment(QStringLiteral("明天继续。"));
-    ASSERT_TRUE(spinUntil([&] { return loading.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
     EXPECT_EQ(futureError(loading), QStringLiteral("Alignment V2 lacks complete readings for ChineseLanguagePack"));
     EXPECT_EQ(controller->actorClient(), installed);
     EXPECT_EQ(h.read(preparedScriptProvider)->rawText, QStringLiteral("今天我们讨论人工智能的发展。"));
@@ -162,9 +162,9 @@ TEST(ScriptLoadTest, AStartThatNeverReportsItsPortTimesOutWithoutWaiting)
     auto controller = h.controller();
     controller->resetAlignmentSession();
     const QFuture<void> loading = controller->loadScriptForAlignment(englishScript(100));
-    ASSERT_TRUE(spinUntil([&] { return !h.workers.workers.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !h.workers.workers.isEmpty(); }));
     h.timers->advanceMs(10000);
-    ASSERT_TRUE(spinUntil([&] { return loading.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
     EXPECT_EQ(futureError(loading), QStringLiteral("Alignment actor unavailable: startupTimeout"));
     EXPECT_FALSE(controller->actorClient());
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::idle);
@@ -180,13 +180,13 @@ TEST(ScriptLoadTest, TeardownWorkIsChainedAndAwaitedIgnoringErrors)
     controller->chainTeardown(second.future());
     const QFuture<void> waited = controller->awaitPendingTeardown();
     first.completeError(std::make_exception_ptr(StateError(QStringLiteral("boom"))));
-    drain();
+    drainEvents();
     EXPECT_FALSE(waited.isFinished()); // the second step still runs
     second.complete();
-    ASSERT_TRUE(spinUntil([&] { return waited.isFinished(); }));
+    ASSERT_TRUE(waitUntil([&] { return waited.isFinished(); }));
     EXPECT_EQ(futureError(waited), QString());
     const QFuture<void> nothing = controller->awaitPendingTeardown();
-    EXPECT_TRUE(spinUntil([&] { return nothing.isFinished(); }));
+    EXPECT_TRUE(waitUntil([&] { return nothing.isFinished(); }));
 }
 
 } // namespace

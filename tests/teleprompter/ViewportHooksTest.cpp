@@ -21,7 +21,7 @@ TEST(ViewportHooksTest, EveryReportIsStampedSentAndLoggedOnChange)
     DebugCapture debug;
     controller->updateViewport(100, 200, ViewportCharRangeSource::rendered, 42.25);
     controller->updateViewport(100, 200, ViewportCharRangeSource::rendered, 42.25);
-    drain();
+    drainEvents();
     const QList<QVariantMap> sent = viewportsSent(h);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(readViewportMap(sent[0]).viewportRevision, 1);
@@ -34,7 +34,7 @@ TEST(ViewportHooksTest, EveryReportIsStampedSentAndLoggedOnChange)
 
     // Observations carry the current viewport.
     controller->ingestObservationForAlignment(observationOf(QStringLiteral("hello"), 1));
-    drain();
+    drainEvents();
     ASSERT_EQ(h.workers.observations.size(), 1);
     const AlignmentViewport carried = readViewportMap(h.workers.observations[0].second.value("viewport").toMap());
     EXPECT_EQ(carried.startCharIndex, 100);
@@ -59,7 +59,7 @@ TEST(ViewportHooksTest, OnlyAReplyForTheLatestManualRevisionEndsTheManualViewpor
     const qint64 k = controller->pendingManualInteractionRevision().value_or(0);
     for (int i = 0; i < 3; ++i)
         controller->onManualScroll(true);
-    drain();
+    drainEvents();
     EXPECT_TRUE(controller->manualViewportPending());
     EXPECT_TRUE(h.read(manualViewportPendingProvider));
     EXPECT_TRUE(h.read(autoFollowSuspendedProvider));

@@ -85,6 +85,19 @@ void spinUntil(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Waits for future; false (with the error on stderr) when it failed.
+bool succeeded(QFuture<void> future)
+{
+    spinUntil([&] { return future.isFinished(); });
+    try {
+        async_detail::checkFinished(future);
+        return true;
+    } catch (...) {
+        std::fprintf(stderr, "follow-replay: %s\n", qPrintable(errorText(std::current_exception())));
+        return false;
+    }
+}
+
 // Every request of the controller answered (and the replies applied).
 void waitForReplies(VoiceFollowController &controller)
 {
@@ -202,14 +215,8 @@ int replayWav(ProviderContainer &container, VoiceFollowController &controller,
         if (const auto c = weak.lock())
             c->onSpeechActivity(active);
     });
-    QFuture<void> started = speech->startListening();
-    spinUntil([&] { return started.isFinished(); });
-    try {
-        async_detail::checkFinished(started);
-    } catch (...) {
-        std::fprintf(stderr, "follow-replay: %s\n", qPrintable(errorText(std::current_exception())));
+    if (!succeeded(speech->startListening()))
         return 3;
-    }
     spinUntil([&] {
         return (*recorder && (*recorder)->finishedPlaying())
                || container.read(speechRecognitionStateProvider) == SpeechRecognitionState::error;
@@ -300,14 +307,8 @@ int main(int argc, char **argv)
     const QFuture<void> teardown = controller->awaitPendingTeardown();
     spinUntil([&] { return teardown.isFinished(); });
     controller->resetAlignmentSession();
-    QFuture<void> loaded = controller->loadScriptForAlignment(scriptText);
-    spinUntil([&] { return loaded.isFinished(); });
-    try {
-        async_detail::checkFinished(loaded);
-    } catch (...) {
-        std::fprintf(stderr, "follow-replay: %s\n", qPrintable(errorText(std::current_exception())));
+    if (!succeeded(controller->loadScriptForAlignment(scriptText)))
         return 1;
-    }
 
     int exitCode = 0;
     if (wav.isEmpty()) {
