@@ -127,6 +127,7 @@ void FollowReplyApplication(benchmark::State &state)
             state.ResumeTiming();
         }
         ++step;
+        rig.clock->advanceMs(120); // replies come about as often as partials
         reply.ledgerRevision = step;
         reply.focus = VisualFocusState{at, at + 5, at + 50, total};
         reply.alignmentEpoch = controller.alignmentEpoch();

@@ -76,11 +76,13 @@ void VoiceFollowController::sampleSpeechRate(const VisualFocusState &focus, cons
         const qint64 start = std::clamp<qint64>(*m_speechRateAnchorIndex, 0, newEnd);
         if (start >= newEnd)
             return;
-        const int words = countSpokenWords(text.mid(start, newEnd - start));
-        if (words < 1)
-            return;
         const qint64 elapsed = now - *m_speechRateAnchorAt;
         const qint64 ms = elapsed / 1000;
+        if (elapsed < 420'000)
+            return; // too soon for any sample: spare the word count
+        const int words = countSpokenWords(QStringView(text).mid(start, newEnd - start).toString());
+        if (words < 1)
+            return;
         if (!(ms >= 800 || (words >= 2 && elapsed >= 420'000)))
             return;
         if (ms < 1)

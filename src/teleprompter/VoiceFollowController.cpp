@@ -84,7 +84,14 @@ void VoiceFollowController::dispose()
 
 qint64 VoiceFollowController::nowMicros() const
 {
-    return m_clock->now().toMSecsSinceEpoch() * 1000;
+    // Converting the local wall time costs microseconds (a time-zone lookup each time), and a
+    // reply asks several times: the wall clock is read again after 100 ms of monotonic time.
+    const qint64 monotonic = m_clock->monotonicMicros();
+    if (!m_wallReadAt || monotonic < m_wallReadAt->second || monotonic - m_wallReadAt->second >= 100'000) {
+        m_wallReadAt = std::pair<qint64, qint64>{m_clock->now().toMSecsSinceEpoch() * 1000, monotonic};
+        return m_wallReadAt->first;
+    }
+    return m_wallReadAt->first + (monotonic - m_wallReadAt->second);
 }
 
 bool VoiceFollowController::isEnglishSpeech() const

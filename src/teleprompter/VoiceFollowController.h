@@ -183,6 +183,7 @@ private:
     QString focusText(const VisualFocusState &focus) const;
     QString viewportDiagnostic() const;
 
+    mutable std::optional<std::pair<qint64, qint64>> m_wallReadAt; // wall micros, monotonic micros
     ProviderContainer *m_container;
     std::shared_ptr<SpeechProvider> m_speech;
     std::shared_ptr<Clock> m_clock;
