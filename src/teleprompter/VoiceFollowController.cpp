@@ -8,7 +8,6 @@
 #include "language/lexicon/JapaneseDictProvider.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/ActorAwait.h"
 #include "teleprompter/FollowPositions.h"
 #include "teleprompter/ScriptLoadErrors.h"
 
@@ -196,10 +195,9 @@ QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawTe
 
     const auto unchanged = [&] { return isCurrent(g, l, m) && !client->failure(); };
     try {
-        const QFuture<ActorDone> started = actorResult(client->ensureActorStarted());
+        const QFuture<ActorDone> started = client->ensureActorStarted();
         co_await started;
-        const QFuture<AlignmentActorReply> begun =
-            actorResult(client->beginActorSession(sessionIdFor(g), l + 1, m + 1));
+        const QFuture<AlignmentActorReply> begun = client->beginActorSession(sessionIdFor(g), l + 1, m + 1);
         co_await begun;
         if (!unchanged())
             throw SessionChangedError();
@@ -263,8 +261,8 @@ QFuture<void> VoiceFollowController::sendAlignmentControl(std::shared_ptr<Alignm
 {
     const std::shared_ptr<VoiceFollowController> self = shared_from_this();
     try {
-        const QFuture<AlignmentActorReply> sent = actorResult(
-            client->sendEpochControl(sessionId(), m_scriptRevision, m_alignmentEpoch, charIndex, event));
+        const QFuture<AlignmentActorReply> sent =
+            client->sendEpochControl(sessionId(), m_scriptRevision, m_alignmentEpoch, charIndex, event);
         const AlignmentActorReply reply = co_await sent;
         if (m_disposed || client != m_actorClient)
             co_return;
@@ -317,12 +315,12 @@ QFuture<void> VoiceFollowController::recoverAlignmentActor(std::shared_ptr<Align
     const auto stillOurs = [&] { return !m_disposed && m_sessionEpoch == e && m_scriptRevision == f && !m_actorClient; };
     bool threw = false;
     try {
-        const QFuture<ActorDone> started = actorResult(replacement->ensureActorStarted());
+        const QFuture<ActorDone> started = replacement->ensureActorStarted();
         co_await started;
-        const QFuture<AlignmentActorReply> begun = actorResult(replacement->beginActorSession(sessionIdFor(e), f, d));
+        const QFuture<AlignmentActorReply> begun = replacement->beginActorSession(sessionIdFor(e), f, d);
         co_await begun;
-        const QFuture<AlignmentActorReply> anchored = actorResult(replacement->sendEpochControl(
-            sessionIdFor(e), f, d, anchor, AlignmentControlEvent(ManualAnchorControlEvent{anchor})));
+        const QFuture<AlignmentActorReply> anchored = replacement->sendEpochControl(
+            sessionIdFor(e), f, d, anchor, AlignmentControlEvent(ManualAnchorControlEvent{anchor}));
         co_await anchored;
     } catch (...) {
         threw = true;

@@ -4,7 +4,6 @@
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
 #include "teleprompter/FollowLogText.h"
-#include "teleprompter/ActorAwait.h"
 
 namespace {
 constexpr qint64 stagingLogIntervalMicros = 400'000;
@@ -98,7 +97,7 @@ QFuture<void> VoiceFollowController::forwardObservationToActor(std::shared_ptr<A
     std::exception_ptr failure;
     try {
         const QFuture<AlignmentActorReply> sent =
-            actorResult(client->sendObservation(observation, receivedAtMicros, viewport));
+            client->sendObservation(observation, receivedAtMicros, viewport);
         const AlignmentActorReply reply = co_await sent;
         if (key) {
             m_trace.recordActorBacklog(client->pendingRequestCount());

@@ -5,7 +5,6 @@
 #include "core/Log.h"
 #include "teleprompter/FollowLogText.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/ActorAwait.h"
 
 namespace {
 constexpr qint64 viewportLogIntervalMicros = 200'000;
@@ -17,7 +16,7 @@ QFuture<void> VoiceFollowController::sendViewportTracked(std::shared_ptr<Alignme
                                                          AlignmentViewport viewport)
 {
     // The reply is not applied; a failure only ends the tracking.
-    const QFuture<AlignmentActorReply> sent = actorResult(client->sendViewport(viewport));
+    const QFuture<AlignmentActorReply> sent = client->sendViewport(viewport);
     co_await sent;
 }
 
