@@ -20,6 +20,17 @@
     </message>
 </context>
 <context>
+    <name>ScriptLoad</name>
+    <message>
+        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
+        <translation>一部の文字を音声追従用に準備できませんでした。原稿と認識言語を確認してください。</translation>
+    </message>
+    <message>
+        <source>Could not prepare this script. Please try again.</source>
+        <translation>原稿を準備できませんでした。もう一度お試しください。</translation>
+    </message>
+</context>
+<context>
     <name>StartupGate</name>
     <message>
         <source>Initializing...</source>

@@ -20,6 +20,17 @@
     </message>
 </context>
 <context>
+    <name>ScriptLoad</name>
+    <message>
+        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
+        <translation>部分文字无法准备语音跟随，请检查文稿和识别语言。</translation>
+    </message>
+    <message>
+        <source>Could not prepare this script. Please try again.</source>
+        <translation>文稿准备失败，请重试。</translation>
+    </message>
+</context>
+<context>
     <name>StartupGate</name>
     <message>
         <source>Initializing...</source>

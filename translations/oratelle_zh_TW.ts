@@ -20,6 +20,17 @@
     </message>
 </context>
 <context>
+    <name>ScriptLoad</name>
+    <message>
+        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
+        <translation>部分文字無法準備語音跟隨，請檢查文稿和辨識語言。</translation>
+    </message>
+    <message>
+        <source>Could not prepare this script. Please try again.</source>
+        <translation>文稿準備失敗，請重試。</translation>
+    </message>
+</context>
+<context>
     <name>StartupGate</name>
     <message>
         <source>Initializing...</source>
