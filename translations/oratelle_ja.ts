@@ -45,4 +45,196 @@
         <translation>再試行</translation>
     </message>
 </context>
+<context>
+    <name>AuthErrors</name>
+    <message>
+        <source>Something went wrong. Please try again.</source>
+        <translation>処理に失敗しました。しばらくしてからもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Email not verified. Please check your inbox.</source>
+        <translation>メールが未確認です。受信箱を確認してください。</translation>
+    </message>
+    <message>
+        <source>Account already exists, please sign in</source>
+        <translation>アカウントはすでに存在します。サインインしてください</translation>
+    </message>
+    <message>
+        <source>Incorrect email or password</source>
+        <translation>メールアドレスまたはパスワードが正しくありません</translation>
+    </message>
+    <message>
+        <source>Network connection failed. Please try again.</source>
+        <translation>ネットワーク接続に失敗しました。しばらくしてからもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Too many attempts. Please wait a moment and try again.</source>
+        <translation>試行回数が多すぎます。しばらく待ってから再試行してください。</translation>
+    </message>
+    <message>
+        <source>Authentication service is temporarily unavailable. Please try again later.</source>
+        <translation>認証サービスが一時的に利用できません。後でもう一度お試しください。</translation>
+    </message>
+</context>
+<context>
+    <name>GoogleLoopbackSignIn</name>
+    <message>
+        <source>Sign-in was canceled. You can close this page and return to Oratelle.</source>
+        <translation>サインインはキャンセルされました。このページを閉じて Oratelle に戻ってください。</translation>
+    </message>
+    <message>
+        <source>Signed in. You can close this page and return to Oratelle.</source>
+        <translation>サインインしました。このページを閉じて Oratelle に戻ってください。</translation>
+    </message>
+</context>
+<context>
+    <name>LoginScreen</name>
+    <message>
+        <source>Sign In</source>
+        <comment>page title</comment>
+        <translation>サインイン</translation>
+    </message>
+    <message>
+        <source>Sign Up</source>
+        <comment>page title</comment>
+        <translation>新規登録</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>メール</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>Forgot password?</source>
+        <translation>パスワードを忘れましたか？</translation>
+    </message>
+    <message>
+        <source>Sign In</source>
+        <comment>button</comment>
+        <translation>サインイン</translation>
+    </message>
+    <message>
+        <source>Sign Up</source>
+        <comment>button</comment>
+        <translation>登録</translation>
+    </message>
+    <message>
+        <source>No account? Sign up</source>
+        <translation>アカウントをお持ちでないですか？ 登録</translation>
+    </message>
+    <message>
+        <source>Already have an account? Sign in</source>
+        <translation>すでにアカウントをお持ちですか？ サインイン</translation>
+    </message>
+    <message>
+        <source>OR</source>
+        <translation>または</translation>
+    </message>
+    <message>
+        <source>Sign in with Google</source>
+        <translation>Google でサインイン</translation>
+    </message>
+    <message>
+        <source>Sign in with Apple</source>
+        <translation>Apple でサインイン</translation>
+    </message>
+    <message>
+        <source>Please enter email</source>
+        <translation>メールアドレスを入力してください</translation>
+    </message>
+    <message>
+        <source>Invalid email format</source>
+        <translation>メールアドレスの形式が正しくありません</translation>
+    </message>
+    <message>
+        <source>Please enter password</source>
+        <translation>パスワードを入力してください</translation>
+    </message>
+    <message>
+        <source>Password must be at least 6 characters</source>
+        <translation>パスワードは6文字以上である必要があります</translation>
+    </message>
+    <message>
+        <source>Sign-up request submitted. If this email is not registered, you&apos;ll receive a verification email.</source>
+        <translation>登録リクエストを送信しました。このメールアドレスが未登録の場合、確認メールが届きます。</translation>
+    </message>
+    <message>
+        <source>Signed up successfully</source>
+        <translation>登録しました</translation>
+    </message>
+    <message>
+        <source>Signed in successfully</source>
+        <translation>サインインしました</translation>
+    </message>
+    <message>
+        <source>Resend verification</source>
+        <translation>確認メールを再送</translation>
+    </message>
+    <message>
+        <source>Send failed: </source>
+        <translation>送信に失敗しました: </translation>
+    </message>
+    <message>
+        <source>Verification email resent</source>
+        <translation>確認メールを再送しました</translation>
+    </message>
+    <message>
+        <source>Sign in failed: </source>
+        <translation>サインインに失敗しました: </translation>
+    </message>
+    <message>
+        <source>Please enter your email to reset password</source>
+        <translation>パスワードをリセットするメールアドレスを入力してください</translation>
+    </message>
+    <message>
+        <source>If this email is registered, you&apos;ll receive a password reset email. Please check inbox and spam.</source>
+        <translation>このメールが登録されている場合、パスワード再設定メールを送信します。受信箱と迷惑メールをご確認ください。</translation>
+    </message>
+</context>
+<context>
+    <name>ResetPasswordDialog</name>
+    <message>
+        <source>Reset Password</source>
+        <translation>パスワードをリセット</translation>
+    </message>
+    <message>
+        <source>New Password</source>
+        <translation>新しいパスワード</translation>
+    </message>
+    <message>
+        <source>Confirm New Password</source>
+        <translation>新しいパスワードを確認</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Submitting...</source>
+        <translation>送信中...</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Password must be at least 6 characters</source>
+        <translation>パスワードは6文字以上である必要があります</translation>
+    </message>
+    <message>
+        <source>Passwords do not match</source>
+        <translation>パスワードが一致しません</translation>
+    </message>
+    <message>
+        <source>Password updated. Please sign in with your new password.</source>
+        <translation>パスワードを更新しました。新しいパスワードでサインインしてください。</translation>
+    </message>
+    <message>
+        <source>Update failed: </source>
+        <translation>更新に失敗しました: </translation>
+    </message>
+</context>
 </TS>

@@ -21,6 +21,8 @@ const QByteArray methodPut("PUT");
 
 // A failed refresh that was not refused is tried again after this long.
 constexpr int refreshRetryMs = 30000;
+// Sessions shorter than the refresh margin are refreshed no more often than this.
+constexpr int minimumRefreshIntervalMs = 10000;
 
 QVariant decodeJson(const QByteArray &body)
 {
@@ -132,7 +134,7 @@ void AuthClient::setSession(const AuthSession &session, AuthChangeEvent event)
     ignoringErrors(m_store->write(QString::fromLatin1(authSessionStorageKey),
                                   QString::fromUtf8(QJsonDocument::fromVariant(authSessionToJson(session))
                                                         .toJson(QJsonDocument::Compact))));
-    scheduleRefresh(0);
+    scheduleRefresh(0, event == AuthChangeEvent::tokenRefreshed ? minimumRefreshIntervalMs : 0);
     emitEvent({event, session});
 }
 
@@ -145,7 +147,7 @@ void AuthClient::clearSession()
     emitEvent({AuthChangeEvent::signedOut, std::nullopt});
 }
 
-void AuthClient::scheduleRefresh(int delayMs)
+void AuthClient::scheduleRefresh(int delayMs, int minimumMs)
 {
     if (!m_session) {
         m_refreshTimer.reset();
@@ -153,7 +155,7 @@ void AuthClient::scheduleRefresh(int delayMs)
     }
     if (delayMs <= 0) {
         const qint64 due = (m_session->expiresAt - authRefreshMarginSeconds - nowSeconds()) * 1000;
-        delayMs = int(std::clamp<qint64>(due, 0, INT_MAX));
+        delayMs = int(std::clamp<qint64>(due, minimumMs, INT_MAX));
     }
     std::weak_ptr<AuthClient> weak = weak_from_this();
     m_refreshTimer = m_timers->singleShot(delayMs, [weak] {

@@ -80,7 +80,8 @@ private:
     AuthResponse acceptSessionAnswer(const QVariant &answer, AuthChangeEvent event);
     void setSession(const AuthSession &session, AuthChangeEvent event);
     void clearSession();
-    void scheduleRefresh(int delayMs);
+    // delayMs 0: when the session comes within the refresh margin, but not before minimumMs.
+    void scheduleRefresh(int delayMs, int minimumMs = 0);
     void emitEvent(const AuthStateEvent &event);
     void emitError(std::exception_ptr error);
     qint64 nowSeconds() const;

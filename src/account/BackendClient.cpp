@@ -10,9 +10,9 @@
 #include <QJsonParseError>
 
 namespace {
-std::unique_ptr<BackendClient> &instance()
+std::shared_ptr<BackendClient> &instance()
 {
-    static std::unique_ptr<BackendClient> client;
+    static std::shared_ptr<BackendClient> client;
     return client;
 }
 
@@ -111,7 +111,7 @@ QFuture<QVariant> BackendClient::invokeFunction(const QString &name, const QVari
 void initializeBackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient,
                              std::shared_ptr<SecretStore> secretStore)
 {
-    instance() = std::make_unique<BackendClient>(std::move(url), std::move(anonKey), std::move(httpClient),
+    instance() = std::make_shared<BackendClient>(std::move(url), std::move(anonKey), std::move(httpClient),
                                                  std::move(secretStore));
 }
 
@@ -125,6 +125,12 @@ BackendClient &backendClient()
     if (!instance())
         throw StateError(QStringLiteral("The backend client is used before start-up initialised it"));
     return *instance();
+}
+
+std::shared_ptr<BackendClient> sharedBackendClient()
+{
+    backendClient(); // throws before start-up
+    return instance();
 }
 
 void resetBackendClient()

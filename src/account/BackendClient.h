@@ -70,5 +70,6 @@ void initializeBackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClie
 bool isBackendClientInitialized();
 // Throws StateError when start-up has not initialised the client yet.
 BackendClient &backendClient();
+std::shared_ptr<BackendClient> sharedBackendClient();
 // Drops the client (tests).
 void resetBackendClient();

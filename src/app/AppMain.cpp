@@ -1,5 +1,7 @@
 #include "app/AppMain.h"
 
+#include "account/AuthProviders.h"
+#include "account/BackendClient.h"
 #include "account/NetworkError.h"
 #include "app/ui/HomePage.h"
 #include "core/analytics/AnalyticsService.h"
@@ -81,7 +83,7 @@ void appMain(QMainWindow &window)
     rootContainer() = std::make_unique<ProviderContainer>(
         std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences),
                                       engineMessengerProvider.overrideWithValue(&engineMessenger),
-                                      countCreatedScriptsForReview()});
+                                      countCreatedScriptsForReview(), authStateSourceFromBackendClient()});
     ProviderContainer &container = *rootContainer();
 
     static QtTimerScheduler timers;

@@ -78,11 +78,32 @@ StartupStep initBackendClientStep()
     });
 }
 
+// Links of the account e-mails (sign-up confirmation, password recovery) go to
+// the backend client's auth, the launching link once and later ones as they come.
+static void routeAuthLinks(LinkService &service)
+{
+    static bool routed = false;
+    if (std::exchange(routed, true))
+        return;
+    const auto handle = [](const QUrl &link) {
+        if (isBackendClientInitialized())
+            backendClient().auth().handleLink(link);
+    };
+    try {
+        if (const auto link = service.source().initialLink())
+            handle(*link);
+    } catch (...) {
+        // The platform could not tell; later links still arrive.
+    }
+    QObject::connect(&service.source(), &DeepLinkSource::linkReceived, &service.source(), handle);
+}
+
 StartupStep initLinkServiceStep()
 {
     return StartupStep{QStringLiteral("initLinkService"),
                        [](StartupStepDone done) {
                            initLinkService(LinkService::instance());
+                           routeAuthLinks(LinkService::instance());
                            done(nullptr);
                        },
                        false};

@@ -52,8 +52,10 @@ public:
 
     static QString notInitializedMessage();
 
-private:
+    // The documents folder (created when missing); throws DatabaseError when there is none.
     QString documentsDirectory() const;
+
+private:
     void runMaintenance();
 
     Options m_options;

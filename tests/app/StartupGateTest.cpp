@@ -113,7 +113,10 @@ TEST(StartupGateTest, ShowsProgressThenTheWrappedHome)
     ASSERT_EQ(gate.phase(), StartupGate::Phase::ready);
     // PasswordRecoveryListener > AutoSyncHost > UpdateCheckHost > ShareImportHost > home.
     QStringList chain;
-    QWidget *widget = gate.home();
+    auto *listener = dynamic_cast<PasswordRecoveryListener *>(gate.home());
+    ASSERT_TRUE(listener);
+    chain << listener->objectName();
+    QWidget *widget = listener->child();
     while (auto *wrapper = dynamic_cast<PassThroughWrapper *>(widget)) {
         chain << wrapper->objectName();
         widget = wrapper->child();

@@ -12,11 +12,6 @@ PassThroughWrapper::PassThroughWrapper(const QString &name, QWidget *child, QWid
     layout->addWidget(child);
 }
 
-PasswordRecoveryListener::PasswordRecoveryListener(QWidget *child, QWidget *parent)
-    : PassThroughWrapper(QStringLiteral("PasswordRecoveryListener"), child, parent)
-{
-}
-
 AutoSyncHost::AutoSyncHost(QWidget *child, QWidget *parent)
     : PassThroughWrapper(QStringLiteral("AutoSyncHost"), child, parent)
 {

@@ -13,11 +13,8 @@ private:
     QWidget *m_child;
 };
 
-// Outermost: reacts to password-recovery sign-ins.
-class PasswordRecoveryListener : public PassThroughWrapper {
-public:
-    explicit PasswordRecoveryListener(QWidget *child, QWidget *parent = nullptr);
-};
+// Outermost: reacts to password-recovery sign-ins; the account's.
+#include "account/ui/PasswordRecoveryListener.h"
 
 // Runs the once-per-resume sync.
 class AutoSyncHost : public PassThroughWrapper {
