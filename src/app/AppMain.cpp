@@ -21,9 +21,12 @@
 #include "app/DatabaseStartupStep.h"
 #include "library/IsarService.h"
 
-#include "library/IsarService.h"
+#include "speech/session/RecognizerProviders.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
@@ -46,6 +49,9 @@ PostStartupAnalytics analyticsFor(ProviderContainer &container)
 }
 } // namespace
 
+// How long quitting waits for the recogniser's disposal at most.
+constexpr int shutdownDisposalLimitMs = 3000;
+
 static QPointer<QMainWindow> &appWindow()
 {
     static QPointer<QMainWindow> window;
@@ -62,7 +68,20 @@ void shutDownApp()
     // Widgets first: they hold subscriptions and services of the container.
     if (QMainWindow *window = appWindow())
         delete window->centralWidget();
+    std::shared_ptr<RecognizerDisposeChain> disposals;
+    if (ProviderContainer *container = rootContainer().get(); container && container->exists(recognizerDisposeChainProvider))
+        disposals = container->read(recognizerDisposeChainProvider);
     rootContainer().reset();
+    // Disposing the recogniser (and ending its decode worker process) is asynchronous: the
+    // event loop runs until it is done, within a bound so a stuck worker cannot hold the exit.
+    if (disposals && !disposals->tail().isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<void> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(shutdownDisposalLimitMs, &loop, &QEventLoop::quit);
+        watcher.setFuture(disposals->tail());
+        loop.exec();
+    }
     isarServiceInstance().closeDatabase();
 }
 
