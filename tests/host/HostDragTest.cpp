@@ -1,6 +1,7 @@
 // Dragging, stepping and resizing the floating output, and saving its frame.
 #include "HostTestSupport.h"
 
+#include "host/PrompterPendingMouseDown.h"
 #include "host/PrompterWindowManager.h"
 
 #include <gtest/gtest.h>
@@ -99,4 +100,23 @@ TEST_F(HostDragTest, MovesAreSavedOnce0_3SecondsAfterTheLast)
     h.defaults.preferences.setFloatingFrame(QRectF(1, 2, 3, 4));
     h.timers->advanceMs(1000);
     EXPECT_EQ(h.defaults.preferences.floatingFrame(), QRectF(1, 2, 3, 4));
+}
+
+TEST_F(HostDragTest, OnlyAFreshPressWithTheButtonStillDownCanStartADrag)
+{
+    bool down = true;
+    PrompterPendingMouseDown press(h.clock, [&down] { return down; });
+    const auto startWith = [&](qint64 ageMs, bool buttonDown) {
+        press.record(QPointF(300, 300));
+        h.clock.advanceMs(ageMs);
+        down = buttonDown;
+        h.panel().pendingMouseDown = press.take();
+        const bool started = h.manager->startUserWindowDrag();
+        h.manager->stopUserWindowDrag();
+        return started;
+    };
+    EXPECT_TRUE(startWith(299, true));
+    EXPECT_FALSE(startWith(300, true));
+    EXPECT_FALSE(startWith(10, false));
+    EXPECT_FALSE(press.take()); // taken once
 }

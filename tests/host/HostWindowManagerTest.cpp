@@ -3,6 +3,8 @@
 
 #include "host/PrompterWindowManager.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -194,4 +196,21 @@ TEST(HostWindowManagerTest, ClosingShutsTheEngineDownOnceAndPublishesOnce)
     EXPECT_EQ(h.engines.shutdowns, 2);
     EXPECT_EQ(h.lastStatus(), status(QStringLiteral("closed")));
     EXPECT_EQ(h.timers->activeTimerCount(), 0);
+}
+
+TEST(HostWindowManagerTest, QtScreenChangesRefitTheFloatingOutputOnce)
+{
+    ManagerHarness h;
+    h.rebuild([](PrompterWindowManager::Options &options) { options.observeScreenChanges = true; });
+    ASSERT_FALSE(h.manager->transitionToFloating());
+    h.panel().setFrame(QRectF(300, 700, 900, 360), true);
+    const qsizetype framesBefore = h.panel().frameDisplayFlags.size();
+    // Qt reports one change in several signals; the manager reacts once, after them.
+    QScreen *screen = QGuiApplication::screens().first();
+    emit screen->geometryChanged(screen->geometry());
+    emit screen->availableGeometryChanged(screen->availableGeometry());
+    EXPECT_EQ(h.panel().frameDisplayFlags.size(), framesBefore);
+    BridgeHarness::settle();
+    EXPECT_EQ(h.panel().frameDisplayFlags.size(), framesBefore + 1);
+    EXPECT_EQ(h.panel().frame(), QRectF(300, 540, 900, 360));
 }
