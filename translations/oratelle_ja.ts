@@ -13,6 +13,21 @@
     </message>
 </context>
 <context>
+    <name>MirrorModeLabel</name>
+    <message>
+        <source>Script: normal</source>
+        <translation>台本：通常</translation>
+    </message>
+    <message>
+        <source>Script: horizontal mirror</source>
+        <translation>台本：左右反転</translation>
+    </message>
+    <message>
+        <source>Script: vertical mirror</source>
+        <translation>台本：上下反転</translation>
+    </message>
+</context>
+<context>
     <name>ProgressMarker</name>
     <message>
         <source>Document progress: paragraph %1 of %2</source>

@@ -5,13 +5,14 @@
 #include "account/KeychainSecretStore.h"
 #include "account/FallbackHostClient.h"
 #include "core/LinkService.h"
+#include "teleprompter/ScreenSaverKeepAwake.h"
 
 #include <QUrl>
 #include <memory>
 
 using namespace std::chrono_literals;
 
-std::function<void()> releaseKeepAwake = [] {};
+std::function<void()> releaseKeepAwake = [] { screenSaverKeepAwake().releaseNow(); };
 
 namespace {
 

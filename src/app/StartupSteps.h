@@ -44,6 +44,5 @@ StartupStep validateBackendUrlStep();
 StartupStep initBackendClientStep();
 StartupStep initLinkServiceStep();
 
-// Releases any keep-awake hold the app has taken. Nothing holds one yet; the
-// teleprompter installs its service here.
+// Releases any keep-awake hold the app has taken (the screen saver inhibition of the prompter).
 extern std::function<void()> releaseKeepAwake;

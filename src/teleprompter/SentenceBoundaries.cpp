@@ -8,10 +8,28 @@ bool isSentenceWhitespace(QChar c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-bool isSentenceSeparator(QChar c)
+// A line feed or one of "。！？.!?，、；：,;:". A switch: this runs over long runs of text.
+bool isSentenceSeparator(char16_t c)
 {
-    static const QString separators = QStringLiteral("。！？.!?，、；：,;:");
-    return c == u'\n' || separators.contains(c);
+    switch (c) {
+    case u'\n':
+    case u'.':
+    case u'!':
+    case u'?':
+    case u',':
+    case u';':
+    case u':':
+    case u'\u3001': // 、
+    case u'\u3002': // 。
+    case u'\uFF01': // ！
+    case u'\uFF0C': // ，
+    case u'\uFF1A': // ：
+    case u'\uFF1B': // ；
+    case u'\uFF1F': // ？
+        return true;
+    default:
+        return false;
+    }
 }
 } // namespace
 
@@ -30,8 +48,9 @@ qint64 sentenceStartBefore(const QString &text, qint64 charIndex)
     if (length == 0)
         return 0;
     const qint64 i = std::clamp<qint64>(charIndex, 0, length - 1);
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
     for (qint64 d = i - 1; d >= 0; --d) {
-        if (isSentenceSeparator(text.at(d)))
+        if (isSentenceSeparator(chars[d]))
             return skipWhitespaceFrom(text, d + 1);
     }
     return 0;
