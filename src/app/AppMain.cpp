@@ -12,6 +12,8 @@
 #include "app/StartupSteps.h"
 #include "app/review/ReviewPromptService.h"
 #include "core/Clock.h"
+#include "app/UiScriptHook.h"
+#include "core/ui/Navigator.h"
 #include "core/CrashCapture.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
@@ -122,6 +124,15 @@ void appMain(QMainWindow &window)
     // Static destruction comes after the application object is gone: too late for a database,
     // a worker process or a timer.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [] { shutDownApp(); });
+    app->navigator()->setPageObserver([&container](const QString &name) {
+        try {
+            container.read(analyticsServiceProvider)->recordScreenView(name);
+        } catch (...) {
+            // Screen views are best effort, like every analytics call.
+        }
+    });
+    if (uiScriptRequested())
+        watchUiScript(app->gate(), &window);
     if (startupMarksRequested())
         watchStartupMarks(app->gate());
 }

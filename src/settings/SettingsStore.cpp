@@ -185,3 +185,13 @@ void SettingsNotifier::setShortcutDecreasePrompterFont(const QString &value)
 {
     change({.shortcutDecreasePrompterFont = value});
 }
+
+void SettingsNotifier::restoreDefaultShortcuts()
+{
+    const AppSettings defaults;
+    change({.shortcutTogglePrompter = defaults.shortcutTogglePrompter,
+            .shortcutRewindPrompter = defaults.shortcutRewindPrompter,
+            .shortcutStopPrompter = defaults.shortcutStopPrompter,
+            .shortcutIncreasePrompterFont = defaults.shortcutIncreasePrompterFont,
+            .shortcutDecreasePrompterFont = defaults.shortcutDecreasePrompterFont});
+}

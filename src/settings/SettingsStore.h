@@ -81,6 +81,8 @@ public:
     void setShortcutStopPrompter(const QString &value);
     void setShortcutIncreasePrompterFont(const QString &value);
     void setShortcutDecreasePrompterFont(const QString &value);
+    // All five shortcut fields back to their defaults, in one update.
+    void restoreDefaultShortcuts();
 
 protected:
     // The stored record, read at once: the store is already in memory, so

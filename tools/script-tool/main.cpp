@@ -1,7 +1,10 @@
 // script-tool preprocess FILE
 // script-tool compile --pack zh|en|ja FILE
 // script-tool tokenize --pack zh|en|ja TEXT
-// Prints what the language layer makes of a script or a recognised text, as JSON on stdout.
+// script-tool shortcut TEXT...
+// script-tool stats FILE
+// Prints what the language layer makes of a script or a recognised text, how shortcut texts
+// read, or the editor's statistics of a file, as JSON on stdout.
 // Files above 2 MiB are refused.
 #include "language/ChineseLanguagePack.h"
 #include "language/CompiledScriptJson.h"
@@ -16,6 +19,8 @@
 #include "language/lexicon/JapaneseDictProvider.h"
 
 #include "core/Log.h"
+#include "core/ui/ShortcutBinding.h"
+#include "library/ScriptStats.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,7 +38,9 @@ int usage()
 {
     std::fprintf(stderr, "usage: script-tool preprocess FILE\n"
                          "       script-tool compile --pack zh|en|ja FILE\n"
-                         "       script-tool tokenize --pack zh|en|ja TEXT\n");
+                         "       script-tool tokenize --pack zh|en|ja TEXT\n"
+                         "       script-tool shortcut TEXT...\n"
+                         "       script-tool stats FILE\n");
     return 2;
 }
 
@@ -131,6 +138,34 @@ int main(int argc, char **argv)
             if (!readUtf8File(args.at(1), text))
                 return 1;
             printJson(preprocessJson(textPreprocessorProvider().preprocessScriptText(text)));
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("shortcut")) {
+            // One line per text: its stored form, its label and whether it is reserved.
+            for (const QString &text : args.mid(1)) {
+                const std::optional<ShortcutBinding> binding = parseShortcut(text);
+                const QJsonObject line{
+                    {"text", text},
+                    {"form", binding ? formatShortcut(*binding) : QString()},
+                    {"label", binding ? shortcutDisplayLabel(*binding) : QStringLiteral("Not set")},
+                    {"reserved", binding && isReservedSystemShortcut(*binding)}};
+                const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+                std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            }
+            return 0;
+        }
+        if (args.at(0) == QLatin1String("stats") && args.size() == 2) {
+            QString text;
+            if (!readUtf8File(args.at(1), text))
+                return 1;
+            const qint64 seconds = estimateReadingTime(text);
+            printJson(QJsonObject{{"characters", text.size()},
+                                  {"lines", countEditorLines(text)},
+                                  {"seconds", seconds},
+                                  {"en", formatReadingTime(seconds, AppUiLanguage::english)},
+                                  {"zh-Hans", formatReadingTime(seconds, AppUiLanguage::simplifiedChinese)},
+                                  {"zh-Hant", formatReadingTime(seconds, AppUiLanguage::traditionalChinese)},
+                                  {"ja", formatReadingTime(seconds, AppUiLanguage::japanese)}});
             return 0;
         }
         if ((args.at(0) == QLatin1String("compile") || args.at(0) == QLatin1String("tokenize")) && args.size() == 4

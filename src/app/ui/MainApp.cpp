@@ -1,6 +1,7 @@
 #include "app/ui/MainApp.h"
 
 #include "core/AppLocalizations.h"
+#include "core/ui/Navigator.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -39,8 +40,10 @@ MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps,
 
     // Theme and language first, so the gate's first frame is already in them.
     apply(container.read(settingsProvider));
-    m_gate = new StartupGate(std::move(steps), std::move(buildHome), std::move(postStartup), this);
-    layout->addWidget(m_gate);
+    m_navigator = new Navigator(this);
+    m_gate = new StartupGate(std::move(steps), std::move(buildHome), std::move(postStartup));
+    m_navigator->push(m_gate, QStringLiteral("/"));
+    layout->addWidget(m_navigator);
     m_settingsSubscription = container.listen(
         settingsProvider, [this](const AppSettings &, const AppSettings &next) { apply(next); });
 }

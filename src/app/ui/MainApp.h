@@ -1,7 +1,7 @@
 #pragma once
 // The root application of the main window: applies the light or dark theme and
-// the UI language from the settings, and hosts the start-up gate, which stays
-// its only page for the life of the process.
+// the UI language from the settings, and hosts the root navigator whose first
+// page is the start-up gate.
 #include "core/ui/AppTheme.h"
 #include "app/ui/StartupGate.h"
 #include "core/Providers.h"
@@ -12,6 +12,7 @@
 #include <functional>
 
 class AppLocalizations;
+class Navigator;
 class QVariantAnimation;
 
 inline constexpr int themeAnimationMs = 200;
@@ -30,6 +31,7 @@ public:
             QWidget *parent = nullptr);
 
     StartupGate *gate() const { return m_gate; }
+    Navigator *navigator() const { return m_navigator; }
     const AppTheme &theme() const { return m_theme; }
     bool isDarkTheme() const { return m_theme.colors.dark; }
     const AppLocalizations &localizations() const;
@@ -55,6 +57,7 @@ private:
     QVariantAnimation *m_themeAnimation = nullptr;
     QPalette m_animationFrom;
     StartupGate *m_gate = nullptr;
+    Navigator *m_navigator = nullptr;
 };
 
 // The prompter chrome of the theme in effect for context; the defaults outside the root application.

@@ -1,0 +1,7 @@
+#pragma once
+// Element keys: interactive elements that other code or automation must find carry a stable
+// kebab-case key. A widget's key is its objectName; a keyed row of an item view exposes its
+// key through this model role.
+#include <Qt>
+
+inline constexpr int elementKeyRole = Qt::UserRole + 0x4b45;

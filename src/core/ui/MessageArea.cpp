@@ -1,0 +1,124 @@
+#include "core/ui/MessageArea.h"
+
+#include "core/Timers.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+TimerScheduler &defaultTimers()
+{
+    static QtTimerScheduler timers;
+    return timers;
+}
+} // namespace
+
+MessageArea::MessageArea(QWidget *content, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setContent(content);
+}
+
+MessageArea::~MessageArea() = default;
+
+void MessageArea::setContent(QWidget *content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+    if (m_bar)
+        m_bar->raise();
+}
+
+void MessageArea::showMessage(const QString &text, const QString &actionLabel, std::function<void()> action)
+{
+    hideMessage();
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("snack-bar"));
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    // Inverse surface colours, as message bars usually have.
+    palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Base));
+    bar->setPalette(palette);
+    bar->setFrameShape(QFrame::NoFrame);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 10, 10);
+    auto *label = new QLabel(text, bar);
+    label->setObjectName(QStringLiteral("snack-bar-text"));
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    if (!actionLabel.isEmpty()) {
+        auto *button = new QPushButton(actionLabel, bar);
+        button->setObjectName(QStringLiteral("snack-bar-action"));
+        button->setFlat(true);
+        connect(button, &QPushButton::clicked, this, [this, action] {
+            hideMessage();
+            if (action)
+                action();
+        });
+        row->addWidget(button);
+    }
+    m_bar = bar;
+    placeBar();
+    bar->show();
+    bar->raise();
+    TimerScheduler &timers = m_timers ? *m_timers : defaultTimers();
+    QPointer<MessageArea> self(this);
+    m_hideTimer = timers.singleShot(displayMs, [self] {
+        if (self)
+            self->hideMessage();
+    });
+}
+
+void MessageArea::hideMessage()
+{
+    m_hideTimer.reset();
+    if (m_bar) {
+        m_bar->hide();
+        m_bar->deleteLater();
+        m_bar = nullptr;
+    }
+}
+
+QString MessageArea::currentText() const
+{
+    if (!m_bar)
+        return QString();
+    const auto *label = m_bar->findChild<QLabel *>(QStringLiteral("snack-bar-text"));
+    return label ? label->text() : QString();
+}
+
+MessageArea *MessageArea::of(const QWidget *context)
+{
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (auto *area = qobject_cast<MessageArea *>(const_cast<QWidget *>(w)))
+            return area;
+    }
+    return nullptr;
+}
+
+void MessageArea::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeBar();
+}
+
+void MessageArea::placeBar()
+{
+    if (!m_bar)
+        return;
+    const int margin = 12;
+    const int barWidth = qMin(width() - 2 * margin, 560);
+    m_bar->setFixedWidth(qMax(barWidth, 120));
+    m_bar->adjustSize();
+    m_bar->move((this->width() - m_bar->width()) / 2, height() - m_bar->height() - margin);
+}

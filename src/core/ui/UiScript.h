@@ -1,0 +1,52 @@
+#pragma once
+// An automation aid over element keys (objectNames, and elementKeyRole for rows of item
+// views). The app runs a script file given in ORATELLE_UI_SCRIPT once the home has painted;
+// each line runs after the events of the previous one:
+//
+//   click KEY          a keyed widget, row or menu action
+//   type TEXT          characters to the focus widget
+//   key SEQ            one key combination in Qt's portable text ("Ctrl+S"), through the normal routing
+//   choose KEY TEXT    the item of a drop-down
+//   resize W H         the main window
+//   wait MS
+//   shot FILE          PNG of the active window
+//   dump FILE          JSON of the window, focus, menus, keyed elements, texts and dialogs
+//
+// Empty lines and lines starting with # are skipped. A failing line prints
+// "ui-script: line N: <reason>" and ends the run with 1; otherwise it ends with 0.
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class UiScriptRunner : public QObject {
+    Q_OBJECT
+public:
+    using Finish = std::function<void(int exitCode)>;
+
+    UiScriptRunner(QWidget *mainWindow, QStringList lines, Finish finish, QObject *parent = nullptr);
+    void start();
+    // The error of the failed line, empty while all went well.
+    QString failure() const { return m_failure; }
+
+    static QJsonObject dump(QWidget *mainWindow);
+    // Reads the file; an unreadable file fails at line 0.
+    static UiScriptRunner *fromFile(const QString &path, QWidget *mainWindow, Finish finish);
+
+private:
+    void runNext();
+    // Empty when the line worked; -1 delay means "next turn".
+    QString runLine(const QString &line, int &delayMs);
+    void fail(const QString &reason);
+
+    QPointer<QWidget> m_window;
+    QStringList m_lines;
+    Finish m_finish;
+    int m_index = 0;
+    QString m_failure;
+};
+
+// The widget, row owner or action with this key among the app's visible windows (dialogs first).
+QObject *findKeyedElement(const QString &key);

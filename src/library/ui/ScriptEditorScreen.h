@@ -1,0 +1,182 @@
+#pragma once
+// The page on which a script is written: a new empty script, an existing script, or a new
+// script prefilled with imported text. It tracks unsaved changes against the last saved texts,
+// validates, builds the script it hands back to its opener, saves in place (Ctrl+S) and guards
+// every way out while changes are pending.
+//
+//   QFuture<QVariant> result = openScriptEditor(this, container, {.script = script});
+//   // result: an OraScript when saved and closed, an invalid QVariant otherwise
+#include "core/Providers.h"
+#include "core/ui/MenuCommandHandlers.h"
+#include "library/OraScript.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesktopShortcutScope;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QToolButton;
+class QVariantAnimation;
+class ScriptStatsBox;
+class Timer;
+class TimerScheduler;
+
+struct ScriptEditorTexts {
+    QString title;
+    QString content;
+    QString description;
+};
+
+struct ScriptEditorConfig {
+    std::optional<OraScript> script;
+    QString initialTitle;
+    QString initialContent;
+    QString initialDescription;
+    // With a stored script: the texts the fields start with (a failed save reopened); the page
+    // then starts changed.
+    std::optional<ScriptEditorTexts> pendingTexts;
+};
+
+enum class ScriptEditorSaveStatus { pendingSave, unsavedDraft, saved };
+
+// Stores scripts for the save in place; the app's ScriptActions unless a test gives its own.
+struct ScriptEditorStore {
+    std::function<OraScript(const OraScript &script)> insert;
+    std::function<void(const OraScript &script)> update;
+};
+
+class ScriptEditorScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int wideLayoutMinWidth = 900;
+    static constexpr int inspectorWidth = 300;
+    static constexpr int contentFocusDelayMs = 300;
+    static constexpr int contentScrollMs = 250;
+
+    ScriptEditorScreen(ProviderContainer &container, ScriptEditorConfig config, QWidget *parent = nullptr);
+    ~ScriptEditorScreen() override;
+
+    // "editor_new", "editor_edit" or "editor_import".
+    static QString pageNameFor(const ScriptEditorConfig &config, bool imported = false);
+
+    void setStore(ScriptEditorStore store) { m_store = std::move(store); }
+    void setTimerScheduler(TimerScheduler *timers) { m_timers = timers; }
+    void setImportHandler(std::function<void()> importFile);
+
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    ScriptEditorSaveStatus saveStatus() const;
+    QString saveStatusText() const;
+    std::optional<OraScript> storedScript() const { return m_storedScript; }
+    QString titleError() const { return m_titleError; }
+    QString contentError() const { return m_contentError; }
+    bool isWideLayout() const { return m_wide; }
+    const MenuCommandHandlers &registeredHandlers() const { return m_registered; }
+    bool isMenuRegistered() const { return m_menuRegistered; }
+
+    std::optional<OraScript> buildScriptFromForm();
+    bool saveAndCloseEditor();
+    bool saveInPlace();
+    // Answers true for "Discard". "Save and Exit" answers false, saves and closes, then runs followUp.
+    QFuture<bool> showDiscardChangesDialog(std::function<void()> followUp = {});
+    // Every request to close the page comes here; true when the page may close at once.
+    bool confirmEditorExit();
+    void importFileIntoEditor();
+    void applyImportedDocument(const QString &title, const QString &text);
+    // The form of a command that asks about pending changes first, closes the page, then runs it.
+    MenuCommand guardedMenuCommand(MenuCommand command);
+
+    QLineEdit *titleField() const { return m_title; }
+    QPlainTextEdit *contentField() const { return m_content; }
+    QPlainTextEdit *descriptionField() const { return m_description; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QScrollArea *narrowScrollArea() const { return m_narrowScroll; }
+    QWidget *mainColumn() const { return m_mainColumn; }
+    QWidget *body() const { return m_body; }
+    QWidget *inspector() const { return m_inspector; }
+    // The scroll target of the last content-focus scroll (-1 when none ran).
+    int lastContentScrollTarget() const { return m_lastScrollTarget; }
+
+signals:
+    void changedStateChanged(bool hasUnsavedChanges);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildViews();
+    void retranslate();
+    void onTextsChanged();
+    void setHasUnsavedChanges(bool changed);
+    void refresh();
+    void applyLayout();
+    void registerMenuCommands();
+    void removeMenuRegistration();
+    void closePage(const QVariant &result);
+    void scrollContentIntoView();
+
+    ProviderContainer &m_container;
+    ScriptEditorConfig m_config;
+    ScriptEditorStore m_store;
+    TimerScheduler *m_timers = nullptr;
+    std::function<void()> m_importFile;
+
+    QString m_savedTitle, m_savedContent, m_savedDescription;
+    bool m_startsChanged = false;
+    bool m_hasUnsavedChanges = false;
+    QString m_titleError, m_contentError;
+    bool m_leaveConfirmed = false;
+    std::optional<OraScript> m_storedScript;
+    bool m_isSavingInPlace = false;
+    bool m_settingTexts = false;
+    MenuCommandHandlers m_openingHandlers;
+    MenuCommandHandlers m_registered;
+    bool m_menuRegistered = false;
+    bool m_registrationPending = false;
+
+    QLabel *m_pageTitle = nullptr;
+    QLabel *m_statusIcon = nullptr;
+    QToolButton *m_backButton = nullptr;
+    QToolButton *m_importAction = nullptr;
+    QToolButton *m_saveAction = nullptr;
+    DesktopShortcutScope *m_scope = nullptr;
+    QWidget *m_body = nullptr;
+    QStackedLayout *m_bodyStack = nullptr;
+    QWidget *m_wideContainer = nullptr;
+    QScrollArea *m_narrowScroll = nullptr;
+    QWidget *m_narrowColumn = nullptr;
+    QWidget *m_mainColumn = nullptr;
+    QWidget *m_inspector = nullptr;
+    QScrollArea *m_inspectorScroll = nullptr;
+    QWidget *m_inspectorUpper = nullptr;
+    QLineEdit *m_title = nullptr;
+    QLabel *m_titleErrorLabel = nullptr;
+    QLabel *m_contentLabel = nullptr;
+    QPlainTextEdit *m_content = nullptr;
+    QLabel *m_contentErrorLabel = nullptr;
+    QLabel *m_descriptionLabel = nullptr;
+    QPlainTextEdit *m_description = nullptr;
+    ScriptStatsBox *m_stats = nullptr;
+    QPushButton *m_importButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    bool m_wide = true;
+    bool m_layoutApplied = false;
+    std::unique_ptr<Timer> m_focusTimer;
+    QVariantAnimation *m_scrollAnimation = nullptr;
+    int m_lastScrollTarget = -1;
+};
+
+// Pushes the editor as a full page on the navigator around context.
+QFuture<QVariant> openScriptEditor(QWidget *context, ProviderContainer &container, ScriptEditorConfig config,
+                                   bool imported = false);

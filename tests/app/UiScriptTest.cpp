@@ -1,0 +1,112 @@
+#include "app/ui/MenuBarHost.h"
+#include "core/SharedPreferencesProvider.h"
+#include "core/ui/ElementKeys.h"
+#include "core/ui/UiScript.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+struct ScriptedWindow {
+    QTemporaryDir dir;
+    ProviderContainer container{
+        {sharedPreferencesProvider.overrideWithValue(PreferencesStore::open(dir.filePath(QStringLiteral("p.json"))))}};
+    QWidget *content = new QWidget;
+    QLineEdit *field = new QLineEdit(content);
+    QPushButton *button = new QPushButton(QStringLiteral("Press"), content);
+    QComboBox *choice = new QComboBox(content);
+    QListWidget *list = new QListWidget(content);
+    MenuBarHost host{container, content};
+    int presses = 0;
+    int exitCode = -1;
+
+    ScriptedWindow()
+    {
+        field->setObjectName(QStringLiteral("sample-field"));
+        button->setObjectName(QStringLiteral("sample-button"));
+        choice->setObjectName(QStringLiteral("sample-choice"));
+        choice->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+        for (const char *key : {"sample-row-1", "sample-row-2"}) {
+            auto *item = new QListWidgetItem(QString::fromLatin1(key), list);
+            item->setData(elementKeyRole, QString::fromLatin1(key));
+        }
+        auto *column = new QVBoxLayout(content);
+        for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(button),
+                           static_cast<QWidget *>(choice), static_cast<QWidget *>(list)})
+            column->addWidget(w);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++presses; });
+        host.resize(640, 480);
+        host.show();
+        host.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&host));
+    }
+
+    void run(const QStringList &lines)
+    {
+        UiScriptRunner runner(&host, lines, [this](int code) { exitCode = code; });
+        runner.start();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return exitCode >= 0; }, 10000));
+        failure = runner.failure();
+    }
+    QString failure;
+};
+} // namespace
+
+TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
+{
+    ScriptedWindow w;
+    const QString dump = w.dir.filePath(QStringLiteral("dump.json"));
+    const QString shot = w.dir.filePath(QStringLiteral("shot.png"));
+    w.run({QStringLiteral("click sample-button"), QStringLiteral("click sample-field"), QStringLiteral("type hi there"),
+           QStringLiteral("key Ctrl+A"), QStringLiteral("# a comment"), QString(), QStringLiteral("choose sample-choice Two"),
+           QStringLiteral("click sample-row-2"), QStringLiteral("wait 1"), QStringLiteral("shot ") + shot,
+           QStringLiteral("dump ") + dump});
+    EXPECT_EQ(w.exitCode, 0) << w.failure.toStdString();
+    EXPECT_EQ(w.presses, 1);
+    EXPECT_EQ(w.field->text(), QStringLiteral("hi there"));
+    EXPECT_EQ(w.field->selectedText(), QStringLiteral("hi there")); // Ctrl+A through the Edit menu
+    EXPECT_EQ(w.choice->currentText(), QStringLiteral("Two"));
+    EXPECT_TRUE(QFile::exists(shot));
+
+    QFile file(dump);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_EQ(json.value("window").toObject().value("width").toInt(), 640);
+    EXPECT_EQ(json.value("menus").toArray().size(), 5);
+    EXPECT_EQ(json.value("menus").toArray().at(1).toObject().value("title").toString(), QStringLiteral("File"));
+    QStringList keys;
+    bool rowChecked = false;
+    for (const QJsonValue &element : json.value("elements").toArray()) {
+        const QJsonObject object = element.toObject();
+        keys << object.value("key").toString();
+        if (object.value("key") == QStringLiteral("sample-row-2"))
+            rowChecked = object.value("checked").toBool();
+        if (object.value("key") == QStringLiteral("sample-choice"))
+            EXPECT_EQ(object.value("value").toString(), QStringLiteral("Two"));
+    }
+    EXPECT_TRUE(keys.contains(QStringLiteral("sample-field")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("sample-row-1")));
+    EXPECT_TRUE(rowChecked);
+    EXPECT_TRUE(json.value("texts").toArray().contains(QStringLiteral("Press")));
+}
+
+TEST(UiScriptTest, FailingLineEndsTheRunWithItsReason)
+{
+    ScriptedWindow w;
+    w.run({QStringLiteral("click sample-button"), QStringLiteral("click no-such-thing"), QStringLiteral("click sample-button")});
+    EXPECT_EQ(w.exitCode, 1);
+    EXPECT_EQ(w.failure, QStringLiteral("no element no-such-thing"));
+    EXPECT_EQ(w.presses, 1);
+    w.exitCode = -1;
+    w.run({QStringLiteral("frobnicate")});
+    EXPECT_EQ(w.failure, QStringLiteral("unknown command frobnicate"));
+}
