@@ -2,65 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
-    <name>DatabaseRecovery</name>
-    <message>
-        <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
-        <translation>ライブラリのファイルが破損しているため開けません。%1 として別に保存し、新しい空のライブラリで始めることができます。</translation>
-    </message>
-    <message>
-        <source>Keep the damaged file and start a new library</source>
-        <translation>破損したファイルを保存して新しいライブラリを始める</translation>
-    </message>
-</context>
-<context>
-    <name>MirrorModeLabel</name>
-    <message>
-        <source>Script: normal</source>
-        <translation>台本：通常</translation>
-    </message>
-    <message>
-        <source>Script: horizontal mirror</source>
-        <translation>台本：左右反転</translation>
-    </message>
-    <message>
-        <source>Script: vertical mirror</source>
-        <translation>台本：上下反転</translation>
-    </message>
-</context>
-<context>
-    <name>ProgressMarker</name>
-    <message>
-        <source>Document progress: paragraph %1 of %2</source>
-        <translation>原稿の進行状況：全%2段落中の第%1段落</translation>
-    </message>
-</context>
-<context>
-    <name>ScriptLoad</name>
-    <message>
-        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
-        <translation>一部の文字を音声追従用に準備できませんでした。原稿と認識言語を確認してください。</translation>
-    </message>
-    <message>
-        <source>Could not prepare this script. Please try again.</source>
-        <translation>原稿を準備できませんでした。もう一度お試しください。</translation>
-    </message>
-</context>
-<context>
-    <name>StartupGate</name>
-    <message>
-        <source>Initializing...</source>
-        <translation>初期化中...</translation>
-    </message>
-    <message>
-        <source>Initialization failed, please retry</source>
-        <translation>初期化に失敗しました。再試行してください</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>再試行</translation>
-    </message>
-</context>
-<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -89,6 +30,17 @@
     <message>
         <source>Authentication service is temporarily unavailable. Please try again later.</source>
         <translation>認証サービスが一時的に利用できません。後でもう一度お試しください。</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseRecovery</name>
+    <message>
+        <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
+        <translation>ライブラリのファイルが破損しているため開けません。%1 として別に保存し、新しい空のライブラリで始めることができます。</translation>
+    </message>
+    <message>
+        <source>Keep the damaged file and start a new library</source>
+        <translation>破損したファイルを保存して新しいライブラリを始める</translation>
     </message>
 </context>
 <context>
@@ -210,6 +162,147 @@
     </message>
 </context>
 <context>
+    <name>MenuLabels</name>
+    <message>
+        <source>About Oratelle</source>
+        <translation>Oratelle について</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Quit Oratelle</source>
+        <translation>Oratelle を終了</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>ファイル</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>新しい台本</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>開く…</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>検索</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編集</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>取り消す</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>やり直す</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>カット</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>ペースト</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>すべてを選択</translation>
+    </message>
+    <message>
+        <source>Prompter</source>
+        <translation>プロンプター</translation>
+    </message>
+    <message>
+        <source>Start/Pause</source>
+        <translation>開始/一時停止</translation>
+    </message>
+    <message>
+        <source>Exit Prompter</source>
+        <translation>プロンプターを終了</translation>
+    </message>
+    <message>
+        <source>Rewind 15 Seconds</source>
+        <translation>15秒戻る</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>文字サイズを拡大</translation>
+    </message>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>文字サイズを縮小</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>ウインドウ</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>拡大/縮小</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>ウインドウを閉じる</translation>
+    </message>
+    <message>
+        <source>Keep Main Window on Top</source>
+        <translation>メインを常に手前に表示</translation>
+    </message>
+    <message>
+        <source>Dock to Top of Screen</source>
+        <translation>画面上部にドック</translation>
+    </message>
+    <message>
+        <source>Restore Window</source>
+        <translation>ウィンドウを元に戻す</translation>
+    </message>
+    <message>
+        <source>Output Window Click-through</source>
+        <translation>出力のクリック透過</translation>
+    </message>
+</context>
+<context>
+    <name>MirrorModeLabel</name>
+    <message>
+        <source>Script: normal</source>
+        <translation>台本：通常</translation>
+    </message>
+    <message>
+        <source>Script: horizontal mirror</source>
+        <translation>台本：左右反転</translation>
+    </message>
+    <message>
+        <source>Script: vertical mirror</source>
+        <translation>台本：上下反転</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMarker</name>
+    <message>
+        <source>Document progress: paragraph %1 of %2</source>
+        <translation>原稿の進行状況：全%2段落中の第%1段落</translation>
+    </message>
+</context>
+<context>
     <name>ResetPasswordDialog</name>
     <message>
         <source>Reset Password</source>
@@ -250,6 +343,165 @@
     <message>
         <source>Update failed: </source>
         <translation>更新に失敗しました: </translation>
+    </message>
+</context>
+<context>
+    <name>ScriptEditorScreen</name>
+    <message>
+        <source>Edit Script</source>
+        <translation>台本を編集</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>新しい台本</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>ファイルをインポート</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>本文</translation>
+    </message>
+    <message>
+        <source>Description (Optional)</source>
+        <translation>説明（任意）</translation>
+    </message>
+    <message>
+        <source>Pending Save</source>
+        <translation>保存待ち</translation>
+    </message>
+    <message>
+        <source>Unsaved Draft</source>
+        <translation>未保存の下書き</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>保存済み</translation>
+    </message>
+    <message>
+        <source>Please enter a title</source>
+        <translation>タイトルを入力してください</translation>
+    </message>
+    <message>
+        <source>Please enter content</source>
+        <translation>内容を入力してください</translation>
+    </message>
+    <message>
+        <source>Discard changes?</source>
+        <translation>変更を破棄しますか？</translation>
+    </message>
+    <message>
+        <source>The script has been modified. Are you sure you want to discard your changes?</source>
+        <translation>台本が変更されています。変更を破棄してもよろしいですか？</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>破棄</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Save and Exit</source>
+        <translation>保存して終了</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptLoad</name>
+    <message>
+        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
+        <translation>一部の文字を音声追従用に準備できませんでした。原稿と認識言語を確認してください。</translation>
+    </message>
+    <message>
+        <source>Could not prepare this script. Please try again.</source>
+        <translation>原稿を準備できませんでした。もう一度お試しください。</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptStats</name>
+    <message>
+        <source>Characters</source>
+        <translation>文字数</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Est. Time</source>
+        <translation>目安時間</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutSettingsSection</name>
+    <message>
+        <source>Customize teleprompter shortcuts. Click a field, then press a key combination.</source>
+        <translation>テレプロンプターのショートカットをカスタマイズします。フィールドをクリックしてキーを押してください。</translation>
+    </message>
+    <message>
+        <source>Restore defaults</source>
+        <translation>デフォルトに戻す</translation>
+    </message>
+    <message>
+        <source>Start / Pause</source>
+        <translation>開始 / 一時停止</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>巻き戻し</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Increase font size</source>
+        <translation>文字を大きく</translation>
+    </message>
+    <message>
+        <source>Decrease font size</source>
+        <translation>文字を小さく</translation>
+    </message>
+    <message>
+        <source>Press a key…</source>
+        <translation>キーを押してください…</translation>
+    </message>
+    <message>
+        <source>Ctrl + Q/W is reserved by the system</source>
+        <translation>Ctrl + Q/W はシステムの予約キーです</translation>
+    </message>
+    <message>
+        <source>This combination can&apos;t be used</source>
+        <translation>この組み合わせは使用できません</translation>
+    </message>
+    <message>
+        <source>This shortcut is already in use</source>
+        <translation>このショートカットは使用中です</translation>
+    </message>
+</context>
+<context>
+    <name>StartupGate</name>
+    <message>
+        <source>Initializing...</source>
+        <translation>初期化中...</translation>
+    </message>
+    <message>
+        <source>Initialization failed, please retry</source>
+        <translation>初期化に失敗しました。再試行してください</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
     </message>
 </context>
 </TS>

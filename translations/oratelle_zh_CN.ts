@@ -2,65 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
-    <name>DatabaseRecovery</name>
-    <message>
-        <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
-        <translation>资料库文件已损坏，无法打开。您可以将其另存为 %1，并使用一个新的空资料库开始。</translation>
-    </message>
-    <message>
-        <source>Keep the damaged file and start a new library</source>
-        <translation>保留损坏的文件并新建资料库</translation>
-    </message>
-</context>
-<context>
-    <name>MirrorModeLabel</name>
-    <message>
-        <source>Script: normal</source>
-        <translation>台词：正常</translation>
-    </message>
-    <message>
-        <source>Script: horizontal mirror</source>
-        <translation>台词：左右镜像</translation>
-    </message>
-    <message>
-        <source>Script: vertical mirror</source>
-        <translation>台词：上下镜像</translation>
-    </message>
-</context>
-<context>
-    <name>ProgressMarker</name>
-    <message>
-        <source>Document progress: paragraph %1 of %2</source>
-        <translation>文稿进度：第 %1 段，共 %2 段</translation>
-    </message>
-</context>
-<context>
-    <name>ScriptLoad</name>
-    <message>
-        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
-        <translation>部分文字无法准备语音跟随，请检查文稿和识别语言。</translation>
-    </message>
-    <message>
-        <source>Could not prepare this script. Please try again.</source>
-        <translation>文稿准备失败，请重试。</translation>
-    </message>
-</context>
-<context>
-    <name>StartupGate</name>
-    <message>
-        <source>Initializing...</source>
-        <translation>正在初始化...</translation>
-    </message>
-    <message>
-        <source>Initialization failed, please retry</source>
-        <translation>初始化失败，请重试</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>重试</translation>
-    </message>
-</context>
-<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -89,6 +30,17 @@
     <message>
         <source>Authentication service is temporarily unavailable. Please try again later.</source>
         <translation>认证服务暂时不可用，请稍后再试</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseRecovery</name>
+    <message>
+        <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
+        <translation>资料库文件已损坏，无法打开。您可以将其另存为 %1，并使用一个新的空资料库开始。</translation>
+    </message>
+    <message>
+        <source>Keep the damaged file and start a new library</source>
+        <translation>保留损坏的文件并新建资料库</translation>
     </message>
 </context>
 <context>
@@ -210,6 +162,147 @@
     </message>
 </context>
 <context>
+    <name>MenuLabels</name>
+    <message>
+        <source>About Oratelle</source>
+        <translation>关于 Oratelle</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Quit Oratelle</source>
+        <translation>退出 Oratelle</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>新建文稿</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>打开…</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Prompter</source>
+        <translation>提词器</translation>
+    </message>
+    <message>
+        <source>Start/Pause</source>
+        <translation>开始/暂停</translation>
+    </message>
+    <message>
+        <source>Exit Prompter</source>
+        <translation>退出提词器</translation>
+    </message>
+    <message>
+        <source>Rewind 15 Seconds</source>
+        <translation>倒退 15 秒</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>增大字号</translation>
+    </message>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>减小字号</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>关闭窗口</translation>
+    </message>
+    <message>
+        <source>Keep Main Window on Top</source>
+        <translation>始终置顶主窗</translation>
+    </message>
+    <message>
+        <source>Dock to Top of Screen</source>
+        <translation>贴顶到屏幕顶部</translation>
+    </message>
+    <message>
+        <source>Restore Window</source>
+        <translation>还原窗口</translation>
+    </message>
+    <message>
+        <source>Output Window Click-through</source>
+        <translation>输出窗正文穿透</translation>
+    </message>
+</context>
+<context>
+    <name>MirrorModeLabel</name>
+    <message>
+        <source>Script: normal</source>
+        <translation>台词：正常</translation>
+    </message>
+    <message>
+        <source>Script: horizontal mirror</source>
+        <translation>台词：左右镜像</translation>
+    </message>
+    <message>
+        <source>Script: vertical mirror</source>
+        <translation>台词：上下镜像</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMarker</name>
+    <message>
+        <source>Document progress: paragraph %1 of %2</source>
+        <translation>文稿进度：第 %1 段，共 %2 段</translation>
+    </message>
+</context>
+<context>
     <name>ResetPasswordDialog</name>
     <message>
         <source>Reset Password</source>
@@ -250,6 +343,165 @@
     <message>
         <source>Update failed: </source>
         <translation>更新失败: </translation>
+    </message>
+</context>
+<context>
+    <name>ScriptEditorScreen</name>
+    <message>
+        <source>Edit Script</source>
+        <translation>编辑文稿</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>新建文稿</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>导入文件</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>标题</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Description (Optional)</source>
+        <translation>描述 (可选)</translation>
+    </message>
+    <message>
+        <source>Pending Save</source>
+        <translation>待保存</translation>
+    </message>
+    <message>
+        <source>Unsaved Draft</source>
+        <translation>未保存草稿</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Please enter a title</source>
+        <translation>请输入标题</translation>
+    </message>
+    <message>
+        <source>Please enter content</source>
+        <translation>请输入内容</translation>
+    </message>
+    <message>
+        <source>Discard changes?</source>
+        <translation>放弃修改？</translation>
+    </message>
+    <message>
+        <source>The script has been modified. Are you sure you want to discard your changes?</source>
+        <translation>文稿内容已修改，确定要放弃本次修改吗？</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>放弃修改</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save and Exit</source>
+        <translation>保存并退出</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptLoad</name>
+    <message>
+        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
+        <translation>部分文字无法准备语音跟随，请检查文稿和识别语言。</translation>
+    </message>
+    <message>
+        <source>Could not prepare this script. Please try again.</source>
+        <translation>文稿准备失败，请重试。</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptStats</name>
+    <message>
+        <source>Characters</source>
+        <translation>字数</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行数</translation>
+    </message>
+    <message>
+        <source>Est. Time</source>
+        <translation>预计时长</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutSettingsSection</name>
+    <message>
+        <source>Customize teleprompter shortcuts. Click a field, then press a key combination.</source>
+        <translation>自定义提词器快捷键。点击输入框后按下新的组合键。</translation>
+    </message>
+    <message>
+        <source>Restore defaults</source>
+        <translation>恢复默认设置</translation>
+    </message>
+    <message>
+        <source>Start / Pause</source>
+        <translation>开始 / 暂停</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>回退</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Increase font size</source>
+        <translation>增大字号</translation>
+    </message>
+    <message>
+        <source>Decrease font size</source>
+        <translation>减小字号</translation>
+    </message>
+    <message>
+        <source>Press a key…</source>
+        <translation>请按下按键…</translation>
+    </message>
+    <message>
+        <source>Ctrl + Q/W is reserved by the system</source>
+        <translation>Ctrl + Q/W 是系统保留快捷键</translation>
+    </message>
+    <message>
+        <source>This combination can&apos;t be used</source>
+        <translation>无法使用此组合键</translation>
+    </message>
+    <message>
+        <source>This shortcut is already in use</source>
+        <translation>该快捷键已被使用</translation>
+    </message>
+</context>
+<context>
+    <name>StartupGate</name>
+    <message>
+        <source>Initializing...</source>
+        <translation>正在初始化...</translation>
+    </message>
+    <message>
+        <source>Initialization failed, please retry</source>
+        <translation>初始化失败，请重试</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
     </message>
 </context>
 </TS>

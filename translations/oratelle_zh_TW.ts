@@ -2,65 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
-    <name>DatabaseRecovery</name>
-    <message>
-        <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
-        <translation>資料庫檔案已損壞，無法開啟。您可以將其另存為 %1，並使用一個新的空資料庫開始。</translation>
-    </message>
-    <message>
-        <source>Keep the damaged file and start a new library</source>
-        <translation>保留損壞的檔案並新建資料庫</translation>
-    </message>
-</context>
-<context>
-    <name>MirrorModeLabel</name>
-    <message>
-        <source>Script: normal</source>
-        <translation>台詞：正常</translation>
-    </message>
-    <message>
-        <source>Script: horizontal mirror</source>
-        <translation>台詞：左右鏡像</translation>
-    </message>
-    <message>
-        <source>Script: vertical mirror</source>
-        <translation>台詞：上下鏡像</translation>
-    </message>
-</context>
-<context>
-    <name>ProgressMarker</name>
-    <message>
-        <source>Document progress: paragraph %1 of %2</source>
-        <translation>文稿進度：第 %1 段，共 %2 段</translation>
-    </message>
-</context>
-<context>
-    <name>ScriptLoad</name>
-    <message>
-        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
-        <translation>部分文字無法準備語音跟隨，請檢查文稿和辨識語言。</translation>
-    </message>
-    <message>
-        <source>Could not prepare this script. Please try again.</source>
-        <translation>文稿準備失敗，請重試。</translation>
-    </message>
-</context>
-<context>
-    <name>StartupGate</name>
-    <message>
-        <source>Initializing...</source>
-        <translation>正在初始化...</translation>
-    </message>
-    <message>
-        <source>Initialization failed, please retry</source>
-        <translation>初始化失敗，請重試</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>重試</translation>
-    </message>
-</context>
-<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -89,6 +30,17 @@
     <message>
         <source>Authentication service is temporarily unavailable. Please try again later.</source>
         <translation>認證服務暫時無法使用，請稍後再試</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseRecovery</name>
+    <message>
+        <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
+        <translation>資料庫檔案已損壞，無法開啟。您可以將其另存為 %1，並使用一個新的空資料庫開始。</translation>
+    </message>
+    <message>
+        <source>Keep the damaged file and start a new library</source>
+        <translation>保留損壞的檔案並新建資料庫</translation>
     </message>
 </context>
 <context>
@@ -210,6 +162,147 @@
     </message>
 </context>
 <context>
+    <name>MenuLabels</name>
+    <message>
+        <source>About Oratelle</source>
+        <translation>關於 Oratelle</translation>
+    </message>
+    <message>
+        <source>Settings…</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Quit Oratelle</source>
+        <translation>結束 Oratelle</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>檔案</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>建立文稿</translation>
+    </message>
+    <message>
+        <source>Open…</source>
+        <translation>開啟…</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>復原</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Cut</source>
+        <translation>剪下</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>拷貝</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>貼上</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全選</translation>
+    </message>
+    <message>
+        <source>Prompter</source>
+        <translation>提詞器</translation>
+    </message>
+    <message>
+        <source>Start/Pause</source>
+        <translation>開始/暫停</translation>
+    </message>
+    <message>
+        <source>Exit Prompter</source>
+        <translation>退出提詞器</translation>
+    </message>
+    <message>
+        <source>Rewind 15 Seconds</source>
+        <translation>倒退 15 秒</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>放大字型</translation>
+    </message>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>縮小字型</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>視窗</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>縮到最小</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>縮放</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>關閉視窗</translation>
+    </message>
+    <message>
+        <source>Keep Main Window on Top</source>
+        <translation>主視窗恆常置頂</translation>
+    </message>
+    <message>
+        <source>Dock to Top of Screen</source>
+        <translation>貼齊螢幕頂部</translation>
+    </message>
+    <message>
+        <source>Restore Window</source>
+        <translation>還原視窗</translation>
+    </message>
+    <message>
+        <source>Output Window Click-through</source>
+        <translation>輸出視窗內文穿透</translation>
+    </message>
+</context>
+<context>
+    <name>MirrorModeLabel</name>
+    <message>
+        <source>Script: normal</source>
+        <translation>台詞：正常</translation>
+    </message>
+    <message>
+        <source>Script: horizontal mirror</source>
+        <translation>台詞：左右鏡像</translation>
+    </message>
+    <message>
+        <source>Script: vertical mirror</source>
+        <translation>台詞：上下鏡像</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressMarker</name>
+    <message>
+        <source>Document progress: paragraph %1 of %2</source>
+        <translation>文稿進度：第 %1 段，共 %2 段</translation>
+    </message>
+</context>
+<context>
     <name>ResetPasswordDialog</name>
     <message>
         <source>Reset Password</source>
@@ -250,6 +343,165 @@
     <message>
         <source>Update failed: </source>
         <translation>更新失敗: </translation>
+    </message>
+</context>
+<context>
+    <name>ScriptEditorScreen</name>
+    <message>
+        <source>Edit Script</source>
+        <translation>編輯文稿</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>新建文稿</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>導入文件</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>標題</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>內容</translation>
+    </message>
+    <message>
+        <source>Description (Optional)</source>
+        <translation>描述 (可選)</translation>
+    </message>
+    <message>
+        <source>Pending Save</source>
+        <translation>待保存</translation>
+    </message>
+    <message>
+        <source>Unsaved Draft</source>
+        <translation>未保存草稿</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Please enter a title</source>
+        <translation>請輸入標題</translation>
+    </message>
+    <message>
+        <source>Please enter content</source>
+        <translation>請輸入內容</translation>
+    </message>
+    <message>
+        <source>Discard changes?</source>
+        <translation>放棄修改？</translation>
+    </message>
+    <message>
+        <source>The script has been modified. Are you sure you want to discard your changes?</source>
+        <translation>文稿內容已修改，確定要放棄本次修改嗎？</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>放棄修改</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save and Exit</source>
+        <translation>儲存並退出</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptLoad</name>
+    <message>
+        <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
+        <translation>部分文字無法準備語音跟隨，請檢查文稿和辨識語言。</translation>
+    </message>
+    <message>
+        <source>Could not prepare this script. Please try again.</source>
+        <translation>文稿準備失敗，請重試。</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptStats</name>
+    <message>
+        <source>Characters</source>
+        <translation>字數</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行數</translation>
+    </message>
+    <message>
+        <source>Est. Time</source>
+        <translation>預計時長</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutSettingsSection</name>
+    <message>
+        <source>Customize teleprompter shortcuts. Click a field, then press a key combination.</source>
+        <translation>自訂提詞器快速鍵。點擊欄位後按下新的組合鍵。</translation>
+    </message>
+    <message>
+        <source>Restore defaults</source>
+        <translation>恢復預設值</translation>
+    </message>
+    <message>
+        <source>Start / Pause</source>
+        <translation>開始 / 暫停</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>回退</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Increase font size</source>
+        <translation>放大字體</translation>
+    </message>
+    <message>
+        <source>Decrease font size</source>
+        <translation>縮小字體</translation>
+    </message>
+    <message>
+        <source>Press a key…</source>
+        <translation>請按下按鍵…</translation>
+    </message>
+    <message>
+        <source>Ctrl + Q/W is reserved by the system</source>
+        <translation>Ctrl + Q/W 是系統保留快速鍵</translation>
+    </message>
+    <message>
+        <source>This combination can&apos;t be used</source>
+        <translation>無法使用此組合鍵</translation>
+    </message>
+    <message>
+        <source>This shortcut is already in use</source>
+        <translation>此快速鍵已被使用</translation>
+    </message>
+</context>
+<context>
+    <name>StartupGate</name>
+    <message>
+        <source>Initializing...</source>
+        <translation>正在初始化...</translation>
+    </message>
+    <message>
+        <source>Initialization failed, please retry</source>
+        <translation>初始化失敗，請重試</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
     </message>
 </context>
 </TS>
