@@ -11,13 +11,17 @@ class PlatformChannelError : public SpeechError
 {
 public:
     PlatformChannelError(const QString &code, const QString &message)
-        : SpeechError(QStringLiteral("PlatformException(%1, %2)").arg(code, message)), m_code(code)
+        : SpeechError(QStringLiteral("PlatformException(%1, %2)").arg(code, message)), m_code(code),
+          m_errorMessage(message)
     {
     }
     QString code() const { return m_code; }
+    // The error reply's own message (message() is the whole text).
+    QString errorMessage() const { return m_errorMessage; }
 
 private:
     QString m_code;
+    QString m_errorMessage;
 };
 
 class MissingChannelHandlerError : public SpeechError

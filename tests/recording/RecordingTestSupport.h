@@ -1,0 +1,92 @@
+#pragma once
+// Fakes shared by the recording tests: a recorder whose answers the test controls, and the
+// event-loop turns that let coroutines resume.
+#include "core/AsyncSupport.h"
+#include "core/Log.h"
+#include "recording/CameraRecordingSession.h"
+
+#include "recording/VideoRecordingState.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QStringList>
+#include <functional>
+
+// Readable failure output.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+template<class T>
+void printWithQDebug(const T &value, std::ostream *os)
+{
+    QString text;
+    QDebug(&text) << value;
+    *os << text.toStdString();
+}
+inline void PrintTo(const VideoRecordingState &state, std::ostream *os)
+{
+    printWithQDebug(state, os);
+}
+inline void PrintTo(const VideoStopResult &result, std::ostream *os)
+{
+    printWithQDebug(result, os);
+}
+
+// Lets queued coroutine resumptions and channel replies run.
+inline void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+class FakeCameraRecordingSession final : public CameraRecordingSession
+{
+public:
+    std::function<QFuture<QString>()> onStop = [] {
+        return failedFuture<QString>(std::make_exception_ptr(SpeechError(QStringLiteral("No recording in progress"))));
+    };
+    std::function<QFuture<std::optional<QString>>()> onRecover = [] { return readyFuture(std::optional<QString>()); };
+    std::function<QFuture<void>()> onDispose = [] { return readyFuture(); };
+    std::optional<QString> label;
+    Completer<void> neverReleased; // for recorders that hang on release
+    int stopCalls = 0;
+    int disposeCalls = 0;
+
+    QFuture<QString> stopRecording() override
+    {
+        ++stopCalls;
+        return onStop();
+    }
+    QFuture<std::optional<QString>> recoverLastRecording() override { return onRecover(); }
+    QFuture<std::optional<QString>> readRecordingLabel(const QString &) override { return readyFuture(label); }
+    QFuture<void> disposeRecordingSession() override
+    {
+        ++disposeCalls;
+        return onDispose();
+    }
+    void emitEvent(const QString &event) { emitNativeEvent(event); }
+};
+
+// Collects log lines while alive.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        m_id = appLogger().addListener([this](const LogEvent &event) { lines.append(event.message); });
+    }
+    ~LogCapture() { appLogger().removeListener(m_id); }
+    bool contains(const QString &text) const
+    {
+        for (const QString &line : lines) {
+            if (line.contains(text))
+                return true;
+        }
+        return false;
+    }
+    QStringList lines;
+
+private:
+    int m_id = 0;
+};
