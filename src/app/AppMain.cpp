@@ -22,6 +22,7 @@
 #include "core/Timers.h"
 #include "app/DatabaseStartupStep.h"
 #include "library/IsarService.h"
+#include "output/PrompterOutputMainChannel.h"
 
 #include "speech/session/RecognizerProviders.h"
 
@@ -101,6 +102,9 @@ void appMain(QMainWindow &window)
 
     // The main engine's end of the named channels; the host answers on its own endpoint.
     static BinaryMessenger engineMessenger(QStringLiteral("main"));
+    // The process-wide output endpoint takes the output channel when it is created: create it
+    // now, before any prompter screen registers its own endpoint.
+    processPrompterOutputMainChannel(&engineMessenger);
     rootContainer() = std::make_unique<ProviderContainer>(
         std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences),
                                       engineMessengerProvider.overrideWithValue(&engineMessenger),
