@@ -303,6 +303,13 @@
     </message>
 </context>
 <context>
+    <name>PrompterOutput</name>
+    <message>
+        <source>Couldn’t change prompter output</source>
+        <translation>プロンプター出力を切り替えられませんでした</translation>
+    </message>
+</context>
+<context>
     <name>ResetPasswordDialog</name>
     <message>
         <source>Reset Password</source>

@@ -303,6 +303,13 @@
     </message>
 </context>
 <context>
+    <name>PrompterOutput</name>
+    <message>
+        <source>Couldn’t change prompter output</source>
+        <translation>無法切換提詞輸出</translation>
+    </message>
+</context>
+<context>
     <name>ResetPasswordDialog</name>
     <message>
         <source>Reset Password</source>

@@ -22,6 +22,29 @@ QString outputSafeText(const QString &text)
     return result;
 }
 
+QList<qint64> outputParagraphBreaks(const OutputSnapshotSource &source)
+{
+    const QList<int> breaks = source.preparedParagraphBreaks ? *source.preparedParagraphBreaks
+                                                             : paragraphBreaksFromText(source.displayText);
+    QList<qint64> result;
+    result.reserve(breaks.size());
+    for (int offset : breaks)
+        result.append(offset);
+    return result;
+}
+
+QList<qint64> outputParagraphSpacing(const OutputSnapshotSource &source, qsizetype breakCount)
+{
+    if (source.paragraphBlankLines && breakCount < 1)
+        return {};
+    QList<qint64> spacing(breakCount, 0);
+    if (source.paragraphBlankLines)
+        for (auto it = source.paragraphBlankLines->cbegin(); it != source.paragraphBlankLines->cend(); ++it)
+            if (it.key() >= 0 && it.key() < breakCount)
+                spacing[it.key()] = it.value();
+    return spacing;
+}
+
 PrompterOutputSnapshot buildOutputSnapshot(const OutputSnapshotSource &source, const QString &sessionId,
                                            const QString &title, qint64 sequence,
                                            const OutputSnapshotSettings &settings)
@@ -34,20 +57,8 @@ PrompterOutputSnapshot buildOutputSnapshot(const OutputSnapshotSource &source, c
     const qint64 length = s.text.size();
     const auto clampIndex = [length](qint64 i) { return std::clamp<qint64>(i, 0, length); };
 
-    const QList<int> breaks = source.preparedParagraphBreaks ? *source.preparedParagraphBreaks
-                                                             : paragraphBreaksFromText(source.displayText);
-    s.paragraphBreaks.reserve(breaks.size());
-    for (int offset : breaks)
-        s.paragraphBreaks.append(offset);
-    const qsizetype n = s.paragraphBreaks.size();
-    if (!source.paragraphBlankLines || n >= 1) {
-        s.paragraphSpacing = QList<qint64>(n, 0);
-        if (source.paragraphBlankLines) {
-            for (auto it = source.paragraphBlankLines->cbegin(); it != source.paragraphBlankLines->cend(); ++it)
-                if (it.key() >= 0 && it.key() < n)
-                    s.paragraphSpacing[it.key()] = it.value();
-        }
-    }
+    s.paragraphBreaks = outputParagraphBreaks(source);
+    s.paragraphSpacing = outputParagraphSpacing(source, s.paragraphBreaks.size());
 
     s.isListening = source.isListening;
     s.highlightsActivated = source.highlightsActivated;

@@ -32,6 +32,10 @@ struct OutputSnapshotSettings {
     friend bool operator==(const OutputSnapshotSettings &, const OutputSnapshotSettings &) = default;
 };
 
+// The prepared script's breaks, else those of the display text.
+QList<qint64> outputParagraphBreaks(const OutputSnapshotSource &source);
+// One entry per break: the blank lines before that paragraph (zeros without a paragraph layout).
+QList<qint64> outputParagraphSpacing(const OutputSnapshotSource &source, qsizetype breakCount);
 // Alpha-only black: round(clamp(percent, 0, 100) x 255 / 100) << 24.
 qint64 outputBackgroundArgb(double opacityPercent);
 // Every UTF-16 unit of a surrogate (paired or lone) becomes one space; the length stays.
