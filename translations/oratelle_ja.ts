@@ -308,6 +308,121 @@
         <source>Couldn’t change prompter output</source>
         <translation>プロンプター出力を切り替えられませんでした</translation>
     </message>
+    <message>
+        <source>External display disconnected. Output moved to this Mac.</source>
+        <translation>外部ディスプレイが切断されました。出力をこのMacに移動しました。</translation>
+    </message>
+    <message>
+        <source>Prompter output closed unexpectedly.</source>
+        <translation>プロンプター出力が予期せず終了しました。</translation>
+    </message>
+    <message>
+        <source>The main window moved onto the output display, so the prompter returned to the floating window.</source>
+        <translation>メインウィンドウが出力ディスプレイに移動したため、プロンプター出力はフローティングウィンドウに戻りました。</translation>
+    </message>
+    <message>
+        <source>Prompter output is temporarily unresponsive.</source>
+        <translation>プロンプター出力が一時的に応答しません。</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterOutputPicker</name>
+    <message>
+        <source>Choose a display</source>
+        <translation>ディスプレイを選択</translation>
+    </message>
+    <message>
+        <source>Prompter output</source>
+        <translation>プロンプター出力</translation>
+    </message>
+    <message>
+        <source>Last used</source>
+        <translation>前回使用</translation>
+    </message>
+    <message>
+        <source>Free-floating window</source>
+        <translation>フローティングウインドウ</translation>
+    </message>
+    <message>
+        <source>No external display detected</source>
+        <translation>外部ディスプレイが見つかりません</translation>
+    </message>
+    <message>
+        <source>External display</source>
+        <translation>外部ディスプレイ</translation>
+    </message>
+    <message>
+        <source>Close output</source>
+        <translation>出力を閉じる</translation>
+    </message>
+    <message>
+        <source>Prompter output uses a dark reading mode for on-camera legibility.</source>
+        <translation>プロンプター出力は、撮影時に読みやすいダークリーディングモードで表示されます。</translation>
+    </message>
+    <message>
+        <source>Spaces &amp; full-screen</source>
+        <translation>デスクトップとフルスクリーン</translation>
+    </message>
+    <message>
+        <source>Only the current desktop</source>
+        <translation>現在のデスクトップのみ</translation>
+    </message>
+    <message>
+        <source>The floating window stays on the desktop where it was opened. This is the default.</source>
+        <translation>フローティングウィンドウは、開いたデスクトップに留まります。これがデフォルトです。</translation>
+    </message>
+    <message>
+        <source>All desktops</source>
+        <translation>すべてのデスクトップ</translation>
+    </message>
+    <message>
+        <source>The floating window follows you when you switch between desktops.</source>
+        <translation>デスクトップを切り替えると、フローティングウィンドウも一緒に移動します。</translation>
+    </message>
+    <message>
+        <source>All desktops + above full-screen apps</source>
+        <translation>すべてのデスクトップ + フルスクリーンアプリの上</translation>
+    </message>
+    <message>
+        <source>The floating window also stays visible on top of full-screen apps.</source>
+        <translation>フローティングウィンドウは、フルスクリーンアプリの上でも表示されたままになります。</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>選択中</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>未選択</translation>
+    </message>
+    <message>
+        <source>Click-through</source>
+        <translation>クリック透過</translation>
+    </message>
+    <message>
+        <source>Click-through text body</source>
+        <translation>本文クリック透過</translation>
+    </message>
+    <message>
+        <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
+        <translation>本文のクリックは下のウィンドウへ透過します。上部・下部ツールバーはドラッグ・操作可能のままです</translation>
+    </message>
+    <message>
+        <source>While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window</source>
+        <translation>有効中は本文をドラッグして再アンカーできません。⌃⌥P で一時的に解除するか、メインウィンドウから操作してください</translation>
+    </message>
+    <message>
+        <source>Couldn’t load displays</source>
+        <translation>ディスプレイを読み込めませんでした</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
+    </message>
+    <message>
+        <source>Couldn’t change prompter output</source>
+        <translation>プロンプター出力を切り替えられませんでした</translation>
+    </message>
 </context>
 <context>
     <name>ResetPasswordDialog</name>

@@ -308,6 +308,121 @@
         <source>Couldn’t change prompter output</source>
         <translation>无法切换提词输出</translation>
     </message>
+    <message>
+        <source>External display disconnected. Output moved to this Mac.</source>
+        <translation>外接显示器已断开，输出已移至这台 Mac。</translation>
+    </message>
+    <message>
+        <source>Prompter output closed unexpectedly.</source>
+        <translation>提词输出意外关闭。</translation>
+    </message>
+    <message>
+        <source>The main window moved onto the output display, so the prompter returned to the floating window.</source>
+        <translation>主窗口移到了输出屏，提词输出已自动回到浮窗。</translation>
+    </message>
+    <message>
+        <source>Prompter output is temporarily unresponsive.</source>
+        <translation>提词输出暂时无响应。</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterOutputPicker</name>
+    <message>
+        <source>Choose a display</source>
+        <translation>选择显示器</translation>
+    </message>
+    <message>
+        <source>Prompter output</source>
+        <translation>提词输出</translation>
+    </message>
+    <message>
+        <source>Last used</source>
+        <translation>上次使用</translation>
+    </message>
+    <message>
+        <source>Free-floating window</source>
+        <translation>自由浮窗</translation>
+    </message>
+    <message>
+        <source>No external display detected</source>
+        <translation>未检测到外接显示器</translation>
+    </message>
+    <message>
+        <source>External display</source>
+        <translation>外接屏</translation>
+    </message>
+    <message>
+        <source>Close output</source>
+        <translation>关闭输出</translation>
+    </message>
+    <message>
+        <source>Prompter output uses a dark reading mode for on-camera legibility.</source>
+        <translation>提词输出使用深色阅读模式，便于拍摄时清晰阅读。</translation>
+    </message>
+    <message>
+        <source>Spaces &amp; full-screen</source>
+        <translation>桌面与全屏</translation>
+    </message>
+    <message>
+        <source>Only the current desktop</source>
+        <translation>仅当前桌面</translation>
+    </message>
+    <message>
+        <source>The floating window stays on the desktop where it was opened. This is the default.</source>
+        <translation>浮窗只停留在打开它的那个桌面。这是默认选项。</translation>
+    </message>
+    <message>
+        <source>All desktops</source>
+        <translation>跟随所有桌面</translation>
+    </message>
+    <message>
+        <source>The floating window follows you when you switch between desktops.</source>
+        <translation>切换桌面时，浮窗会跟着你一起移动。</translation>
+    </message>
+    <message>
+        <source>All desktops + above full-screen apps</source>
+        <translation>跟随所有桌面 + 显示在全屏应用之上</translation>
+    </message>
+    <message>
+        <source>The floating window also stays visible on top of full-screen apps.</source>
+        <translation>浮窗在全屏应用上方也保持可见。</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>已选择</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>未选择</translation>
+    </message>
+    <message>
+        <source>Click-through</source>
+        <translation>正文穿透</translation>
+    </message>
+    <message>
+        <source>Click-through text body</source>
+        <translation>正文鼠标穿透</translation>
+    </message>
+    <message>
+        <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
+        <translation>正文点击穿透到下层窗口；顶部与底部工具条仍可拖动、操作</translation>
+    </message>
+    <message>
+        <source>While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window</source>
+        <translation>开启后正文不可拖动重锚；按 ⌃⌥P 临时关闭，或回主窗操作</translation>
+    </message>
+    <message>
+        <source>Couldn’t load displays</source>
+        <translation>无法加载显示器</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Couldn’t change prompter output</source>
+        <translation>无法切换提词输出</translation>
+    </message>
 </context>
 <context>
     <name>ResetPasswordDialog</name>

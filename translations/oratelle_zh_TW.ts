@@ -308,6 +308,121 @@
         <source>Couldn’t change prompter output</source>
         <translation>無法切換提詞輸出</translation>
     </message>
+    <message>
+        <source>External display disconnected. Output moved to this Mac.</source>
+        <translation>外接顯示器已中斷連線，輸出已移至這台 Mac。</translation>
+    </message>
+    <message>
+        <source>Prompter output closed unexpectedly.</source>
+        <translation>提詞輸出意外關閉。</translation>
+    </message>
+    <message>
+        <source>The main window moved onto the output display, so the prompter returned to the floating window.</source>
+        <translation>主視窗移到了輸出螢幕，提詞輸出已自動回到浮動視窗。</translation>
+    </message>
+    <message>
+        <source>Prompter output is temporarily unresponsive.</source>
+        <translation>提詞輸出暫時無回應。</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterOutputPicker</name>
+    <message>
+        <source>Choose a display</source>
+        <translation>選擇顯示器</translation>
+    </message>
+    <message>
+        <source>Prompter output</source>
+        <translation>提詞輸出</translation>
+    </message>
+    <message>
+        <source>Last used</source>
+        <translation>上次使用</translation>
+    </message>
+    <message>
+        <source>Free-floating window</source>
+        <translation>自由浮動視窗</translation>
+    </message>
+    <message>
+        <source>No external display detected</source>
+        <translation>未偵測到外接顯示器</translation>
+    </message>
+    <message>
+        <source>External display</source>
+        <translation>外接顯示器</translation>
+    </message>
+    <message>
+        <source>Close output</source>
+        <translation>關閉輸出</translation>
+    </message>
+    <message>
+        <source>Prompter output uses a dark reading mode for on-camera legibility.</source>
+        <translation>提詞輸出使用深色閱讀模式，便於拍攝時清晰閱讀。</translation>
+    </message>
+    <message>
+        <source>Spaces &amp; full-screen</source>
+        <translation>桌面與全螢幕</translation>
+    </message>
+    <message>
+        <source>Only the current desktop</source>
+        <translation>僅目前桌面</translation>
+    </message>
+    <message>
+        <source>The floating window stays on the desktop where it was opened. This is the default.</source>
+        <translation>浮動視窗只停留在開啟它的那個桌面。這是預設選項。</translation>
+    </message>
+    <message>
+        <source>All desktops</source>
+        <translation>跟隨所有桌面</translation>
+    </message>
+    <message>
+        <source>The floating window follows you when you switch between desktops.</source>
+        <translation>切換桌面時，浮動視窗會跟著你一起移動。</translation>
+    </message>
+    <message>
+        <source>All desktops + above full-screen apps</source>
+        <translation>跟隨所有桌面 + 顯示在全螢幕應用程式之上</translation>
+    </message>
+    <message>
+        <source>The floating window also stays visible on top of full-screen apps.</source>
+        <translation>浮動視窗在全螢幕應用程式上方也保持可見。</translation>
+    </message>
+    <message>
+        <source>Selected</source>
+        <translation>已選擇</translation>
+    </message>
+    <message>
+        <source>Not selected</source>
+        <translation>未選擇</translation>
+    </message>
+    <message>
+        <source>Click-through</source>
+        <translation>內文穿透</translation>
+    </message>
+    <message>
+        <source>Click-through text body</source>
+        <translation>內文滑鼠穿透</translation>
+    </message>
+    <message>
+        <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
+        <translation>內文點擊穿透到下層視窗；頂部與底部工具列仍可拖動、操作</translation>
+    </message>
+    <message>
+        <source>While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window</source>
+        <translation>開啟後內文不可拖動重新定位；按 ⌃⌥P 暫時關閉，或回主視窗操作</translation>
+    </message>
+    <message>
+        <source>Couldn’t load displays</source>
+        <translation>無法載入顯示器</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
+    <message>
+        <source>Couldn’t change prompter output</source>
+        <translation>無法切換提詞輸出</translation>
+    </message>
 </context>
 <context>
     <name>ResetPasswordDialog</name>

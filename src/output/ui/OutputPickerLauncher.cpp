@@ -1,0 +1,96 @@
+#include "output/ui/OutputPickerLauncher.h"
+
+#include "core/Log.h"
+#include "core/StateError.h"
+
+namespace {
+const QString settingsTag = QStringLiteral("Settings");
+
+QFuture<void> loggedSpacesChange(QFuture<void> change)
+{
+    try {
+        co_await change;
+    } catch (...) {
+        logWarning(QStringLiteral("Set macOS prompter spaces behavior failed: ") + errorText(std::current_exception()),
+                   settingsTag);
+        throw;
+    }
+}
+} // namespace
+
+QFuture<void> OutputPickerLauncher::openOutputPicker()
+{
+    const auto coordinator = m_screen.coordinator ? m_screen.coordinator() : nullptr;
+    if (m_open || !m_screen.widget || !m_screen.active() || !coordinator)
+        return readyFuture();
+    const quint64 token = m_nextToken++;
+    m_open = token;
+    return run(this, m_alive, coordinator, m_screen.widget, token);
+}
+
+QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_ptr<int> alive,
+                                        std::shared_ptr<PrompterOutputCoordinator> coordinator, QPointer<QWidget> widget,
+                                        quint64 token)
+{
+    PrompterOutputPickerConfig config;
+    const PrompterOutputStatus &status = coordinator->status();
+    config.preferredMode = status.preferredMode;
+    config.preferredDisplayName = status.preferredDisplayName;
+    config.spacesBehavior = status.spacesBehavior;
+    std::exception_ptr failure;
+    try {
+        const QVariantMap stored = co_await coordinator->loadOutputStatus();
+        const QVariant mode = stored.value(QStringLiteral("preferredMode"));
+        if (mode.typeId() == QMetaType::QString && !mode.toString().isEmpty())
+            config.preferredMode = mode.toString();
+        const QVariant name = stored.value(QStringLiteral("preferredDisplayName"));
+        if (name.typeId() == QMetaType::QString && !name.toString().isEmpty())
+            config.preferredDisplayName = name.toString();
+        config.spacesBehavior = parseSpacesBehavior(stored.value(QStringLiteral("spacesBehavior")));
+    } catch (...) {
+        logWarning(QStringLiteral("Load macOS prompter output status failed: ") + errorText(std::current_exception()),
+                   settingsTag);
+    }
+    if (alive.expired())
+        co_return;
+    if (widget && self->m_screen.active() && self->m_screen.coordinator() == coordinator && !coordinator->isDisposed()) {
+        std::weak_ptr<PrompterOutputCoordinator> weak = coordinator;
+        config.listDisplays = [weak] {
+            const auto c = weak.lock();
+            return c ? c->listOutputDisplays() : readyFuture(QList<PrompterOutputDisplay>{});
+        };
+        config.showFloating = [weak] {
+            const auto c = weak.lock();
+            return c ? c->showFloatingOutput() : readyFuture();
+        };
+        config.showExternal = [weak](qint64 id) {
+            const auto c = weak.lock();
+            return c ? c->showExternalOutput(id) : readyFuture();
+        };
+        config.closeOutput = [weak] {
+            const auto c = weak.lock();
+            return c ? c->closePrompterOutput() : readyFuture();
+        };
+        config.onSpacesBehaviorChanged = [weak](MacOSPrompterSpacesBehavior behavior) {
+            const auto c = weak.lock();
+            return loggedSpacesChange(c ? c->setOutputSpacesBehavior(behavior) : readyFuture());
+        };
+        config.clickThrough = self->m_screen.clickThrough ? self->m_screen.clickThrough() : false;
+        config.onClickThroughChanged = self->m_screen.setClickThrough;
+        try {
+            auto *picker = new PrompterOutputPicker(config, widget->window());
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            self->m_picker = picker;
+            Completer<void> closed;
+            QObject::connect(picker, &QDialog::finished, picker, [closed]() mutable { closed.complete(); });
+            picker->open();
+            co_await closed.future();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!alive.expired() && self->m_open == token)
+        self->m_open.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+}
