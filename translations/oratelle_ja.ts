@@ -44,6 +44,13 @@
     </message>
 </context>
 <context>
+    <name>DynamicTextView</name>
+    <message>
+        <source>No text content</source>
+        <translation>テキストがありません</translation>
+    </message>
+</context>
+<context>
     <name>GoogleLoopbackSignIn</name>
     <message>
         <source>Sign-in was canceled. You can close this page and return to Oratelle.</source>

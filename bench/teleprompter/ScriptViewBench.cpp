@@ -1,0 +1,150 @@
+// The script view on a 20,000-word English script at font 32: a full layout per layout key, one
+// sweep step, one glide frame with both layers painted, the highlight geometry and the viewport
+// measurement.
+#include "PrompterBenchSupport.h"
+#include "core/FrameSchedulerProvider.h"
+#include "core/PreferencesStore.h"
+#include "core/SharedPreferencesProvider.h"
+#include "speech/session/RecognizerProviders.h"
+#include "speech/session/SpeechProvider.h"
+#include "teleprompter/FollowProviders.h"
+#include "teleprompter/ScriptViewModel.h"
+#include "teleprompter/ui/ScriptViewPainter.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace {
+struct ScriptViewBenchWorld {
+    explicit ScriptViewBenchWorld(int words, QSizeF size)
+    {
+        ensureGuiApplication();
+        content = benchContent(words);
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            sharedPreferencesProvider.overrideWithValue(
+                std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")))),
+            frameSchedulerProvider.overrideWithValue(frames),
+            preparedScriptProvider.overrideWithValue(std::optional<ScriptContent>(content)),
+            effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("en-US")),
+            speechRecognitionStateProvider.overrideWithValue(SpeechRecognitionState::listening),
+        });
+        ScriptViewInputs inputs;
+        inputs.textStyle.fontSize = 32;
+        model = std::make_unique<ScriptViewModel>(*container, inputs);
+        model->setViewportSize(size);
+        model->buildDynamicTextView();
+    }
+    // The reading point in the middle of the script.
+    VisualFocusState focusAt(qint64 partial) const
+    {
+        const qint64 total = content.rawText.size();
+        return VisualFocusState{partial - 10, partial, std::min(total, partial + 56), total};
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<FrameScheduler> frames = std::make_shared<FrameScheduler>();
+    ScriptContent content;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<ScriptViewModel> model;
+};
+
+void ScriptViewFullLayout(benchmark::State &state)
+{
+    QuietLogs quiet;
+    ScriptViewBenchWorld world(int(state.range(0)), QSizeF(1920, 1080));
+    const QList<ParagraphRecord> records = buildParagraphRecords(world.content);
+    ScriptParagraphLayouts layouts;
+    PrompterTextStyle style;
+    style.fontSize = 32;
+    for (auto _ : state) {
+        layouts.layout(records, style, world.model->geometry().textBlockWidth, paragraphLayoutProbe(style),
+                       PrompterTextAlign::start);
+        benchmark::DoNotOptimize(layouts.contentHeight());
+    }
+    state.counters["paragraphs"] = double(records.size());
+}
+BENCHMARK(ScriptViewFullLayout)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void ScriptViewFocusUpdate(benchmark::State &state)
+{
+    QuietLogs quiet;
+    ScriptViewBenchWorld world(int(state.range(0)), QSizeF(1920, 1080));
+    ScriptViewModel &model = *world.model;
+    qint64 partial = world.content.rawText.size() / 2;
+    for (auto _ : state) {
+        // One sweep step: the rendered focus moves by a character.
+        model.setRenderedFocus(world.focusAt(++partial));
+        model.applyFollowFocus(world.focusAt(partial), std::nullopt, VisualFocusUpdateSource::manualSync);
+        model.buildDynamicTextView();
+        const DisplayRanges ranges =
+            computeDisplayRanges(model.renderedFocus(), QStringLiteral("en-US"), world.content.rawText,
+                                 world.content.rawText.size());
+        benchmark::DoNotOptimize(model.computeHighlightGeometry(ranges, true));
+    }
+}
+BENCHMARK(ScriptViewFocusUpdate)->Arg(20000)->Unit(benchmark::kMicrosecond);
+
+void ScriptViewScrollFrame(benchmark::State &state)
+{
+    QuietLogs quiet;
+    const QSize size(1920, 1080);
+    ScriptViewBenchWorld world(20000, QSizeF(size));
+    ScriptViewModel &model = *world.model;
+    const qint64 partial = world.content.rawText.size() / 2;
+    model.applyFollowFocus(world.focusAt(partial), std::nullopt, VisualFocusUpdateSource::manualSync);
+    model.buildDynamicTextView();
+    const DisplayRanges ranges = computeDisplayRanges(model.renderedFocus(), QStringLiteral("en-US"),
+                                                      world.content.rawText, world.content.rawText.size());
+    model.migrateHighlight(*model.computeHighlightGeometry(ranges, true));
+    const double target = *model.charScrollOffset(partial) - model.geometry().anchorY + model.geometry().paddingTop;
+    model.scrollPosition().jumpTo(target - 400);
+    ScrollFollowEngine &engine = model.followController()->engine();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    ScriptViewPainter painter;
+    qint64 tick = 0;
+    for (auto _ : state) {
+        if (!engine.target())
+            engine.animateScrollTo(model.scrollOffset() > target - 200 ? target - 400 : target);
+        engine.scrollFollowTick(tick += 16'667);
+        QPainter p(&image);
+        painter.paint(p, model);
+    }
+}
+BENCHMARK(ScriptViewScrollFrame)->Name("ScriptViewScrollFrame/1920x1080")->Unit(benchmark::kMillisecond);
+
+void HighlightGeometryBench(benchmark::State &state)
+{
+    QuietLogs quiet;
+    ScriptViewBenchWorld world(20000, QSizeF(1920, 1080));
+    ScriptViewModel &model = *world.model;
+    const qint64 partial = world.content.rawText.size() / 2;
+    model.applyFollowFocus(world.focusAt(partial), std::nullopt, VisualFocusUpdateSource::manualSync);
+    model.buildDynamicTextView();
+    const DisplayRanges ranges = computeDisplayRanges(model.renderedFocus(), QStringLiteral("en-US"),
+                                                      world.content.rawText, world.content.rawText.size());
+    const HighlightGeometry previous = *model.computeHighlightGeometry(
+        computeDisplayRanges(world.focusAt(partial - 12), QStringLiteral("en-US"), world.content.rawText,
+                             world.content.rawText.size()),
+        true);
+    for (auto _ : state) {
+        const HighlightGeometry next = *model.computeHighlightGeometry(ranges, true);
+        const HighlightGeometry mid = lerpHighlightGeometry(previous, next, highlightEase(0.4));
+        benchmark::DoNotOptimize(buildHighlightClipPath({previous.rects, next.rects, 0.4}));
+        benchmark::DoNotOptimize(mid);
+    }
+}
+BENCHMARK(HighlightGeometryBench)->Name("HighlightGeometry")->Unit(benchmark::kMicrosecond);
+
+void ViewportMeasure(benchmark::State &state)
+{
+    QuietLogs quiet;
+    ScriptViewBenchWorld world(20000, QSizeF(1920, 1080));
+    ScriptViewModel &model = *world.model;
+    model.scrollPosition().jumpTo(model.maxScrollExtent() / 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.measureViewportRange());
+}
+BENCHMARK(ViewportMeasure)->Unit(benchmark::kMicrosecond);
+} // namespace

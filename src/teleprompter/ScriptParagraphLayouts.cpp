@@ -1,0 +1,93 @@
+#include "teleprompter/ScriptParagraphLayouts.h"
+
+#include <QTextOption>
+#include <algorithm>
+
+void ScriptParagraphLayouts::layout(const QList<ParagraphRecord> &records, const PrompterTextStyle &style,
+                                    double width, const ParagraphLayoutSnapshot &snapshot, PrompterTextAlign align)
+{
+    m_paragraphs.clear();
+    m_width = std::max(0.0, width);
+    m_pitch = prompterLinePitch(style, snapshot.textScale);
+    if (snapshot.strut)
+        m_pitch = std::max(m_pitch, snapshot.strut->pitch() * snapshot.textScale);
+    const QFont font = prompterFont(style, snapshot.textScale);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(snapshot.textDirection);
+    option.setAlignment(align == PrompterTextAlign::center ? Qt::AlignHCenter : Qt::AlignLeft);
+    double top = 0;
+    m_paragraphs.reserve(size_t(records.size()));
+    for (const ParagraphRecord &record : records) {
+        Paragraph paragraph;
+        paragraph.start = record.start;
+        paragraph.top = top;
+        paragraph.layout = std::make_unique<QTextLayout>(record.text, font);
+        paragraph.layout->setTextOption(option);
+        paragraph.layout->setCacheEnabled(true);
+        paragraph.layout->beginLayout();
+        double y = 0;
+        for (QTextLine line = paragraph.layout->createLine(); line.isValid(); line = paragraph.layout->createLine()) {
+            line.setLineWidth(m_width);
+            const double ink = line.ascent() + line.descent();
+            const double above = ink > 0 ? (m_pitch - ink) * line.ascent() / ink : 0;
+            line.setPosition(QPointF(0, y + above));
+            y += m_pitch;
+        }
+        paragraph.layout->endLayout();
+        paragraph.height = std::max(y, m_pitch);
+        top += paragraph.height;
+        m_paragraphs.push_back(std::move(paragraph));
+    }
+}
+
+void ScriptParagraphLayouts::clear()
+{
+    m_paragraphs.clear();
+}
+
+double ScriptParagraphLayouts::contentHeight() const
+{
+    return m_paragraphs.empty() ? 0.0 : m_paragraphs.back().top + m_paragraphs.back().height;
+}
+
+int ScriptParagraphLayouts::firstParagraphReaching(double y) const
+{
+    auto it = std::lower_bound(m_paragraphs.begin(), m_paragraphs.end(), y,
+                               [](const Paragraph &p, double value) { return p.top + p.height < value; });
+    return int(it - m_paragraphs.begin());
+}
+
+QList<QRectF> ScriptParagraphLayouts::glyphBoxes(int index, qint64 from, qint64 to) const
+{
+    QList<QRectF> boxes;
+    if (!isLaidOut(index) || from >= to)
+        return boxes;
+    const QTextLayout &layout = layoutAt(index);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        const qint64 lineStart = line.textStart();
+        const qint64 lineEnd = lineStart + line.textLength();
+        const qint64 s = std::max(from, lineStart);
+        const qint64 e = std::min(to, lineEnd);
+        if (s >= e)
+            continue;
+        double x1 = line.cursorToX(int(s));
+        double x2 = line.cursorToX(int(e));
+        if (x2 < x1)
+            std::swap(x1, x2);
+        boxes.append(QRectF(x1, line.y(), x2 - x1, line.ascent() + line.descent()));
+    }
+    return boxes;
+}
+
+qint64 ScriptParagraphLayouts::positionAt(int index, const QPointF &point) const
+{
+    if (!isLaidOut(index))
+        return 0;
+    const QTextLayout &layout = layoutAt(index);
+    if (layout.lineCount() == 0)
+        return 0;
+    const int lineIndex = std::clamp(int(point.y() / std::max(1.0, m_pitch)), 0, layout.lineCount() - 1);
+    return layout.lineAt(lineIndex).xToCursor(point.x());
+}
