@@ -36,7 +36,17 @@ struct ScriptViewBenchWorld {
         model->setViewportSize(size);
         model->buildDynamicTextView();
     }
-    // The reading point in the middle of the script.
+    // Shows the reading point at partial (a manual sync) and returns its display ranges.
+    DisplayRanges showFocus(qint64 partial)
+    {
+        model->applyFollowFocus(focusAt(partial), std::nullopt, VisualFocusUpdateSource::manualSync);
+        model->buildDynamicTextView();
+        return rangesOf(model->renderedFocus());
+    }
+    DisplayRanges rangesOf(const VisualFocusState &focus) const
+    {
+        return computeDisplayRanges(focus, QStringLiteral("en-US"), content.rawText, content.rawText.size());
+    }
     VisualFocusState focusAt(qint64 partial) const
     {
         const qint64 total = content.rawText.size();
@@ -75,12 +85,7 @@ void ScriptViewFocusUpdate(benchmark::State &state)
     qint64 partial = world.content.rawText.size() / 2;
     for (auto _ : state) {
         // One sweep step: the rendered focus moves by a character.
-        model.setRenderedFocus(world.focusAt(++partial));
-        model.applyFollowFocus(world.focusAt(partial), std::nullopt, VisualFocusUpdateSource::manualSync);
-        model.buildDynamicTextView();
-        const DisplayRanges ranges =
-            computeDisplayRanges(model.renderedFocus(), QStringLiteral("en-US"), world.content.rawText,
-                                 world.content.rawText.size());
+        const DisplayRanges ranges = world.showFocus(++partial);
         benchmark::DoNotOptimize(model.computeHighlightGeometry(ranges, true));
     }
 }
@@ -93,10 +98,7 @@ void ScriptViewScrollFrame(benchmark::State &state)
     ScriptViewBenchWorld world(20000, QSizeF(size));
     ScriptViewModel &model = *world.model;
     const qint64 partial = world.content.rawText.size() / 2;
-    model.applyFollowFocus(world.focusAt(partial), std::nullopt, VisualFocusUpdateSource::manualSync);
-    model.buildDynamicTextView();
-    const DisplayRanges ranges = computeDisplayRanges(model.renderedFocus(), QStringLiteral("en-US"),
-                                                      world.content.rawText, world.content.rawText.size());
+    const DisplayRanges ranges = world.showFocus(partial);
     model.migrateHighlight(*model.computeHighlightGeometry(ranges, true));
     const double target = *model.charScrollOffset(partial) - model.geometry().anchorY + model.geometry().paddingTop;
     model.scrollPosition().jumpTo(target - 400);
@@ -120,14 +122,8 @@ void HighlightGeometryBench(benchmark::State &state)
     ScriptViewBenchWorld world(20000, QSizeF(1920, 1080));
     ScriptViewModel &model = *world.model;
     const qint64 partial = world.content.rawText.size() / 2;
-    model.applyFollowFocus(world.focusAt(partial), std::nullopt, VisualFocusUpdateSource::manualSync);
-    model.buildDynamicTextView();
-    const DisplayRanges ranges = computeDisplayRanges(model.renderedFocus(), QStringLiteral("en-US"),
-                                                      world.content.rawText, world.content.rawText.size());
-    const HighlightGeometry previous = *model.computeHighlightGeometry(
-        computeDisplayRanges(world.focusAt(partial - 12), QStringLiteral("en-US"), world.content.rawText,
-                             world.content.rawText.size()),
-        true);
+    const DisplayRanges ranges = world.showFocus(partial);
+    const HighlightGeometry previous = *model.computeHighlightGeometry(world.rangesOf(world.focusAt(partial - 12)), true);
     for (auto _ : state) {
         const HighlightGeometry next = *model.computeHighlightGeometry(ranges, true);
         const HighlightGeometry mid = lerpHighlightGeometry(previous, next, highlightEase(0.4));

@@ -3,6 +3,39 @@
 #include <QTextOption>
 #include <algorithm>
 
+double layoutPrompterLines(QTextLayout &layout, double width, double pitch)
+{
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const double ink = line.ascent() + line.descent();
+        const double above = ink > 0 ? (pitch - ink) * line.ascent() / ink : 0;
+        line.setPosition(QPointF(0, y + above));
+        y += pitch;
+    }
+    layout.endLayout();
+    return std::max(y, pitch);
+}
+
+QList<QRectF> lineGlyphBoxes(const QTextLayout &layout, int from, int to, double top)
+{
+    QList<QRectF> boxes;
+    for (int l = 0; l < layout.lineCount(); ++l) {
+        const QTextLine line = layout.lineAt(l);
+        const int lineStart = line.textStart();
+        const int a = std::max(from, lineStart);
+        const int b = std::min(to, lineStart + line.textLength());
+        if (a >= b)
+            continue;
+        const double x1 = line.cursorToX(a);
+        const double x2 = line.cursorToX(b);
+        boxes.append(QRectF(QPointF(std::min(x1, x2), top + line.y()),
+                            QPointF(std::max(x1, x2), top + line.y() + line.ascent() + line.descent())));
+    }
+    return boxes;
+}
+
 void PrompterTextLayout::layout(const HighlightedText &root, double width, const ParagraphLayoutSnapshot &snapshot,
                                 PrompterTextAlign align)
 {
@@ -38,18 +71,7 @@ void PrompterTextLayout::layout(const HighlightedText &root, double width, const
         paragraph.layout->setCacheEnabled(true);
         if (!styled.spans.isEmpty())
             paragraph.layout->setFormats(paragraphFormatRanges(styled, snapshot.textScale));
-        paragraph.layout->beginLayout();
-        double y = 0;
-        for (QTextLine line = paragraph.layout->createLine(); line.isValid();
-             line = paragraph.layout->createLine()) {
-            line.setLineWidth(lineWidth);
-            const double ink = line.ascent() + line.descent();
-            const double above = ink > 0 ? (m_pitch - ink) * line.ascent() / ink : 0;
-            line.setPosition(QPointF(0, y + above));
-            y += m_pitch;
-        }
-        paragraph.layout->endLayout();
-        top += std::max(y, m_pitch);
+        top += layoutPrompterLines(*paragraph.layout, lineWidth, m_pitch);
         m_paragraphs.push_back(std::move(paragraph));
     }
 }
@@ -122,20 +144,7 @@ QList<QRectF> PrompterTextLayout::glyphBoxes(qint64 start, qint64 end) const
         const int to = int(std::min(end, paragraph.end) - paragraph.start);
         if (from >= to)
             continue;
-        const QTextLayout &layout = *paragraph.layout;
-        for (int l = 0; l < layout.lineCount(); ++l) {
-            const QTextLine line = layout.lineAt(l);
-            const int lineStart = line.textStart();
-            const int lineEnd = lineStart + line.textLength();
-            const int a = std::max(from, lineStart);
-            const int b = std::min(to, lineEnd);
-            if (a >= b)
-                continue;
-            const double x1 = line.cursorToX(a);
-            const double x2 = line.cursorToX(b);
-            boxes.append(QRectF(QPointF(std::min(x1, x2), paragraph.top + line.y()),
-                                QPointF(std::max(x1, x2), paragraph.top + line.y() + line.ascent() + line.descent())));
-        }
+        boxes += lineGlyphBoxes(*paragraph.layout, from, to, paragraph.top);
     }
     return boxes;
 }

@@ -14,6 +14,12 @@
 #include <optional>
 #include <vector>
 
+// Lays out one paragraph's lines at the width, one per pitch, the glyphs placed in each line box
+// as described above; returns the paragraph's height (at least one pitch).
+double layoutPrompterLines(QTextLayout &layout, double width, double pitch);
+// Tight boxes of the layout-local characters [from, to), one per line fragment, moved down by top.
+QList<QRectF> lineGlyphBoxes(const QTextLayout &layout, int from, int to, double top);
+
 class PrompterTextLayout
 {
 public:

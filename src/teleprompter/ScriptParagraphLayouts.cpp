@@ -1,5 +1,7 @@
 #include "teleprompter/ScriptParagraphLayouts.h"
 
+#include "teleprompter/PrompterTextLayout.h"
+
 #include <QTextOption>
 #include <algorithm>
 
@@ -25,17 +27,7 @@ void ScriptParagraphLayouts::layout(const QList<ParagraphRecord> &records, const
         paragraph.layout = std::make_unique<QTextLayout>(record.text, font);
         paragraph.layout->setTextOption(option);
         paragraph.layout->setCacheEnabled(true);
-        paragraph.layout->beginLayout();
-        double y = 0;
-        for (QTextLine line = paragraph.layout->createLine(); line.isValid(); line = paragraph.layout->createLine()) {
-            line.setLineWidth(m_width);
-            const double ink = line.ascent() + line.descent();
-            const double above = ink > 0 ? (m_pitch - ink) * line.ascent() / ink : 0;
-            line.setPosition(QPointF(0, y + above));
-            y += m_pitch;
-        }
-        paragraph.layout->endLayout();
-        paragraph.height = std::max(y, m_pitch);
+        paragraph.height = layoutPrompterLines(*paragraph.layout, m_width, m_pitch);
         top += paragraph.height;
         m_paragraphs.push_back(std::move(paragraph));
     }
@@ -60,25 +52,9 @@ int ScriptParagraphLayouts::firstParagraphReaching(double y) const
 
 QList<QRectF> ScriptParagraphLayouts::glyphBoxes(int index, qint64 from, qint64 to) const
 {
-    QList<QRectF> boxes;
     if (!isLaidOut(index) || from >= to)
-        return boxes;
-    const QTextLayout &layout = layoutAt(index);
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        const qint64 lineStart = line.textStart();
-        const qint64 lineEnd = lineStart + line.textLength();
-        const qint64 s = std::max(from, lineStart);
-        const qint64 e = std::min(to, lineEnd);
-        if (s >= e)
-            continue;
-        double x1 = line.cursorToX(int(s));
-        double x2 = line.cursorToX(int(e));
-        if (x2 < x1)
-            std::swap(x1, x2);
-        boxes.append(QRectF(x1, line.y(), x2 - x1, line.ascent() + line.descent()));
-    }
-    return boxes;
+        return {};
+    return lineGlyphBoxes(layoutAt(index), int(from), int(to), 0);
 }
 
 qint64 ScriptParagraphLayouts::positionAt(int index, const QPointF &point) const

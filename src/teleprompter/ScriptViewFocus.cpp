@@ -1,29 +1,10 @@
 // The script view's rendered focus: which published focus is shown at once, staged, dropped as
 // stale or swept to with the catch-up cursor.
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ScriptViewModel.h"
 #include "teleprompter/VoiceFollowController.h"
-
-namespace {
-void debugLine(const QString &line)
-{
-    logDebug(line, QStringLiteral("Teleprompter"));
-}
-
-QString focusText(const VisualFocusState &f)
-{
-    return QStringLiteral("locked=%1 partial=%2 predicted=%3")
-        .arg(f.lockedCharIndex)
-        .arg(f.partialEndIndex)
-        .arg(f.predictedCharIndex);
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
 
 void ScriptViewModel::showFocus(const VisualFocusState &focus)
 {
@@ -67,9 +48,7 @@ void ScriptViewModel::applyFollowFocus(const VisualFocusState &focus, std::optio
     if (source == VisualFocusUpdateSource::manualSync || source == VisualFocusUpdateSource::resetOrScriptChange) {
         m_focusEpoch = r;
         stopCatchUpCursor(QStringLiteral("manual_navigation"));
-        m_stagedFocus.reset();
-        m_stagedSource.reset();
-        m_stagedRevision.reset();
+        clearStagedFocus();
         clearFocusDeferral();
         debugLine(QStringLiteral("[跟随焦点] 手动定位/重置立即应用 %1 epoch=%2").arg(focusText(focus)).arg(m_focusEpoch));
         showFocus(focus);
@@ -88,23 +67,19 @@ void ScriptViewModel::applyFollowFocus(const VisualFocusState &focus, std::optio
             return;
         ++m_diagnostics.stagedUpdates;
         debugLine(QStringLiteral("[跟随焦点] 暂存 rendered focus %1 dragging=%2 deferring=%3 autoFollowSuspended=%4")
-                      .arg(focusText(focus), flag(m_dragging), flag(m_deferring), flag(suspended)));
+                      .arg(focusText(focus), boolText(m_dragging), boolText(m_deferring), boolText(suspended)));
         return;
     }
     if (!isListening()) {
         stopCatchUpCursor(QStringLiteral("not_listening"));
-        m_stagedFocus.reset();
-        m_stagedSource.reset();
-        m_stagedRevision.reset();
+        clearStagedFocus();
         showFocus(focus);
         return;
     }
     if (focus == m_renderedFocus)
         return;
     ++m_diagnostics.appliedUpdates;
-    m_stagedFocus.reset();
-    m_stagedSource.reset();
-    m_stagedRevision.reset();
+    clearStagedFocus();
     if (!mounted()) {
         m_renderedFocus = focus;
         setRenderedFocus(focus);
@@ -192,9 +167,7 @@ void ScriptViewModel::onListeningStopped()
     else if (current >= m_focusEpoch && visual.partialEndIndex >= m_renderedFocus.partialEndIndex)
         r = visual;
     stopCatchUpCursor(QStringLiteral("listening_stopped"));
-    m_stagedFocus.reset();
-    m_stagedSource.reset();
-    m_stagedRevision.reset();
+    clearStagedFocus();
     clearFocusDeferral();
     snapHighlightToFocus(r);
     showFocus(r);
@@ -212,9 +185,7 @@ void ScriptViewModel::resumeAfterSuspension()
         return;
     }
     if (m_stagedRevision.value_or(current) < m_focusEpoch) {
-        m_stagedFocus.reset();
-        m_stagedSource.reset();
-        m_stagedRevision.reset();
+        clearStagedFocus();
         return;
     }
     applyStagedFocus();

@@ -2,6 +2,7 @@
 // line-change morph), the request it hands to the follow-scroll controller, and the reading Y
 // of the anchor from the glyph it ends on.
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowLatencyTrace.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ScriptViewModel.h"
@@ -20,8 +21,7 @@ void ScriptViewModel::dispatchFollowScroll(qint64 anchor, bool immediate, int co
 {
     if (!mounted() || counter != m_recenterRequestCounter)
         return;
-    logDebug(QStringLiteral("[滚动控制] partial=%1 anchor=%2").arg(m_renderedFocus.partialEndIndex).arg(anchor),
-             QStringLiteral("Teleprompter"));
+    debugLine(QStringLiteral("[滚动控制] partial=%1 anchor=%2").arg(m_renderedFocus.partialEndIndex).arg(anchor));
     const qint64 now = nowMicros();
     if (!immediate && m_lineChangeHold && *m_lineChangeHold > now) {
         const int waitMs = int((*m_lineChangeHold - now + 999) / 1000);

@@ -2,6 +2,7 @@
 // confirmation, the debounced manual viewport report, long-press sync, and the after-frame
 // viewport report that tells the follow controller what the reader can see.
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ScriptViewModel.h"
 #include "teleprompter/SentenceBoundaries.h"
@@ -10,18 +11,6 @@
 #include <QElapsedTimer>
 #include <QLineF>
 #include <algorithm>
-
-namespace {
-void debugLine(const QString &line)
-{
-    logDebug(line, QStringLiteral("Teleprompter"));
-}
-
-QString flag(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-} // namespace
 
 // ---- pointer ----
 
@@ -377,7 +366,7 @@ void ScriptViewModel::onScriptLongPress(const QPointF &position)
 {
     if (m_pointerMoved || m_dragging || m_deferring) {
         debugLine(QStringLiteral("[长按同步] 忽略 moved=%1 dragging=%2 deferring=%3")
-                      .arg(flag(m_pointerMoved), flag(m_dragging), flag(m_deferring)));
+                      .arg(boolText(m_pointerMoved), boolText(m_dragging), boolText(m_deferring)));
         return;
     }
     longPressSync(position);
@@ -388,9 +377,7 @@ void ScriptViewModel::longPressSync(const QPointF &position)
     cancelDeferredViewportReport();
     clearFocusDeferral();
     stopCatchUpCursor(QStringLiteral("long_press_sync"));
-    m_stagedFocus.reset();
-    m_stagedSource.reset();
-    m_stagedRevision.reset();
+    clearStagedFocus();
     m_dragging = false;
     if (m_followController)
         m_followController->setUserScrolling(false);
@@ -412,7 +399,7 @@ void ScriptViewModel::longPressSync(const QPointF &position)
                   .arg(hit)
                   .arg(focus.lockedCharIndex)
                   .arg(focus.partialEndIndex)
-                  .arg(flag(m_pointerDown)));
+                  .arg(boolText(m_pointerDown)));
 }
 
 std::optional<qint64> ScriptViewModel::hitTestRenderedChar(const QPointF &position) const

@@ -2,6 +2,7 @@
 // paragraphs, and migrating from the highlight on screen to a new one (morph, line change with
 // follow hold, jump, or force-centre when the highlight has left the reading area).
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ScriptViewModel.h"
@@ -10,11 +11,6 @@
 #include <cmath>
 
 namespace {
-void debugLine(const QString &line)
-{
-    logDebug(line, QStringLiteral("Teleprompter"));
-}
-
 QString geometryText(const HighlightGeometry &g)
 {
     return QStringLiteral("%1-%2/rects=%3/visible=%4")

@@ -3,6 +3,7 @@
 
 #include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
+#include "teleprompter/FollowLogText.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
@@ -16,12 +17,25 @@
 const Provider<std::shared_ptr<ScrollController>> scrollControllerProvider(
     [](ProviderRef &) { return std::make_shared<ScrollController>(); }, "scrollControllerProvider");
 
-namespace {
-void debugLine(const QString &line)
+void ScriptViewModel::debugLine(const QString &line)
 {
-    logDebug(line, QStringLiteral("Teleprompter"));
+    logDebug(line, teleprompterLogTag);
 }
-} // namespace
+
+QString ScriptViewModel::focusText(const VisualFocusState &f)
+{
+    return QStringLiteral("locked=%1 partial=%2 predicted=%3")
+        .arg(f.lockedCharIndex)
+        .arg(f.partialEndIndex)
+        .arg(f.predictedCharIndex);
+}
+
+void ScriptViewModel::clearStagedFocus()
+{
+    m_stagedFocus.reset();
+    m_stagedSource.reset();
+    m_stagedRevision.reset();
+}
 
 ScriptScrollPosition::ScriptScrollPosition(FrameScheduler &frames, std::shared_ptr<Clock> clock)
     : ScrollPosition(frames), m_clock(std::move(clock))
@@ -265,16 +279,11 @@ void ScriptViewModel::buildDynamicTextView()
     const bool styleChanged = styleCounter != m_lastStyleCounter;
     if (styleChanged && m_renderedFocus != visual) {
         stopCatchUpCursor(QStringLiteral("force_center"));
-        m_stagedFocus.reset();
-        m_stagedSource.reset();
-        m_stagedRevision.reset();
+        clearStagedFocus();
         clearFocusDeferral();
         m_renderedFocus = visual;
         setRenderedFocus(visual);
-        debugLine(QStringLiteral("[跟随焦点] force-center 立即同步 rendered focus locked=%1 partial=%2 predicted=%3")
-                      .arg(visual.lockedCharIndex)
-                      .arg(visual.partialEndIndex)
-                      .arg(visual.predictedCharIndex));
+        debugLine(QStringLiteral("[跟随焦点] force-center 立即同步 rendered focus ") + focusText(visual));
     }
     m_content = prepared.value_or(ScriptContent{});
     if (m_content.rawText.isEmpty()) {

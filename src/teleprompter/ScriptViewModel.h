@@ -226,6 +226,10 @@ private:
         return m_container.read(provider);
     }
     bool mounted() const { return !m_disposed; }
+    // A debug line of the view (tag "Teleprompter"); "locked=.. partial=.. predicted=..".
+    static void debugLine(const QString &line);
+    static QString focusText(const VisualFocusState &focus);
+    void clearStagedFocus();
     bool isListening() const;
     QString speechLanguage() const;
     bool schedulerIdleOrPostFrame() const;

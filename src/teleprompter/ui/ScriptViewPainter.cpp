@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -202,48 +203,43 @@ void ScriptViewPainter::renderPredictedText(const ScriptViewModel &model, const 
 
     const ScriptParagraphLayouts &layouts = model.paragraphs();
     const QList<TextShadow> &shadows = predictedTextShadows();
-    QPainter text(&m_predictedText);
-    QPainter blurred(&soft);
-    const int first = layouts.firstParagraphReaching(region.top());
-    for (int i = first; i < layouts.count() && layouts.top(i) < region.bottom(); ++i) {
-        const QTextLayout &layout = layouts.layoutAt(i);
-        const QPointF origin = QPointF(0, layouts.top(i)) - region.topLeft();
-        // Only the lines inside the region.
-        for (int l = 0; l < layout.lineCount(); ++l) {
-            const QTextLine line = layout.lineAt(l);
-            const double lineTop = layouts.top(i) + line.y();
-            if (lineTop + line.height() < region.top() || lineTop > region.bottom())
-                continue;
-            for (const TextShadow &shadow : shadows) {
-                if (shadow.blurRadius > 0)
-                    drawRuns(blurred, layout, origin + shadow.offset, line.textStart(), line.textLength(),
-                             QColor(shadow.color.red(), shadow.color.green(), shadow.color.blue()));
+    // Calls draw for every line inside the region, with its layout and origin in the image.
+    auto forEachLine = [&](const std::function<void(const QTextLayout &, const QPointF &, const QTextLine &)> &draw) {
+        for (int i = layouts.firstParagraphReaching(region.top()); i < layouts.count() && layouts.top(i) < region.bottom();
+             ++i) {
+            const QTextLayout &layout = layouts.layoutAt(i);
+            const QPointF origin = QPointF(0, layouts.top(i)) - region.topLeft();
+            for (int l = 0; l < layout.lineCount(); ++l) {
+                const QTextLine line = layout.lineAt(l);
+                const double lineTop = layouts.top(i) + line.y();
+                if (lineTop + line.height() >= region.top() && lineTop <= region.bottom())
+                    draw(layout, origin, line);
             }
         }
-    }
-    blurred.end();
+    };
+    // The soft shadow: drawn opaque, blurred, then laid under the text at its own alpha.
     for (const TextShadow &shadow : shadows) {
-        if (shadow.blurRadius > 0) {
-            blurAlpha(soft, shadow.blurRadius);
-            text.setOpacity(shadow.color.alphaF());
-            text.drawImage(0, 0, soft);
-            text.setOpacity(1);
-            break;
+        if (shadow.blurRadius <= 0)
+            continue;
+        {
+            QPainter blurred(&soft);
+            forEachLine([&](const QTextLayout &layout, const QPointF &origin, const QTextLine &line) {
+                drawRuns(blurred, layout, origin + shadow.offset, line.textStart(), line.textLength(),
+                         QColor(shadow.color.red(), shadow.color.green(), shadow.color.blue()));
+            });
         }
+        blurAlpha(soft, shadow.blurRadius);
+        QPainter text(&m_predictedText);
+        text.setOpacity(shadow.color.alphaF());
+        text.drawImage(0, 0, soft);
+        break;
     }
-    for (int i = first; i < layouts.count() && layouts.top(i) < region.bottom(); ++i) {
-        const QTextLayout &layout = layouts.layoutAt(i);
-        const QPointF origin = QPointF(0, layouts.top(i)) - region.topLeft();
-        for (int l = 0; l < layout.lineCount(); ++l) {
-            const QTextLine line = layout.lineAt(l);
-            const double lineTop = layouts.top(i) + line.y();
-            if (lineTop + line.height() < region.top() || lineTop > region.bottom())
-                continue;
-            for (const TextShadow &shadow : shadows) {
-                if (shadow.blurRadius <= 0)
-                    drawRuns(text, layout, origin + shadow.offset, line.textStart(), line.textLength(), shadow.color);
-            }
-            drawRuns(text, layout, origin, line.textStart(), line.textLength(), predictedTextColor());
+    QPainter text(&m_predictedText);
+    forEachLine([&](const QTextLayout &layout, const QPointF &origin, const QTextLine &line) {
+        for (const TextShadow &shadow : shadows) {
+            if (shadow.blurRadius <= 0)
+                drawRuns(text, layout, origin + shadow.offset, line.textStart(), line.textLength(), shadow.color);
         }
-    }
+        drawRuns(text, layout, origin, line.textStart(), line.textLength(), predictedTextColor());
+    });
 }
