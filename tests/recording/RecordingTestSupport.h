@@ -5,6 +5,9 @@
 #include "core/Log.h"
 #include "recording/CameraRecordingSession.h"
 
+#include "core/BinaryMessenger.h"
+#include "core/MethodChannel.h"
+#include "recording/GallerySave.h"
 #include "recording/VideoRecordingState.h"
 
 #include <QCoreApplication>
@@ -90,3 +93,24 @@ public:
 private:
     int m_id = 0;
 };
+
+// A host endpoint on its own hub answering "oratelle/media_store" with `reply`.
+struct MediaStoreHost
+{
+    MessageHub hub;
+    BinaryMessenger engine{QStringLiteral("engine"), hub};
+    BinaryMessenger host{QStringLiteral("host"), hub};
+    std::function<void(const MethodCall &, MethodResultCallback)> reply;
+    QList<QVariant> calls;
+    QList<MethodResultCallback> held; // replies the test gives later
+
+    MediaStoreHost()
+    {
+        MethodChannel(QString::fromLatin1(mediaStoreChannelName), &host)
+            .setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
+                calls.append(call.arguments);
+                reply(call, respond);
+            });
+    }
+};
+

@@ -62,26 +62,6 @@ struct RecorderFixture
     FakeCameraRecordingSession &session() { return *sessions.back(); }
 };
 
-// A host endpoint on its own hub answering "oratelle/media_store" with `reply`.
-struct MediaStoreHost
-{
-    MessageHub hub;
-    BinaryMessenger engine{QStringLiteral("engine"), hub};
-    BinaryMessenger host{QStringLiteral("host"), hub};
-    std::function<void(const MethodCall &, MethodResultCallback)> reply;
-    QList<QVariant> calls;
-    QList<MethodResultCallback> held; // replies the test gives later
-
-    MediaStoreHost()
-    {
-        MethodChannel(QString::fromLatin1(mediaStoreChannelName), &host)
-            .setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
-                calls.append(call.arguments);
-                reply(call, respond);
-            });
-    }
-};
-
 } // namespace
 
 TEST(VideoRecordingTest, ProfileLookupAndLabels)
