@@ -4,6 +4,7 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QStringList>
 
@@ -41,11 +42,48 @@ QCborValue toCbor(const QVariant &value)
                        .arg(QString::fromLatin1(value.typeName())));
     return leaf;
 }
+// Writes straight into the output, without an intermediate tree holding a second copy of every
+// text; other kinds take the form toCbor gives them, so the bytes are the same.
+void writeCbor(QCborStreamWriter &writer, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList items = value.toList();
+        writer.startArray(quint64(items.size()));
+        for (const QVariant &item : items)
+            writeCbor(writer, item);
+        writer.endArray();
+        return;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        writer.startMap(quint64(map.size()));
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            writer.append(QStringView(it.key()));
+            writeCbor(writer, it.value());
+        }
+        writer.endMap();
+        return;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        writer.append(QStringView(text));
+        return;
+    }
+    default:
+        toCbor(value).toCbor(writer);
+        return;
+    }
+}
 } // namespace
 
 QByteArray encodeMessage(const QVariant &value)
 {
-    return toCbor(value).toCbor();
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    writeCbor(writer, value);
+    return bytes;
 }
 
 QVariant decodeMessage(const QByteArray &bytes, bool *ok)

@@ -3,6 +3,7 @@
 #include "core/MethodChannel.h"
 #include "TestWait.h"
 
+#include <QCborValue>
 #include <QDateTime>
 #include <QPointF>
 #include <QThread>
@@ -66,6 +67,15 @@ MethodResult invokeAndWait(const MethodChannel &channel, const QString &method, 
     return result.value_or(MethodResult::error(QStringLiteral("timeout")));
 }
 } // namespace
+
+TEST(ChannelsTest, EncodingWritesTheSameBytesAsTheCborTree)
+{
+    const QVariantMap message{
+        {"text", QStringLiteral("今日は\nhello \u00e9")}, {"count", qlonglong(-7)}, {"ratio", 2.0}, {"on", true},
+        {"none", QVariant::fromValue(nullptr)}, {"list", QVariantList{1, QStringLiteral("x"), QVariantList{}}},
+        {"nested", QVariantMap{{"b", 1}, {"a", QVariantHash{{"k", 2}}}}}, {"bytes", QByteArray("\x01\x02")}};
+    EXPECT_EQ(encodeMessage(message), QCborValue::fromVariant(message).toCbor());
+}
 
 TEST(ChannelsTest, MethodResultsAreToldApart)
 {
