@@ -1,0 +1,189 @@
+#include "app/ui/DesktopHomeShell.h"
+
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageArea.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+QString desktopSectionText(DesktopSection section)
+{
+    return section == DesktopSection::scripts ? u"DesktopSection.scripts"_s : u"DesktopSection.settings"_s;
+}
+
+QPixmap appIconPixmap(int size)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, size * 2, size * 2), size * 0.45, size * 0.45);
+    QLinearGradient gradient(0, 0, size * 2, size * 2);
+    gradient.setColorAt(0, QColor(0x2C, 0x6B, 0xED));
+    gradient.setColorAt(1, QColor(0x6A, 0x3D, 0xE8));
+    painter.fillPath(path, gradient);
+    painter.setPen(QPen(Qt::white, size * 0.22));
+    painter.drawEllipse(QRectF(size * 0.5, size * 0.5, size, size));
+    painter.end();
+    pixmap.setDevicePixelRatio(2.0);
+    return pixmap;
+}
+
+DesktopHomeShell::DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions,
+                                   QWidget *settingsPage, std::function<QSet<qint64>(const QString &)> contentMatches,
+                                   QWidget *parent)
+    : QWidget(parent), m_contentMatches(std::move(contentMatches)), m_settingsPage(settingsPage)
+{
+    setObjectName(u"DesktopHomeShell"_s);
+    m_sections = new QStackedLayout(this);
+    m_scriptsSection = new QWidget(this);
+    auto *row = new QHBoxLayout(m_scriptsSection);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    m_sidebar = new QWidget(m_scriptsSection);
+    m_sidebar->setObjectName(u"desktop-sidebar"_s);
+    m_sidebar->setAutoFillBackground(true);
+    auto *sideColumn = new QVBoxLayout(m_sidebar);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(0);
+    m_header = new QWidget(m_sidebar);
+    auto *header = new QBoxLayout(QBoxLayout::LeftToRight, m_header);
+    header->setContentsMargins(14, 12, 8, 8);
+    m_brandIcon = new QLabel(m_header);
+    m_brandIcon->setObjectName(u"desktop-brand-icon"_s);
+    m_brandIcon->setPixmap(appIconPixmap(28));
+    m_brandName = new QLabel(u"Oratelle"_s, m_header);
+    QFont brandFont = m_brandName->font();
+    brandFont.setWeight(QFont::Bold);
+    brandFont.setPointSizeF(brandFont.pointSizeF() * 1.2);
+    m_brandName->setFont(brandFont);
+    m_toggle = new QToolButton(m_header);
+    m_toggle->setObjectName(u"desktop-sidebar-toggle"_s);
+    m_toggle->setAutoRaise(true);
+    header->addWidget(m_brandIcon, 0, Qt::AlignCenter);
+    header->addWidget(m_brandName, 1);
+    header->addWidget(m_toggle, 0, Qt::AlignCenter);
+    connect(m_toggle, &QToolButton::clicked, this, [this] { setSidebarCollapsed(!m_collapsed); });
+    sideColumn->addWidget(m_header);
+
+    libraryActions.queryChanged = [this](const QString &text) { setSearchQuery(text); };
+    m_library = new DesktopScriptLibrary(std::move(libraryActions), m_sidebar);
+    sideColumn->addWidget(m_library, 1);
+    m_accountSlot = new QWidget(m_sidebar);
+    m_accountSlot->setObjectName(u"desktop-account-slot"_s);
+    new QVBoxLayout(m_accountSlot);
+    m_accountSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    sideColumn->addWidget(m_accountSlot);
+    row->addWidget(m_sidebar);
+
+    auto *divider = new QFrame(m_scriptsSection);
+    divider->setObjectName(u"desktop-sidebar-divider"_s);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    row->addWidget(divider);
+
+    m_area = new DesktopScriptArea(std::move(areaActions));
+    m_messenger = new MessageArea(m_area, m_scriptsSection);
+    m_messenger->setObjectName(u"desktop-scripts-messenger"_s);
+    row->addWidget(m_messenger, 1);
+
+    m_sections->addWidget(m_scriptsSection);
+    if (m_settingsPage)
+        m_sections->addWidget(m_settingsPage);
+    applyCollapsed();
+    retranslate();
+}
+
+void DesktopHomeShell::setSection(DesktopSection section)
+{
+    m_section = section;
+    if (section == DesktopSection::settings && m_settingsPage)
+        m_sections->setCurrentWidget(m_settingsPage);
+    else
+        m_sections->setCurrentWidget(m_scriptsSection);
+}
+
+void DesktopHomeShell::setScripts(const AsyncValue<QList<ScriptSummary>> &scripts)
+{
+    m_scripts = scripts;
+    refilter();
+    m_area->setState(scripts, m_selected);
+}
+
+void DesktopHomeShell::setSelectedId(std::optional<qint64> id)
+{
+    m_selected = id;
+    m_library->setSelectedId(id);
+    m_area->setState(m_scripts, id);
+}
+
+void DesktopHomeShell::setDark(bool dark)
+{
+    m_library->setDark(dark);
+}
+
+void DesktopHomeShell::setSearchQuery(const QString &query)
+{
+    m_query = query;
+    if (m_library->searchField()->text() != query)
+        m_library->searchField()->setText(query);
+    refilter();
+}
+
+void DesktopHomeShell::refilter()
+{
+    const QList<ScriptSummary> *scripts = m_scripts.valueOrNull();
+    if (!scripts || m_scripts.hasError()) {
+        m_library->setState(m_scripts);
+        return;
+    }
+    QSet<qint64> matches;
+    if (!m_query.trimmed().isEmpty() && m_contentMatches)
+        matches = m_contentMatches(m_query);
+    m_library->setState(AsyncValue<QList<ScriptSummary>>::data(filterScriptsByQuery(*scripts, m_query, matches)));
+}
+
+void DesktopHomeShell::setSidebarCollapsed(bool collapsed)
+{
+    m_collapsed = collapsed;
+    applyCollapsed();
+}
+
+void DesktopHomeShell::applyCollapsed()
+{
+    m_sidebar->setFixedWidth(m_collapsed ? collapsedSidebarWidth : sidebarWidth);
+    auto *header = static_cast<QBoxLayout *>(m_header->layout());
+    header->setDirection(m_collapsed ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    header->setContentsMargins(m_collapsed ? 8 : 14, 12, 8, 8);
+    m_brandName->setVisible(!m_collapsed);
+    m_brandIcon->setToolTip(m_collapsed ? u"Oratelle"_s : QString());
+    m_library->setCompact(m_collapsed);
+    retranslate();
+}
+
+void DesktopHomeShell::retranslate()
+{
+    const QColor color = palette().color(QPalette::ButtonText);
+    m_toggle->setIcon(materialIcon(m_collapsed ? u"chevron_right"_s : u"chevron_left"_s, color, 20));
+    m_toggle->setToolTip(m_collapsed ? tr("Expand sidebar") : tr("Collapse sidebar"));
+}
+
+void DesktopHomeShell::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The layout of the desktop home: the sidebar (brand header, script library, account slot)
+// beside the main area with its own message area; in the settings section only the settings
+// page. The shell keeps whether the sidebar is collapsed and the search query.
+#include "core/AsyncValue.h"
+#include "library/ScriptSummary.h"
+#include "library/ui/DesktopScriptDetailCard.h"
+#include "library/ui/DesktopScriptLibrary.h"
+
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class MessageArea;
+class QLabel;
+class QStackedLayout;
+class QToolButton;
+
+enum class DesktopSection { scripts, settings };
+QString desktopSectionText(DesktopSection section);
+
+class DesktopHomeShell : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int sidebarWidth = 240;
+    static constexpr int collapsedSidebarWidth = 76;
+
+    // contentMatches: the ids of scripts whose text holds a query (asked only for a non-empty one).
+    DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions,
+                     QWidget *settingsPage, std::function<QSet<qint64>(const QString &)> contentMatches,
+                     QWidget *parent = nullptr);
+
+    void setSection(DesktopSection section);
+    DesktopSection section() const { return m_section; }
+    void setScripts(const AsyncValue<QList<ScriptSummary>> &scripts);
+    void setSelectedId(std::optional<qint64> id);
+    void setDark(bool dark);
+    void setSidebarCollapsed(bool collapsed);
+    bool sidebarCollapsed() const { return m_collapsed; }
+    QString searchQuery() const { return m_query; }
+    void setSearchQuery(const QString &query);
+
+    QWidget *sidebar() const { return m_sidebar; }
+    DesktopScriptLibrary *library() const { return m_library; }
+    DesktopScriptArea *scriptArea() const { return m_area; }
+    MessageArea *scriptsMessenger() const { return m_messenger; }
+    QWidget *accountSlot() const { return m_accountSlot; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void retranslate();
+    void applyCollapsed();
+    void refilter();
+
+    std::function<QSet<qint64>(const QString &)> m_contentMatches;
+    DesktopSection m_section = DesktopSection::scripts;
+    AsyncValue<QList<ScriptSummary>> m_scripts = AsyncValue<QList<ScriptSummary>>::loading();
+    std::optional<qint64> m_selected;
+    bool m_collapsed = false;
+    QString m_query;
+    QStackedLayout *m_sections = nullptr;
+    QWidget *m_scriptsSection = nullptr;
+    QWidget *m_settingsPage = nullptr;
+    QWidget *m_sidebar = nullptr;
+    QWidget *m_header = nullptr;
+    QLabel *m_brandIcon = nullptr, *m_brandName = nullptr;
+    QToolButton *m_toggle = nullptr;
+    DesktopScriptLibrary *m_library = nullptr;
+    QWidget *m_accountSlot = nullptr;
+    MessageArea *m_messenger = nullptr;
+    DesktopScriptArea *m_area = nullptr;
+};
+
+// The application's icon: the installed image when present, else drawn.
+QPixmap appIconPixmap(int size);

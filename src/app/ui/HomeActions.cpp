@@ -1,0 +1,220 @@
+#include "app/ui/HomeActions.h"
+
+#include "core/AsyncSupport.h"
+#include "core/Log.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/ui/MessageArea.h"
+#include "core/ui/Navigator.h"
+#include "library/ScriptActions.h"
+#include "core/StateError.h"
+#include "library/ScriptProviders.h"
+#include "library/ScriptRepository.h"
+#include "library/ui/ScriptEditorScreen.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPromise>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HomeActions", text);
+}
+
+void captureEvent(ProviderContainer &container, const QString &name)
+{
+    try {
+        if (auto analytics = container.read(analyticsServiceProvider))
+            analytics->captureEvent(name);
+    } catch (const std::exception &error) {
+        logWarning(u"Analytics event failed: "_s + QString::fromUtf8(error.what()));
+    }
+}
+
+
+QFuture<void> finished()
+{
+    return readyFuture();
+}
+} // namespace
+
+QString deleteScriptMessage(const QString &title)
+{
+    const QString before = tr("Are you sure you want to delete ");
+    const QString after = tr("?");
+    // The Japanese parts carry their own corner brackets.
+    if (before.endsWith(u'「'))
+        return before + title + after;
+    return before + u'"' + title + u'"' + after;
+}
+
+bool askToDeleteScript(QWidget *context, const QString &title)
+{
+    QDialog dialog(context ? context->window() : nullptr);
+    dialog.setObjectName(u"desktop-script-delete-dialog"_s);
+    dialog.setWindowTitle(tr("Delete Script"));
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *heading = new QLabel(tr("Delete Script"), &dialog);
+    QFont font = heading->font();
+    font.setWeight(QFont::DemiBold);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    heading->setFont(font);
+    layout->addWidget(heading);
+    auto *message = new QLabel(deleteScriptMessage(title), &dialog);
+    message->setObjectName(u"desktop-script-delete-message"_s);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    auto *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(u"desktop-script-cancel-delete"_s);
+    auto *confirm = buttons->addButton(tr("Delete"), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(u"desktop-script-confirm-delete"_s);
+    confirm->setStyleSheet(u"color: #D32F2F;"_s);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+QString HomeActions::saveFailedMessage(const QString &error)
+{
+    return QCoreApplication::translate("ScriptEditorScreen", "Save failed: %1. Your edits stay in the editor").arg(error);
+}
+
+void HomeActions::selectScript(const OraScript &script)
+{
+    m_container.notifier(selectedScriptProvider)->update([&](const auto &) { return std::optional<OraScript>(script); });
+    m_container.notifier(selectedScriptIdProvider)->update([&](const auto &) { return std::optional<qint64>(script.id); });
+}
+
+void HomeActions::selectScriptId(qint64 id)
+{
+    std::optional<OraScript> script;
+    try {
+        script = m_container.read(scriptRepositoryProvider)->findActiveScript(id);
+    } catch (const std::exception &error) {
+        logWarning(u"Reading the selected script failed: "_s + QString::fromUtf8(error.what()));
+    }
+    if (script)
+        selectScript(*script);
+}
+
+QFuture<void> HomeActions::createNewScript(QWidget *context)
+{
+    return runEditor(context, ScriptEditorConfig{}, true);
+}
+
+QFuture<void> HomeActions::editScript(QWidget *context, const OraScript &script)
+{
+    return runEditor(context, ScriptEditorConfig{.script = script}, false);
+}
+
+QFuture<void> HomeActions::runEditor(QWidget *context, ScriptEditorConfig config, bool isNew)
+{
+    if (!context || !Navigator::of(context))
+        return finished();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    ProviderContainer &container = m_container;
+    QPointer<QWidget> home(context);
+    QPointer<MessageArea> messages = MessageArea::of(context);
+    const std::optional<OraScript> original = config.script;
+    openScriptEditor(context, container, std::move(config))
+        .then(context, [&container, home, messages, promise, isNew, original](const QVariant &result) {
+            if (!result.isValid() || !home) {
+                promise->finish();
+                return;
+            }
+            const OraScript script = result.value<OraScript>();
+            try {
+                auto actions = container.read(scriptActionsProvider);
+                if (script.id == autoIncrementId)
+                    actions->createScriptRecord(script.content, script.description, script.title, script.tags);
+                else
+                    actions->updateScriptRecord(script);
+                if (isNew)
+                    captureEvent(container, u"create_script"_s);
+                promise->finish();
+            } catch (...) {
+                const QString error = errorText(std::current_exception());
+                logWarning(u"Storing the edited script failed: "_s + error);
+                if (messages)
+                    messages->showMessage(saveFailedMessage(error));
+                // The user's texts come back in a reopened editor, until a store succeeds.
+                ScriptEditorConfig again;
+                if (script.id != autoIncrementId) {
+                    again.script = original.value_or(script);
+                    again.pendingTexts = ScriptEditorTexts{script.title, script.content, script.description};
+                } else {
+                    again.initialTitle = script.title;
+                    again.initialContent = script.content;
+                    again.initialDescription = script.description;
+                }
+                HomeActions(container).runEditor(home, std::move(again), isNew).then([promise] { promise->finish(); });
+            }
+        });
+    return promise->future();
+}
+
+QFuture<void> HomeActions::startPrompter(QWidget *context, const OraScript &script)
+{
+    selectScript(script);
+    Navigator *navigator = context ? Navigator::of(context) : nullptr;
+    if (!navigator)
+        return finished();
+    // A plain page until the prompter screen arrives: the script's title and a way back.
+    auto *page = new QWidget;
+    page->setObjectName(u"teleprompter-page"_s);
+    auto *layout = new QVBoxLayout(page);
+    auto *back = new QToolButton(page);
+    back->setObjectName(u"teleprompter-back"_s);
+    back->setText(tr("Back"));
+    back->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(back, 0, Qt::AlignLeft);
+    auto *title = new QLabel(script.title, page);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title, 1);
+    QPointer<Navigator> nav(navigator);
+    QObject::connect(back, &QToolButton::clicked, page, [nav, page] { if (nav) nav->popPage(page); });
+    return navigator->push(page, u"teleprompter"_s).then([](const QVariant &) {});
+}
+
+void HomeActions::deleteScript(const OraScript &script)
+{
+    try {
+        m_container.read(scriptActionsProvider)->deleteScriptRecord(script.id);
+    } catch (const std::exception &error) {
+        logWarning(u"Deleting the script failed: "_s + QString::fromUtf8(error.what()));
+        return;
+    }
+    captureEvent(m_container, u"delete_script"_s);
+}
+
+void HomeActions::confirmAndDeleteScript(QWidget *context, const OraScript &script,
+                                         const std::function<void()> &remove)
+{
+    if (askToDeleteScript(context, script.title) && remove)
+        remove();
+}
+
+void HomeActions::importDocumentFromPicker(QWidget *context)
+{
+    // The document import arrives with the documents work; until then the home says so.
+    if (auto *messages = context ? MessageArea::of(context) : nullptr)
+        messages->showMessage(tr("Import is not available yet"));
+}
+
+void HomeActions::exportScript(QWidget *context, const OraScript &, std::optional<QRect>)
+{
+    if (auto *messages = context ? MessageArea::of(context) : nullptr)
+        messages->showMessage(tr("Export is not available yet"));
+}

@@ -1,0 +1,216 @@
+// The desktop home: the library beside the detail card, collapsing, creating through the
+// editor, deleting after the confirmation, and the settings section; driven by clicks and keys.
+#include "app/ui/DesktopHomeShell.h"
+#include "app/ui/DesktopSettingsPage.h"
+#include "app/ui/HomeActions.h"
+#include "app/ui/HomePage.h"
+#include "core/AppLocalizations.h"
+#include "core/SharedPreferencesProvider.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/ui/ElementKeys.h"
+#include "core/ui/Navigator.h"
+#include "library/IsarService.h"
+#include "library/ScriptActions.h"
+#include "library/ScriptProviders.h"
+#include "library/SyncController.h"
+#include "library/ui/ScriptStatsRow.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include "TestWait.h"
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct NoSync final : SyncController {
+    void sync(bool) override { ++calls; }
+    int calls = 0;
+};
+
+struct HomeHarness {
+    QTemporaryDir dir;
+    std::shared_ptr<PreferencesStore> prefs =
+        std::make_shared<PreferencesStore>(dir.filePath(u"prefs.json"_s));
+    IsarService service{[this] {
+        IsarService::Options options;
+        options.documentsDirectory = dir.filePath(u"Documents"_s);
+        options.database.busyTimeoutMs = 0;
+        return options;
+    }()};
+    std::shared_ptr<NoSync> sync = std::make_shared<NoSync>();
+    ProviderContainer container{{
+        sharedPreferencesProvider.overrideWithValue(prefs),
+        isarServiceProvider.overrideWithValue(&service),
+        syncControllerProvider.overrideWithValue(std::shared_ptr<SyncController>(sync)),
+        analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
+    }};
+    QWidget window;
+    Navigator *navigator = nullptr;
+    DesktopHomeScreen *home = nullptr;
+
+    explicit HomeHarness(const QStringList &titles = {u"Oratelle演示文稿"_s, u"Oratelle Demo Script"_s})
+    {
+        service.openDatabase(prefs);
+        auto actions = container.read(scriptActionsProvider);
+        for (const QString &title : titles)
+            actions->createScriptRecord(u"First line\n\nSecond line of "_s + title, QString(), title);
+        setAppLocalizations(&window, EnglishLocalizations::instance());
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        home = new DesktopHomeScreen(container);
+        navigator->push(home, u"/"_s);
+        window.resize(1100, 760);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(waitUntil([&] { return library()->model()->rowCount() == titles.size(); }));
+    }
+    ~HomeHarness() { delete window.layout(); }
+
+    DesktopHomeShell *shell() const { return home->shell(); }
+    DesktopScriptLibrary *library() const { return shell()->library(); }
+    template<class T = QWidget> T *find(const QString &key) const { return window.findChild<T *>(key); }
+    QStringList rowKeys() const
+    {
+        QStringList keys;
+        for (int i = 0; i < library()->model()->rowCount(); ++i)
+            keys << library()->model()->index(i).data(elementKeyRole).toString();
+        return keys;
+    }
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (const ScriptSummary &s : library()->model()->scripts())
+            titles << s.title;
+        return titles;
+    }
+    void saveShot(const QString &name)
+    {
+        const QString dirPath = qEnvironmentVariable("ORATELLE_BINARY_DIR") + u"/screenshots"_s;
+        QDir().mkpath(dirPath);
+        window.grab().save(dirPath + u'/' + name);
+    }
+    // Clicks the button of the next modal dialog once it shows.
+    void answerNextDialog(const QString &buttonKey)
+    {
+        QTimer::singleShot(0, [buttonKey] {
+            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; });
+            if (auto *dialog = QApplication::activeModalWidget())
+                if (auto *button = dialog->findChild<QPushButton *>(buttonKey))
+                    button->click();
+        });
+    }
+};
+} // namespace
+
+TEST(DesktopHomeFilterTest, TrimmedCaseInsensitiveTitleOrContentMatches)
+{
+    QList<ScriptSummary> scripts(3);
+    scripts[0].id = 1, scripts[0].title = u"DEMO talk"_s;
+    scripts[1].id = 2, scripts[1].title = u"Keynote"_s;
+    scripts[2].id = 3, scripts[2].title = u"Other"_s;
+    auto ids = [](const QList<ScriptSummary> &list) {
+        QList<qint64> result;
+        for (const auto &s : list)
+            result << s.id;
+        return result;
+    };
+    EXPECT_EQ(ids(filterScriptsByQuery(scripts, u"  demo "_s, {3})), (QList<qint64>{1, 3}));
+    EXPECT_EQ(ids(filterScriptsByQuery(scripts, u"   "_s, {})), (QList<qint64>{1, 2, 3}));
+    EXPECT_TRUE(filterScriptsByQuery(scripts, u"zzz"_s, {}).isEmpty());
+}
+
+TEST(DesktopHomeTest, LibraryAndCardShowNewestFirstAndTheSidebarCollapses)
+{
+    HomeHarness h;
+    EXPECT_EQ(h.shell()->sidebar()->width(), 240);
+    EXPECT_EQ(h.rowTitles(), (QStringList{u"Oratelle Demo Script"_s, u"Oratelle演示文稿"_s}));
+    const qint64 newest = h.library()->model()->scripts().first().id;
+    EXPECT_EQ(h.rowKeys().first(), u"desktop-script-row-"_s + QString::number(newest));
+    EXPECT_EQ(h.library()->model()->index(0).data(ScriptListModel::subtitleRole).toString(),
+              u"First line  Second line of Oratelle Demo Script"_s);
+    // The card falls back to the newest script without selecting it.
+    auto *card = h.shell()->scriptArea()->card();
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_EQ(card->script()->id, newest);
+    EXPECT_FALSE(h.container.read(selectedScriptIdProvider).has_value());
+    const auto stats = card->findChild<ScriptStatsRow *>()->items();
+    ASSERT_EQ(stats.size(), 3);
+    EXPECT_EQ(stats[0].label, u"Characters"_s);
+    EXPECT_EQ(stats[1].value, u"3"_s);
+    EXPECT_TRUE(stats[2].value.endsWith(u's'));
+    h.saveShot(u"home-expanded-en.png"_s);
+
+    // Selecting the second row shows it in the card.
+    QListView *list = h.library()->listView();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(h.library()->model()->index(1)).center());
+    const qint64 second = h.library()->model()->scripts().at(1).id;
+    EXPECT_TRUE(waitUntil([&] { return h.container.read(selectedScriptIdProvider) == second; }));
+    EXPECT_EQ(card->script()->id, second);
+
+    // A query typed before collapsing keeps filtering the compact entries.
+    QTest::keyClicks(h.library()->searchField(), u" SCRIPT"_s);
+    EXPECT_EQ(h.rowTitles(), QStringList{u"Oratelle Demo Script"_s});
+    QTest::mouseClick(h.find<QToolButton>(u"desktop-sidebar-toggle"_s), Qt::LeftButton);
+    EXPECT_EQ(h.shell()->sidebar()->width(), 76);
+    EXPECT_EQ(h.rowKeys(), QStringList{u"desktop-script-collapsed-"_s + QString::number(newest)});
+    h.saveShot(u"home-collapsed-en.png"_s);
+}
+
+TEST(DesktopHomeTest, NewScriptThroughTheEditorGoesOnTopAndDeleteAsksFirst)
+{
+    HomeHarness h;
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-script-new"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return h.navigator->topName() == u"editor_new"_s; }));
+    QTest::keyClicks(h.find<QLineEdit>(u"desktop-editor-title"_s), u"Launch talk"_s);
+    QTest::keyClicks(h.find<QPlainTextEdit>(u"desktop-editor-content"_s), u"Hello everyone"_s);
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !h.rowTitles().isEmpty() && h.rowTitles().first() == u"Launch talk"_s; }));
+    EXPECT_EQ(h.navigator->depth(), 1);
+    EXPECT_EQ(h.rowTitles().size(), 3);
+
+    // Cancel keeps the script; Delete removes it; the last one gone shows the empty state.
+    h.answerNextDialog(u"desktop-script-cancel-delete"_s);
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-script-delete"_s), Qt::LeftButton);
+    EXPECT_EQ(h.rowTitles().size(), 3);
+    for (int left = 3; left > 0; --left) {
+        h.answerNextDialog(u"desktop-script-confirm-delete"_s);
+        QTest::mouseClick(h.find<QPushButton>(u"desktop-script-delete"_s), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return h.rowTitles().size() == left - 1; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return h.find<QWidget>(u"desktop-script-empty"_s)->isVisible(); }));
+    h.saveShot(u"home-empty-en.png"_s);
+}
+
+TEST(DesktopHomeTest, DeleteMessageQuotesTheTitle)
+{
+    EXPECT_EQ(deleteScriptMessage(u"Talk"_s), u"Are you sure you want to delete \"Talk\"?"_s);
+}
+
+TEST(DesktopHomeTest, SettingsSectionOpensFromTheMenuSlotAndEscReturns)
+{
+    HomeHarness h;
+    h.home->switchDesktopSection(DesktopSection::settings);
+    ASSERT_TRUE(waitUntil([&] { return h.home->section() == DesktopSection::settings; }));
+    auto *page = h.find<DesktopSettingsPage>(u"DesktopSettingsPage"_s);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_FALSE(h.shell()->sidebar()->isVisible());
+    EXPECT_EQ(page->view()->selectedSection(), SettingsSection::account);
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_EQ(h.shell()->section(), DesktopSection::scripts);
+    EXPECT_TRUE(h.shell()->sidebar()->isVisible());
+}
