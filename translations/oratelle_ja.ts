@@ -44,10 +44,123 @@
     </message>
 </context>
 <context>
+    <name>DesktopHomeShell</name>
+    <message>
+        <source>Expand sidebar</source>
+        <translation>サイドバーを展開</translation>
+    </message>
+    <message>
+        <source>Collapse sidebar</source>
+        <translation>サイドバーを折りたたむ</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopScriptDetailCard</name>
+    <message>
+        <source>m </source>
+        <comment>after the minutes</comment>
+        <translation>分 </translation>
+    </message>
+    <message>
+        <source>s</source>
+        <comment>after the seconds</comment>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編集</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Characters</source>
+        <translation>文字数</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Est. Time</source>
+        <translation>目安時間</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopScriptLibrary</name>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編集</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>新しい台本</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>ファイルをインポート</translation>
+    </message>
+    <message>
+        <source>Search scripts</source>
+        <translation>台本を検索</translation>
+    </message>
+    <message>
+        <source>No matching scripts</source>
+        <translation>一致する台本がありません</translation>
+    </message>
+    <message>
+        <source>Failed to load scripts</source>
+        <translation>原稿の読み込みに失敗しました</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopSettingsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+</context>
+<context>
     <name>DynamicTextView</name>
     <message>
         <source>No text content</source>
         <translation>テキストがありません</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyLibraryView</name>
+    <message>
+        <source>No Scripts Yet</source>
+        <translation>まだ台本がありません</translation>
+    </message>
+    <message>
+        <source>Create First Script</source>
+        <translation>最初の台本を作成</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>ファイルをインポート</translation>
     </message>
 </context>
 <context>
@@ -59,6 +172,41 @@
     <message>
         <source>Signed in. You can close this page and return to Oratelle.</source>
         <translation>サインインしました。このページを閉じて Oratelle に戻ってください。</translation>
+    </message>
+</context>
+<context>
+    <name>HomeActions</name>
+    <message>
+        <source>Are you sure you want to delete </source>
+        <translation>「</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>」を削除してもよろしいですか？</translation>
+    </message>
+    <message>
+        <source>Delete Script</source>
+        <translation>台本を削除</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source>Import is not available yet</source>
+        <translation>インポートはまだ使用できません</translation>
+    </message>
+    <message>
+        <source>Export is not available yet</source>
+        <translation>エクスポートはまだ使用できません</translation>
     </message>
 </context>
 <context>
@@ -544,6 +692,10 @@
         <source>Save and Exit</source>
         <translation>保存して終了</translation>
     </message>
+    <message>
+        <source>Save failed: %1. Your edits stay in the editor</source>
+        <translation>保存に失敗しました: %1。編集内容はエディタに保持されています</translation>
+    </message>
 </context>
 <context>
     <name>ScriptLoad</name>
@@ -554,6 +706,25 @@
     <message>
         <source>Could not prepare this script. Please try again.</source>
         <translation>原稿を準備できませんでした。もう一度お試しください。</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptLoadErrorView</name>
+    <message>
+        <source>Failed to load scripts</source>
+        <translation>原稿の読み込みに失敗しました</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read your scripts. Try again, or restart the app if the problem persists.</source>
+        <translation>ローカルの原稿を読み込めませんでした。再試行するか、問題が続く場合はアプリを再起動してください。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>ファイルをインポート</translation>
     </message>
 </context>
 <context>
@@ -569,6 +740,41 @@
     <message>
         <source>Est. Time</source>
         <translation>目安時間</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSection</name>
+    <message>
+        <source>Account</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Prompter Text</source>
+        <translation>テレプロンプター表示</translation>
+    </message>
+    <message>
+        <source>Prompter Behavior</source>
+        <translation>テレプロンプター動作</translation>
+    </message>
+    <message>
+        <source>Speech</source>
+        <translation>音声</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>ショートカット</translation>
+    </message>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>クラウド同期</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>情報</translation>
     </message>
 </context>
 <context>

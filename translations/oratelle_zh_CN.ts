@@ -44,10 +44,123 @@
     </message>
 </context>
 <context>
+    <name>DesktopHomeShell</name>
+    <message>
+        <source>Expand sidebar</source>
+        <translation>展开侧边栏</translation>
+    </message>
+    <message>
+        <source>Collapse sidebar</source>
+        <translation>收起侧边栏</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopScriptDetailCard</name>
+    <message>
+        <source>m </source>
+        <comment>after the minutes</comment>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <comment>after the seconds</comment>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Characters</source>
+        <translation>字数</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行数</translation>
+    </message>
+    <message>
+        <source>Est. Time</source>
+        <translation>预计时长</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopScriptLibrary</name>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>新建文稿</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>导入文件</translation>
+    </message>
+    <message>
+        <source>Search scripts</source>
+        <translation>搜索文稿</translation>
+    </message>
+    <message>
+        <source>No matching scripts</source>
+        <translation>没有匹配的文稿</translation>
+    </message>
+    <message>
+        <source>Failed to load scripts</source>
+        <translation>文稿加载失败</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopSettingsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
     <name>DynamicTextView</name>
     <message>
         <source>No text content</source>
         <translation>没有文本内容</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyLibraryView</name>
+    <message>
+        <source>No Scripts Yet</source>
+        <translation>还没有文稿</translation>
+    </message>
+    <message>
+        <source>Create First Script</source>
+        <translation>创建第一个文稿</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>导入文件</translation>
     </message>
 </context>
 <context>
@@ -59,6 +172,41 @@
     <message>
         <source>Signed in. You can close this page and return to Oratelle.</source>
         <translation>已登录。你可以关闭此页面并返回 Oratelle。</translation>
+    </message>
+</context>
+<context>
+    <name>HomeActions</name>
+    <message>
+        <source>Are you sure you want to delete </source>
+        <translation>确定要删除</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>吗?</translation>
+    </message>
+    <message>
+        <source>Delete Script</source>
+        <translation>删除文稿</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Import is not available yet</source>
+        <translation>导入功能暂不可用</translation>
+    </message>
+    <message>
+        <source>Export is not available yet</source>
+        <translation>导出功能暂不可用</translation>
     </message>
 </context>
 <context>
@@ -544,6 +692,10 @@
         <source>Save and Exit</source>
         <translation>保存并退出</translation>
     </message>
+    <message>
+        <source>Save failed: %1. Your edits stay in the editor</source>
+        <translation>保存失败: %1，你编辑的内容仍保留在编辑器中</translation>
+    </message>
 </context>
 <context>
     <name>ScriptLoad</name>
@@ -554,6 +706,25 @@
     <message>
         <source>Could not prepare this script. Please try again.</source>
         <translation>文稿准备失败，请重试。</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptLoadErrorView</name>
+    <message>
+        <source>Failed to load scripts</source>
+        <translation>文稿加载失败</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read your scripts. Try again, or restart the app if the problem persists.</source>
+        <translation>无法读取本地文稿，请重试。若问题持续，请重新打开应用。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>导入文件</translation>
     </message>
 </context>
 <context>
@@ -569,6 +740,41 @@
     <message>
         <source>Est. Time</source>
         <translation>预计时长</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSection</name>
+    <message>
+        <source>Account</source>
+        <translation>账户</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>通用</translation>
+    </message>
+    <message>
+        <source>Prompter Text</source>
+        <translation>提词文字</translation>
+    </message>
+    <message>
+        <source>Prompter Behavior</source>
+        <translation>提词运行</translation>
+    </message>
+    <message>
+        <source>Speech</source>
+        <translation>语音设置</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>快捷键</translation>
+    </message>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>云同步</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
     </message>
 </context>
 <context>

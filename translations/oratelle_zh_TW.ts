@@ -44,10 +44,123 @@
     </message>
 </context>
 <context>
+    <name>DesktopHomeShell</name>
+    <message>
+        <source>Expand sidebar</source>
+        <translation>展開側邊欄</translation>
+    </message>
+    <message>
+        <source>Collapse sidebar</source>
+        <translation>收合側邊欄</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopScriptDetailCard</name>
+    <message>
+        <source>m </source>
+        <comment>after the minutes</comment>
+        <translation>分</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <comment>after the seconds</comment>
+        <translation>秒</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Characters</source>
+        <translation>字數</translation>
+    </message>
+    <message>
+        <source>Lines</source>
+        <translation>行數</translation>
+    </message>
+    <message>
+        <source>Est. Time</source>
+        <translation>預計時長</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopScriptLibrary</name>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>編輯</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
+    <message>
+        <source>New Script</source>
+        <translation>新建文稿</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>導入文件</translation>
+    </message>
+    <message>
+        <source>Search scripts</source>
+        <translation>搜尋文稿</translation>
+    </message>
+    <message>
+        <source>No matching scripts</source>
+        <translation>沒有匹配的文稿</translation>
+    </message>
+    <message>
+        <source>Failed to load scripts</source>
+        <translation>文稿載入失敗</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopSettingsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
     <name>DynamicTextView</name>
     <message>
         <source>No text content</source>
         <translation>沒有文字內容</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyLibraryView</name>
+    <message>
+        <source>No Scripts Yet</source>
+        <translation>還沒有文稿</translation>
+    </message>
+    <message>
+        <source>Create First Script</source>
+        <translation>建立第一個文稿</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>導入文件</translation>
     </message>
 </context>
 <context>
@@ -59,6 +172,41 @@
     <message>
         <source>Signed in. You can close this page and return to Oratelle.</source>
         <translation>已登入。您可以關閉此頁面並返回 Oratelle。</translation>
+    </message>
+</context>
+<context>
+    <name>HomeActions</name>
+    <message>
+        <source>Are you sure you want to delete </source>
+        <translation>確定要刪除</translation>
+    </message>
+    <message>
+        <source>?</source>
+        <translation>嗎?</translation>
+    </message>
+    <message>
+        <source>Delete Script</source>
+        <translation>刪除文稿</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Import is not available yet</source>
+        <translation>匯入功能暫不可用</translation>
+    </message>
+    <message>
+        <source>Export is not available yet</source>
+        <translation>匯出功能暫不可用</translation>
     </message>
 </context>
 <context>
@@ -544,6 +692,10 @@
         <source>Save and Exit</source>
         <translation>儲存並退出</translation>
     </message>
+    <message>
+        <source>Save failed: %1. Your edits stay in the editor</source>
+        <translation>儲存失敗: %1，你編輯的內容仍保留在編輯器中</translation>
+    </message>
 </context>
 <context>
     <name>ScriptLoad</name>
@@ -554,6 +706,25 @@
     <message>
         <source>Could not prepare this script. Please try again.</source>
         <translation>文稿準備失敗，請重試。</translation>
+    </message>
+</context>
+<context>
+    <name>ScriptLoadErrorView</name>
+    <message>
+        <source>Failed to load scripts</source>
+        <translation>文稿載入失敗</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t read your scripts. Try again, or restart the app if the problem persists.</source>
+        <translation>無法讀取本機文稿，請重試。若問題持續，請重新開啟應用程式。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
+    <message>
+        <source>Import File</source>
+        <translation>導入文件</translation>
     </message>
 </context>
 <context>
@@ -569,6 +740,41 @@
     <message>
         <source>Est. Time</source>
         <translation>預計時長</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsSection</name>
+    <message>
+        <source>Account</source>
+        <translation>帳戶</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Prompter Text</source>
+        <translation>提詞文字</translation>
+    </message>
+    <message>
+        <source>Prompter Behavior</source>
+        <translation>提詞運行</translation>
+    </message>
+    <message>
+        <source>Speech</source>
+        <translation>語音設定</translation>
+    </message>
+    <message>
+        <source>Shortcuts</source>
+        <translation>快速鍵</translation>
+    </message>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>雲同步</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>關於</translation>
     </message>
 </context>
 <context>

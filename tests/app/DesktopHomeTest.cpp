@@ -9,6 +9,7 @@
 #include "core/analytics/AnalyticsService.h"
 #include "core/ui/ElementKeys.h"
 #include "core/ui/Navigator.h"
+#include "library/DatabaseMaintenance.h"
 #include "library/IsarService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
@@ -62,6 +63,8 @@ struct HomeHarness {
 
     explicit HomeHarness(const QStringList &titles = {u"Oratelle演示文稿"_s, u"Oratelle Demo Script"_s})
     {
+        // The scripts of each test are its own: no demo scripts are added behind its back.
+        prefs->setBool(QLatin1String(defaultScriptsFlagKey), true);
         service.openDatabase(prefs);
         auto actions = container.read(scriptActionsProvider);
         for (const QString &title : titles)

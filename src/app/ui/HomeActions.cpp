@@ -25,10 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("HomeActions", text);
-}
 
 void captureEvent(ProviderContainer &container, const QString &name)
 {
@@ -49,8 +45,8 @@ QFuture<void> finished()
 
 QString deleteScriptMessage(const QString &title)
 {
-    const QString before = tr("Are you sure you want to delete ");
-    const QString after = tr("?");
+    const QString before = QCoreApplication::translate("HomeActions", "Are you sure you want to delete ");
+    const QString after = QCoreApplication::translate("HomeActions", "?");
     // The Japanese parts carry their own corner brackets.
     if (before.endsWith(u'「'))
         return before + title + after;
@@ -61,9 +57,9 @@ bool askToDeleteScript(QWidget *context, const QString &title)
 {
     QDialog dialog(context ? context->window() : nullptr);
     dialog.setObjectName(u"desktop-script-delete-dialog"_s);
-    dialog.setWindowTitle(tr("Delete Script"));
+    dialog.setWindowTitle(QCoreApplication::translate("HomeActions", "Delete Script"));
     auto *layout = new QVBoxLayout(&dialog);
-    auto *heading = new QLabel(tr("Delete Script"), &dialog);
+    auto *heading = new QLabel(QCoreApplication::translate("HomeActions", "Delete Script"), &dialog);
     QFont font = heading->font();
     font.setWeight(QFont::DemiBold);
     font.setPointSizeF(font.pointSizeF() * 1.2);
@@ -74,9 +70,9 @@ bool askToDeleteScript(QWidget *context, const QString &title)
     message->setWordWrap(true);
     layout->addWidget(message);
     auto *buttons = new QDialogButtonBox(&dialog);
-    auto *cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    auto *cancel = buttons->addButton(QCoreApplication::translate("HomeActions", "Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"desktop-script-cancel-delete"_s);
-    auto *confirm = buttons->addButton(tr("Delete"), QDialogButtonBox::AcceptRole);
+    auto *confirm = buttons->addButton(QCoreApplication::translate("HomeActions", "Delete"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(u"desktop-script-confirm-delete"_s);
     confirm->setStyleSheet(u"color: #D32F2F;"_s);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -177,7 +173,7 @@ QFuture<void> HomeActions::startPrompter(QWidget *context, const OraScript &scri
     auto *layout = new QVBoxLayout(page);
     auto *back = new QToolButton(page);
     back->setObjectName(u"teleprompter-back"_s);
-    back->setText(tr("Back"));
+    back->setText(QCoreApplication::translate("HomeActions", "Back"));
     back->setToolButtonStyle(Qt::ToolButtonTextOnly);
     layout->addWidget(back, 0, Qt::AlignLeft);
     auto *title = new QLabel(script.title, page);
@@ -210,11 +206,11 @@ void HomeActions::importDocumentFromPicker(QWidget *context)
 {
     // The document import arrives with the documents work; until then the home says so.
     if (auto *messages = context ? MessageArea::of(context) : nullptr)
-        messages->showMessage(tr("Import is not available yet"));
+        messages->showMessage(QCoreApplication::translate("HomeActions", "Import is not available yet"));
 }
 
 void HomeActions::exportScript(QWidget *context, const OraScript &, std::optional<QRect>)
 {
     if (auto *messages = context ? MessageArea::of(context) : nullptr)
-        messages->showMessage(tr("Export is not available yet"));
+        messages->showMessage(QCoreApplication::translate("HomeActions", "Export is not available yet"));
 }
