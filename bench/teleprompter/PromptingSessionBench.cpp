@@ -1,29 +1,27 @@
 // Prompting-session costs: keep-awake request bursts and the sentence start of a long run of
 // text without a separator.
+#include "PrompterBenchSupport.h"
+
 #include "core/AsyncSupport.h"
+#include "core/SharedPreferencesProvider.h"
+#include "settings/SettingsStore.h"
+#include "speech/session/RecognizerProviders.h"
+#include "teleprompter/FollowProviders.h"
+#include "teleprompter/PrompterDisplayState.h"
 #include "core/Clock.h"
 #include "teleprompter/KeepAwakeSerializer.h"
 #include "teleprompter/SentenceBoundaries.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QCoreApplication &benchApp()
-{
-    static int argc = 1;
-    static char name[] = "bench_teleprompter";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv); // lives for the program
-    return *QCoreApplication::instance();
-}
-
 // 1,000 requests while one apply runs: each only records the wish.
 void KeepAwakeBurst(benchmark::State &state)
 {
-    benchApp();
+    ensureGuiApplication();
     FakeClock clock;
     FakeTimerScheduler timers(&clock);
     for (auto _ : state) {
@@ -60,5 +58,29 @@ void SentenceStartBefore(benchmark::State &state)
         benchmark::DoNotOptimize(sentenceStartBefore(text, text.size() - 1));
 }
 BENCHMARK(SentenceStartBefore)->Unit(benchmark::kMicrosecond);
+
+// One focus publication through the display state to a listener, 20,000-word script.
+void DisplayStateRecompute(benchmark::State &state)
+{
+    ensureGuiApplication();
+    QTemporaryDir dir;
+    auto store = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(store),
+                                 effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("en-US"))});
+    container.notifier(preparedScriptProvider)->setState(std::optional<ScriptContent>(benchContent(20000)));
+    qint64 delivered = 0;
+    auto listening = container.listen(prompterDisplayStateProvider,
+                                      [&](const PrompterDisplayState &, const PrompterDisplayState &next) {
+                                          delivered += next.focus.lockedCharIndex;
+                                      });
+    auto focus = container.notifier(visualFocusProvider);
+    qint64 at = 0;
+    for (auto _ : state) {
+        ++at;
+        focus->setState(VisualFocusState{at, at, at + 10, 100000});
+    }
+    benchmark::DoNotOptimize(delivered);
+}
+BENCHMARK(DisplayStateRecompute)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -71,7 +71,10 @@ QFuture<void> KeepAwakeSerializer::schedule(bool force)
 QFuture<void> KeepAwakeSerializer::runLoop()
 {
     auto self = shared_from_this();
-    co_await nextTurn();
+    {
+        const auto pending = nextTurn();
+        co_await pending;
+    }
     try {
         while (true) {
             if (!m_dirty) {
@@ -97,7 +100,10 @@ QFuture<void> KeepAwakeSerializer::runLoop()
             }
             std::exception_ptr failure;
             try {
-                co_await withTimeout(apply, applyLimitMs, m_timers);
+                {
+                    const auto pending = withTimeout(apply, applyLimitMs, m_timers);
+                    co_await pending;
+                }
             } catch (...) {
                 failure = std::current_exception();
             }

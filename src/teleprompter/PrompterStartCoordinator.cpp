@@ -13,7 +13,10 @@ struct ArmOutcome {
 QFuture<void> runIgnoringErrors(PrompterStartCoordinator::Action action)
 {
     try {
-        co_await action();
+        {
+            const auto pending = action();
+            co_await pending;
+        }
     } catch (...) {
     }
 }
@@ -77,10 +80,16 @@ QFuture<bool> PrompterStartCoordinator::runStartSequence(Action cancel, ErrorRep
 
     std::exception_ptr failure;
     try {
-        co_await startAction(prepare);
+        {
+            const auto pending = startAction(prepare);
+            co_await pending;
+        }
         if (superseded(generation))
             co_return false;
-        co_await runCountdown();
+        {
+            const auto pending = runCountdown();
+            co_await pending;
+        }
         if (superseded(generation))
             co_return false;
 
@@ -92,7 +101,8 @@ QFuture<bool> PrompterStartCoordinator::runStartSequence(Action cancel, ErrorRep
             race.complete(ArmOutcome{false, futureFailure(finished)});
         });
         whenFinished(startingWait->future(), [race](QFuture<void>) mutable { race.complete(ArmOutcome{true, {}}); });
-        const ArmOutcome outcome = co_await race.future();
+        const auto outcomePending = race.future();
+        const ArmOutcome outcome = co_await outcomePending;
         if (m_startingWait == startingWait)
             m_startingWait.reset();
         if (outcome.cancelled)

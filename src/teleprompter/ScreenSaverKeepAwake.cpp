@@ -57,7 +57,8 @@ QFuture<void> ScreenSaverKeepAwake::setEnabled(bool enabled)
     if (enabled) {
         QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
         call << applicationName << inhibitReason;
-        const QDBusMessage reply = co_await replyOf(connection(), call);
+        const auto replyPending = replyOf(connection(), call);
+        const QDBusMessage reply = co_await replyPending;
         const QList<QVariant> arguments = reply.arguments();
         if (arguments.isEmpty() || !arguments.first().canConvert<uint>())
             throw SpeechError(QStringLiteral("Inhibit returned no cookie"));
@@ -73,7 +74,10 @@ QFuture<void> ScreenSaverKeepAwake::setEnabled(bool enabled)
     QDBusMessage call = screenSaverCall(QStringLiteral("UnInhibit"));
     call << cookie;
     try {
-        co_await replyOf(connection(), call);
+        {
+            const auto pending = replyOf(connection(), call);
+            co_await pending;
+        }
     } catch (...) {
         if (!m_cookie) // still ours to hand back on the next try
             m_cookie = cookie;

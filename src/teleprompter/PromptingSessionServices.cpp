@@ -1,0 +1,45 @@
+#include "teleprompter/PromptingSessionServices.h"
+
+#include "core/AsyncSupport.h"
+
+QFuture<void> PrompterVideoRecording::stopVideoRecording()
+{
+    return readyFuture();
+}
+
+QFuture<void> PrompterVideoRecording::disposeVideoSession()
+{
+    return readyFuture();
+}
+
+QFuture<void> PrompterVideoRecording::stopVideoForExit()
+{
+    return readyFuture();
+}
+
+std::optional<PrompterSessionAnalytics> PrompterSessionAnalyticsService::startSessionAnalytics(const OraScript &)
+{
+    return PrompterSessionAnalytics{};
+}
+
+QFuture<void> PrompterSessionAnalyticsService::trackSessionEndOnExit(const PrompterSessionAnalytics &,
+                                                                     const PromptingSessionCounters &)
+{
+    return readyFuture();
+}
+
+QFuture<void> PrompterOutputCoordinator::closePrompterOutput()
+{
+    return readyFuture();
+}
+
+const Provider<std::shared_ptr<PrompterVideoRecording>> prompterVideoRecordingProvider(
+    [](ProviderRef &) { return std::make_shared<PrompterVideoRecording>(); }, "prompterVideoRecordingProvider");
+const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSessionAnalyticsProvider(
+    [](ProviderRef &) { return std::make_shared<PrompterSessionAnalyticsService>(); },
+    "prompterSessionAnalyticsProvider");
+const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactoryProvider(
+    [](ProviderRef &) -> PrompterOutputCoordinatorFactory {
+        return [] { return std::make_shared<PrompterOutputCoordinator>(); };
+    },
+    "prompterOutputCoordinatorFactoryProvider");

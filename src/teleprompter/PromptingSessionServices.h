@@ -1,0 +1,71 @@
+#pragma once
+// What a prompting session needs from areas above the teleprompter: the video recording, the
+// session analytics and the prompter output. Each is a small interface with a provider whose
+// default does nothing; output/ and app/ install the real ones.
+#include "core/Providers.h"
+#include "library/OraScript.h"
+#include "teleprompter/PrompterDisplayState.h"
+
+#include <QFuture>
+#include <memory>
+#include <optional>
+
+enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
+
+enum class VideoRecordingPhase { idle, preparing, recording, paused, saving };
+
+class PrompterVideoRecording
+{
+public:
+    virtual ~PrompterVideoRecording() = default;
+    virtual VideoRecordingPhase recordingState() const { return VideoRecordingPhase::idle; }
+    virtual QFuture<void> stopVideoRecording();
+    virtual void resetRecordingClock() {}
+    virtual QFuture<void> disposeVideoSession();
+    virtual QFuture<void> stopVideoForExit();
+    // What the Stop confirmation offers when the recording still runs after it.
+    virtual void showRecordingUnsupported() {}
+};
+
+// The session's analytics record, made when the script is prepared.
+struct PrompterSessionAnalytics {
+    QString scriptKey;
+    QString scriptLengthBucket;
+    QString speechLanguage;
+};
+
+struct PromptingSessionCounters {
+    bool usedVoiceFollow = false;
+    bool usedRecording = false;
+    int pauseCount = 0;
+    int resumeCount = 0;
+    int rewindCount = 0;
+};
+
+class PrompterSessionAnalyticsService
+{
+public:
+    virtual ~PrompterSessionAnalyticsService() = default;
+    virtual std::optional<PrompterSessionAnalytics> startSessionAnalytics(const OraScript &script);
+    virtual void updateSessionForegroundState(AppLifecycleState) {}
+    // tp_session_end with end_reason "dispose".
+    virtual void trackSessionEnd(const PrompterSessionAnalytics &, const PromptingSessionCounters &) {}
+    // tp_session_end with end_reason "exit"; also feeds the review prompt.
+    virtual QFuture<void> trackSessionEndOnExit(const PrompterSessionAnalytics &, const PromptingSessionCounters &);
+};
+
+// The main window's side of the prompter output.
+class PrompterOutputCoordinator
+{
+public:
+    virtual ~PrompterOutputCoordinator() = default;
+    virtual void pushPrompterStateToOutput(const PrompterDisplayState &) {}
+    virtual void sendPrompterOutputLocale(const QString &) {}
+    virtual QFuture<void> closePrompterOutput();
+    virtual void dispose() {}
+};
+using PrompterOutputCoordinatorFactory = std::function<std::shared_ptr<PrompterOutputCoordinator>()>;
+
+extern const Provider<std::shared_ptr<PrompterVideoRecording>> prompterVideoRecordingProvider;
+extern const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSessionAnalyticsProvider;
+extern const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactoryProvider;

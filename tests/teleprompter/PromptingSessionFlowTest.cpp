@@ -1,0 +1,246 @@
+// The prompting session on fakes: preparation, start, Stop and its guard, exit and disposal by
+// session epoch, background stops, microphone refusals and start failures.
+#include "PromptingSessionTestSupport.h"
+
+using namespace sessiontest;
+using followtest::LogCapture;
+
+namespace {
+
+class PromptingSessionFlow : public ::testing::Test
+{
+protected:
+    // Opens a session, prepares it and starts listening through the countdown.
+    std::shared_ptr<TeleprompterSession> listeningSession()
+    {
+        auto session = h.open(host);
+        h.settle();
+        EXPECT_TRUE(session->isPrepared());
+        QFuture<void> toggled = session->toggleVoiceFollow();
+        h.settle();
+        h.advanceMs(3100);
+        EXPECT_TRUE(waitUntilFinished(toggled));
+        h.settle();
+        EXPECT_EQ(h.state(), SpeechRecognitionState::listening);
+        return session;
+    }
+
+    SessionHarness h;
+    FakeHost host;
+};
+
+TEST_F(PromptingSessionFlow, PreparesStartsAndStopsAfterTheGuardWindow)
+{
+    auto session = listeningSession();
+    EXPECT_EQ(host.prepared, 1);
+    EXPECT_EQ(h.container->read(prompterOnScreenOwnerProvider), session->onScreenOwnerToken());
+    EXPECT_FALSE(h.container->read(prompterControlsVisibleProvider)); // chrome hidden while listening
+    EXPECT_TRUE(session->keyHintRaised());
+    EXPECT_EQ(h.keepAwake.applies.last(), true);
+    EXPECT_EQ(session->counters().resumeCount, 1);
+
+    LogCapture log;
+    ASSERT_TRUE(waitUntilFinished(session->handlePrimaryStop()));
+    EXPECT_TRUE(log.contains(QStringLiteral("Ignored primary stop within guard window after speech start")));
+    EXPECT_EQ(h.state(), SpeechRecognitionState::listening);
+
+    h.platform.clock->advanceMs(1200);
+    QFuture<void> stopped = session->handlePrimaryStop();
+    h.settle();
+    ASSERT_TRUE(waitUntilFinished(stopped));
+    EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
+    EXPECT_TRUE(h.container->read(prompterControlsVisibleProvider));
+    EXPECT_FALSE(h.keepAwake.holding);
+}
+
+TEST_F(PromptingSessionFlow, ExitWithAHangingSpeechStopGoesOnAfterItsLimit)
+{
+    auto session = listeningSession();
+    h.platform.clock->advanceMs(2000);
+    h.platform.recorder().stopStep.hang = true;
+    LogCapture log;
+    session->exitPrompterSession();
+    h.settle();
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_EQ(h.container->read(prompterOnScreenOwnerProvider), nullptr);
+    h.advanceMs(2 * TeleprompterSession::stopLimitMs + 100);
+    h.settle();
+    ASSERT_TRUE(waitUntil([&] { return !session->pendingExitFuture(); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Exit stopRecognition failed: timed out after 3000 ms")));
+    EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
+    EXPECT_FALSE(h.keepAwake.holding);
+    EXPECT_EQ(h.analytics->ends, QStringList{QStringLiteral("exit pauses=0 resumes=1")});
+    EXPECT_EQ(h.video->disposals, 1);
+    h.platform.recorder().stopStep.release();
+
+    session->exitPrompterSession(); // a second exit does nothing
+    session->dispose();             // and dispose after the exit ends nothing again
+    h.settle();
+    EXPECT_EQ(h.analytics->ends.size(), 1);
+}
+
+TEST_F(PromptingSessionFlow, ASecondSessionPreparingWhileTheFirstReleasesKeepsItsResources)
+{
+    auto first = listeningSession();
+    h.video->hangDispose = Completer<void>(); // the first release waits in its video step
+    LogCapture log;
+    first->exitPrompterSession();
+    h.settle();
+    // A newer session takes the next epoch and holds the display awake.
+    h.container->read(voiceFollowControllerProvider)->resetAlignmentSession();
+    FakeHost secondHost;
+    auto second = TeleprompterSession::create(*h.container, secondHost,
+                                              {h.platform.clock.get(), h.platform.timers.get(), h.keepAwake.apply()});
+    second->setUp();
+    second->setKeepScreenAwake(true);
+    h.settle();
+    h.advanceMs(TeleprompterSession::videoDisposeLimitMs + 100);
+    h.settle();
+    ASSERT_TRUE(waitUntil([&] { return !first->pendingExitFuture(); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Exit dispose video session timed out, continuing")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Exit cleanup skipped: session epoch changed (new session active)")));
+    EXPECT_EQ(h.analytics->ends, QStringList{QStringLiteral("exit pauses=0 resumes=1")});
+    EXPECT_EQ(h.state(), SpeechRecognitionState::listening); // the newer session's speech is not stopped
+    EXPECT_TRUE(h.keepAwake.holding);
+    h.video->hangDispose->complete();
+    second->dispose();
+}
+
+TEST_F(PromptingSessionFlow, DisposeWithoutExitEndsTheSessionOnceAndReleases)
+{
+    auto session = listeningSession();
+    session->dispose();
+    session->dispose();
+    h.settle();
+    h.advanceMs(200);
+    EXPECT_EQ(h.analytics->ends, QStringList{QStringLiteral("dispose pauses=0 resumes=1")});
+    EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
+    EXPECT_FALSE(h.keepAwake.holding);
+    EXPECT_EQ(h.container->read(prompterOnScreenOwnerProvider), nullptr);
+}
+
+TEST_F(PromptingSessionFlow, BackgroundStopsListeningOnceForTwoNotices)
+{
+    auto session = listeningSession();
+    const int starts = h.platform.worker().stops;
+    session->onAppLifecycleChanged(AppLifecycleState::hidden);
+    session->onAppLifecycleChanged(AppLifecycleState::paused);
+    h.settle();
+    EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
+    EXPECT_EQ(h.platform.worker().stops, starts + 1);
+    EXPECT_FALSE(h.keepAwake.holding);
+    session->onAppLifecycleChanged(AppLifecycleState::resumed);
+    EXPECT_TRUE(h.container->read(prompterControlsVisibleProvider));
+}
+
+TEST_F(PromptingSessionFlow, ToggleWhileListeningPausesAndCounts)
+{
+    auto session = listeningSession();
+    QFuture<void> paused = session->toggleVoiceFollow();
+    h.settle();
+    ASSERT_TRUE(waitUntilFinished(paused));
+    EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
+    EXPECT_EQ(session->counters().pauseCount, 1);
+    EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
+}
+
+TEST_F(PromptingSessionFlow, MicrophoneRefusalsShowTheirSnackAndStayIdle)
+{
+    struct Case {
+        QString status;
+        bool dialogAnswer;
+        QString snack;
+        bool hasAction;
+    };
+    const QString denied = QStringLiteral(
+        "Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again.");
+    const std::vector<Case> cases = {
+        {QStringLiteral("denied"), true, denied, true},
+        {QStringLiteral("restricted"), true,
+         QStringLiteral("Microphone access is restricted by the system (for example, parental controls), so it can't "
+                        "be used."),
+         false},
+        {QStringLiteral("notDetermined"), false, QString(), false}, // "Not now"
+        {QStringLiteral("notDetermined"), true, denied, true},      // "Continue", then refused
+    };
+    auto session = h.open(host);
+    h.settle();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        host.snacks.clear();
+        host.dialogs.clear();
+        host.dialogAnswer = c.dialogAnswer;
+        h.microphone.status = c.status;
+        QFuture<void> toggled = session->toggleVoiceFollow();
+        h.settle();
+        ASSERT_TRUE(waitUntilFinished(toggled));
+        EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
+        EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
+        if (c.status == QStringLiteral("notDetermined"))
+            EXPECT_EQ(host.dialogs, QStringList{QStringLiteral("voice-follow prompting")});
+        if (c.snack.isEmpty()) {
+            EXPECT_TRUE(host.snacks.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(host.snacks.size(), 1);
+        EXPECT_EQ(host.snacks[0].text, c.snack);
+        EXPECT_EQ(!host.snacks[0].actionLabel.isEmpty(), c.hasAction);
+        if (c.hasAction) {
+            EXPECT_EQ(host.snacks[0].actionLabel, QStringLiteral("Open System Settings"));
+            host.snacks[0].action();
+            h.settle();
+            EXPECT_GE(h.microphone.settingsOpened, 1);
+        }
+    }
+}
+
+TEST_F(PromptingSessionFlow, StartFailureInPreparingIsReportedAndRetryStartsCleanly)
+{
+    auto session = h.open(host);
+    h.settle();
+    h.platform.modelError = QStringLiteral("No audio input device available");
+    LogCapture log;
+    QFuture<void> toggled = session->toggleVoiceFollow();
+    h.settle();
+    ASSERT_TRUE(waitUntilFinished(toggled));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Speech] Prompter start failed during preparing: ")));
+    EXPECT_EQ(h.state(), SpeechRecognitionState::error);
+    EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
+
+    h.platform.modelError.reset();
+    QFuture<void> retried = session->toggleVoiceFollow();
+    h.settle();
+    h.advanceMs(3100);
+    h.settle();
+    ASSERT_TRUE(waitUntilFinished(retried));
+    EXPECT_EQ(h.state(), SpeechRecognitionState::listening);
+}
+
+TEST_F(PromptingSessionFlow, StopDuringTheCountdownCancelsTheStart)
+{
+    auto session = h.open(host);
+    h.settle();
+    QFuture<void> toggled = session->toggleVoiceFollow();
+    h.settle();
+    ASSERT_EQ(h.phaseOf(session), PrompterStartPhase::countdown);
+    QFuture<void> stopped = session->handlePrimaryStop();
+    h.settle();
+    ASSERT_TRUE(waitUntilFinished(stopped));
+    ASSERT_TRUE(waitUntilFinished(toggled));
+    EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
+    EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
+}
+
+TEST(PromptingSessionNoScript, ShowsTheMessageAndClosesAfterTakingAnEpoch)
+{
+    SessionHarness h(std::nullopt);
+    FakeHost host;
+    auto session = h.open(host);
+    h.settle();
+    EXPECT_EQ(host.snackTexts(), QStringList{QStringLiteral("No script selected")});
+    EXPECT_EQ(host.closes, 1);
+    EXPECT_GT(session->sessionEpochCopy(), 0);
+    EXPECT_FALSE(session->isPrepared());
+}
+
+} // namespace
