@@ -436,6 +436,25 @@
     </message>
 </context>
 <context>
+    <name>MicrophoneExplanationDialog</name>
+    <message>
+        <source>Microphone access needed</source>
+        <translation>マイクの使用が必要です</translation>
+    </message>
+    <message>
+        <source>Oratelle needs microphone access for %1. It is only enabled when you tap the related feature and is not collected in the background.</source>
+        <translation>Oratelle は %1 のためにマイクを使用します。関連機能をタップしたときだけ有効になり、バックグラウンドで継続的に収集することはありません。</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>今はしない</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>続行</translation>
+    </message>
+</context>
+<context>
     <name>MirrorModeLabel</name>
     <message>
         <source>Script: normal</source>
@@ -837,6 +856,37 @@
     <message>
         <source>Retry</source>
         <translation>再試行</translation>
+    </message>
+</context>
+<context>
+    <name>TeleprompterSession</name>
+    <message>
+        <source>Voice following stopped. Reopen the prompter to try again.</source>
+        <translation>音声追従が停止しました。プロンプターを開き直して再試行してください。</translation>
+    </message>
+    <message>
+        <source>No script selected</source>
+        <translation>台本が選択されていません</translation>
+    </message>
+    <message>
+        <source>Microphone access is restricted by the system (for example, parental controls), so it can&apos;t be used.</source>
+        <translation>マイク権限がシステムによって制限されています（例: ペアレンタルコントロール）。利用できません。</translation>
+    </message>
+    <message>
+        <source>Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again.</source>
+        <translation>マイク権限が拒否されました。システム設定で Oratelle のマイク使用を許可してから、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>システム設定を開く</translation>
+    </message>
+    <message>
+        <source>voice-follow prompting</source>
+        <translation>音声追従プロンプト</translation>
+    </message>
+    <message>
+        <source>Recording ended</source>
+        <translation>録画は終了しました</translation>
     </message>
 </context>
 </TS>

@@ -436,6 +436,25 @@
     </message>
 </context>
 <context>
+    <name>MicrophoneExplanationDialog</name>
+    <message>
+        <source>Microphone access needed</source>
+        <translation>需要使用麦克风</translation>
+    </message>
+    <message>
+        <source>Oratelle needs microphone access for %1. It is only enabled when you tap the related feature and is not collected in the background.</source>
+        <translation>Oratelle 需要使用麦克风，用于%1。仅在你主动点击相关功能时启用，不会在后台持续采集。</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>暂不</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>继续</translation>
+    </message>
+</context>
+<context>
     <name>MirrorModeLabel</name>
     <message>
         <source>Script: normal</source>
@@ -837,6 +856,37 @@
     <message>
         <source>Retry</source>
         <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>TeleprompterSession</name>
+    <message>
+        <source>Voice following stopped. Reopen the prompter to try again.</source>
+        <translation>语音跟随已停止，请重新进入提词器后重试。</translation>
+    </message>
+    <message>
+        <source>No script selected</source>
+        <translation>未选择文稿</translation>
+    </message>
+    <message>
+        <source>Microphone access is restricted by the system (for example, parental controls), so it can&apos;t be used.</source>
+        <translation>麦克风权限受到系统限制（如家长控制），无法使用。</translation>
+    </message>
+    <message>
+        <source>Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again.</source>
+        <translation>麦克风权限已被拒绝。请在系统设置中允许 Oratelle 使用麦克风后重试。</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>打开系统设置</translation>
+    </message>
+    <message>
+        <source>voice-follow prompting</source>
+        <translation>语音跟随提词</translation>
+    </message>
+    <message>
+        <source>Recording ended</source>
+        <translation>录像已结束</translation>
     </message>
 </context>
 </TS>

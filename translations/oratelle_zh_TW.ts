@@ -436,6 +436,25 @@
     </message>
 </context>
 <context>
+    <name>MicrophoneExplanationDialog</name>
+    <message>
+        <source>Microphone access needed</source>
+        <translation>需要使用麥克風</translation>
+    </message>
+    <message>
+        <source>Oratelle needs microphone access for %1. It is only enabled when you tap the related feature and is not collected in the background.</source>
+        <translation>Oratelle 需要使用麥克風，用於%1。僅在你主動點擊相關功能時啟用，不會在背景持續採集。</translation>
+    </message>
+    <message>
+        <source>Not now</source>
+        <translation>暫不</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>繼續</translation>
+    </message>
+</context>
+<context>
     <name>MirrorModeLabel</name>
     <message>
         <source>Script: normal</source>
@@ -837,6 +856,37 @@
     <message>
         <source>Retry</source>
         <translation>重試</translation>
+    </message>
+</context>
+<context>
+    <name>TeleprompterSession</name>
+    <message>
+        <source>Voice following stopped. Reopen the prompter to try again.</source>
+        <translation>語音跟隨已停止，請重新進入提詞器後重試。</translation>
+    </message>
+    <message>
+        <source>No script selected</source>
+        <translation>未選擇文稿</translation>
+    </message>
+    <message>
+        <source>Microphone access is restricted by the system (for example, parental controls), so it can&apos;t be used.</source>
+        <translation>麥克風權限受到系統限制（如家長控制），無法使用。</translation>
+    </message>
+    <message>
+        <source>Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again.</source>
+        <translation>麥克風權限已被拒絕。請在系統設定中允許 Oratelle 使用麥克風後重試。</translation>
+    </message>
+    <message>
+        <source>Open System Settings</source>
+        <translation>開啟系統設定</translation>
+    </message>
+    <message>
+        <source>voice-follow prompting</source>
+        <translation>語音跟隨提詞</translation>
+    </message>
+    <message>
+        <source>Recording ended</source>
+        <translation>錄影已結束</translation>
     </message>
 </context>
 </TS>

@@ -5,6 +5,7 @@
 #include "core/EngineMessengerProvider.h"
 #include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
+#include "core/ui/DesktopWindowControl.h"
 #include "library/ScriptProviders.h"
 #include "settings/SettingsStore.h"
 #include "speech/permission/MacOSMicrophonePermission.h"
@@ -296,6 +297,15 @@ void TeleprompterSession::rewindPrompter()
     ++m_counters.rewindCount;
     if (m_follow)
         m_follow->rewindBySpeechRate();
+}
+
+QFuture<void> TeleprompterSession::toggleTopStripFromPrompter()
+{
+    Completer<void> done;
+    toggleTopStripPreset(m_container, m_container.read(engineMessengerProvider),
+                         m_disposed ? QPointer<QObject>() : QPointer<QObject>(m_lifetime.get()),
+                         [done]() mutable { done.complete(); });
+    return done.future();
 }
 
 // ---- preparation, microphone and prewarm ----------------------------------------------------
@@ -892,6 +902,7 @@ void TeleprompterSession::dispose()
     }
     m_latestObservation.reset();
     onLatestObservationChanged = nullptr;
+    m_lifetime.reset();
     m_prewarmTimer.reset();
 }
 

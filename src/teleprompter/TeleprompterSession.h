@@ -19,6 +19,7 @@
 #include "teleprompter/PrompterStartCoordinator.h"
 
 #include <QFuture>
+#include <QObject>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -92,6 +93,8 @@ public:
     void onAppLifecycleChanged(AppLifecycleState state);
     void rewindPrompter();
     QFuture<void> setKeepScreenAwake(bool enabled) { return m_keepAwake.setKeepScreenAwake(enabled); }
+    // The chrome's dock and restore: the home's top-strip toggle, flipped only while mounted.
+    QFuture<void> toggleTopStripFromPrompter();
 
     // What the screen draws.
     const std::shared_ptr<PrompterStartCoordinator> &startCoordinator() const { return m_startCoordinator; }
@@ -173,6 +176,7 @@ private:
     std::vector<ProviderSubscription> m_subscriptions;
     std::vector<ProviderSubscription> m_outputSubscriptions;
     std::shared_ptr<int> m_ownerToken;
+    std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>(); // gone with the disposal
     AppLifecycleState m_lifecycle = AppLifecycleState::resumed;
 
     bool m_prepared = false;

@@ -2,6 +2,9 @@
 // session epoch, background stops, microphone refusals and start failures.
 #include "PromptingSessionTestSupport.h"
 
+#include "core/ui/DesktopWindowControl.h"
+#include "core/ui/MenuCommandRegistry.h"
+
 using namespace sessiontest;
 using followtest::LogCapture;
 
@@ -229,6 +232,28 @@ TEST_F(PromptingSessionFlow, StopDuringTheCountdownCancelsTheStart)
     ASSERT_TRUE(waitUntilFinished(toggled));
     EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
     EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
+}
+
+TEST_F(PromptingSessionFlow, TopStripToggleDocksAndRestoresWhileMounted)
+{
+    QStringList commands;
+    MethodChannel(desktopWindowControlChannel, &h.microphone.host)
+        .setMethodCallHandler([&](const MethodCall &call, MethodResultCallback respond) {
+            commands << call.method;
+            respond(MethodResult::success());
+        });
+    auto session = h.open(host);
+    h.settle();
+    for (bool expected : {true, false}) {
+        QFuture<void> toggled = session->toggleTopStripFromPrompter();
+        ASSERT_TRUE(waitUntilFinished(toggled));
+        EXPECT_EQ(h.container->read(mainWindowTopStripActiveProvider), expected);
+    }
+    EXPECT_EQ(commands, (QStringList{QStringLiteral("enterTopStripPreset"), QStringLiteral("exitTopStripPreset")}));
+    session->dispose();
+    QFuture<void> late = session->toggleTopStripFromPrompter();
+    ASSERT_TRUE(waitUntilFinished(late));
+    EXPECT_FALSE(h.container->read(mainWindowTopStripActiveProvider));
 }
 
 TEST(PromptingSessionNoScript, ShowsTheMessageAndClosesAfterTakingAnEpoch)
