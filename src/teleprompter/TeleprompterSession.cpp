@@ -838,14 +838,8 @@ QFuture<void> TeleprompterSession::releaseSessionResources(std::shared_ptr<ExitR
     }
     if (current()) {
         try {
-            {
-                const auto pending = m_keepAwake.releaseKeepAwakeOnce();
-                co_await pending;
-            }
-            {
-                const auto pending = withTimeout(stopForegroundService(), stopLimitMs, m_timers);
-                co_await pending;
-            }
+            const auto released = releaseKeepAwakeAndForeground();
+            co_await released;
         } catch (...) {
             logWarning(QStringLiteral("Exit foreground service stop failed: ") + errorText(std::current_exception()),
                        settingsTag);
@@ -906,6 +900,16 @@ void TeleprompterSession::dispose()
     m_prewarmTimer.reset();
 }
 
+// The keep-awake release (bounded by the handle), then the foreground service, bounded at 3 s.
+QFuture<void> TeleprompterSession::releaseKeepAwakeAndForeground()
+{
+    auto self = shared_from_this();
+    const auto released = m_keepAwake.releaseKeepAwakeOnce();
+    co_await released;
+    const auto stopped = withTimeout(stopForegroundService(), stopLimitMs, m_timers);
+    co_await stopped;
+}
+
 QFuture<void> TeleprompterSession::releaseOnDispose()
 {
     auto self = shared_from_this();
@@ -926,14 +930,8 @@ QFuture<void> TeleprompterSession::releaseOnDispose()
         logWarning(QStringLiteral("Dispose video session failed: ") + errorText(std::current_exception()), settingsTag);
     }
     try {
-        {
-            const auto pending = m_keepAwake.releaseKeepAwakeOnce();
-            co_await pending;
-        }
-        {
-            const auto pending = withTimeout(stopForegroundService(), stopLimitMs, m_timers);
-            co_await pending;
-        }
+        const auto released = releaseKeepAwakeAndForeground();
+        co_await released;
     } catch (...) {
         logWarning(QStringLiteral("Dispose wakelock/foreground failed: ") + errorText(std::current_exception()),
                    settingsTag);

@@ -17,14 +17,12 @@ protected:
     std::shared_ptr<TeleprompterSession> listeningSession()
     {
         auto session = h.open(host);
-        h.settle();
-        EXPECT_TRUE(session->isPrepared());
+        EXPECT_TRUE(h.settleUntil([&] { return session->isPrepared(); }));
         QFuture<void> toggled = session->toggleVoiceFollow();
-        h.settle();
+        EXPECT_TRUE(h.settleUntil([&] { return h.phaseOf(session) == PrompterStartPhase::countdown; }));
         h.advanceMs(3100);
-        EXPECT_TRUE(waitUntilFinished(toggled));
-        h.settle();
-        EXPECT_EQ(h.state(), SpeechRecognitionState::listening);
+        EXPECT_TRUE(h.settleUntil([&] { return toggled.isFinished(); }));
+        EXPECT_TRUE(h.settleUntil([&] { return h.state() == SpeechRecognitionState::listening; }));
         return session;
     }
 
@@ -49,8 +47,7 @@ TEST_F(PromptingSessionFlow, PreparesStartsAndStopsAfterTheGuardWindow)
 
     h.platform.clock->advanceMs(1200);
     QFuture<void> stopped = session->handlePrimaryStop();
-    h.settle();
-    ASSERT_TRUE(waitUntilFinished(stopped));
+    ASSERT_TRUE(h.settleUntil([&] { return stopped.isFinished(); }));
     EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
     EXPECT_TRUE(h.container->read(prompterControlsVisibleProvider));
     EXPECT_FALSE(h.keepAwake.holding);
@@ -66,9 +63,7 @@ TEST_F(PromptingSessionFlow, ExitWithAHangingSpeechStopGoesOnAfterItsLimit)
     h.settle();
     EXPECT_EQ(host.closes, 1);
     EXPECT_EQ(h.container->read(prompterOnScreenOwnerProvider), nullptr);
-    h.advanceMs(2 * TeleprompterSession::stopLimitMs + 100);
-    h.settle();
-    ASSERT_TRUE(waitUntil([&] { return !session->pendingExitFuture(); }));
+    ASSERT_TRUE(h.advanceUntil([&] { return !session->pendingExitFuture(); }));
     EXPECT_TRUE(log.contains(QStringLiteral("Exit stopRecognition failed: timed out after 3000 ms")));
     EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
     EXPECT_FALSE(h.keepAwake.holding);
@@ -97,9 +92,7 @@ TEST_F(PromptingSessionFlow, ASecondSessionPreparingWhileTheFirstReleasesKeepsIt
     second->setUp();
     second->setKeepScreenAwake(true);
     h.settle();
-    h.advanceMs(TeleprompterSession::videoDisposeLimitMs + 100);
-    h.settle();
-    ASSERT_TRUE(waitUntil([&] { return !first->pendingExitFuture(); }));
+    ASSERT_TRUE(h.advanceUntil([&] { return !first->pendingExitFuture(); }));
     EXPECT_TRUE(log.contains(QStringLiteral("Exit dispose video session timed out, continuing")));
     EXPECT_TRUE(log.contains(QStringLiteral("Exit cleanup skipped: session epoch changed (new session active)")));
     EXPECT_EQ(h.analytics->ends, QStringList{QStringLiteral("exit pauses=0 resumes=1")});
@@ -114,8 +107,7 @@ TEST_F(PromptingSessionFlow, DisposeWithoutExitEndsTheSessionOnceAndReleases)
     auto session = listeningSession();
     session->dispose();
     session->dispose();
-    h.settle();
-    h.advanceMs(200);
+    ASSERT_TRUE(h.advanceUntil([&] { return h.state() == SpeechRecognitionState::idle && !h.keepAwake.holding; }));
     EXPECT_EQ(h.analytics->ends, QStringList{QStringLiteral("dispose pauses=0 resumes=1")});
     EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
     EXPECT_FALSE(h.keepAwake.holding);
@@ -128,7 +120,7 @@ TEST_F(PromptingSessionFlow, BackgroundStopsListeningOnceForTwoNotices)
     const int starts = h.platform.worker().stops;
     session->onAppLifecycleChanged(AppLifecycleState::hidden);
     session->onAppLifecycleChanged(AppLifecycleState::paused);
-    h.settle();
+    ASSERT_TRUE(h.settleUntil([&] { return h.state() == SpeechRecognitionState::idle && !h.keepAwake.holding; }));
     EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
     EXPECT_EQ(h.platform.worker().stops, starts + 1);
     EXPECT_FALSE(h.keepAwake.holding);
@@ -140,8 +132,7 @@ TEST_F(PromptingSessionFlow, ToggleWhileListeningPausesAndCounts)
 {
     auto session = listeningSession();
     QFuture<void> paused = session->toggleVoiceFollow();
-    h.settle();
-    ASSERT_TRUE(waitUntilFinished(paused));
+    ASSERT_TRUE(h.settleUntil([&] { return paused.isFinished(); }));
     EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
     EXPECT_EQ(session->counters().pauseCount, 1);
     EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
@@ -167,7 +158,7 @@ TEST_F(PromptingSessionFlow, MicrophoneRefusalsShowTheirSnackAndStayIdle)
         {QStringLiteral("notDetermined"), true, denied, true},      // "Continue", then refused
     };
     auto session = h.open(host);
-    h.settle();
+    ASSERT_TRUE(h.settleUntil([&] { return session->isPrepared(); }));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status.toStdString());
         host.snacks.clear();
@@ -175,8 +166,7 @@ TEST_F(PromptingSessionFlow, MicrophoneRefusalsShowTheirSnackAndStayIdle)
         host.dialogAnswer = c.dialogAnswer;
         h.microphone.status = c.status;
         QFuture<void> toggled = session->toggleVoiceFollow();
-        h.settle();
-        ASSERT_TRUE(waitUntilFinished(toggled));
+        ASSERT_TRUE(h.settleUntil([&] { return toggled.isFinished(); }));
         EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
         EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
         if (c.status == QStringLiteral("notDetermined"))
@@ -191,8 +181,7 @@ TEST_F(PromptingSessionFlow, MicrophoneRefusalsShowTheirSnackAndStayIdle)
         if (c.hasAction) {
             EXPECT_EQ(host.snacks[0].actionLabel, QStringLiteral("Open System Settings"));
             host.snacks[0].action();
-            h.settle();
-            EXPECT_GE(h.microphone.settingsOpened, 1);
+            EXPECT_TRUE(h.settleUntil([&] { return h.microphone.settingsOpened >= 1; }));
         }
     }
 }
@@ -200,36 +189,31 @@ TEST_F(PromptingSessionFlow, MicrophoneRefusalsShowTheirSnackAndStayIdle)
 TEST_F(PromptingSessionFlow, StartFailureInPreparingIsReportedAndRetryStartsCleanly)
 {
     auto session = h.open(host);
-    h.settle();
+    ASSERT_TRUE(h.settleUntil([&] { return session->isPrepared(); }));
     h.platform.modelError = QStringLiteral("No audio input device available");
     LogCapture log;
     QFuture<void> toggled = session->toggleVoiceFollow();
-    h.settle();
-    ASSERT_TRUE(waitUntilFinished(toggled));
+    ASSERT_TRUE(h.settleUntil([&] { return toggled.isFinished(); }));
     EXPECT_TRUE(log.contains(QStringLiteral("[Speech] Prompter start failed during preparing: ")));
     EXPECT_EQ(h.state(), SpeechRecognitionState::error);
     EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
 
     h.platform.modelError.reset();
     QFuture<void> retried = session->toggleVoiceFollow();
-    h.settle();
+    ASSERT_TRUE(h.settleUntil([&] { return h.phaseOf(session) == PrompterStartPhase::countdown; }));
     h.advanceMs(3100);
-    h.settle();
-    ASSERT_TRUE(waitUntilFinished(retried));
-    EXPECT_EQ(h.state(), SpeechRecognitionState::listening);
+    ASSERT_TRUE(h.settleUntil([&] { return retried.isFinished(); }));
+    EXPECT_TRUE(h.settleUntil([&] { return h.state() == SpeechRecognitionState::listening; }));
 }
 
 TEST_F(PromptingSessionFlow, StopDuringTheCountdownCancelsTheStart)
 {
     auto session = h.open(host);
-    h.settle();
+    ASSERT_TRUE(h.settleUntil([&] { return session->isPrepared(); }));
     QFuture<void> toggled = session->toggleVoiceFollow();
-    h.settle();
-    ASSERT_EQ(h.phaseOf(session), PrompterStartPhase::countdown);
+    ASSERT_TRUE(h.settleUntil([&] { return h.phaseOf(session) == PrompterStartPhase::countdown; }));
     QFuture<void> stopped = session->handlePrimaryStop();
-    h.settle();
-    ASSERT_TRUE(waitUntilFinished(stopped));
-    ASSERT_TRUE(waitUntilFinished(toggled));
+    ASSERT_TRUE(h.settleUntil([&] { return stopped.isFinished() && toggled.isFinished(); }));
     EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
     EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
 }
@@ -243,7 +227,7 @@ TEST_F(PromptingSessionFlow, TopStripToggleDocksAndRestoresWhileMounted)
             respond(MethodResult::success());
         });
     auto session = h.open(host);
-    h.settle();
+    ASSERT_TRUE(h.settleUntil([&] { return session->isPrepared(); }));
     for (bool expected : {true, false}) {
         QFuture<void> toggled = session->toggleTopStripFromPrompter();
         ASSERT_TRUE(waitUntilFinished(toggled));
@@ -261,7 +245,7 @@ TEST(PromptingSessionNoScript, ShowsTheMessageAndClosesAfterTakingAnEpoch)
     SessionHarness h(std::nullopt);
     FakeHost host;
     auto session = h.open(host);
-    h.settle();
+    ASSERT_TRUE(h.settleUntil([&] { return host.closes == 1; }));
     EXPECT_EQ(host.snackTexts(), QStringList{QStringLiteral("No script selected")});
     EXPECT_EQ(host.closes, 1);
     EXPECT_GT(session->sessionEpochCopy(), 0);

@@ -136,7 +136,8 @@ class SessionHarness
 {
 public:
     explicit SessionHarness(std::optional<OraScript> script = scriptNamed(QStringLiteral("Talk"),
-                                                                        QStringLiteral("hello world this is a test")))
+                                                                        QStringLiteral("hello world this is a test")),
+                            std::vector<ProviderOverride> extra = {})
     {
         KeepAwakeSerializer::clearOwner();
         auto store = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
@@ -144,7 +145,7 @@ public:
         environment.timers = platform.timers.get();
         environment.clock = platform.clock.get();
         environment.workerFactory = workers.factory();
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             sharedPreferencesProvider.overrideWithValue(store),
             speechClockProvider.overrideWithValue(platform.clock),
             speechTimerSchedulerProvider.overrideWithValue(platform.timers),
@@ -158,7 +159,9 @@ public:
             selectedScriptProvider.overrideWithValue(script),
             prompterVideoRecordingProvider.overrideWithValue(video),
             prompterSessionAnalyticsProvider.overrideWithValue(analytics),
-        });
+        };
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        container = std::make_unique<ProviderContainer>(overrides);
     }
     ~SessionHarness()
     {
@@ -184,6 +187,25 @@ public:
             driver.pumpUntilSettled();
             drainEvents();
         }
+    }
+    // Pumps frames and the event loop until condition holds (work on other threads takes real time).
+    bool settleUntil(const std::function<bool()> &condition)
+    {
+        return waitUntil([&] {
+            driver.pumpUntilSettled();
+            QCoreApplication::processEvents();
+            return condition();
+        });
+    }
+    // Moves fake time in 100 ms steps until condition holds.
+    bool advanceUntil(const std::function<bool()> &condition)
+    {
+        return waitUntil([&] {
+            platform.timers->advanceMs(100);
+            driver.pumpUntilSettled();
+            QCoreApplication::processEvents();
+            return condition();
+        });
     }
     void advanceMs(int ms)
     {

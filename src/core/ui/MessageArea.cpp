@@ -38,7 +38,8 @@ void MessageArea::setContent(QWidget *content)
         m_bar->raise();
 }
 
-void MessageArea::showMessage(const QString &text, const QString &actionLabel, std::function<void()> action)
+void MessageArea::showMessage(const QString &text, const QString &actionLabel, std::function<void()> action,
+                              bool stayUntilUsed)
 {
     hideMessage();
     auto *bar = new QFrame(this);
@@ -48,6 +49,7 @@ void MessageArea::showMessage(const QString &text, const QString &actionLabel, s
     // Inverse surface colours, as message bars usually have.
     palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Base));
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Base)); // the action reads on the dark bar
     bar->setPalette(palette);
     bar->setFrameShape(QFrame::NoFrame);
     auto *row = new QHBoxLayout(bar);
@@ -71,6 +73,8 @@ void MessageArea::showMessage(const QString &text, const QString &actionLabel, s
     placeBar();
     bar->show();
     bar->raise();
+    if (stayUntilUsed && !actionLabel.isEmpty())
+        return;
     TimerScheduler &timers = m_timers ? *m_timers : defaultTimers();
     QPointer<MessageArea> self(this);
     m_hideTimer = timers.singleShot(displayMs, [self] {
@@ -112,13 +116,20 @@ void MessageArea::resizeEvent(QResizeEvent *event)
     placeBar();
 }
 
+void MessageArea::setBarPlacement(int sideMargin, int bottomMargin, bool fillWidth)
+{
+    m_sideMargin = sideMargin;
+    m_bottomMargin = bottomMargin;
+    m_fillWidth = fillWidth;
+    placeBar();
+}
+
 void MessageArea::placeBar()
 {
     if (!m_bar)
         return;
-    const int margin = 12;
-    const int barWidth = qMin(width() - 2 * margin, 560);
-    m_bar->setFixedWidth(qMax(barWidth, 120));
+    const int available = width() - 2 * m_sideMargin;
+    m_bar->setFixedWidth(qMax(m_fillWidth ? available : qMin(available, 560), 120));
     m_bar->adjustSize();
-    m_bar->move((this->width() - m_bar->width()) / 2, height() - m_bar->height() - margin);
+    m_bar->move((this->width() - m_bar->width()) / 2, height() - m_bar->height() - m_bottomMargin);
 }

@@ -29,9 +29,13 @@ public:
     // Timers for the display time; Qt timers unless a test injects its own.
     void setTimerScheduler(TimerScheduler *timers) { m_timers = timers; }
 
-    // Replaces a bar already shown.
+    // Replaces a bar already shown. stayUntilUsed keeps a bar with an action until it is used,
+    // hidden or replaced.
     void showMessage(const QString &text, const QString &actionLabel = QString(),
-                     std::function<void()> action = {});
+                     std::function<void()> action = {}, bool stayUntilUsed = false);
+    // Where bars float: sideMargin from the sides (and as wide as that leaves when fillWidth),
+    // bottomMargin above the bottom. Defaults: 12, 12, at most 560 px wide.
+    void setBarPlacement(int sideMargin, int bottomMargin, bool fillWidth);
     void hideMessage();
     QFrame *currentBar() const { return m_bar; }
     QString currentText() const;
@@ -49,4 +53,7 @@ private:
     QPointer<QFrame> m_bar;
     TimerScheduler *m_timers = nullptr;
     std::unique_ptr<Timer> m_hideTimer;
+    int m_sideMargin = 12;
+    int m_bottomMargin = 12;
+    bool m_fillWidth = false;
 };

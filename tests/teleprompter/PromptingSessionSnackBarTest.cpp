@@ -1,0 +1,58 @@
+// The prompter snack bar on the page's message area: margins above the controls, a bar with an
+// action stays until used, one without leaves after 4 s.
+#include "TestWait.h"
+#include "core/Clock.h"
+#include "core/ui/MessageArea.h"
+#include "teleprompter/ui/PrompterSnackBar.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PromptingSessionSnackBar, PlacedAboveTheControlsAndKeptWhileItHasAnAction)
+{
+    FakeTimerScheduler timers;
+    auto *content = new QWidget;
+    MessageArea area(content);
+    area.setTimerScheduler(&timers);
+    area.resize(800, 500);
+    area.show();
+
+    struct Case {
+        bool controlsVisible;
+        int bottomGap;
+    } cases[] = {{true, 104}, {false, 20}};
+    for (const Case &c : cases) {
+        showPrompterSnack(area, PrompterSnack{QStringLiteral("No script selected"), QString(), {}}, c.controlsVisible);
+        QFrame *bar = area.currentBar();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(area.height() - (bar->y() + bar->height()), c.bottomGap);
+        EXPECT_EQ(bar->x(), PrompterSnack::sideMargin);
+        EXPECT_EQ(bar->width(), area.width() - 2 * PrompterSnack::sideMargin);
+    }
+    timers.advanceMs(PrompterSnack::durationMs);
+    EXPECT_EQ(area.currentBar(), nullptr);
+
+    int used = 0;
+    showPrompterSnack(area,
+                      PrompterSnack{QStringLiteral("Microphone access was denied. Allow Oratelle to use the microphone "
+                                                   "in System Settings, then try again."),
+                                    QStringLiteral("Open System Settings"), [&] { ++used; }},
+                      true);
+    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    area.grab().save(folder + QStringLiteral("/prompting-session-snack-bar.png"));
+    timers.advanceMs(10 * PrompterSnack::durationMs);
+    ASSERT_NE(area.currentBar(), nullptr); // stays until used
+    auto *action = area.currentBar()->findChild<QPushButton *>(QStringLiteral("snack-bar-action"));
+    ASSERT_NE(action, nullptr);
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_EQ(used, 1);
+    EXPECT_EQ(area.currentBar(), nullptr);
+}
+
+} // namespace
