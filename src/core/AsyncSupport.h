@@ -10,9 +10,10 @@
 // A co_await on an unfinished future suspends until it finishes, then resumes from the
 // event loop of the thread that awaited (never inside the code that completed it). A failed
 // future rethrows its exception at the co_await; a future that was abandoned (its promise
-// dropped unfinished) throws FutureAbandonedError. An exception that leaves a coroutine
-// fails its future. Member coroutines must keep their object alive across awaits
-// (hold a shared_ptr to it in a local).
+// dropped unfinished) throws FutureAbandonedError (but see Completer for the application's
+// teardown). An exception that leaves a coroutine fails its future. Member coroutines must
+// keep their object alive across awaits (hold a shared_ptr to it in a local).
+#include "core/AppTeardown.h"
 #include "core/StateError.h" // errorText
 #include "core/Timers.h"
 
@@ -154,14 +155,18 @@ QFuture<T> failedFuture(std::exception_ptr error)
     return promise.future();
 }
 
-// A promise that copies share: the first completion wins, later ones are ignored.
+// A promise that copies share: the first completion wins, later ones are ignored. When the last
+// copy goes unfinished, the future ends cancelled (co_await throws FutureAbandonedError), except
+// while the application object is being destroyed: the copy may then sit in an event Qt deletes
+// under its event queue's lock, where finishing a watched future deadlocks, and no event loop is
+// left to resume anything waiting on it. The future then stays unfinished.
 template<class T>
 class Completer
 {
 public:
-    Completer() : m_state(std::make_shared<State>()) { m_state->promise.start(); }
+    Completer() : m_state(std::make_shared<State>()) { m_state->promise->start(); }
 
-    QFuture<T> future() const { return m_state->promise.future(); }
+    QFuture<T> future() const { return m_state->promise->future(); }
     bool isCompleted() const { return m_state->done; }
 
     template<class U = T>
@@ -169,27 +174,32 @@ public:
     {
         if (std::exchange(m_state->done, true))
             return;
-        m_state->promise.addResult(std::forward<U>(value));
-        m_state->promise.finish();
+        m_state->promise->addResult(std::forward<U>(value));
+        m_state->promise->finish();
     }
     void complete() requires std::is_void_v<T>
     {
         if (std::exchange(m_state->done, true))
             return;
-        m_state->promise.finish();
+        m_state->promise->finish();
     }
     void completeError(std::exception_ptr error)
     {
         if (std::exchange(m_state->done, true))
             return;
-        m_state->promise.setException(std::move(error));
-        m_state->promise.finish();
+        m_state->promise->setException(std::move(error));
+        m_state->promise->finish();
     }
 
 private:
     struct State {
-        QPromise<T> promise;
+        std::unique_ptr<QPromise<T>> promise = std::make_unique<QPromise<T>>();
         bool done = false;
+        ~State()
+        {
+            if (!done && appTearingDown())
+                (void)promise.release(); // left unfinished on purpose, see above
+        }
     };
     std::shared_ptr<State> m_state;
 };

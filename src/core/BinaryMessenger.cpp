@@ -1,5 +1,6 @@
 #include "core/BinaryMessenger.h"
 
+#include "core/AppTeardown.h"
 #include "core/CrashCapture.h"
 #include "core/Log.h"
 
@@ -70,6 +71,10 @@ void MessageHub::setHandled(quint64 id, const QString &channel, bool handled)
 bool MessageHub::postToHandler(quint64 senderId, const QString &channel, const QString &targetName,
                                const std::function<void(BinaryMessenger *)> &work)
 {
+    // A message or reply dropped with the events Qt deletes at teardown (a "no handler" answer)
+    // must not post: Qt holds the event queue's lock there, and no event loop would run it.
+    if (appTearingDown())
+        return false;
     QMutexLocker lock(&m_mutex);
     for (quint64 id : m_handlers.value(channel)) {
         BinaryMessenger *endpoint = m_endpoints.value(id);
@@ -85,6 +90,8 @@ bool MessageHub::postToHandler(quint64 senderId, const QString &channel, const Q
 
 bool MessageHub::postTo(quint64 id, const std::function<void(BinaryMessenger *)> &work)
 {
+    if (appTearingDown()) // as in postToHandler
+        return false;
     QMutexLocker lock(&m_mutex);
     BinaryMessenger *endpoint = m_endpoints.value(id);
     if (!endpoint)

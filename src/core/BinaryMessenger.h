@@ -8,6 +8,7 @@
 // (the first one registered if several do); sendTo() names the endpoint. With no handler the
 // reply is std::nullopt ("no handler"), never an error. Every message and every reply is
 // delivered queued, on the receiving endpoint's thread, never inside the sender's call.
+// Nothing is delivered once the application object is being destroyed.
 //
 //   BinaryMessenger host(QStringLiteral("host"));
 //   BinaryMessenger mainEngine(QStringLiteral("main"));
@@ -49,6 +50,7 @@ private:
     void detach(quint64 id);
     void setHandled(quint64 id, const QString &channel, bool handled);
     // Finds the receiving endpoint and posts work to its thread; false when there is none.
+    // Both post nothing (false) once the application object is being destroyed.
     bool postToHandler(quint64 senderId, const QString &channel, const QString &targetName,
                        const std::function<void(BinaryMessenger *)> &work);
     // Posts work to an endpoint's thread if it still exists.
