@@ -3,8 +3,10 @@
 // script-tool tokenize --pack zh|en|ja TEXT
 // script-tool shortcut TEXT...
 // script-tool stats FILE
+// script-tool import FILE
+// script-tool export --format pdf|markdown|txt --title T [--description D] [--created ISO] [--updated ISO] FILE
 // Prints what the language layer makes of a script or a recognised text, how shortcut texts
-// read, or the editor's statistics of a file, as JSON on stdout.
+// read, the editor's statistics of a file, or a document as the app imports or exports it.
 // Files above 2 MiB are refused.
 #include "language/ChineseLanguagePack.h"
 #include "language/CompiledScriptJson.h"
@@ -21,8 +23,10 @@
 #include "core/Log.h"
 #include "core/ui/ShortcutBinding.h"
 #include "library/ScriptStats.h"
+#include "DocumentCommands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -31,6 +35,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -40,7 +45,10 @@ int usage()
                          "       script-tool compile --pack zh|en|ja FILE\n"
                          "       script-tool tokenize --pack zh|en|ja TEXT\n"
                          "       script-tool shortcut TEXT...\n"
-                         "       script-tool stats FILE\n");
+                         "       script-tool stats FILE\n"
+                         "       script-tool import FILE\n"
+                         "       script-tool export --format pdf|markdown|txt --title T [--description D]\n"
+                         "                          [--created ISO] [--updated ISO] FILE\n");
     return 2;
 }
 
@@ -127,11 +135,21 @@ void printJson(const QJsonObject &object)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QStringList rawArgs;
+    for (int i = 1; i < argc; ++i)
+        rawArgs.append(QString::fromLocal8Bit(argv[i]));
+    // Drawing (PDF export) needs a GUI application; without a display it runs offscreen.
+    if (documentCommandNeedsGui(rawArgs) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> app(documentCommandNeedsGui(rawArgs) ? new QGuiApplication(argc, argv)
+                                                                                 : new QCoreApplication(argc, argv));
     debugLogSink = [](const QString &) {};
-    const QStringList args = app.arguments().mid(1);
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
+    if (const std::optional<int> result = runDocumentCommand(args))
+        return *result;
     try {
         if (args.at(0) == QLatin1String("preprocess") && args.size() == 2) {
             QString text;

@@ -1,0 +1,69 @@
+#include "library/documents/DocumentImport.h"
+
+#include "core/BackgroundTask.h"
+#include "library/documents/DocumentImportErrors.h"
+#include "library/documents/DocumentImportFormat.h"
+#include "library/documents/DocxText.h"
+#include "library/documents/ImportCleanup.h"
+#include "library/documents/PdfText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+QString decodeUtf8Lenient(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &fileName)
+{
+    const QString extension = documentExtension(fileName);
+    if (!importableExtensions().contains(extension))
+        throw UnsupportedDocumentError(QStringLiteral("Unsupported document type: ") + extension);
+    const DocumentImportFormat format = importFormatForExtension(extension);
+    const ImportCleanupOptions options = cleanupPresetFor(format);
+    QString text;
+    switch (format) {
+    case DocumentImportFormat::txt:
+    case DocumentImportFormat::markdown:
+        text = cleanPlainText(decodeUtf8Lenient(bytes), options);
+        break;
+    case DocumentImportFormat::docx:
+        text = extractDocxText(bytes, options);
+        break;
+    case DocumentImportFormat::pdf:
+        text = extractPdfText(bytes, options);
+        break;
+    }
+    if (text.isEmpty())
+        throw DocumentFormatError(QStringLiteral("Imported document is empty"));
+    return {documentTitleFromFileName(fileName), text};
+}
+
+QByteArray readImportFileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DocumentImportError(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
+    if (file.size() > maxImportFileBytes)
+        throw DocumentImportError(QStringLiteral("Document is too large"));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw DocumentImportError(QStringLiteral("Cannot read file, path = '%1' (%2)").arg(path, file.errorString()));
+    return bytes;
+}
+
+ImportedDocument readDocumentFileNow(const QString &path)
+{
+    return extractDocumentTextNow(readImportFileBytes(path), documentBaseName(path));
+}
+
+QFuture<ImportedDocument> extractDocumentText(const QByteArray &bytes, const QString &fileName)
+{
+    return runInBackground([bytes, fileName] { return extractDocumentTextNow(bytes, fileName); });
+}
+
+QFuture<ImportedDocument> readDocumentFile(const QString &path)
+{
+    return runInBackground([path] { return readDocumentFileNow(path); });
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Reads a TXT, Markdown, DOCX or PDF document into an ImportedDocument. The file name's
+// extension decides the format; the bytes are never sniffed.
+#include "library/documents/ImportedDocument.h"
+
+#include <QByteArray>
+#include <QFuture>
+#include <QString>
+
+// Files above this size are refused before reading.
+inline constexpr qint64 maxImportFileBytes = 256ll * 1024 * 1024;
+
+// UTF-8 with each malformed sequence turned into one U+FFFD.
+QString decodeUtf8Lenient(const QByteArray &bytes);
+
+// Blocking forms; they run on any thread.
+ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &fileName);
+ImportedDocument readDocumentFileNow(const QString &path);
+
+// The same off the calling thread; the result arrives on the caller's event loop when awaited.
+QFuture<ImportedDocument> extractDocumentText(const QByteArray &bytes, const QString &fileName);
+QFuture<ImportedDocument> readDocumentFile(const QString &path);
+// The file's bytes (the same size limit and read errors as readDocumentFile).
+QByteArray readImportFileBytes(const QString &path);

@@ -1,0 +1,300 @@
+#include "library/documents/ImportCleanup.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+// Pattern white space as the import patterns mean it (the ECMAScript set). Qt's "\s" misses
+// U+00A0, U+3000 and U+FEFF, so the class is spelled out.
+#define IMPORT_SPACE_CLASS                                                                         \
+    "\\x{0009}-\\x{000D}\\x{0020}\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}" \
+    "\\x{205F}\\x{3000}\\x{FEFF}"
+
+bool isTrimSpace(char16_t c)
+{
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
+        || c == 0x3000 || c == 0xFEFF;
+}
+
+const QRegularExpression &hyphenBreakPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("(?<=[A-Za-z])-\\n[" IMPORT_SPACE_CLASS "]*(?=[A-Za-z])"));
+    return pattern;
+}
+
+const QRegularExpression &spaceRunPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(" {2,}"));
+    return pattern;
+}
+
+const QRegularExpression &bulletPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:[#>*-]|[•▪◦●]|(?:[0-9]+|[A-Za-z])[.)])[" IMPORT_SPACE_CLASS "]+"));
+    return pattern;
+}
+
+const QRegularExpression &pageNumberPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A(?:page[" IMPORT_SPACE_CLASS "]*[0-9]+|[0-9]+|[-–—]*[" IMPORT_SPACE_CLASS
+                       "]*[0-9]+[" IMPORT_SPACE_CLASS "]*[-–—]*)\\z"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QRegularExpression &spacePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("[" IMPORT_SPACE_CLASS "]+"));
+    return pattern;
+}
+
+const QRegularExpression &sentenceEndPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("[.!?。！？]\\z"));
+    return pattern;
+}
+
+// A short line without closing punctuation may be a running header or footer.
+bool isHeaderFooterCandidate(const QString &line)
+{
+    return line.size() <= 80 && !sentenceEndPattern().match(line).hasMatch()
+        && line.split(spacePattern()).size() <= 8;
+}
+
+// More than two occurrences: on two pages a line that merely stands once near each top stays.
+constexpr int repeatThreshold = 3;
+
+} // namespace
+
+ImportCleanupOptions cleanupPresetFor(DocumentImportFormat format)
+{
+    switch (format) {
+    case DocumentImportFormat::txt:
+    case DocumentImportFormat::docx:
+        return {.joinHyphenation = true, .mergeLines = true};
+    case DocumentImportFormat::markdown:
+        return {};
+    case DocumentImportFormat::pdf:
+        return {.joinHyphenation = true, .mergeLines = true, .stripHeadersFooters = true, .stripPageNumbers = true};
+    }
+    return {};
+}
+
+QString trimImportedText(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isTrimSpace(text.at(start).unicode()))
+        ++start;
+    while (end > start && isTrimSpace(text.at(end - 1).unicode()))
+        --end;
+    return (start == 0 && end == text.size()) ? text : text.mid(start, end - start);
+}
+
+QString trimImportedTextStart(const QString &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && isTrimSpace(text.at(start).unicode()))
+        ++start;
+    return start == 0 ? text : text.mid(start);
+}
+
+QString normalizeImportedText(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    out.replace(QChar(0x00A0), QLatin1Char(' '));
+    out.replace(QChar(0x3000), QLatin1Char(' '));
+    out.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    for (const char16_t invisible : {u'\u200B', u'\u200C', u'\u200D', u'\uFEFF', u'\u00AD'})
+        out.remove(QChar(invisible));
+    static const std::pair<char16_t, const char *> ligatures[] = {
+        {u'\uFB00', "ff"}, {u'\uFB01', "fi"}, {u'\uFB02', "fl"}, {u'\uFB03', "ffi"},
+        {u'\uFB04', "ffl"}, {u'\uFB05', "st"}, {u'\uFB06', "st"},
+    };
+    for (const auto &[ligature, spelled] : ligatures)
+        out.replace(QChar(ligature), QLatin1String(spelled));
+    return out;
+}
+
+QString joinHyphenatedWords(const QString &text)
+{
+    QString out = text;
+    return out.remove(hyphenBreakPattern());
+}
+
+QStringList splitCleanLines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = trimImportedText(line.replace(spaceRunPattern(), QStringLiteral(" ")));
+    return lines;
+}
+
+bool isBulletLine(const QString &line)
+{
+    return bulletPattern().match(line).hasMatch();
+}
+
+QString mergeLinesIntoParagraphs(const QString &text)
+{
+    const QStringList lines = splitCleanLines(text);
+    QStringList output;
+    QString current;
+    bool atBreak = true;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.isEmpty()) {
+            if (!current.isEmpty()) {
+                output.append(current);
+                current.clear();
+            }
+            if (!atBreak && !output.isEmpty())
+                output.append(QString());
+            atBreak = true;
+            continue;
+        }
+        QString candidate;
+        if (!current.isEmpty() && !isBulletLine(line)) {
+            candidate = current + QLatin1Char(' ') + trimImportedTextStart(line);
+        } else {
+            if (!current.isEmpty())
+                output.append(current);
+            candidate = line;
+        }
+        if (i == lines.size() - 1 || lines.at(i + 1).isEmpty()) {
+            output.append(candidate);
+            current.clear();
+        } else {
+            current = candidate;
+        }
+        atBreak = false;
+    }
+    if (!current.isEmpty())
+        output.append(current);
+    return tidyLines(output.join(QLatin1Char('\n')));
+}
+
+QString tidyLines(const QString &text)
+{
+    QStringList kept;
+    bool pendingBreak = false;
+    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
+        const QString line = trimImportedText(rawLine);
+        if (line.isEmpty()) {
+            pendingBreak = !kept.isEmpty();
+            continue;
+        }
+        if (pendingBreak)
+            kept.append(QString());
+        pendingBreak = false;
+        kept.append(line);
+    }
+    return trimImportedText(kept.join(QLatin1Char('\n')));
+}
+
+QString cleanPlainText(const QString &text, const ImportCleanupOptions &options)
+{
+    QString out = normalizeImportedText(text);
+    if (options.joinHyphenation)
+        out = joinHyphenatedWords(out);
+    if (options.mergeLines)
+        out = mergeLinesIntoParagraphs(out);
+    return tidyLines(out);
+}
+
+bool isPageNumberLine(const QString &line)
+{
+    return pageNumberPattern().match(line).hasMatch();
+}
+
+QList<QStringList> removeRepeatedHeadersFooters(const QList<QStringList> &pages)
+{
+    if (pages.size() < 2)
+        return pages;
+    QHash<QString, int> topCounts;
+    QHash<QString, int> bottomCounts;
+    for (const QStringList &page : pages) {
+        QStringList filled;
+        for (const QString &line : page) {
+            if (!line.isEmpty())
+                filled.append(line);
+        }
+        for (qsizetype i = 0; i < qMin<qsizetype>(2, filled.size()); ++i) {
+            if (isHeaderFooterCandidate(filled.at(i)))
+                ++topCounts[filled.at(i)];
+        }
+        for (qsizetype i = filled.size() - 1; i >= qMax<qsizetype>(0, filled.size() - 2); --i) {
+            if (isHeaderFooterCandidate(filled.at(i)))
+                ++bottomCounts[filled.at(i)];
+        }
+    }
+    QSet<QString> headers;
+    QSet<QString> footers;
+    for (auto it = topCounts.cbegin(); it != topCounts.cend(); ++it) {
+        if (it.value() >= repeatThreshold)
+            headers.insert(it.key());
+    }
+    for (auto it = bottomCounts.cbegin(); it != bottomCounts.cend(); ++it) {
+        if (it.value() >= repeatThreshold)
+            footers.insert(it.key());
+    }
+    if (headers.isEmpty() && footers.isEmpty())
+        return pages;
+
+    QList<QStringList> rebuilt;
+    rebuilt.reserve(pages.size());
+    for (const QStringList &page : pages) {
+        QStringList kept;
+        int droppedHeaders = 0;
+        for (const QString &line : page) {
+            if (!line.isEmpty() && droppedHeaders < 2 && headers.contains(line)) {
+                ++droppedHeaders;
+                continue;
+            }
+            kept.append(line);
+        }
+        int removedFooters = 0;
+        for (qsizetype i = kept.size() - 1; i >= 0 && removedFooters < 2; --i) {
+            if (!kept.at(i).isEmpty() && footers.contains(kept.at(i))) {
+                kept.removeAt(i);
+                ++removedFooters;
+            }
+        }
+        rebuilt.append(kept);
+    }
+    return rebuilt;
+}
+
+QString cleanPdfPages(const QStringList &pageTexts, const ImportCleanupOptions &options)
+{
+    QList<QStringList> pages;
+    pages.reserve(pageTexts.size());
+    for (const QString &pageText : pageTexts) {
+        QStringList lines = splitCleanLines(normalizeImportedText(pageText));
+        if (options.stripPageNumbers)
+            lines.removeIf([](const QString &line) { return isPageNumberLine(line); });
+        pages.append(lines);
+    }
+    if (options.stripHeadersFooters)
+        pages = removeRepeatedHeadersFooters(pages);
+
+    QStringList cleanedPages;
+    for (const QStringList &lines : pages) {
+        QString text = lines.join(QLatin1Char('\n'));
+        if (options.joinHyphenation)
+            text = joinHyphenatedWords(text);
+        if (options.mergeLines)
+            text = mergeLinesIntoParagraphs(text);
+        text = tidyLines(text);
+        if (!text.isEmpty())
+            cleanedPages.append(text);
+    }
+    return tidyLines(cleanedPages.join(QStringLiteral("\n\n")));
+}

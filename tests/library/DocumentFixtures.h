@@ -1,0 +1,27 @@
+#pragma once
+// Documents the import tests read: DOCX archives written with libzip and small PDFs.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <utility>
+
+// A zip archive holding the given entries (name, bytes), stored deflated.
+QByteArray zipArchive(const QList<std::pair<QString, QByteArray>> &entries);
+// A DOCX whose word/document.xml has the given <w:body> children.
+QByteArray docxWithBody(const QString &bodyXml);
+
+// One word of a hand-written PDF page, at (x, y) from the page's bottom left, in 12 pt Helvetica.
+struct PdfFixtureWord
+{
+    double x;
+    double y;
+    QString text;
+};
+// A PDF whose pages draw their words one by one (Latin-1 text).
+QByteArray handWrittenPdf(const QList<QList<PdfFixtureWord>> &pages);
+// Words laid out as lines from the top of a US-letter page, one word after another.
+QList<PdfFixtureWord> pdfLines(const QList<QStringList> &lines, double top = 740, double step = 16);
+
+#include <ostream>
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }

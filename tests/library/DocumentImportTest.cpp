@@ -1,0 +1,175 @@
+#include "DocumentFixtures.h"
+
+#include "library/documents/DocumentImport.h"
+#include "library/documents/DocumentImportErrors.h"
+#include "library/documents/DocumentImportFormat.h"
+#include "library/documents/PdfText.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString importErrorOf(const QByteArray &bytes, const QString &name)
+{
+    try {
+        extractDocumentTextNow(bytes, name);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("<no error>");
+}
+
+QString docxParagraph(const QString &runs, bool listItem = false)
+{
+    const QString properties = listItem
+        ? QStringLiteral("<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>")
+        : QString();
+    return QStringLiteral("<w:p>%1<w:r>%2</w:r></w:p>").arg(properties, runs);
+}
+
+} // namespace
+
+TEST(DocumentNames, ExtensionBaseNameAndTitle)
+{
+    EXPECT_EQ(documentExtension(QStringLiteral("Notes.TXT")), QStringLiteral("txt"));
+    EXPECT_EQ(documentExtension(QStringLiteral("README")), QString());
+    EXPECT_EQ(documentExtension(QStringLiteral("notes.")), QString());
+    EXPECT_EQ(documentExtension(QStringLiteral("archive.tar.md")), QStringLiteral("md"));
+    EXPECT_EQ(documentBaseName(QStringLiteral("C:\\docs\\speech.docx")), QStringLiteral("speech.docx"));
+    EXPECT_EQ(documentBaseName(QStringLiteral("/tmp/a/b.pdf")), QStringLiteral("b.pdf"));
+    EXPECT_EQ(documentBaseName(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(documentTitleFromFileName(QStringLiteral("archive.tar.md")), QStringLiteral("archive.tar"));
+    EXPECT_EQ(documentTitleFromFileName(QStringLiteral(".md")), QStringLiteral(".md"));
+    EXPECT_EQ(documentTitleFromFileName(QStringLiteral(" My talk .docx")), QStringLiteral("My talk"));
+    EXPECT_EQ(importFormatForExtension(QStringLiteral("markdown")), DocumentImportFormat::markdown);
+    EXPECT_EQ(toString(DocumentImportFormat::pdf), QStringLiteral("DocumentImportFormat.pdf"));
+    EXPECT_EQ(importableExtensions(), (QStringList{"txt", "md", "markdown", "docx", "pdf"}));
+}
+
+TEST(DocumentImport, RefusesUnsupportedAndEmptyDocuments)
+{
+    EXPECT_EQ(importErrorOf("text", QStringLiteral("report.rtf")), QStringLiteral("Unsupported document type: rtf"));
+    EXPECT_EQ(importErrorOf("text", QStringLiteral("README")), QStringLiteral("Unsupported document type: "));
+    EXPECT_EQ(importErrorOf("text", QStringLiteral("notes.")), QStringLiteral("Unsupported document type: "));
+    EXPECT_EQ(importErrorOf("  \n\n \t\n", QStringLiteral("blank.txt")), QStringLiteral("Imported document is empty"));
+    EXPECT_THROW(extractDocumentTextNow("x", QStringLiteral("a.rtf")), UnsupportedDocumentError);
+}
+
+TEST(DocumentImport, PlainTextIsDecodedLenientlyAndCleaned)
+{
+    const ImportedDocument notes =
+        extractDocumentTextNow("\xEF\xBB\xBFHello\r\nworld\r\n\r\nSecond\r\npara\r\n", QStringLiteral("Notes.TXT"));
+    EXPECT_EQ(notes, (ImportedDocument{QStringLiteral("Notes"), QStringLiteral("Hello world\n\nSecond para")}));
+    const ImportedDocument broken = extractDocumentTextNow("bad \xFF\xFE byte and \xC3", QStringLiteral("x.md"));
+    EXPECT_TRUE(broken.text.startsWith(QStringLiteral("bad \uFFFD"))) << broken.text.toStdString();
+    EXPECT_TRUE(broken.text.endsWith(QStringLiteral("and \uFFFD")));
+    // Markdown keeps its lines.
+    EXPECT_EQ(extractDocumentTextNow("# Title\n- a\nb", QStringLiteral("t.markdown")).text,
+              QStringLiteral("# Title\n- a\nb"));
+}
+
+TEST(DocumentImport, ReadsAFileByItsPath)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Speech notes.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Line one\nline two\n");
+    file.close();
+    EXPECT_EQ(readDocumentFileNow(path),
+              (ImportedDocument{QStringLiteral("Speech notes"), QStringLiteral("Line one line two")}));
+    EXPECT_THROW(readDocumentFileNow(dir.filePath(QStringLiteral("missing.txt"))), DocumentImportError);
+}
+
+TEST(DocxImport, ParagraphsListItemsBreaksAndTabs)
+{
+    const QString body = docxParagraph(QStringLiteral("<w:t>Heading</w:t>"))
+        + docxParagraph(QStringLiteral("<w:t xml:space=\"preserve\">   first item</w:t>"), true)
+        + docxParagraph(QStringLiteral("<w:t>line one</w:t><w:br/><w:t>line two</w:t>"), true)
+        + docxParagraph(QStringLiteral("<w:t>Plain</w:t><w:tab/><w:t>paragraph with ex-</w:t><w:br/><w:t>ample</w:t>"))
+        + docxParagraph(QStringLiteral("<w:t>   </w:t>"));
+    EXPECT_EQ(extractDocumentTextNow(docxWithBody(body), QStringLiteral("Talk.docx")),
+              (ImportedDocument{QStringLiteral("Talk"),
+                                QStringLiteral("Heading\n- first item\n- line one\nline two\nPlain paragraph with example")}));
+}
+
+TEST(DocxImport, NestedParagraphsAndBareRuns)
+{
+    // A text box paragraph counts for its outer paragraph and again on its own.
+    const QString nested = QStringLiteral("<w:p><w:r><w:t>Outer </w:t></w:r><w:r><w:txbxContent>")
+        + docxParagraph(QStringLiteral("<w:t>inner</w:t>")) + QStringLiteral("</w:txbxContent></w:r></w:p>");
+    EXPECT_EQ(extractDocumentTextNow(docxWithBody(nested), QStringLiteral("n.docx")).text,
+              QStringLiteral("Outer inner\ninner"));
+    // Numbering below the first child's properties does not make a list item.
+    const QString late = QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r><w:pPr><w:numPr/></w:pPr></w:p>");
+    EXPECT_EQ(extractDocumentTextNow(docxWithBody(late), QStringLiteral("n.docx")).text, QStringLiteral("a"));
+    // No filled paragraph: the runs are joined without separators.
+    const QString runs = QStringLiteral("<w:p/><w:tbl><w:t>Run</w:t><w:t>on</w:t></w:tbl>");
+    EXPECT_EQ(extractDocumentTextNow(docxWithBody(runs), QStringLiteral("r.docx")).text, QStringLiteral("Runon"));
+}
+
+TEST(DocxImport, BrokenDocumentsSayWhy)
+{
+    EXPECT_EQ(importErrorOf(zipArchive({{QStringLiteral("other.xml"), "<a/>"}}), QStringLiteral("a.docx")),
+              QStringLiteral("DOCX body not found"));
+    EXPECT_EQ(importErrorOf("not a zip at all", QStringLiteral("a.docx")), QStringLiteral("Not a zip archive"));
+    QByteArray invalid = docxWithBody(docxParagraph(QStringLiteral("<w:t>ok</w:t>")));
+    const QByteArray badBody = "<w:document><w:p><w:t>bad \xFF</w:t></w:p></w:document>";
+    EXPECT_EQ(importErrorOf(zipArchive({{QStringLiteral("word/document.xml"), badBody}}), QStringLiteral("a.docx")),
+              QStringLiteral("Invalid UTF-8 in DOCX body"));
+    EXPECT_FALSE(importErrorOf(zipArchive({{QStringLiteral("word/document.xml"), "<w:p><w:t>x</w:p>"}}),
+                               QStringLiteral("a.docx"))
+                     .isEmpty());
+    EXPECT_EQ(importErrorOf(docxWithBody(QStringLiteral("<w:p/>")), QStringLiteral("e.docx")),
+              QStringLiteral("Imported document is empty"));
+}
+
+TEST(DocxImport, RefusesABodyThatInflatesBeyondTheLimit)
+{
+    // 65 MiB of zeros compresses to a few kilobytes.
+    QByteArray huge(65 * 1024 * 1024, ' ');
+    huge.prepend("<w:document><w:p><w:t>x</w:t></w:p>");
+    EXPECT_EQ(importErrorOf(zipArchive({{QStringLiteral("word/document.xml"), huge}}), QStringLiteral("big.docx")),
+              QStringLiteral("DOCX body is too large"));
+}
+
+TEST(PdfLines, WordsBecomeLinesByVerticalOverlapAndOrder)
+{
+    const auto word = [](const char *text, double x, double y, double height = 10) {
+        return PdfWord{QString::fromUtf8(text), QRectF(x, y, 20, height)};
+    };
+    // A footer drawn in three pieces stays one line; two bullets stay two lines.
+    EXPECT_EQ(pdfLinesFromWords({word("-", 100, 700), word("2", 110, 701), word("-", 120, 700)}),
+              QStringList{QStringLiteral("- 2 -")});
+    EXPECT_EQ(pdfLinesFromWords({word("-", 10, 100), word("One", 20, 100), word("-", 10, 100.5), word("Two", 20, 100)}),
+              (QStringList{QStringLiteral("- One"), QStringLiteral("- Two")}));
+    // Too little overlap starts a new line; blank words are dropped.
+    EXPECT_EQ(pdfLinesFromWords({word(" a ", 10, 100), word("  ", 20, 300), word("b", 30, 106)}),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(pdfLinesFromWords({word("a", 10, 100), word("b", 30, 104)}), QStringList{QStringLiteral("a b")});
+}
+
+TEST(PdfImport, HandWrittenReportLosesHeadersFootersAndPageNumbers)
+{
+    const QStringList header{"ACME", "Quarterly", "Review"};
+    QList<PdfFixtureWord> page1 = pdfLines({header, {"Revenue", "grew", "strongly", "in", "the"}, {"third", "quarter."},
+                                            {"-", "First", "point"}, {"-", "Second", "point"}});
+    page1 += {{290, 40, "-"}, {305, 40, "1"}, {320, 40, "-"}}; // a footer drawn in three pieces
+    QList<PdfFixtureWord> page2 = pdfLines({header, {"Costs", "stayed", "flat."}, {"Page", "3", "of", "10"}});
+    page2 += pdfLines({{"Page", "2"}}, 40);
+    QList<PdfFixtureWord> page3 = pdfLines({header, {"Outlook", "remains", "positive."}});
+    page3 += pdfLines({{"3"}}, 40);
+    const ImportedDocument document =
+        extractDocumentTextNow(handWrittenPdf({page1, page2, page3}), QStringLiteral("Report.pdf"));
+    EXPECT_EQ(document.title, QStringLiteral("Report"));
+    EXPECT_EQ(document.text, QStringLiteral("Revenue grew strongly in the third quarter.\n- First point\n- Second "
+                                            "point\n\nCosts stayed flat. Page 3 of 10\n\nOutlook remains positive."));
+}
+
+TEST(PdfImport, UnreadableAndTextlessDocuments)
+{
+    EXPECT_EQ(importErrorOf("%PDF-1.4 garbage", QStringLiteral("x.pdf")), QStringLiteral("PDF could not be read"));
+    EXPECT_EQ(importErrorOf(handWrittenPdf({{}}), QStringLiteral("scan.pdf")), QStringLiteral("Imported document is empty"));
+}
