@@ -1,5 +1,17 @@
 #include "app/ui/HomeWrappers.h"
 
+#include "app/ImportGate.h"
+#include "core/EngineMessengerProvider.h"
+#include "core/Log.h"
+#include "library/ScriptProviders.h"
+#include "library/documents/ServiceImportClient.h"
+#include "library/documents/ServiceImportQueue.h"
+#include "recording/VideoRecordingState.h"
+#include "speech/session/SpeechProvider.h"
+#include "teleprompter/PrompterBusyProviders.h"
+
+#include <QEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 PassThroughWrapper::PassThroughWrapper(const QString &name, QWidget *child, QWidget *parent)
@@ -25,6 +37,89 @@ UpdateCheckHost::UpdateCheckHost(QWidget *child, QWidget *parent)
 ShareImportHost::ShareImportHost(QWidget *child, QWidget *parent)
     : PassThroughWrapper(QStringLiteral("ShareImportHost"), child, parent)
 {
+    child->installEventFilter(this);
+}
+
+ShareImportHost::~ShareImportHost()
+{
+    m_watches.clear();
+    if (m_client)
+        m_client->removeHandler();
+}
+
+void ShareImportHost::setMessageSink(std::function<void(const SnackMessage &)> sink)
+{
+    m_messageSink = std::move(sink);
+}
+
+void ShareImportHost::setFlowFactory(std::function<ImportedTextFlow()> factory)
+{
+    m_flowFactory = std::move(factory);
+}
+
+void ShareImportHost::showMessage(const SnackMessage &message)
+{
+    if (m_messageSink)
+        m_messageSink(message);
+    else
+        logDebug(message.text, QStringLiteral("ShareImport"));
+}
+
+void ShareImportHost::start(ProviderContainer &container)
+{
+    if (m_container)
+        return;
+    m_container = &container;
+    m_client = std::make_shared<ServiceImportClient>(container.read(engineMessengerProvider));
+    std::function<ImportedTextFlow()> newFlow = m_flowFactory;
+    if (!newFlow)
+        newFlow = [container = &container] { return newImportedTextFlow(*container); };
+    CallingScreen host{this, &container, [this](const SnackMessage &message) { showMessage(message); }};
+    m_queue = std::make_shared<ServiceImportQueue>(host, m_client, newFlow);
+
+    const std::weak_ptr<ServiceImportQueue> weakQueue = m_queue;
+    m_client->setServiceImportAvailableHandler([weakQueue]() -> QFuture<void> {
+        if (const std::shared_ptr<ServiceImportQueue> queue = weakQueue.lock())
+            return queue->drainServiceImports();
+        return QFuture<void>();
+    });
+    const auto retry = [weakQueue](const auto &, const auto &) {
+        if (const std::shared_ptr<ServiceImportQueue> queue = weakQueue.lock())
+            queue->retryPendingImports();
+    };
+    m_watches.push_back(container.listen(videoRecordingProvider, retry));
+    m_watches.push_back(container.listen(prompterBusyFlagProvider, retry));
+    m_watches.push_back(container.listen(prompterOnScreenOwnerProvider, retry));
+    m_watches.push_back(container.listen(speechRecognitionStateProvider, retry));
+    m_watches.push_back(container.listen(scriptsProvider, retry));
+}
+
+bool ShareImportHost::event(QEvent *event)
+{
+    if (event->type() == QEvent::Show && !m_container) {
+        if (ProviderContainer *container = providerContainerOf(this))
+            start(*container);
+    }
+    if (event->type() == QEvent::Paint)
+        drainAfterFirstFrame();
+    return PassThroughWrapper::event(event);
+}
+
+bool ShareImportHost::eventFilter(QObject *watched, QEvent *event)
+{
+    // The home usually covers the host entirely, so its own paint marks the first frame.
+    if (watched == child() && event->type() == QEvent::Paint)
+        drainAfterFirstFrame();
+    return PassThroughWrapper::eventFilter(watched, event);
+}
+
+void ShareImportHost::drainAfterFirstFrame()
+{
+    // Text queued while the app was closed is picked up once the first frame is drawn.
+    if (!m_container || m_drainedAfterFirstFrame)
+        return;
+    m_drainedAfterFirstFrame = true;
+    QTimer::singleShot(0, this, [this] { m_queue->drainServiceImports(); });
 }
 
 QWidget *wrapHome(QWidget *home)

@@ -2,7 +2,17 @@
 // The four wrappers the start-up gate puts around the home. Each shows its one
 // child unchanged; their background duties arrive with the account, update
 // and import features.
+#include "core/Providers.h"
+#include "library/ui/CallingScreen.h"
+
 #include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct ImportedTextFlow;
+class ServiceImportClient;
+class ServiceImportQueue;
 
 class PassThroughWrapper : public QWidget {
 public:
@@ -28,10 +38,38 @@ public:
     explicit UpdateCheckHost(QWidget *child, QWidget *parent = nullptr);
 };
 
-// Picks up text queued through the system's services menu.
+// Picks up text queued through the system's services menu: drains the host's queue once after
+// its first frame and whenever the host announces a new manifest, and again when a deferred
+// import may go on (a session ended, the script list arrived).
 class ShareImportHost : public PassThroughWrapper {
 public:
     explicit ShareImportHost(QWidget *child, QWidget *parent = nullptr);
+    ~ShareImportHost() override;
+
+    // Where its messages go (the page's message area); until set they go to the debug log.
+    void setMessageSink(std::function<void(const SnackMessage &)> sink);
+    // Replaces the context of each import (tests: editor opener, timers). Before start().
+    void setFlowFactory(std::function<ImportedTextFlow()> factory);
+    // Installs the announcement handler and the watchers. Runs by itself on the first show when
+    // the window carries a provider container.
+    void start(ProviderContainer &container);
+    ServiceImportQueue *queue() const { return m_queue.get(); }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showMessage(const SnackMessage &message);
+    void drainAfterFirstFrame();
+
+    ProviderContainer *m_container = nullptr;
+    std::function<void(const SnackMessage &)> m_messageSink;
+    std::function<ImportedTextFlow()> m_flowFactory;
+    std::shared_ptr<ServiceImportClient> m_client;
+    std::shared_ptr<ServiceImportQueue> m_queue;
+    std::vector<ProviderSubscription> m_watches;
+    bool m_drainedAfterFirstFrame = false;
 };
 
 // PasswordRecoveryListener(AutoSyncHost(UpdateCheckHost(ShareImportHost(home)))).

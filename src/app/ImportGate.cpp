@@ -1,0 +1,33 @@
+#include "app/ImportGate.h"
+
+#include "recording/VideoRecordingState.h"
+#include "speech/session/SpeechProvider.h"
+#include "teleprompter/PrompterBusyProviders.h"
+
+bool isSessionBusy(ProviderContainer &container)
+{
+    switch (container.read(videoRecordingProvider).status) {
+    case VideoRecordingStatus::preparing:
+    case VideoRecordingStatus::ready:
+    case VideoRecordingStatus::recording:
+    case VideoRecordingStatus::paused:
+    case VideoRecordingStatus::saving:
+        return true;
+    case VideoRecordingStatus::idle:
+    case VideoRecordingStatus::error:
+        break;
+    }
+    if (container.read(prompterBusyFlagProvider))
+        return true;
+    if (container.read(prompterOnScreenOwnerProvider) != nullptr)
+        return true;
+    return container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
+}
+
+ImportedTextFlow newImportedTextFlow(ProviderContainer &container)
+{
+    ImportedTextFlow flow;
+    flow.container = &container;
+    flow.isSessionBusy = [container = &container] { return isSessionBusy(*container); };
+    return flow;
+}

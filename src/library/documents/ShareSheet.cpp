@@ -1,0 +1,19 @@
+#include "library/documents/ShareSheet.h"
+
+#include "library/ui/ShareSheetDialog.h"
+
+const Provider<std::shared_ptr<ShareSheet>> shareSheetProvider(
+    [](ProviderRef &) -> std::shared_ptr<ShareSheet> { return std::make_shared<DesktopShareSheet>(); },
+    "shareSheetProvider");
+
+QFuture<void> shareExportFile(ProviderContainer &container, const QString &path, const QRect &origin,
+                              const QString &subject)
+{
+    return container.read(shareSheetProvider)->shareFile(path, origin, subject);
+}
+
+QFuture<void> shareExportText(ProviderContainer &container, const QString &text, const QRect &origin,
+                              const QString &subject, const QString &fileName)
+{
+    return container.read(shareSheetProvider)->shareText(text, origin, subject, fileName);
+}
