@@ -22,6 +22,9 @@
 namespace {
 QCoreApplication &application()
 {
+    // The document benchmarks of this program may have made a GUI application already.
+    if (QCoreApplication *existing = QCoreApplication::instance())
+        return *existing;
     static int argc = 1;
     static char name[] = "bench_scripts";
     static char *argv[] = {name, nullptr};

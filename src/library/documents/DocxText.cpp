@@ -72,13 +72,13 @@ QByteArray readDocxBody(const QByteArray &bytes)
     return body;
 }
 
-QString decodeStrictUtf8(const QByteArray &bytes)
+// The body must be valid UTF-8 (the XML reader itself would replace bad bytes).
+void checkStrictUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         throw DocumentFormatError(QStringLiteral("Invalid UTF-8 in DOCX body"));
-    return text;
 }
 
 struct DocxParagraph
@@ -104,11 +104,11 @@ struct DocxContent
 
 // Collects every "p" at any depth in document order; a nested paragraph's text also counts for
 // the paragraphs around it. Names are compared by their local part only.
-DocxContent readDocxContent(const QString &xml)
+DocxContent readDocxContent(const QByteArray &xml)
 {
     DocxContent content;
     std::vector<OpenParagraph> open;
-    std::vector<QString> elements; // local names of the open elements
+    std::vector<bool> openIsText; // per open element: is it a "t"
     QXmlStreamReader reader(xml);
     const auto appendToOpen = [&](const QString &text) {
         for (const OpenParagraph &paragraph : open)
@@ -117,8 +117,8 @@ DocxContent readDocxContent(const QString &xml)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            const QString name = reader.name().toString();
-            const int depth = int(elements.size());
+            const QStringView name = reader.name();
+            const int depth = int(openIsText.size());
             for (OpenParagraph &paragraph : open) {
                 if (depth == paragraph.depth + 1 && !paragraph.firstChildSeen) {
                     paragraph.firstChildSeen = true;
@@ -131,7 +131,7 @@ DocxContent readDocxContent(const QString &xml)
                 appendToOpen(QStringLiteral(" "));
             else if (name == QLatin1String("br") || name == QLatin1String("cr"))
                 appendToOpen(QStringLiteral("\n"));
-            elements.push_back(name);
+            openIsText.push_back(name == QLatin1String("t"));
             if (name == QLatin1String("p")) {
                 content.paragraphs.push_back({});
                 open.push_back({qsizetype(content.paragraphs.size() - 1), depth});
@@ -139,8 +139,8 @@ DocxContent readDocxContent(const QString &xml)
             break;
         }
         case QXmlStreamReader::EndElement: {
-            elements.pop_back();
-            const int depth = int(elements.size());
+            openIsText.pop_back();
+            const int depth = int(openIsText.size());
             if (!open.empty() && open.back().depth == depth) {
                 open.pop_back();
             }
@@ -151,7 +151,7 @@ DocxContent readDocxContent(const QString &xml)
             break;
         }
         case QXmlStreamReader::Characters:
-            if (!elements.empty() && elements.back() == QLatin1String("t")) {
+            if (!openIsText.empty() && openIsText.back()) {
                 const QString text = reader.text().toString();
                 content.allRuns += text;
                 appendToOpen(text);
@@ -182,7 +182,9 @@ QString cleanDocxParagraph(const DocxParagraph &paragraph, const ImportCleanupOp
 
 QString extractDocxText(const QByteArray &bytes, const ImportCleanupOptions &options)
 {
-    const DocxContent content = readDocxContent(decodeStrictUtf8(readDocxBody(bytes)));
+    const QByteArray body = readDocxBody(bytes);
+    checkStrictUtf8(body);
+    const DocxContent content = readDocxContent(body);
     QStringList cleaned;
     bool anyFilled = false;
     for (const DocxParagraph &paragraph : content.paragraphs) {

@@ -1,6 +1,7 @@
 #include "library/documents/ImportCleanup.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -106,25 +107,54 @@ QString trimImportedTextStart(const QString &text)
 
 QString normalizeImportedText(const QString &text)
 {
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    out.replace(QChar(0x00A0), QLatin1Char(' '));
-    out.replace(QChar(0x3000), QLatin1Char(' '));
-    out.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    for (const char16_t invisible : {u'\u200B', u'\u200C', u'\u200D', u'\uFEFF', u'\u00AD'})
-        out.remove(QChar(invisible));
-    static const std::pair<char16_t, const char *> ligatures[] = {
-        {u'\uFB00', "ff"}, {u'\uFB01', "fi"}, {u'\uFB02', "fl"}, {u'\uFB03', "ffi"},
-        {u'\uFB04', "ffl"}, {u'\uFB05', "st"}, {u'\uFB06', "st"},
-    };
-    for (const auto &[ligature, spelled] : ligatures)
-        out.replace(QChar(ligature), QLatin1String(spelled));
+    // One pass: line ends, odd spaces, invisible characters and ligatures. Most text has none.
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\r' || u == u'\t' || u == 0x00A0 || u == 0x00AD || u == 0x3000 || (u >= 0x200B && u <= 0x200D)
+            || u == 0xFEFF || (u >= 0xFB00 && u <= 0xFB06);
+    });
+    if (plain)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text.at(i).unicode();
+        switch (c) {
+        case u'\r':
+            out += QLatin1Char('\n');
+            if (i + 1 < size && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            break;
+        case u'\u00A0':
+        case u'\u3000':
+        case u'\t':
+            out += QLatin1Char(' ');
+            break;
+        case u'\u200B':
+        case u'\u200C':
+        case u'\u200D':
+        case u'\uFEFF':
+        case u'\u00AD':
+            break;
+        case u'\uFB00': out += QLatin1String("ff"); break;
+        case u'\uFB01': out += QLatin1String("fi"); break;
+        case u'\uFB02': out += QLatin1String("fl"); break;
+        case u'\uFB03': out += QLatin1String("ffi"); break;
+        case u'\uFB04': out += QLatin1String("ffl"); break;
+        case u'\uFB05':
+        case u'\uFB06': out += QLatin1String("st"); break;
+        default:
+            out += QChar(c);
+        }
+    }
     return out;
 }
 
 QString joinHyphenatedWords(const QString &text)
 {
+    if (!text.contains(QLatin1String("-\n")))
+        return text;
     QString out = text;
     return out.remove(hyphenBreakPattern());
 }
@@ -132,8 +162,11 @@ QString joinHyphenatedWords(const QString &text)
 QStringList splitCleanLines(const QString &text)
 {
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        line = trimImportedText(line.replace(spaceRunPattern(), QStringLiteral(" ")));
+    for (QString &line : lines) {
+        if (line.contains(QLatin1String("  ")))
+            line.replace(spaceRunPattern(), QStringLiteral(" "));
+        line = trimImportedText(line);
+    }
     return lines;
 }
 
@@ -144,6 +177,8 @@ bool isBulletLine(const QString &line)
 
 QString mergeLinesIntoParagraphs(const QString &text)
 {
+    if (!text.contains(QLatin1Char('\n'))) // one line: nothing to merge
+        return splitCleanLines(text).constFirst();
     const QStringList lines = splitCleanLines(text);
     QStringList output;
     QString current;
@@ -183,6 +218,8 @@ QString mergeLinesIntoParagraphs(const QString &text)
 
 QString tidyLines(const QString &text)
 {
+    if (!text.contains(QLatin1Char('\n')))
+        return trimImportedText(text);
     QStringList kept;
     bool pendingBreak = false;
     for (const QString &rawLine : text.split(QLatin1Char('\n'))) {

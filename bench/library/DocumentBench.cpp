@@ -1,0 +1,137 @@
+// Costs of document import, its cleanup and PDF export; all of it runs off the UI thread.
+#include "DocumentFixtures.h"
+
+#include "library/OraScript.h"
+#include "library/documents/DocumentImport.h"
+#include "library/documents/DocxText.h"
+#include "library/documents/ImportCleanup.h"
+#include "library/documents/PdfText.h"
+#include "library/documents/ScriptExporter.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// PDF export draws text: it needs a GUI application (offscreen without a display).
+bool ensureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    static int argc = 1;
+    static char name[] = "bench_library";
+    static char *argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QGuiApplication(argc, argv);
+    return true;
+}
+
+const QStringList &sentences()
+{
+    static const QStringList list{
+        QStringLiteral("Revenue grew strongly in the third quarter while costs stayed flat."),
+        QStringLiteral("Our teams shipped the new release ahead of the planned date."),
+        QStringLiteral("Customers asked for better offline support and faster sync."),
+        QStringLiteral("Next year we will invest in quality, speed and accessibility."),
+    };
+    return list;
+}
+
+// About 10 MB of document.xml: paragraphs of runs, some numbered.
+QByteArray largeDocx()
+{
+    QString body;
+    int i = 0;
+    while (body.size() < 10 * 1024 * 1024) {
+        const bool listItem = i % 5 == 0;
+        body += QStringLiteral("<w:p>%1<w:r><w:t xml:space=\"preserve\">%2 </w:t></w:r><w:r><w:t>%3</w:t></w:r></w:p>")
+                    .arg(listItem ? QStringLiteral("<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr>") : QString(),
+                         sentences().at(i % 4), sentences().at((i + 1) % 4));
+        ++i;
+    }
+    return docxWithBody(body);
+}
+
+// 300 letter pages with a running header, 40 lines of words and a page number.
+QByteArray longPdf()
+{
+    QList<QList<PdfFixtureWord>> pages;
+    for (int page = 0; page < 300; ++page) {
+        QList<QStringList> lines{{"ACME", "Quarterly", "Review"}};
+        for (int line = 0; line < 40; ++line)
+            lines.append(sentences().at((page + line) % 4).split(QLatin1Char(' ')));
+        QList<PdfFixtureWord> words = pdfLines(lines, 760, 17);
+        words += pdfLines({{QString::number(page + 1)}}, 30);
+        pages.append(words);
+    }
+    return handWrittenPdf(pages);
+}
+
+OraScript scriptOfLength(int characters)
+{
+    OraScript script;
+    script.title = QStringLiteral("Quarterly review");
+    script.description = QStringLiteral("All hands");
+    QString content;
+    for (int i = 0; content.size() < characters; ++i)
+        content += (i % 3 == 2 ? QStringLiteral("今天我们讨论第三季度的业绩与明年的计划。") : sentences().at(i % 4))
+            + (i % 6 == 5 ? QStringLiteral("\n\n") : QStringLiteral(" "));
+    script.content = content.left(characters);
+    script.createdAt = QDateTime(QDate(2026, 3, 5), QTime(9, 5));
+    script.updatedAt = script.createdAt;
+    script.wordCount = script.content.trimmed().size();
+    return script;
+}
+
+void BM_DocxImport10MB(benchmark::State &state)
+{
+    static const QByteArray docx = largeDocx();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(extractDocumentTextNow(docx, QStringLiteral("Big.docx")));
+}
+BENCHMARK(BM_DocxImport10MB)->Unit(benchmark::kMillisecond);
+
+void BM_PdfImport300Pages(benchmark::State &state)
+{
+    static const QByteArray pdf = longPdf();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(extractDocumentTextNow(pdf, QStringLiteral("Long.pdf")));
+}
+BENCHMARK(BM_PdfImport300Pages)->Unit(benchmark::kMillisecond);
+
+void BM_CleanPdfPages300(benchmark::State &state)
+{
+    static const QStringList pages = extractPdfPageTexts(longPdf());
+    const ImportCleanupOptions options = cleanupPresetFor(DocumentImportFormat::pdf);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cleanPdfPages(pages, options));
+}
+BENCHMARK(BM_CleanPdfPages300)->Unit(benchmark::kMillisecond);
+
+void BM_CleanPlainText1MB(benchmark::State &state)
+{
+    QString text;
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += sentences().at(i % 4) + (i % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" wrap-\r\nped "))
+            + (i % 10 == 9 ? QStringLiteral("\r\n") : QString());
+    const ImportCleanupOptions options = cleanupPresetFor(DocumentImportFormat::txt);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cleanPlainText(text, options));
+    state.SetBytesProcessed(int64_t(state.iterations()) * text.size() * 2);
+}
+BENCHMARK(BM_CleanPlainText1MB)->Unit(benchmark::kMillisecond);
+
+void BM_PdfExport(benchmark::State &state)
+{
+    if (!ensureGuiApplication()) {
+        state.SkipWithError("needs a QGuiApplication");
+        return;
+    }
+    const OraScript script = scriptOfLength(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderPdfExport(script));
+}
+BENCHMARK(BM_PdfExport)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+} // namespace
