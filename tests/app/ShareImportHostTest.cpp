@@ -63,17 +63,17 @@ TEST(ServiceImportHost, DefersWhilePromptingAndOpensTheEditorWhenTheSessionEnds)
     harness.shareHost.start(harness.container);
     harness.host.enqueueText(QStringLiteral("a"), "Sent while prompting\n", harness.dir.path());
     QFuture<void> first = harness.shareHost.queue()->drainServiceImports();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isFinished(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return first.isFinished(); }, 20000));
     EXPECT_EQ(harness.messageTexts(),
               QStringList{QStringLiteral("Text received. The import will open once the current session ends")});
     EXPECT_TRUE(harness.editor.openings.isEmpty());
     EXPECT_TRUE(harness.shareHost.queue()->hasPendingImports());
 
     harness.container.notifier(prompterBusyFlagProvider)->update([](bool) { return false; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.editor.openings.size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return harness.editor.openings.size() == 1; }, 20000));
     EXPECT_EQ(harness.editor.openings.at(0).title, QStringLiteral("Sent while prompting"));
     harness.editor.save(QStringLiteral("Sent while prompting"), QStringLiteral("Sent while prompting"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.host.cleared == QStringList{QStringLiteral("a")}; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return harness.host.cleared == QStringList{QStringLiteral("a")}; }, 20000));
 }
 
 TEST(ServiceImportHost, DrainsAfterTheFirstFrameAndOnAnnouncements)
@@ -84,12 +84,12 @@ TEST(ServiceImportHost, DrainsAfterTheFirstFrameAndOnAnnouncements)
     harness.shareHost.start(harness.container);
     harness.shareHost.resize(300, 200);
     harness.shareHost.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.editor.openings.size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return harness.editor.openings.size() == 1; }, 20000));
     harness.editor.leave();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.host.cleared.size() == 1; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return harness.host.cleared.size() == 1; }, 20000));
     harness.host.enqueueText(QStringLiteral("later"), "Hello from the selection\n", harness.dir.path());
     harness.host.announce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.editor.openings.size() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return harness.editor.openings.size() == 2; }, 20000));
     EXPECT_EQ(harness.editor.openings.at(1).title, QStringLiteral("Hello from the selection"));
     harness.editor.leave();
 }

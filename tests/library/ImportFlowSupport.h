@@ -176,7 +176,7 @@ struct ImportFlowHarness
     {
         QStringList titles;
         waitUntil([&] { return container.read(scriptsProvider).hasValue(); });
-        for (const OraScript &script : *container.read(scriptsProvider).valueOrNull())
+        for (const auto &script : *container.read(scriptsProvider).valueOrNull())
             titles.append(script.title);
         return titles;
     }

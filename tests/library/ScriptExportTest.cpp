@@ -113,7 +113,7 @@ struct ExportHarness
     void run(const OraScript &script, ExportFormat format)
     {
         QFuture<void> done = exportScript(screen(), script, format, QRect(10, 20, 30, 40));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }, 30000));
     }
 
     QTemporaryDir temp;
@@ -251,7 +251,7 @@ TEST(ScriptExportFlow, NoMessageOnceTheScreenHasGone)
     screen.widget = page;
     QFuture<void> done = exportScript(screen, exportFixture(QStringLiteral("T"), QStringLiteral("x")), ExportFormat::pdf, {});
     delete page;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }, 30000));
     EXPECT_TRUE(harness.messages.isEmpty());
     EXPECT_TRUE(harness.analyticsClient->captured().contains(QStringLiteral("export_script")));
 }
@@ -284,7 +284,7 @@ TEST(ExportChooser, AnswersTheClickedFormatOrNothing)
         QPushButton *button = dialog->findChild<QPushButton *>(QString::fromLatin1(key));
         ASSERT_NE(button, nullptr) << key;
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return answer.isFinished(); }, 5000));
         EXPECT_EQ(answer.result(), expected) << key;
     }
     // Escape dismisses: nothing.
@@ -293,7 +293,7 @@ TEST(ExportChooser, AnswersTheClickedFormatOrNothing)
     for (ExportFormatDialog *candidate : window.findChildren<ExportFormatDialog *>())
         if (candidate->isVisible())
             QTest::keyClick(candidate, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed.isFinished(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return dismissed.isFinished(); }, 5000));
     EXPECT_EQ(dismissed.result(), std::nullopt);
 }
 

@@ -11,14 +11,14 @@ namespace {
 template<class T>
 T await(QFuture<T> future)
 {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return future.isFinished(); }, 20000));
     if constexpr (!std::is_void_v<T>)
         return future.result();
 }
 
 bool waitForOpenings(const FakeScriptEditor &editor, qsizetype count)
 {
-    return QTest::qWaitFor([&] { return editor.openings.size() >= count; }, 20000);
+    return waitUntil([&] { return editor.openings.size() >= count; }, 20000);
 }
 
 struct QueueHarness : ImportFlowHarness
@@ -89,7 +89,7 @@ TEST(ServiceImportText, ItemsAreReadByTypeAndName)
     // A text-typed RTF is read by its path and fails with the unsupported type.
     const QString rtf = write(QStringLiteral("note.rtf"), "{\\rtf1}");
     QFuture<std::optional<QString>> failing = readShareItem({rtf, std::nullopt, QStringLiteral("text/rtf")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return failing.isFinished(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return failing.isFinished(); }, 20000));
     EXPECT_THROW(failing.waitForFinished(), UnsupportedDocumentError);
     // The first item that gives a text wins.
     const QString docx = write(QStringLiteral("talk.docx"), docxWithBody(QStringLiteral("<w:p><w:r><w:t>From Word</w:t></w:r></w:p>")));
@@ -195,7 +195,7 @@ TEST(ServiceImportQueue, OneDrainPerBurstOfAnnouncements)
     ASSERT_TRUE(waitForOpenings(harness.editor, 2));
     EXPECT_EQ(harness.editor.openings.at(1).content, QStringLiteral("Second"));
     harness.editor.leave();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !harness.queue->isDraining(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return !harness.queue->isDraining(); }, 20000));
     EXPECT_EQ(harness.host.cleared, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(harness.host.fetches, 3);
 }
@@ -215,7 +215,7 @@ TEST(ServiceImportQueue, DeferredImportsWaitForTheSessionToEnd)
     harness.queue->retryPendingImports();
     ASSERT_TRUE(waitForOpenings(harness.editor, 1));
     harness.editor.save(QStringLiteral("Queued text"), QStringLiteral("Queued text"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !harness.queue->isDraining(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return !harness.queue->isDraining(); }, 20000));
     EXPECT_EQ(harness.host.cleared, QStringList{QStringLiteral("a")});
     EXPECT_FALSE(harness.queue->hasPendingImports());
 }
