@@ -1,5 +1,4 @@
 #include "teleprompter/PrompterBusyProviders.h"
 
-const StateProvider<bool> prompterBusyFlagProvider([](ProviderRef &) { return false; }, "prompterBusyFlagProvider");
 const StateProvider<const void *> prompterOnScreenOwnerProvider([](ProviderRef &) -> const void * { return nullptr; },
                                                                  "prompterOnScreenOwnerProvider");
