@@ -1,6 +1,6 @@
 #include "app/ImportGate.h"
 
-#include "recording/VideoRecordingState.h"
+#include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterBusyProviders.h"
 

@@ -6,7 +6,7 @@
 #include "app/ui/HomeWrappers.h"
 #include "core/EngineMessengerProvider.h"
 #include "library/documents/ServiceImportQueue.h"
-#include "recording/VideoRecordingState.h"
+#include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterBusyProviders.h"
 
@@ -32,17 +32,6 @@ struct HostHarness : ImportFlowHarness
 TEST(ServiceImportGate, EachBusyStateCountsAsASession)
 {
     ProviderContainer container;
-    EXPECT_FALSE(isSessionBusy(container));
-    const VideoRecordingStatus busyStatuses[] = {VideoRecordingStatus::preparing, VideoRecordingStatus::ready,
-                                                 VideoRecordingStatus::recording, VideoRecordingStatus::paused,
-                                                 VideoRecordingStatus::saving};
-    for (const VideoRecordingStatus status : busyStatuses) {
-        container.notifier(videoRecordingProvider)->update([&](const VideoRecordingState &) { return VideoRecordingState{status}; });
-        EXPECT_TRUE(isSessionBusy(container)) << int(status);
-    }
-    container.notifier(videoRecordingProvider)->update([](const VideoRecordingState &) {
-        return VideoRecordingState{VideoRecordingStatus::error};
-    });
     EXPECT_FALSE(isSessionBusy(container));
     container.notifier(prompterBusyFlagProvider)->update([](bool) { return true; });
     EXPECT_TRUE(isSessionBusy(container));

@@ -6,7 +6,7 @@
 #include "library/ScriptProviders.h"
 #include "library/documents/ServiceImportClient.h"
 #include "library/documents/ServiceImportQueue.h"
-#include "recording/VideoRecordingState.h"
+#include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterBusyProviders.h"
 
