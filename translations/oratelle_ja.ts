@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
     <name>AuthErrors</name>
@@ -141,6 +142,21 @@
     </message>
 </context>
 <context>
+    <name>DocumentImport</name>
+    <message>
+        <source>The selected file could not be accessed. Choose it again and grant file access.</source>
+        <translation>選択したファイルにアクセスできません。もう一度選択してアクセスを許可してください。</translation>
+    </message>
+    <message>
+        <source>Import Failed: %1</source>
+        <translation>インポートに失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>File imported successfully</source>
+        <translation>ファイルの取り込みに成功しました</translation>
+    </message>
+</context>
+<context>
     <name>DynamicTextView</name>
     <message>
         <source>No text content</source>
@@ -160,6 +176,21 @@
     <message>
         <source>Import File</source>
         <translation>ファイルをインポート</translation>
+    </message>
+</context>
+<context>
+    <name>ExportFormatDialog</name>
+    <message>
+        <source>Export Script</source>
+        <translation>台本をエクスポート</translation>
+    </message>
+    <message>
+        <source>Select Export Format</source>
+        <translation>エクスポート形式を選択</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
     </message>
 </context>
 <context>
@@ -206,6 +237,33 @@
     <message>
         <source>Export is not available yet</source>
         <translation>エクスポートはまだ使用できません</translation>
+    </message>
+</context>
+<context>
+    <name>ImportedText</name>
+    <message>
+        <source>Text received. The import will open once the current session ends</source>
+        <translation>選択したテキストを受け取りました。現在のセッションが終わると取り込みを開きます</translation>
+    </message>
+    <message>
+        <source>Your script list is still loading. The imported text is kept — please try again shortly</source>
+        <translation>原稿リストを読み込み中です。取り込み待ちのテキストは保持されています。しばらくしてから再度お試しください</translation>
+    </message>
+    <message>
+        <source>Import now</source>
+        <translation>今すぐ取り込む</translation>
+    </message>
+    <message>
+        <source>Save failed: %1. Your edits stay in the editor</source>
+        <translation>保存に失敗しました: %1。編集内容はエディタに保持されています</translation>
+    </message>
+    <message>
+        <source>Share import failed: %1</source>
+        <translation>共有の取り込みに失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>Only plain text, TXT, and Markdown shares are supported for now</source>
+        <translation>現在はプレーンテキスト、TXT、Markdown の共有のみ対応しています</translation>
     </message>
 </context>
 <context>
@@ -279,7 +337,7 @@
         <translation>パスワードは6文字以上である必要があります</translation>
     </message>
     <message>
-        <source>Sign-up request submitted. If this email is not registered, you'll receive a verification email.</source>
+        <source>Sign-up request submitted. If this email is not registered, you&apos;ll receive a verification email.</source>
         <translation>登録リクエストを送信しました。このメールアドレスが未登録の場合、確認メールが届きます。</translation>
     </message>
     <message>
@@ -311,7 +369,7 @@
         <translation>パスワードをリセットするメールアドレスを入力してください</translation>
     </message>
     <message>
-        <source>If this email is registered, you'll receive a password reset email. Please check inbox and spam.</source>
+        <source>If this email is registered, you&apos;ll receive a password reset email. Please check inbox and spam.</source>
         <translation>このメールが登録されている場合、パスワード再設定メールを送信します。受信箱と迷惑メールをご確認ください。</translation>
     </message>
 </context>
@@ -716,6 +774,17 @@
     </message>
 </context>
 <context>
+    <name>ScriptExport</name>
+    <message>
+        <source>Export Failed: %1</source>
+        <translation>エクスポートに失敗しました: %1</translation>
+    </message>
+    <message>
+        <source>Export Successful</source>
+        <translation>エクスポートに成功しました</translation>
+    </message>
+</context>
+<context>
     <name>ScriptLoad</name>
     <message>
         <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
@@ -733,7 +802,7 @@
         <translation>原稿の読み込みに失敗しました</translation>
     </message>
     <message>
-        <source>Couldn't read your scripts. Try again, or restart the app if the problem persists.</source>
+        <source>Couldn&apos;t read your scripts. Try again, or restart the app if the problem persists.</source>
         <translation>ローカルの原稿を読み込めませんでした。再試行するか、問題が続く場合はアプリを再起動してください。</translation>
     </message>
     <message>
@@ -796,6 +865,21 @@
     </message>
 </context>
 <context>
+    <name>ShareSheetDialog</name>
+    <message>
+        <source>Save As…</source>
+        <translation>名前を付けて保存…</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
     <name>ShortcutSettingsSection</name>
     <message>
         <source>Customize teleprompter shortcuts. Click a field, then press a key combination.</source>
@@ -834,7 +918,7 @@
         <translation>Ctrl + Q/W はシステムの予約キーです</translation>
     </message>
     <message>
-        <source>This combination can't be used</source>
+        <source>This combination can&apos;t be used</source>
         <translation>この組み合わせは使用できません</translation>
     </message>
     <message>
@@ -868,7 +952,7 @@
         <translation>台本が選択されていません</translation>
     </message>
     <message>
-        <source>Microphone access is restricted by the system (for example, parental controls), so it can't be used.</source>
+        <source>Microphone access is restricted by the system (for example, parental controls), so it can&apos;t be used.</source>
         <translation>マイク権限がシステムによって制限されています（例: ペアレンタルコントロール）。利用できません。</translation>
     </message>
     <message>
@@ -886,89 +970,6 @@
     <message>
         <source>Recording ended</source>
         <translation>録画は終了しました</translation>
-    </message>
-</context>
-<context>
-    <name>DocumentImport</name>
-    <message>
-        <source>The selected file could not be accessed. Choose it again and grant file access.</source>
-        <translation>選択したファイルにアクセスできません。もう一度選択してアクセスを許可してください。</translation>
-    </message>
-    <message>
-        <source>Import Failed: %1</source>
-        <translation>インポートに失敗しました: %1</translation>
-    </message>
-    <message>
-        <source>File imported successfully</source>
-        <translation>ファイルの取り込みに成功しました</translation>
-    </message>
-</context>
-<context>
-    <name>ExportFormatDialog</name>
-    <message>
-        <source>Export Script</source>
-        <translation>台本をエクスポート</translation>
-    </message>
-    <message>
-        <source>Select Export Format</source>
-        <translation>エクスポート形式を選択</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>キャンセル</translation>
-    </message>
-</context>
-<context>
-    <name>ImportedText</name>
-    <message>
-        <source>Text received. The import will open once the current session ends</source>
-        <translation>選択したテキストを受け取りました。現在のセッションが終わると取り込みを開きます</translation>
-    </message>
-    <message>
-        <source>Your script list is still loading. The imported text is kept — please try again shortly</source>
-        <translation>原稿リストを読み込み中です。取り込み待ちのテキストは保持されています。しばらくしてから再度お試しください</translation>
-    </message>
-    <message>
-        <source>Import now</source>
-        <translation>今すぐ取り込む</translation>
-    </message>
-    <message>
-        <source>Save failed: %1. Your edits stay in the editor</source>
-        <translation>保存に失敗しました: %1。編集内容はエディタに保持されています</translation>
-    </message>
-    <message>
-        <source>Share import failed: %1</source>
-        <translation>共有の取り込みに失敗しました: %1</translation>
-    </message>
-    <message>
-        <source>Only plain text, TXT, and Markdown shares are supported for now</source>
-        <translation>現在はプレーンテキスト、TXT、Markdown の共有のみ対応しています</translation>
-    </message>
-</context>
-<context>
-    <name>ScriptExport</name>
-    <message>
-        <source>Export Failed: %1</source>
-        <translation>エクスポートに失敗しました: %1</translation>
-    </message>
-    <message>
-        <source>Export Successful</source>
-        <translation>エクスポートに成功しました</translation>
-    </message>
-</context>
-<context>
-    <name>ShareSheetDialog</name>
-    <message>
-        <source>Save As…</source>
-        <translation>名前を付けて保存…</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>コピー</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>閉じる</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
     <name>AuthErrors</name>
@@ -141,6 +142,21 @@
     </message>
 </context>
 <context>
+    <name>DocumentImport</name>
+    <message>
+        <source>The selected file could not be accessed. Choose it again and grant file access.</source>
+        <translation>无法访问所选文件。请重新选择并授权文件访问。</translation>
+    </message>
+    <message>
+        <source>Import Failed: %1</source>
+        <translation>导入失败: %1</translation>
+    </message>
+    <message>
+        <source>File imported successfully</source>
+        <translation>文件导入成功</translation>
+    </message>
+</context>
+<context>
     <name>DynamicTextView</name>
     <message>
         <source>No text content</source>
@@ -160,6 +176,21 @@
     <message>
         <source>Import File</source>
         <translation>导入文件</translation>
+    </message>
+</context>
+<context>
+    <name>ExportFormatDialog</name>
+    <message>
+        <source>Export Script</source>
+        <translation>导出文稿</translation>
+    </message>
+    <message>
+        <source>Select Export Format</source>
+        <translation>选择导出格式</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -206,6 +237,33 @@
     <message>
         <source>Export is not available yet</source>
         <translation>导出功能暂不可用</translation>
+    </message>
+</context>
+<context>
+    <name>ImportedText</name>
+    <message>
+        <source>Text received. The import will open once the current session ends</source>
+        <translation>已收到所选文本，将在当前会话结束后打开导入</translation>
+    </message>
+    <message>
+        <source>Your script list is still loading. The imported text is kept — please try again shortly</source>
+        <translation>文稿列表尚未加载完成，待导入文本已保留，请稍后重试</translation>
+    </message>
+    <message>
+        <source>Import now</source>
+        <translation>继续导入</translation>
+    </message>
+    <message>
+        <source>Save failed: %1. Your edits stay in the editor</source>
+        <translation>保存失败: %1，你编辑的内容仍保留在编辑器中</translation>
+    </message>
+    <message>
+        <source>Share import failed: %1</source>
+        <translation>分享导入失败: %1</translation>
+    </message>
+    <message>
+        <source>Only plain text, TXT, and Markdown shares are supported for now</source>
+        <translation>暂仅支持纯文本、TXT 和 Markdown 分享</translation>
     </message>
 </context>
 <context>
@@ -279,7 +337,7 @@
         <translation>密码至少需6位</translation>
     </message>
     <message>
-        <source>Sign-up request submitted. If this email is not registered, you'll receive a verification email.</source>
+        <source>Sign-up request submitted. If this email is not registered, you&apos;ll receive a verification email.</source>
         <translation>注册申请已提交！如果该邮箱未被注册，您将收到验证邮件。</translation>
     </message>
     <message>
@@ -311,7 +369,7 @@
         <translation>请输入邮箱以重置密码</translation>
     </message>
     <message>
-        <source>If this email is registered, you'll receive a password reset email. Please check inbox and spam.</source>
+        <source>If this email is registered, you&apos;ll receive a password reset email. Please check inbox and spam.</source>
         <translation>如果该邮箱已注册，你将收到重置密码邮件，请检查收件箱和垃圾邮件</translation>
     </message>
 </context>
@@ -716,6 +774,17 @@
     </message>
 </context>
 <context>
+    <name>ScriptExport</name>
+    <message>
+        <source>Export Failed: %1</source>
+        <translation>导出失败: %1</translation>
+    </message>
+    <message>
+        <source>Export Successful</source>
+        <translation>导出成功</translation>
+    </message>
+</context>
+<context>
     <name>ScriptLoad</name>
     <message>
         <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
@@ -733,7 +802,7 @@
         <translation>文稿加载失败</translation>
     </message>
     <message>
-        <source>Couldn't read your scripts. Try again, or restart the app if the problem persists.</source>
+        <source>Couldn&apos;t read your scripts. Try again, or restart the app if the problem persists.</source>
         <translation>无法读取本地文稿，请重试。若问题持续，请重新打开应用。</translation>
     </message>
     <message>
@@ -796,6 +865,21 @@
     </message>
 </context>
 <context>
+    <name>ShareSheetDialog</name>
+    <message>
+        <source>Save As…</source>
+        <translation>另存为…</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
     <name>ShortcutSettingsSection</name>
     <message>
         <source>Customize teleprompter shortcuts. Click a field, then press a key combination.</source>
@@ -834,7 +918,7 @@
         <translation>Ctrl + Q/W 是系统保留快捷键</translation>
     </message>
     <message>
-        <source>This combination can't be used</source>
+        <source>This combination can&apos;t be used</source>
         <translation>无法使用此组合键</translation>
     </message>
     <message>
@@ -868,7 +952,7 @@
         <translation>未选择文稿</translation>
     </message>
     <message>
-        <source>Microphone access is restricted by the system (for example, parental controls), so it can't be used.</source>
+        <source>Microphone access is restricted by the system (for example, parental controls), so it can&apos;t be used.</source>
         <translation>麦克风权限受到系统限制（如家长控制），无法使用。</translation>
     </message>
     <message>
@@ -886,89 +970,6 @@
     <message>
         <source>Recording ended</source>
         <translation>录像已结束</translation>
-    </message>
-</context>
-<context>
-    <name>DocumentImport</name>
-    <message>
-        <source>The selected file could not be accessed. Choose it again and grant file access.</source>
-        <translation>无法访问所选文件。请重新选择并授权文件访问。</translation>
-    </message>
-    <message>
-        <source>Import Failed: %1</source>
-        <translation>导入失败: %1</translation>
-    </message>
-    <message>
-        <source>File imported successfully</source>
-        <translation>文件导入成功</translation>
-    </message>
-</context>
-<context>
-    <name>ExportFormatDialog</name>
-    <message>
-        <source>Export Script</source>
-        <translation>导出文稿</translation>
-    </message>
-    <message>
-        <source>Select Export Format</source>
-        <translation>选择导出格式</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-</context>
-<context>
-    <name>ImportedText</name>
-    <message>
-        <source>Text received. The import will open once the current session ends</source>
-        <translation>已收到所选文本，将在当前会话结束后打开导入</translation>
-    </message>
-    <message>
-        <source>Your script list is still loading. The imported text is kept — please try again shortly</source>
-        <translation>文稿列表尚未加载完成，待导入文本已保留，请稍后重试</translation>
-    </message>
-    <message>
-        <source>Import now</source>
-        <translation>继续导入</translation>
-    </message>
-    <message>
-        <source>Save failed: %1. Your edits stay in the editor</source>
-        <translation>保存失败: %1，你编辑的内容仍保留在编辑器中</translation>
-    </message>
-    <message>
-        <source>Share import failed: %1</source>
-        <translation>分享导入失败: %1</translation>
-    </message>
-    <message>
-        <source>Only plain text, TXT, and Markdown shares are supported for now</source>
-        <translation>暂仅支持纯文本、TXT 和 Markdown 分享</translation>
-    </message>
-</context>
-<context>
-    <name>ScriptExport</name>
-    <message>
-        <source>Export Failed: %1</source>
-        <translation>导出失败: %1</translation>
-    </message>
-    <message>
-        <source>Export Successful</source>
-        <translation>导出成功</translation>
-    </message>
-</context>
-<context>
-    <name>ShareSheetDialog</name>
-    <message>
-        <source>Save As…</source>
-        <translation>另存为…</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>复制</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
     <name>AuthErrors</name>
@@ -141,6 +142,21 @@
     </message>
 </context>
 <context>
+    <name>DocumentImport</name>
+    <message>
+        <source>The selected file could not be accessed. Choose it again and grant file access.</source>
+        <translation>無法存取所選檔案。請重新選擇並授權檔案存取。</translation>
+    </message>
+    <message>
+        <source>Import Failed: %1</source>
+        <translation>導入失敗: %1</translation>
+    </message>
+    <message>
+        <source>File imported successfully</source>
+        <translation>文件導入成功</translation>
+    </message>
+</context>
+<context>
     <name>DynamicTextView</name>
     <message>
         <source>No text content</source>
@@ -160,6 +176,21 @@
     <message>
         <source>Import File</source>
         <translation>導入文件</translation>
+    </message>
+</context>
+<context>
+    <name>ExportFormatDialog</name>
+    <message>
+        <source>Export Script</source>
+        <translation>導出文稿</translation>
+    </message>
+    <message>
+        <source>Select Export Format</source>
+        <translation>選擇導出格式</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -206,6 +237,33 @@
     <message>
         <source>Export is not available yet</source>
         <translation>匯出功能暫不可用</translation>
+    </message>
+</context>
+<context>
+    <name>ImportedText</name>
+    <message>
+        <source>Text received. The import will open once the current session ends</source>
+        <translation>已收到所選文字，將在目前進行中的作業結束後開啟匯入</translation>
+    </message>
+    <message>
+        <source>Your script list is still loading. The imported text is kept — please try again shortly</source>
+        <translation>文稿列表尚未載入完成，待匯入文字已保留，請稍後重試</translation>
+    </message>
+    <message>
+        <source>Import now</source>
+        <translation>繼續匯入</translation>
+    </message>
+    <message>
+        <source>Save failed: %1. Your edits stay in the editor</source>
+        <translation>儲存失敗: %1，你編輯的內容仍保留在編輯器中</translation>
+    </message>
+    <message>
+        <source>Share import failed: %1</source>
+        <translation>分享導入失敗: %1</translation>
+    </message>
+    <message>
+        <source>Only plain text, TXT, and Markdown shares are supported for now</source>
+        <translation>暫僅支援純文本、TXT 和 Markdown 分享</translation>
     </message>
 </context>
 <context>
@@ -279,7 +337,7 @@
         <translation>密碼至少需 6 位</translation>
     </message>
     <message>
-        <source>Sign-up request submitted. If this email is not registered, you'll receive a verification email.</source>
+        <source>Sign-up request submitted. If this email is not registered, you&apos;ll receive a verification email.</source>
         <translation>註冊申請已提交！如果該信箱未被註冊，您將收到驗證郵件。</translation>
     </message>
     <message>
@@ -311,7 +369,7 @@
         <translation>請輸入信箱以重設密碼</translation>
     </message>
     <message>
-        <source>If this email is registered, you'll receive a password reset email. Please check inbox and spam.</source>
+        <source>If this email is registered, you&apos;ll receive a password reset email. Please check inbox and spam.</source>
         <translation>如果該信箱已註冊，您將收到重設密碼郵件，請檢查收件箱和垃圾郵件</translation>
     </message>
 </context>
@@ -716,6 +774,17 @@
     </message>
 </context>
 <context>
+    <name>ScriptExport</name>
+    <message>
+        <source>Export Failed: %1</source>
+        <translation>導出失敗: %1</translation>
+    </message>
+    <message>
+        <source>Export Successful</source>
+        <translation>導出成功</translation>
+    </message>
+</context>
+<context>
     <name>ScriptLoad</name>
     <message>
         <source>Some text could not be prepared for voice following. Check the script and speech language.</source>
@@ -733,7 +802,7 @@
         <translation>文稿載入失敗</translation>
     </message>
     <message>
-        <source>Couldn't read your scripts. Try again, or restart the app if the problem persists.</source>
+        <source>Couldn&apos;t read your scripts. Try again, or restart the app if the problem persists.</source>
         <translation>無法讀取本機文稿，請重試。若問題持續，請重新開啟應用程式。</translation>
     </message>
     <message>
@@ -796,6 +865,21 @@
     </message>
 </context>
 <context>
+    <name>ShareSheetDialog</name>
+    <message>
+        <source>Save As…</source>
+        <translation>另存新檔…</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+</context>
+<context>
     <name>ShortcutSettingsSection</name>
     <message>
         <source>Customize teleprompter shortcuts. Click a field, then press a key combination.</source>
@@ -834,7 +918,7 @@
         <translation>Ctrl + Q/W 是系統保留快速鍵</translation>
     </message>
     <message>
-        <source>This combination can't be used</source>
+        <source>This combination can&apos;t be used</source>
         <translation>無法使用此組合鍵</translation>
     </message>
     <message>
@@ -868,7 +952,7 @@
         <translation>未選擇文稿</translation>
     </message>
     <message>
-        <source>Microphone access is restricted by the system (for example, parental controls), so it can't be used.</source>
+        <source>Microphone access is restricted by the system (for example, parental controls), so it can&apos;t be used.</source>
         <translation>麥克風權限受到系統限制（如家長控制），無法使用。</translation>
     </message>
     <message>
@@ -886,89 +970,6 @@
     <message>
         <source>Recording ended</source>
         <translation>錄影已結束</translation>
-    </message>
-</context>
-<context>
-    <name>DocumentImport</name>
-    <message>
-        <source>The selected file could not be accessed. Choose it again and grant file access.</source>
-        <translation>無法存取所選檔案。請重新選擇並授權檔案存取。</translation>
-    </message>
-    <message>
-        <source>Import Failed: %1</source>
-        <translation>導入失敗: %1</translation>
-    </message>
-    <message>
-        <source>File imported successfully</source>
-        <translation>文件導入成功</translation>
-    </message>
-</context>
-<context>
-    <name>ExportFormatDialog</name>
-    <message>
-        <source>Export Script</source>
-        <translation>導出文稿</translation>
-    </message>
-    <message>
-        <source>Select Export Format</source>
-        <translation>選擇導出格式</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-</context>
-<context>
-    <name>ImportedText</name>
-    <message>
-        <source>Text received. The import will open once the current session ends</source>
-        <translation>已收到所選文字，將在目前進行中的作業結束後開啟匯入</translation>
-    </message>
-    <message>
-        <source>Your script list is still loading. The imported text is kept — please try again shortly</source>
-        <translation>文稿列表尚未載入完成，待匯入文字已保留，請稍後重試</translation>
-    </message>
-    <message>
-        <source>Import now</source>
-        <translation>繼續匯入</translation>
-    </message>
-    <message>
-        <source>Save failed: %1. Your edits stay in the editor</source>
-        <translation>儲存失敗: %1，你編輯的內容仍保留在編輯器中</translation>
-    </message>
-    <message>
-        <source>Share import failed: %1</source>
-        <translation>分享導入失敗: %1</translation>
-    </message>
-    <message>
-        <source>Only plain text, TXT, and Markdown shares are supported for now</source>
-        <translation>暫僅支援純文本、TXT 和 Markdown 分享</translation>
-    </message>
-</context>
-<context>
-    <name>ScriptExport</name>
-    <message>
-        <source>Export Failed: %1</source>
-        <translation>導出失敗: %1</translation>
-    </message>
-    <message>
-        <source>Export Successful</source>
-        <translation>導出成功</translation>
-    </message>
-</context>
-<context>
-    <name>ShareSheetDialog</name>
-    <message>
-        <source>Save As…</source>
-        <translation>另存新檔…</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>複製</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>關閉</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,8 @@
 
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/PrompterBusyProviders.h"
+#include "teleprompter/PrompterOnScreenOwner.h"
+#include "teleprompter/FollowProviders.h"
 
 bool isSessionBusy(ProviderContainer &container)
 {

@@ -8,7 +8,8 @@
 #include "library/documents/ServiceImportQueue.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/PrompterBusyProviders.h"
+#include "teleprompter/PrompterOnScreenOwner.h"
+#include "teleprompter/FollowProviders.h"
 
 namespace {
 
