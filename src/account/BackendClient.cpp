@@ -33,14 +33,16 @@ QVariant decodeAnswer(const HttpResponse &response)
             message = QString::fromUtf8(response.body).trimmed();
         if (message.isEmpty())
             message = QStringLiteral("HTTP %1").arg(response.statusCode);
-        throw BackendException(response.statusCode, message, error.value(QStringLiteral("code")).toString());
+        throw BackendException(response.statusCode, message, error.value(QStringLiteral("code")).toString(),
+                               error.value(QStringLiteral("details")).toString(),
+                               error.value(QStringLiteral("hint")).toString());
     }
     if (parseError.error != QJsonParseError::NoError)
         throw BackendException(response.statusCode, QStringLiteral("The backend's answer is not JSON"));
     return decoded.isNull() ? QVariant() : decoded;
 }
 
-QFuture<QVariant> postJson(std::shared_ptr<HttpClient> http, std::shared_ptr<AuthClient> auth, HttpRequest request,
+QFuture<QVariant> sendJson(std::shared_ptr<HttpClient> http, std::shared_ptr<AuthClient> auth, HttpRequest request,
                            HttpHeaders extraHeaders)
 {
     const QString token = co_await auth->bearerToken();
@@ -88,7 +90,7 @@ void BackendClient::rpc(const QString &function, const QVariantMap &params, Back
     request.method = QByteArrayLiteral("POST");
     request.url = endpoint(QStringLiteral("/rest/v1/rpc/") + function);
     request.body = QJsonDocument(QJsonObject::fromVariantMap(params)).toJson(QJsonDocument::Compact);
-    whenFinished(postJson(m_httpClient, m_auth, request, {}), [done = std::move(done)](QFuture<QVariant> finished) {
+    whenFinished(sendJson(m_httpClient, m_auth, request, {}), [done = std::move(done)](QFuture<QVariant> finished) {
         try {
             finished.waitForFinished();
             done(finished.result(), nullptr);
@@ -105,7 +107,40 @@ QFuture<QVariant> BackendClient::invokeFunction(const QString &name, const QVari
     request.method = QByteArrayLiteral("POST");
     request.url = endpoint(QStringLiteral("/functions/v1/") + name);
     request.body = QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Compact);
-    return postJson(m_httpClient, m_auth, request, extraHeaders);
+    return sendJson(m_httpClient, m_auth, request, extraHeaders);
+}
+
+QFuture<QVariant> BackendClient::rest(const QByteArray &method, const QString &table, const QUrlQuery &query,
+                                      const QByteArray &body, const HttpHeaders &extraHeaders) const
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = endpoint(QStringLiteral("/rest/v1/") + table);
+    // "+" would read as a space in a query: encode it (and every other reserved character).
+    QUrlQuery encoded;
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
+        encoded.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                             QString::fromLatin1(QUrl::toPercentEncoding(value, "(),.:*")));
+    request.url.setQuery(encoded.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    request.body = body;
+    return sendJson(m_httpClient, m_auth, request, extraHeaders);
+}
+
+QFuture<QVariant> BackendClient::restGet(const QString &table, const QUrlQuery &query) const
+{
+    return rest(QByteArrayLiteral("GET"), table, query, QByteArray(), {});
+}
+
+QFuture<QVariant> BackendClient::restPost(const QString &table, const QVariant &body, const QUrlQuery &query,
+                                          const HttpHeaders &extraHeaders) const
+{
+    return rest(QByteArrayLiteral("POST"), table, query,
+                QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact), extraHeaders);
+}
+
+QFuture<QVariant> BackendClient::restDelete(const QString &table, const QUrlQuery &query) const
+{
+    return rest(QByteArrayLiteral("DELETE"), table, query, QByteArray(), {});
 }
 
 void initializeBackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient,

@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -17,16 +18,25 @@
 // The backend answered a call with an error status.
 class BackendException : public std::runtime_error {
 public:
-    BackendException(int status, const QString &message, const QString &code = QString())
-        : std::runtime_error(message.toStdString()), m_status(status), m_code(code)
+    BackendException(int status, const QString &message, const QString &code = QString(),
+                     const QString &details = QString(), const QString &hint = QString())
+        : std::runtime_error(message.toStdString()), m_status(status), m_message(message), m_code(code),
+          m_details(details), m_hint(hint)
     {
     }
     int status() const { return m_status; }
+    QString message() const { return m_message; }
     QString code() const { return m_code; }
+    // The REST answers also say what went wrong in detail and how to mend it.
+    QString details() const { return m_details; }
+    QString hint() const { return m_hint; }
 
 private:
     int m_status;
+    QString m_message;
     QString m_code;
+    QString m_details;
+    QString m_hint;
 };
 
 // The decoded JSON result (a list of rows, one row as a map, a plain value, or
@@ -55,7 +65,16 @@ public:
     // of the same name. The decoded answer, or BackendException for an error status.
     QFuture<QVariant> invokeFunction(const QString &name, const QVariantMap &body, const HttpHeaders &extraHeaders = {}) const;
 
+    // The table's REST access at "<backend URL>/rest/v1/<table>": the query holds the filters
+    // (values percent-encoded). The decoded answer, or BackendException.
+    QFuture<QVariant> restGet(const QString &table, const QUrlQuery &query) const;
+    QFuture<QVariant> restPost(const QString &table, const QVariant &body, const QUrlQuery &query = {},
+                               const HttpHeaders &extraHeaders = {}) const;
+    QFuture<QVariant> restDelete(const QString &table, const QUrlQuery &query) const;
+
 private:
+    QFuture<QVariant> rest(const QByteArray &method, const QString &table, const QUrlQuery &query,
+                           const QByteArray &body, const HttpHeaders &extraHeaders) const;
     QUrl endpoint(const QString &path) const;
 
     QUrl m_url;

@@ -85,6 +85,20 @@ ScriptCondition uuidEqualTo(const QString &uuid)
     return {"uuid = ?", {uuid}};
 }
 
+ScriptCondition needsSync()
+{
+    return {"(lastSyncedAt IS NULL OR updatedAt > lastSyncedAt)", {}};
+}
+
+QHash<QString, qint64> ScriptCollection::idsByLowerCaseUuid() const
+{
+    SqliteStatement statement(m_database.connection(), "SELECT id, uuid FROM OraScript WHERE uuid IS NOT NULL");
+    QHash<QString, qint64> ids;
+    while (statement.step())
+        ids.insert(statement.text(1).toLower(), statement.int64(0));
+    return ids;
+}
+
 ScriptCollection scriptsCollection(AppDatabase &database)
 {
     return ScriptCollection(database);

@@ -4,6 +4,7 @@
 #include "library/OraScript.h"
 #include "library/ScriptSummary.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QVariantList>
@@ -21,6 +22,8 @@ struct ScriptCondition
 
 // The script whose uuid is exactly this text (case-sensitive).
 ScriptCondition uuidEqualTo(const QString &uuid);
+// The scripts changed since they were last synchronised (or never synchronised).
+ScriptCondition needsSync();
 
 class ScriptCollection
 {
@@ -42,6 +45,8 @@ public:
     qint64 count() const;
     QList<OraScript> findAll(const ScriptCondition &condition) const;
     std::optional<OraScript> findFirst(const ScriptCondition &condition) const;
+    // Every script's id by its uuid in lower case (scripts without a uuid left out); reads no texts.
+    QHash<QString, qint64> idsByLowerCaseUuid() const;
 
     // The live list: scripts not deleted, newest updatedAt first (ties: higher id first).
     static QList<OraScript> readActiveNewestFirst(SqliteConnection &connection);

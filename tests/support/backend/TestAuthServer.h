@@ -50,11 +50,12 @@ public:
     // Whether an access token is currently valid.
     bool isValidAccessToken(const QString &token) const { return m_accessTokens.contains(token); }
     int refreshCount() const { return m_refreshCount; }
+    // The id of the user whose access token the request bears; empty when none is valid.
+    QString bearerUser(const TestRequest &request) const;
 
 private:
     TestResponse sessionFor(User &user);
     TestResponse error(int status, const QString &code, const QString &message) const;
-    QString bearerUser(const TestRequest &request) const;
     TestResponse token(const TestRequest &request);
 
     QMap<QString, User> m_users; // by id

@@ -1,0 +1,37 @@
+#pragma once
+// The backend's REST table "ora_scripts", played on a TestBackend beside a
+// TestAuthServer. Rows belong to the user of the access token that wrote them;
+// every answer holds only that user's rows, and an upsert over another user's
+// row is refused (403). Understands the filters the app sends: "gt." and "eq."
+// on a column, "or=(...)" with nested "and(...)", "order" and "limit".
+//
+//   TestScriptTable table(hosts.primary, *auth);
+//   table.rowCap = 7;                 // the server answers at most 7 rows per request
+//   table.upgradeRequired = true;     // every request fails with "cloud_sync_upgrade_required"
+//   table.rows.append(row);           // a row put in place directly (e.g. with a null title)
+#include "TestAuthServer.h"
+#include "TestBackend.h"
+
+#include <QList>
+#include <QVariantMap>
+
+class TestScriptTable {
+public:
+    TestScriptTable(TestBackend &backend, TestAuthServer &auth);
+
+    QList<QVariantMap> rows;
+    int rowCap = 0; // 0: no cap
+    bool upgradeRequired = false;
+
+    QList<QVariantMap> rowsOf(const QString &userId) const;
+    const QVariantMap *row(const QString &id) const;
+    // A stored row of the user, as the push would write it.
+    QVariantMap &addRow(const QString &userId, const QString &id, const QString &title, const QString &updatedAt);
+
+private:
+    TestResponse get(const TestRequest &request) const;
+    TestResponse post(const TestRequest &request);
+    TestResponse remove(const TestRequest &request);
+
+    TestAuthServer &m_auth;
+};
