@@ -3,6 +3,7 @@
 #include "account/AuthProviders.h"
 #include "account/BackendClient.h"
 #include "account/NetworkError.h"
+#include "account/SyncController.h"
 #include "app/ui/HomePage.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
@@ -108,7 +109,11 @@ void appMain(QMainWindow &window)
     rootContainer() = std::make_unique<ProviderContainer>(
         std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences),
                                       engineMessengerProvider.overrideWithValue(&engineMessenger),
-                                      countCreatedScriptsForReview(), authStateSourceFromBackendClient()});
+                                      countCreatedScriptsForReview(), authStateSourceFromBackendClient(),
+                                      syncControllerProvider.overrideWith([](ProviderRef &ref) {
+                                          return std::static_pointer_cast<SyncRequester>(
+                                              ref.watch(cloudSyncControllerProvider));
+                                      })});
     ProviderContainer &container = *rootContainer();
 
     static QtTimerScheduler timers;

@@ -1,25 +1,27 @@
 #pragma once
 // What the script library needs of the cloud sync: a way to ask for a run.
-// The sync service implements it and overrides syncControllerProvider; until
-// then the default does nothing.
+// The account area's sync controller implements it and the app overrides
+// syncControllerProvider with it; until then the default does nothing.
 #include "core/Providers.h"
 
+#include <QFuture>
 #include <memory>
 
-class SyncController
+class SyncRequester
 {
 public:
-    virtual ~SyncController() = default;
-    // Requests one run; the controller reports through its own state, not to the caller.
-    virtual void sync(bool force = false) = 0;
+    virtual ~SyncRequester() = default;
+    // Queues one run; the future finishes when that run has (it never fails).
+    // Callers that only ask for a run need not wait for it.
+    virtual QFuture<void> sync(bool force = false) = 0;
 };
 
-class IdleSyncController final : public SyncController
+class IdleSyncController final : public SyncRequester
 {
 public:
-    void sync(bool) override {}
+    QFuture<void> sync(bool) override { return QtFuture::makeReadyFuture(); }
 };
 
-inline const Provider<std::shared_ptr<SyncController>> syncControllerProvider(
-    [](ProviderRef &) -> std::shared_ptr<SyncController> { return std::make_shared<IdleSyncController>(); },
+inline const Provider<std::shared_ptr<SyncRequester>> syncControllerProvider(
+    [](ProviderRef &) -> std::shared_ptr<SyncRequester> { return std::make_shared<IdleSyncController>(); },
     "syncControllerProvider");

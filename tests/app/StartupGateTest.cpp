@@ -111,17 +111,20 @@ TEST(StartupGateTest, ShowsProgressThenTheWrappedHome)
     EXPECT_EQ(gate.home(), nullptr);
     processEvents();
     ASSERT_EQ(gate.phase(), StartupGate::Phase::ready);
-    // PasswordRecoveryListener > AutoSyncHost > UpdateCheckHost > ShareImportHost > home.
+    // PasswordRecoveryListener > SyncLifecycleObserver > UpdateCheckHost > ShareImportHost > home.
     QStringList chain;
     auto *listener = dynamic_cast<PasswordRecoveryListener *>(gate.home());
     ASSERT_TRUE(listener);
     chain << listener->objectName();
-    QWidget *widget = listener->child();
+    auto *observer = dynamic_cast<SyncLifecycleObserver *>(listener->child());
+    ASSERT_TRUE(observer);
+    chain << observer->objectName();
+    QWidget *widget = observer->child();
     while (auto *wrapper = dynamic_cast<PassThroughWrapper *>(widget)) {
         chain << wrapper->objectName();
         widget = wrapper->child();
     }
-    EXPECT_EQ(chain, (QStringList{"PasswordRecoveryListener", "AutoSyncHost", "UpdateCheckHost", "ShareImportHost"}));
+    EXPECT_EQ(chain, (QStringList{"PasswordRecoveryListener", "SyncLifecycleObserver", "UpdateCheckHost", "ShareImportHost"}));
     EXPECT_EQ(widget, built);
     // Ready is final: no second run.
     gate.startAppInitialization();

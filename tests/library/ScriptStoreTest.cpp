@@ -16,10 +16,14 @@
 #include "library/SyncController.h"
 
 namespace {
-class RecordingSyncController final : public SyncController
+class RecordingSyncController final : public SyncRequester
 {
 public:
-    void sync(bool force) override { calls.append(force); }
+    QFuture<void> sync(bool force) override
+    {
+        calls.append(force);
+        return QtFuture::makeReadyFuture();
+    }
     QList<bool> calls;
 };
 

@@ -1,5 +1,6 @@
 #include "app/ui/HomeWrappers.h"
 
+#include "app/AppMain.h"
 #include "app/ImportGate.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
@@ -23,11 +24,6 @@ PassThroughWrapper::PassThroughWrapper(const QString &name, QWidget *child, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(child);
-}
-
-AutoSyncHost::AutoSyncHost(QWidget *child, QWidget *parent)
-    : PassThroughWrapper(QStringLiteral("AutoSyncHost"), child, parent)
-{
 }
 
 UpdateCheckHost::UpdateCheckHost(QWidget *child, QWidget *parent)
@@ -125,5 +121,5 @@ void ShareImportHost::drainAfterFirstFrame()
 
 QWidget *wrapHome(QWidget *home)
 {
-    return new PasswordRecoveryListener(new AutoSyncHost(new UpdateCheckHost(new ShareImportHost(home))));
+    return new PasswordRecoveryListener(new SyncLifecycleObserver(new UpdateCheckHost(new ShareImportHost(home)), rootProviderContainer()));
 }

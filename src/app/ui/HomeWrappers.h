@@ -25,12 +25,7 @@ private:
 
 // Outermost: reacts to password-recovery sign-ins; the account's.
 #include "account/ui/PasswordRecoveryListener.h"
-
-// Runs the once-per-resume sync.
-class AutoSyncHost : public PassThroughWrapper {
-public:
-    explicit AutoSyncHost(QWidget *child, QWidget *parent = nullptr);
-};
+#include "account/ui/SyncLifecycleObserver.h"
 
 // One automatic update check after the first frame.
 class UpdateCheckHost : public PassThroughWrapper {
@@ -72,5 +67,5 @@ private:
     bool m_drainedAfterFirstFrame = false;
 };
 
-// PasswordRecoveryListener(AutoSyncHost(UpdateCheckHost(ShareImportHost(home)))).
+// PasswordRecoveryListener(SyncLifecycleObserver(UpdateCheckHost(ShareImportHost(home)))).
 QWidget *wrapHome(QWidget *home);

@@ -1,0 +1,158 @@
+#include "account/SyncController.h"
+
+#include "account/AuthProviders.h"
+#include "account/ScriptSyncService.h"
+#include "core/AsyncSupport.h"
+#include "core/Clock.h"
+#include "settings/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QObject>
+#include <map>
+
+const StateProvider<SyncRunState> syncStateProvider([](ProviderRef &) { return SyncRunState::idle(); },
+                                                    "syncStateProvider");
+
+namespace {
+QFuture<void> afterPrevious(std::shared_ptr<SyncController> self, std::optional<QFuture<void>> previous, bool force)
+{
+    if (previous) {
+        try {
+            co_await *previous;
+        } catch (...) {
+            // The next run goes ahead whatever became of the one before.
+        }
+    }
+    co_await self->runSyncGuarded(force);
+}
+} // namespace
+
+SyncController::SyncController(ProviderContainer &container, const Clock &clock)
+    : m_container(container), m_clock(clock), m_lastAutoSyncAt(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC))
+{
+}
+
+SyncController::~SyncController() = default;
+
+SyncRunState SyncController::state() const
+{
+    return m_container.read(syncStateProvider);
+}
+
+void SyncController::setState(const SyncRunState &state)
+{
+    m_container.notifier(syncStateProvider)->setState(state);
+}
+
+QFuture<void> SyncController::sync(bool force)
+{
+    const std::optional<QFuture<void>> previous = m_pendingSync;
+    QFuture<void> run = afterPrevious(shared_from_this(), previous, force);
+    const quint64 id = ++m_pendingSyncId;
+    m_pendingSync = run;
+    const std::weak_ptr<SyncController> weak = weak_from_this();
+    whenFinished(run, [weak, id](QFuture<void>) {
+        if (const auto self = weak.lock(); self && self->m_pendingSyncId == id)
+            self->m_pendingSync.reset();
+    });
+    return run;
+}
+
+QFuture<void> SyncController::runSyncGuarded(bool force)
+{
+    const auto self = shared_from_this();
+    if (!force && !m_container.read(settingsProvider).cloudSyncEnabled) {
+        setState(SyncRunState::idle());
+        co_return;
+    }
+    if (m_disposed)
+        co_return;
+    setState(SyncRunState::running());
+    const SyncResult result = co_await m_container.read(syncServiceProvider)->runSync();
+    if (self->m_disposed)
+        co_return;
+    if (result.success)
+        self->setState(SyncRunState::idle());
+    else
+        self->setState(SyncRunState::failed(result.error.value_or(QStringLiteral("Unknown error"))));
+}
+
+QFuture<void> SyncController::runResumeSyncOnce()
+{
+    if (m_pendingResumeRun && !m_pendingResumeRun->isFinished())
+        return *m_pendingResumeRun;
+    QFuture<void> check = autoSyncOnResume();
+    const quint64 id = ++m_pendingResumeId;
+    m_pendingResumeRun = check;
+    const std::weak_ptr<SyncController> weak = weak_from_this();
+    whenFinished(check, [weak, id](QFuture<void>) {
+        if (const auto self = weak.lock(); self && self->m_pendingResumeId == id)
+            self->m_pendingResumeRun.reset();
+    });
+    return check;
+}
+
+QFuture<void> SyncController::autoSyncOnResume()
+{
+    const auto self = shared_from_this();
+    if (!m_container.read(currentUserProvider))
+        co_return;
+    const QDateTime now = m_clock.now();
+    if (m_lastAutoSyncAt.msecsTo(now) * 1000 <= resumeIntervalMicros - 1)
+        co_return;
+    if (!m_container.read(settingsRepositoryProvider)->loadSettings().cloudSyncEnabled)
+        co_return;
+    m_lastAutoSyncAt = now;
+    co_await self->sync(false);
+}
+
+const Provider<std::shared_ptr<SyncController>> cloudSyncControllerProvider(
+    [](ProviderRef &ref) {
+        auto controller = std::make_shared<SyncController>(ref.container(), *ref.watch(syncClockProvider));
+        ref.onDispose([controller] { controller->dispose(); });
+        return controller;
+    },
+    "cloudSyncControllerProvider");
+
+namespace {
+class GuiResumeSource final : public AppResumeSource {
+public:
+    int onResumed(std::function<void()> onResumed) override
+    {
+        const int id = ++m_next;
+        m_connections[id] = QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, qGuiApp,
+                                             [onResumed](Qt::ApplicationState state) {
+                                                 if (state == Qt::ApplicationActive)
+                                                     onResumed();
+                                             });
+        return id;
+    }
+    void remove(int id) override
+    {
+        if (const auto found = m_connections.find(id); found != m_connections.end()) {
+            QObject::disconnect(found->second);
+            m_connections.erase(found);
+        }
+    }
+
+private:
+    int m_next = 0;
+    std::map<int, QMetaObject::Connection> m_connections;
+};
+} // namespace
+
+std::shared_ptr<AppResumeSource> applicationResumeSource()
+{
+    return std::make_shared<GuiResumeSource>();
+}
+
+const Provider<std::shared_ptr<AppResumeSource>> appResumeSourceProvider(
+    [](ProviderRef &) { return applicationResumeSource(); }, "appResumeSourceProvider");
+
+QString syncFailureMessage(const QString &error)
+{
+    if (error.contains(QLatin1String(cloudSyncUpgradeRequired)))
+        return QCoreApplication::translate("CloudSync", "This app version is too old. Upgrade to continue using cloud sync.");
+    return QCoreApplication::translate("CloudSync", "Sync failed: ") + error;
+}

@@ -1,0 +1,137 @@
+// The sync controller: queued runs, the cloud-sync switch, the resume checks and
+// the failure texts, against the local TLS backend.
+#include "SyncTestSupport.h"
+#include "account/SyncController.h"
+#include "account/ui/SyncLifecycleObserver.h"
+#include "library/ScriptActions.h"
+#include "settings/SettingsStore.h"
+
+namespace {
+// A resume source the test fires by hand.
+struct ManualResumeSource final : AppResumeSource {
+    std::map<int, std::function<void()>> listeners;
+    int next = 0;
+    int onResumed(std::function<void()> onResumed) override
+    {
+        listeners[++next] = std::move(onResumed);
+        return next;
+    }
+    void remove(int id) override { listeners.erase(id); }
+    void resume()
+    {
+        for (auto &[id, listener] : listeners)
+            listener();
+    }
+};
+
+struct SyncControllerTest : SyncFixture {
+    std::shared_ptr<ManualResumeSource> resume = std::make_shared<ManualResumeSource>();
+    std::unique_ptr<SyncDevice> device;
+
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        std::vector<ProviderOverride> overrides;
+        overrides.push_back(appResumeSourceProvider.overrideWithValue(std::static_pointer_cast<AppResumeSource>(resume)));
+        overrides.push_back(syncControllerProvider.overrideWith([](ProviderRef &ref) {
+            return std::static_pointer_cast<SyncRequester>(ref.watch(cloudSyncControllerProvider));
+        }));
+        device = std::make_unique<SyncDevice>(hosts, std::move(overrides));
+    }
+
+    SyncController &controller() { return *device->container->read(cloudSyncControllerProvider); }
+    SyncRunState state() { return device->container->read(syncStateProvider); }
+    void setCloudSync(bool enabled) { device->container->notifier(settingsProvider)->setCloudSyncEnabled(enabled); }
+    // Runs: each asks for the first page of its pull once.
+    int pulls() const
+    {
+        int count = 0;
+        for (const TestRequest &request : hosts.primary.requestsTo("/rest/v1/ora_scripts"))
+            count += request.method == "GET" && !request.query().hasQueryItem("or");
+        return count;
+    }
+};
+} // namespace
+
+TEST_F(SyncControllerTest, EditsQueueOneRunEachOneAfterTheOther)
+{
+    device->signIn("ada@example.com");
+    setCloudSync(true);
+    ScriptActions actions(*device->container, device->timers, [this] { return device->clock.now(); });
+    const qint64 id = actions.createScriptRecord("First", "", "Talk");
+    hosts.primary.setBehaviour(TestBackend::Behaviour::hold);
+    device->timers.advanceMs(100);
+    actions.updateScriptContent(id, "Second");
+    device->timers.advanceMs(200); // the first edit's run starts
+    ASSERT_TRUE(waitUntil([&] { return hosts.primary.heldCount() == 1; }));
+    EXPECT_EQ(state(), SyncRunState::running());
+    device->timers.advanceMs(100); // the second is queued behind it
+    device->timers.advanceMs(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hosts.primary.heldCount(), 1) << "the second run waits for the first";
+    hosts.primary.setBehaviour(TestBackend::Behaviour::answer);
+    hosts.primary.releaseHeld();
+    // Each run pulls once; the second uploads the edit.
+    ASSERT_TRUE(waitUntil([&] { return pulls() == 2 && state() == SyncRunState::idle(); }, 5000))
+        << pulls() << " " << int(state().kind) << state().message.toStdString();
+    waitFor(controller().sync(false));
+    EXPECT_EQ(pulls(), 3);
+    EXPECT_EQ(table->row(*device->scripts().get(id)->uuid)->value("content").toString(), "Second");
+}
+
+TEST_F(SyncControllerTest, UnforcedRunsWaitForCloudSyncAndFailuresShowAsState)
+{
+    device->signIn("ada@example.com");
+    device->create("Local");
+    waitFor(controller().sync(false));
+    EXPECT_EQ(state(), SyncRunState::idle());
+    EXPECT_EQ(pulls(), 0) << "nothing is sent while cloud sync is off";
+
+    table->upgradeRequired = true;
+    waitFor(controller().sync(true));
+    EXPECT_EQ(state(), SyncRunState::failed("cloud_sync_upgrade_required"));
+    EXPECT_EQ(syncFailureMessage(state().message),
+              "This app version is too old. Upgrade to continue using cloud sync.");
+    // An unforced run with sync off clears the failure.
+    waitFor(controller().sync(false));
+    EXPECT_EQ(state(), SyncRunState::idle());
+
+    table->upgradeRequired = false;
+    waitFor(device->backend->auth().signOut());
+    waitFor(controller().sync(true));
+    EXPECT_EQ(state(), SyncRunState::failed("未登录"));
+    EXPECT_EQ(syncFailureMessage("未登录"), "Sync failed: 未登录");
+}
+
+TEST_F(SyncControllerTest, ResumesRunAtMostEveryFiveMinutes)
+{
+    device->signIn("ada@example.com");
+    setCloudSync(true);
+    SyncLifecycleObserver observer(new QWidget, device->container.get());
+    // The auth state is known at once: the first check runs.
+    ASSERT_TRUE(waitUntil([&] { return pulls() == 1 && state() == SyncRunState::idle(); }));
+    waitFor(controller().runResumeSyncOnce()); // joins the first check until it is over
+
+    device->clock.advanceMicros(299'000'000);
+    resume->resume();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pulls(), 1) << "299 s after the last automatic run";
+    device->clock.advanceMicros(1'000'000);
+    resume->resume();
+    resume->resume(); // joins the check in progress
+    ASSERT_TRUE(waitUntil([&] { return pulls() == 2 && state() == SyncRunState::idle(); }, 5000))
+        << pulls() << " " << int(state().kind) << state().message.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pulls(), 2);
+
+    // Sync off: the resume does nothing and does not delay the next one.
+    setCloudSync(false);
+    device->clock.advanceMicros(300'000'000);
+    waitFor(controller().runResumeSyncOnce());
+    EXPECT_EQ(pulls(), 2);
+    setCloudSync(true);
+    waitFor(controller().runResumeSyncOnce());
+    EXPECT_EQ(pulls(), 3);
+}
