@@ -33,6 +33,61 @@
     </message>
 </context>
 <context>
+    <name>CloudSync</name>
+    <message>
+        <source>This app version is too old. Upgrade to continue using cloud sync.</source>
+        <translation>このアプリのバージョンではクラウド同期を利用できません。アップグレードしてください。</translation>
+    </message>
+    <message>
+        <source>Sync failed: </source>
+        <translation>同期に失敗しました: </translation>
+    </message>
+    <message>
+        <source>Not signed in</source>
+        <translation>未ログイン</translation>
+    </message>
+    <message>
+        <source>Sync disabled</source>
+        <translation>同期は無効です</translation>
+    </message>
+    <message>
+        <source>Syncing</source>
+        <translation>同期中</translation>
+    </message>
+    <message>
+        <source>Synced</source>
+        <translation>同期済み</translation>
+    </message>
+    <message>
+        <source>Sync failed</source>
+        <translation>同期に失敗しました</translation>
+    </message>
+    <message>
+        <source>Sync completed</source>
+        <translation>同期が完了しました</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>サインイン</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>設定を開く</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
+    </message>
+    <message>
+        <source>Sync now</source>
+        <translation>今すぐ同期</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseRecovery</name>
     <message>
         <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>

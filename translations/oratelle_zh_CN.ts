@@ -33,6 +33,61 @@
     </message>
 </context>
 <context>
+    <name>CloudSync</name>
+    <message>
+        <source>This app version is too old. Upgrade to continue using cloud sync.</source>
+        <translation>此版本过旧，需升级后才能继续使用云同步</translation>
+    </message>
+    <message>
+        <source>Sync failed: </source>
+        <translation>同步失败: </translation>
+    </message>
+    <message>
+        <source>Not signed in</source>
+        <translation>未登录</translation>
+    </message>
+    <message>
+        <source>Sync disabled</source>
+        <translation>同步未启用</translation>
+    </message>
+    <message>
+        <source>Syncing</source>
+        <translation>正在同步</translation>
+    </message>
+    <message>
+        <source>Synced</source>
+        <translation>已同步</translation>
+    </message>
+    <message>
+        <source>Sync failed</source>
+        <translation>同步失败</translation>
+    </message>
+    <message>
+        <source>Sync completed</source>
+        <translation>同步成功</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>账户</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>打开设置</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Sync now</source>
+        <translation>立即同步</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseRecovery</name>
     <message>
         <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>

@@ -33,6 +33,61 @@
     </message>
 </context>
 <context>
+    <name>CloudSync</name>
+    <message>
+        <source>This app version is too old. Upgrade to continue using cloud sync.</source>
+        <translation>此版本過舊，需升級後才能繼續使用雲同步</translation>
+    </message>
+    <message>
+        <source>Sync failed: </source>
+        <translation>同步失敗: </translation>
+    </message>
+    <message>
+        <source>Not signed in</source>
+        <translation>未登入</translation>
+    </message>
+    <message>
+        <source>Sync disabled</source>
+        <translation>同步未啟用</translation>
+    </message>
+    <message>
+        <source>Syncing</source>
+        <translation>正在同步</translation>
+    </message>
+    <message>
+        <source>Synced</source>
+        <translation>已同步</translation>
+    </message>
+    <message>
+        <source>Sync failed</source>
+        <translation>同步失敗</translation>
+    </message>
+    <message>
+        <source>Sync completed</source>
+        <translation>同步成功</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>帳戶</translation>
+    </message>
+    <message>
+        <source>Sign in</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>開啟設定</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
+    <message>
+        <source>Sync now</source>
+        <translation>立即同步</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseRecovery</name>
     <message>
         <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>

@@ -135,3 +135,119 @@ TEST_F(SyncControllerTest, ResumesRunAtMostEveryFiveMinutes)
     waitFor(controller().runResumeSyncOnce());
     EXPECT_EQ(pulls(), 3);
 }
+
+#include "account/ui/SyncStatusWidgets.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+void saveScreenshot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
+    QDir().mkpath(folder);
+    EXPECT_TRUE(widget->grab().save(folder + "/" + name));
+}
+} // namespace
+
+TEST_F(SyncControllerTest, HomeButtonFollowsTheRunAndTellsHowItWent)
+{
+    device->signIn("ada@example.com");
+    QStringList snacks;
+    QWidget bar;
+    auto *row = new QHBoxLayout(&bar);
+    HomeSyncButton idle(*device->container, [&](const QString &text) { snacks.append(text); });
+    EXPECT_TRUE(idle.isHidden()) << "hidden while cloud sync is off";
+    setCloudSync(true);
+    EXPECT_FALSE(idle.isHidden());
+    EXPECT_EQ(idle.button()->toolTip(), "Sync completed") << "before any run";
+    bar.show();
+
+    // Three copies in the three states for one picture.
+    auto *shown = new HomeSyncButton(*device->container, {});
+    row->addWidget(shown);
+    const auto snap = [&](QWidget *into) {
+        auto *label = new QLabel;
+        label->setPixmap(shown->grab());
+        label->setToolTip(shown->button()->toolTip());
+        into->layout()->addWidget(label);
+    };
+    QWidget picture;
+    new QHBoxLayout(&picture);
+    snap(&picture);
+    device->container->notifier(syncStateProvider)->setState(SyncRunState::running());
+    EXPECT_FALSE(shown->button()->isEnabled());
+    snap(&picture);
+    device->container->notifier(syncStateProvider)->setState(SyncRunState::idle());
+    table->upgradeRequired = true;
+    idle.setParent(&bar);
+    row->addWidget(&idle);
+    idle.show();
+    QTest::mouseClick(idle.button(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !snacks.isEmpty(); }));
+    EXPECT_EQ(snacks, QStringList{"This app version is too old. Upgrade to continue using cloud sync."});
+    EXPECT_EQ(shown->button()->toolTip(), "This app version is too old. Upgrade to continue using cloud sync.");
+    snap(&picture);
+    saveScreenshot(&picture, "home-sync-button.png");
+    idle.setParent(nullptr);
+}
+
+TEST_F(SyncControllerTest, DesktopPanelShowsStatusAndActions)
+{
+    device->signIn("ada@example.com");
+    setCloudSync(true);
+    table->upgradeRequired = true;
+    waitFor(controller().sync(true));
+    ASSERT_EQ(desktopSyncStatusOf(*device->container), DesktopSyncStatus::failed);
+
+    int syncs = 0, settings = 0, signIns = 0;
+    DesktopAccountSyncPanel::Inputs inputs;
+    inputs.accountLabel = QStringLiteral("ada@example.com");
+    inputs.status = desktopSyncStatusOf(*device->container);
+    inputs.showSyncButton = true;
+    inputs.onSync = [&] { ++syncs; };
+    inputs.onOpenSettings = [&] { ++settings; };
+    inputs.onSignIn = [&] { ++signIns; };
+    QWidget picture;
+    picture.setStyleSheet("background: white;");
+    auto *row = new QHBoxLayout(&picture);
+    auto *expanded = new DesktopAccountSyncPanel(inputs);
+    expanded->setFixedWidth(240);
+    row->addWidget(expanded, 0, Qt::AlignTop);
+    auto collapsedInputs = inputs;
+    collapsedInputs.collapsed = true;
+    auto *collapsed = new DesktopAccountSyncPanel(collapsedInputs);
+    collapsed->setFixedWidth(64);
+    row->addWidget(collapsed, 0, Qt::AlignTop);
+    auto signedOutInputs = inputs;
+    signedOutInputs.accountLabel.reset();
+    signedOutInputs.status = DesktopSyncStatus::signedOut;
+    signedOutInputs.showSyncButton = false;
+    auto *signedOut = new DesktopAccountSyncPanel(signedOutInputs);
+    signedOut->setFixedWidth(240);
+    row->addWidget(signedOut, 0, Qt::AlignTop);
+    picture.show();
+
+    auto *retry = expanded->findChild<QPushButton *>("desktop-sync-now");
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->text(), "Retry");
+    EXPECT_EQ(expanded->findChild<QLabel *>("desktop-sync-status-label")->text(), "Sync failed");
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(syncs, 1);
+    EXPECT_FALSE(collapsed->findChild<QPushButton *>("desktop-sync-now")) << "the collapsed panel has no sync button";
+    QTest::mouseClick(collapsed->findChild<QToolButton *>("desktop-settings-gear"), Qt::LeftButton);
+    EXPECT_EQ(settings, 1);
+    QTest::mouseClick(signedOut->findChild<QPushButton *>("desktop-sign-in"), Qt::LeftButton);
+    EXPECT_EQ(signIns, 1);
+    saveScreenshot(&picture, "desktop-sync-panel.png");
+
+    // Sync off: no sync button; the label says so.
+    table->upgradeRequired = false;
+    setCloudSync(false);
+    EXPECT_EQ(desktopSyncStatusOf(*device->container), DesktopSyncStatus::disabled);
+    EXPECT_EQ(desktopSyncStatusLabel(DesktopSyncStatus::disabled), "Sync disabled");
+}
