@@ -194,6 +194,15 @@ TEST_F(ScriptSyncTest, FailedRunsReportTheirError)
     device.signIn("ada@example.com");
     table->upgradeRequired = true;
     EXPECT_EQ(device.run(), (SyncResult{false, QStringLiteral("cloud_sync_upgrade_required")}));
+    try {
+        waitFor(device.backend->restGet("ora_scripts", QUrlQuery()));
+        ADD_FAILURE() << "the refusal must throw";
+    } catch (const BackendException &error) {
+        EXPECT_EQ(error.status(), 400);
+        EXPECT_EQ(error.code(), "P0001");
+        EXPECT_EQ(error.details(), "app version below the minimum");
+        EXPECT_EQ(error.hint(), "update the app");
+    }
     table->upgradeRequired = false;
 
     // A row with a null title: the whole pull rolls back, no cursor, no push.

@@ -96,12 +96,23 @@ bool matchesQuery(const QVariantMap &row, const QUrlQuery &query)
     return true;
 }
 
-TestResponse restError(int status, const QString &code, const QString &message)
+TestResponse restError(int status, const QString &code, const QString &message, const QVariant &details = {},
+                       const QVariant &hint = {})
 {
-    return TestResponse::json(status, QVariantMap{{"code", code}, {"message", message}, {"details", QVariant()},
-                                                  {"hint", QVariant()}});
+    return TestResponse::json(status, QVariantMap{{"code", code}, {"message", message}, {"details", details},
+                                                  {"hint", hint}});
 }
 } // namespace
+
+std::optional<TestResponse> TestScriptTable::refusal(const QString &user) const
+{
+    if (upgradeRequired)
+        return restError(400, "P0001", "cloud_sync_upgrade_required", "app version below the minimum",
+                         "update the app");
+    if (user.isEmpty())
+        return restError(401, "PGRST301", "JWT expired");
+    return std::nullopt;
+}
 
 TestScriptTable::TestScriptTable(TestBackend &backend, TestAuthServer &auth) : m_auth(auth)
 {
@@ -141,11 +152,9 @@ QVariantMap &TestScriptTable::addRow(const QString &userId, const QString &id, c
 
 TestResponse TestScriptTable::get(const TestRequest &request) const
 {
-    if (upgradeRequired)
-        return restError(400, "P0001", "cloud_sync_upgrade_required");
     const QString user = m_auth.bearerUser(request);
-    if (user.isEmpty())
-        return restError(401, "PGRST301", "JWT expired");
+    if (const auto refused = refusal(user))
+        return *refused;
     const QUrlQuery query = request.query();
     QList<QVariantMap> found;
     for (const QVariantMap &row : rowsOf(user)) {
@@ -179,11 +188,9 @@ TestResponse TestScriptTable::get(const TestRequest &request) const
 
 TestResponse TestScriptTable::post(const TestRequest &request)
 {
-    if (upgradeRequired)
-        return restError(400, "P0001", "cloud_sync_upgrade_required");
     const QString user = m_auth.bearerUser(request);
-    if (user.isEmpty())
-        return restError(401, "PGRST301", "JWT expired");
+    if (const auto refused = refusal(user))
+        return *refused;
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
     const QVariantList incoming = document.isArray() ? document.array().toVariantList()
                                                      : QVariantList{document.object().toVariantMap()};
@@ -208,11 +215,9 @@ TestResponse TestScriptTable::post(const TestRequest &request)
 
 TestResponse TestScriptTable::remove(const TestRequest &request)
 {
-    if (upgradeRequired)
-        return restError(400, "P0001", "cloud_sync_upgrade_required");
     const QString user = m_auth.bearerUser(request);
-    if (user.isEmpty())
-        return restError(401, "PGRST301", "JWT expired");
+    if (const auto refused = refusal(user))
+        return *refused;
     const QUrlQuery query = request.query();
     rows.removeIf([&](const QVariantMap &row) {
         return row.value("user_id").toString() == user && matchesQuery(row, query);

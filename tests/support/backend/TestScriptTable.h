@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QVariantMap>
+#include <optional>
 
 class TestScriptTable {
 public:
@@ -29,6 +30,8 @@ public:
     QVariantMap &addRow(const QString &userId, const QString &id, const QString &title, const QString &updatedAt);
 
 private:
+    // The answer of an out-of-date app or a request without a valid token; none otherwise.
+    std::optional<TestResponse> refusal(const QString &user) const;
     TestResponse get(const TestRequest &request) const;
     TestResponse post(const TestRequest &request);
     TestResponse remove(const TestRequest &request);
