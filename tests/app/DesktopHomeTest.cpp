@@ -35,8 +35,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-struct NoSync final : SyncController {
-    void sync(bool) override { ++calls; }
+struct NoSync final : SyncRequester {
+    QFuture<void> sync(bool) override
+    {
+        ++calls;
+        return QtFuture::makeReadyFuture();
+    }
     int calls = 0;
 };
 
@@ -54,7 +58,7 @@ struct HomeHarness {
     ProviderContainer container{{
         sharedPreferencesProvider.overrideWithValue(prefs),
         isarServiceProvider.overrideWithValue(&service),
-        syncControllerProvider.overrideWithValue(std::shared_ptr<SyncController>(sync)),
+        syncControllerProvider.overrideWithValue(std::shared_ptr<SyncRequester>(sync)),
         analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
     }};
     QWidget window;
