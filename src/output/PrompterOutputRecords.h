@@ -4,7 +4,7 @@
 // Character indexes are UTF-16 offsets into the snapshot's text.
 #include "core/AsyncSupport.h"
 #include "settings/TextMirrorMode.h"
-#include "teleprompter/PrompterLayoutSpec.h"
+#include "teleprompter/PrompterLayoutParameters.h"
 
 #include <QDebug>
 #include <QList>

@@ -6,7 +6,7 @@
 #include "core/Providers.h"
 #include "language/ScriptContent.h"
 #include "settings/TextMirrorMode.h"
-#include "teleprompter/PrompterLayoutSpec.h"
+#include "teleprompter/PrompterLayoutParameters.h"
 
 #include <optional>
 

@@ -2,7 +2,7 @@
 // A layout spec applied to one viewport, one font size and line height and one state of the
 // controls: the reading area, the anchor line, the text column and the scroll paddings that let
 // the first and the last line reach the anchor. All lengths are logical pixels.
-#include "teleprompter/PrompterLayoutSpec.h"
+#include "teleprompter/PrompterLayoutParameters.h"
 #include "teleprompter/PrompterTextStyle.h"
 
 #include <QSizeF>

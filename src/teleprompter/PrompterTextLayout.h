@@ -6,7 +6,7 @@
 // Coordinates are relative to the top left of the text: y = 0 is the top of the first line.
 #include "teleprompter/HighlightSpans.h"
 #include "teleprompter/ParagraphLayoutSnapshot.h"
-#include "teleprompter/PrompterLayoutSpec.h"
+#include "teleprompter/PrompterLayoutParameters.h"
 
 #include <QRectF>
 #include <QTextLayout>

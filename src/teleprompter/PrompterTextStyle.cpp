@@ -1,6 +1,6 @@
 #include "teleprompter/PrompterTextStyle.h"
 
-#include "teleprompter/PrompterLayoutSpec.h"
+#include "teleprompter/PrompterLayoutParameters.h"
 
 #include <QGuiApplication>
 #include <QScreen>

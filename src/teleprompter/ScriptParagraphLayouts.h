@@ -4,7 +4,7 @@
 // never metrics), stacked at the line pitch. Lines sit in their boxes as in PrompterTextLayout.
 // Coordinates: x from the column's left edge, y from the top of the first line.
 #include "teleprompter/ParagraphLayoutSnapshot.h"
-#include "teleprompter/PrompterLayoutSpec.h"
+#include "teleprompter/PrompterLayoutParameters.h"
 #include "teleprompter/ScriptParagraphs.h"
 
 #include <QRectF>

@@ -3,7 +3,7 @@
 // script's paragraph breaks, the key that changes with anything that moves glyphs, and the
 // small decisions of the view's layout pass.
 #include "language/ScriptContent.h"
-#include "teleprompter/PrompterLayoutSpec.h"
+#include "teleprompter/PrompterLayoutParameters.h"
 #include "teleprompter/PrompterTextStyle.h"
 
 #include <QList>

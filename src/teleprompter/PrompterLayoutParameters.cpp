@@ -1,4 +1,4 @@
-#include "teleprompter/PrompterLayoutSpec.h"
+#include "teleprompter/PrompterLayoutParameters.h"
 
 #include "settings/AppSettings.h"
 #include "settings/OrderedJson.h"
