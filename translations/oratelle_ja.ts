@@ -86,6 +86,22 @@
         <source>Sync now</source>
         <translation>今すぐ同期</translation>
     </message>
+    <message>
+        <source>Error: </source>
+        <translation>エラー: </translation>
+    </message>
+    <message>
+        <source>Cloud sync is on, but the first sync failed: </source>
+        <translation>クラウド同期は有効ですが、初回の同期に失敗しました: </translation>
+    </message>
+    <message>
+        <source>. It will retry automatically.</source>
+        <translation>。後で自動的に再試行します。</translation>
+    </message>
+    <message>
+        <source>Cloud data deleted successfully</source>
+        <translation>クラウドデータを削除しました</translation>
+    </message>
 </context>
 <context>
     <name>DatabaseRecovery</name>

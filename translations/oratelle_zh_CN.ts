@@ -86,6 +86,22 @@
         <source>Sync now</source>
         <translation>立即同步</translation>
     </message>
+    <message>
+        <source>Error: </source>
+        <translation>错误: </translation>
+    </message>
+    <message>
+        <source>Cloud sync is on, but the first sync failed: </source>
+        <translation>云同步已开启，但首次同步失败：</translation>
+    </message>
+    <message>
+        <source>. It will retry automatically.</source>
+        <translation>。稍后会自动重试。</translation>
+    </message>
+    <message>
+        <source>Cloud data deleted successfully</source>
+        <translation>云端数据已删除</translation>
+    </message>
 </context>
 <context>
     <name>DatabaseRecovery</name>

@@ -86,6 +86,22 @@
         <source>Sync now</source>
         <translation>立即同步</translation>
     </message>
+    <message>
+        <source>Error: </source>
+        <translation>錯誤: </translation>
+    </message>
+    <message>
+        <source>Cloud sync is on, but the first sync failed: </source>
+        <translation>雲端同步已開啟，但首次同步失敗：</translation>
+    </message>
+    <message>
+        <source>. It will retry automatically.</source>
+        <translation>。稍後會自動重試。</translation>
+    </message>
+    <message>
+        <source>Cloud data deleted successfully</source>
+        <translation>雲端數據已刪除</translation>
+    </message>
 </context>
 <context>
     <name>DatabaseRecovery</name>

@@ -251,3 +251,107 @@ TEST_F(SyncControllerTest, DesktopPanelShowsStatusAndActions)
     EXPECT_EQ(desktopSyncStatusOf(*device->container), DesktopSyncStatus::disabled);
     EXPECT_EQ(desktopSyncStatusLabel(DesktopSyncStatus::disabled), "Sync disabled");
 }
+
+#include "account/ui/CloudSyncActions.h"
+#include "core/ui/MessageArea.h"
+
+#include <QDialog>
+#include <QFile>
+
+namespace {
+// A settings page in its message area, with a dialog open over it.
+struct SettingsPageStandIn {
+    QWidget *page = new QWidget;
+    MessageArea area{page};
+    QDialog *dialog = new QDialog(page);
+    SettingsPageStandIn()
+    {
+        area.resize(600, 400);
+        area.show();
+        dialog->open();
+    }
+    QString snack() const { return area.currentText(); }
+};
+} // namespace
+
+TEST_F(SyncControllerTest, EnablingCloudSyncRunsAFirstForcedSync)
+{
+    device->signIn("ada@example.com");
+    device->create("Local");
+    struct Case {
+        bool upgradeRequired;
+        QString snack;
+    };
+    const Case cases[] = {
+        {false, ""},
+        {true, "Cloud sync is on, but the first sync failed: cloud_sync_upgrade_required. It will retry automatically."},
+    };
+    for (const Case &c : cases) {
+        setCloudSync(false);
+        table->upgradeRequired = c.upgradeRequired;
+        SettingsPageStandIn settings;
+        const int before = pulls();
+        const QFuture<void> done = enableCloudSyncAndSync(*device->container, settings.dialog, settings.page);
+        EXPECT_FALSE(settings.dialog->isVisible()) << "the dialog closes first";
+        waitFor(done);
+        EXPECT_TRUE(device->container->read(settingsRepositoryProvider)->loadSettings().cloudSyncEnabled);
+        EXPECT_EQ(pulls(), before + 1);
+        EXPECT_EQ(settings.snack(), c.snack);
+    }
+    EXPECT_EQ(table->rowsOf(userIdOf("ada@example.com")).size(), 1) << "the first run uploaded the script";
+}
+
+TEST_F(SyncControllerTest, EnablingCloudSyncThatCannotBeSavedTurnsItOffAgain)
+{
+    device->signIn("ada@example.com");
+    // The preferences file becomes a folder: every write fails.
+    const QString path = device->prefs->path();
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(path + "/blocked"));
+    SettingsPageStandIn settings;
+    waitFor(onEnableCloudSync(*device->container, settings.dialog, settings.page));
+    EXPECT_FALSE(device->container->read(settingsProvider).cloudSyncEnabled);
+    EXPECT_TRUE(settings.snack().startsWith("Error: ")) << settings.snack().toStdString();
+    EXPECT_GT(settings.snack().size(), QString("Error: ").size());
+    EXPECT_EQ(pulls(), 0);
+}
+
+TEST_F(SyncControllerTest, DeletingCloudDataTurnsSyncOffOrSaysWhyNot)
+{
+    device->signIn("ada@example.com");
+    setCloudSync(true);
+    const OraScript script = device->create("Synced");
+    ASSERT_TRUE(device->run().success);
+    ASSERT_EQ(table->rowsOf(device->userId()).size(), 1);
+
+    // Offline: the error, sync stays on, nothing deleted.
+    hosts.primary.refuse();
+    hosts.fallback.refuse();
+    {
+        SettingsPageStandIn settings;
+        waitFor(onDeleteCloudData(*device->container, settings.dialog, settings.page));
+        EXPECT_FALSE(settings.dialog->isVisible());
+        EXPECT_TRUE(settings.snack().startsWith("Error: ")) << settings.snack().toStdString();
+        EXPECT_TRUE(device->container->read(settingsProvider).cloudSyncEnabled);
+    }
+    hosts.primary.resume();
+    hosts.fallback.resume();
+    EXPECT_EQ(table->rowsOf(device->userId()).size(), 1);
+
+    {
+        SettingsPageStandIn settings;
+        waitFor(onDeleteCloudData(*device->container, settings.dialog, settings.page));
+        EXPECT_EQ(settings.snack(), "Cloud data deleted successfully");
+    }
+    EXPECT_TRUE(table->rowsOf(device->userId()).isEmpty());
+    EXPECT_FALSE(device->container->read(settingsRepositoryProvider)->loadSettings().cloudSyncEnabled);
+    EXPECT_FALSE(device->byUuid(*script.uuid)->lastSyncedAt);
+
+    // Signed out: nothing to delete is no success.
+    setCloudSync(true);
+    waitFor(device->backend->auth().signOut());
+    SettingsPageStandIn settings;
+    waitFor(onDeleteCloudData(*device->container, settings.dialog, settings.page));
+    EXPECT_EQ(settings.snack(), "Error: 未登录");
+    EXPECT_TRUE(device->container->read(settingsProvider).cloudSyncEnabled);
+}
