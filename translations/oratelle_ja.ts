@@ -265,6 +265,49 @@
     </message>
 </context>
 <context>
+    <name>GeneralSettingsBlock</name>
+    <message>
+        <source>Theme Mode</source>
+        <translation>テーマ</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>システム既定</translation>
+    </message>
+    <message>
+        <source>Light Mode</source>
+        <translation>ライトモード</translation>
+    </message>
+    <message>
+        <source>Dark Mode</source>
+        <translation>ダークモード</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>システムに従う</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中国語</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁体字中国語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+</context>
+<context>
     <name>GoogleLoopbackSignIn</name>
     <message>
         <source>Sign-in was canceled. You can close this page and return to Oratelle.</source>
@@ -605,6 +648,65 @@
     </message>
 </context>
 <context>
+    <name>PrompterBehaviorSettingsBlock</name>
+    <message>
+        <source>Mirror Mode</source>
+        <translation>ミラーモード</translation>
+    </message>
+    <message>
+        <source>Flip the script for a teleprompter glass. Camera previews stay unflipped.</source>
+        <translation>プロンプターのガラスに合わせて台本を反転します。カメラのプレビューは反転しません</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>通常</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>左右反転</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>上下反転</translation>
+    </message>
+    <message>
+        <source>Keep screen on while listening</source>
+        <translation>聞き取り中は画面をオンに保つ</translation>
+    </message>
+    <message>
+        <source>Prevent the screen from sleeping during listening</source>
+        <translation>聞き取り中に画面がスリープしないようにします</translation>
+    </message>
+    <message>
+        <source>Keep main window on top</source>
+        <translation>メインウィンドウを常に手前に表示</translation>
+    </message>
+    <message>
+        <source>Keep the prompter window above other windows, including full-screen apps</source>
+        <translation>他のウィンドウ（全画面アプリ含む）より上にプロンプターを表示します</translation>
+    </message>
+    <message>
+        <source>Output Window</source>
+        <translation>出力ウィンドウ</translation>
+    </message>
+    <message>
+        <source>Floating Window Background</source>
+        <translation>フローティング背景の不透明度</translation>
+    </message>
+    <message>
+        <source>Applies to the floating output window only; external displays always use an opaque background.</source>
+        <translation>フローティング出力ウィンドウの背景にのみ適用されます。外部ディスプレイは常に不透明な背景になります。</translation>
+    </message>
+    <message>
+        <source>Click-through body on output window</source>
+        <translation>出力の本文クリック透過</translation>
+    </message>
+    <message>
+        <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
+        <translation>本文のクリックは下のウィンドウへ透過します。上部・下部ツールバーはドラッグ・操作可能のままです</translation>
+    </message>
+</context>
+<context>
     <name>PrompterOutput</name>
     <message>
         <source>Couldn’t change prompter output</source>
@@ -724,6 +826,97 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>プロンプター出力を切り替えられませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterTextSettingsBlock</name>
+    <message>
+        <source>Default</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>文字サイズ</translation>
+    </message>
+    <message>
+        <source>Line Height</source>
+        <translation>行間</translation>
+    </message>
+    <message>
+        <source>Reading Band Position</source>
+        <translation>読み位置</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>上</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>中央</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>下</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>詳細設定</translation>
+    </message>
+    <message>
+        <source>Minimum reached</source>
+        <translation>最小値に達しました</translation>
+    </message>
+    <message>
+        <source>Maximum reached</source>
+        <translation>最大値に達しました</translation>
+    </message>
+    <message>
+        <source>Max Line Width</source>
+        <translation>最大行幅</translation>
+    </message>
+    <message>
+        <source>Cap the text block width (in % of the window width)</source>
+        <translation>テキストブロックの幅を制限（ウィンドウ幅のパーセント）</translation>
+    </message>
+    <message>
+        <source>Side Margins</source>
+        <translation>左右マージン</translation>
+    </message>
+    <message>
+        <source>Minimum space between text and window edges</source>
+        <translation>テキストとウィンドウ端の最小間隔</translation>
+    </message>
+    <message>
+        <source>Letter Spacing</source>
+        <translation>文字間隔</translation>
+    </message>
+    <message>
+        <source>Paragraph Spacing</source>
+        <translation>段落間隔</translation>
+    </message>
+    <message>
+        <source>Compact</source>
+        <translation>コンパクト</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>Loose</source>
+        <translation>ゆったり</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>Start (Left)</source>
+        <translation>左揃え</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>中央揃え</translation>
     </message>
 </context>
 <context>

@@ -265,6 +265,49 @@
     </message>
 </context>
 <context>
+    <name>GeneralSettingsBlock</name>
+    <message>
+        <source>Theme Mode</source>
+        <translation>主题模式</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>Light Mode</source>
+        <translation>亮色模式</translation>
+    </message>
+    <message>
+        <source>Dark Mode</source>
+        <translation>暗色模式</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日语</translation>
+    </message>
+</context>
+<context>
     <name>GoogleLoopbackSignIn</name>
     <message>
         <source>Sign-in was canceled. You can close this page and return to Oratelle.</source>
@@ -605,6 +648,65 @@
     </message>
 </context>
 <context>
+    <name>PrompterBehaviorSettingsBlock</name>
+    <message>
+        <source>Mirror Mode</source>
+        <translation>镜像模式</translation>
+    </message>
+    <message>
+        <source>Flip the script for a teleprompter glass. Camera previews stay unflipped.</source>
+        <translation>翻转台词以适配提词器玻璃，摄像头预览保持正常方向</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>左右镜像</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>上下镜像</translation>
+    </message>
+    <message>
+        <source>Keep screen on while listening</source>
+        <translation>听读时常亮</translation>
+    </message>
+    <message>
+        <source>Prevent the screen from sleeping during listening</source>
+        <translation>听读中保持屏幕常亮</translation>
+    </message>
+    <message>
+        <source>Keep main window on top</source>
+        <translation>主窗始终置顶</translation>
+    </message>
+    <message>
+        <source>Keep the prompter window above other windows, including full-screen apps</source>
+        <translation>提词窗口保持在其他窗口（含全屏应用）之上</translation>
+    </message>
+    <message>
+        <source>Output Window</source>
+        <translation>输出窗口</translation>
+    </message>
+    <message>
+        <source>Floating Window Background</source>
+        <translation>浮窗背景不透明度</translation>
+    </message>
+    <message>
+        <source>Applies to the floating output window only; external displays always use an opaque background.</source>
+        <translation>仅作用于输出浮窗的背景；外接屏幕始终为不透明背景。</translation>
+    </message>
+    <message>
+        <source>Click-through body on output window</source>
+        <translation>输出窗正文鼠标穿透</translation>
+    </message>
+    <message>
+        <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
+        <translation>正文点击落到下层窗口；顶部与底部工具条仍可拖动与操作</translation>
+    </message>
+</context>
+<context>
     <name>PrompterOutput</name>
     <message>
         <source>Couldn’t change prompter output</source>
@@ -724,6 +826,97 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>无法切换提词输出</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterTextSettingsBlock</name>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>字体大小</translation>
+    </message>
+    <message>
+        <source>Line Height</source>
+        <translation>行高</translation>
+    </message>
+    <message>
+        <source>Reading Band Position</source>
+        <translation>阅读带位置</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>顶部</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>中部</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>底部</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>高级</translation>
+    </message>
+    <message>
+        <source>Minimum reached</source>
+        <translation>已到最小值</translation>
+    </message>
+    <message>
+        <source>Maximum reached</source>
+        <translation>已到最大值</translation>
+    </message>
+    <message>
+        <source>Max Line Width</source>
+        <translation>最大行宽</translation>
+    </message>
+    <message>
+        <source>Cap the text block width (in % of the window width)</source>
+        <translation>限制文本块宽度（占窗口宽度的百分比）</translation>
+    </message>
+    <message>
+        <source>Side Margins</source>
+        <translation>左右边距</translation>
+    </message>
+    <message>
+        <source>Minimum space between text and window edges</source>
+        <translation>文字与窗口左右边缘的最小间距</translation>
+    </message>
+    <message>
+        <source>Letter Spacing</source>
+        <translation>字距</translation>
+    </message>
+    <message>
+        <source>Paragraph Spacing</source>
+        <translation>段距</translation>
+    </message>
+    <message>
+        <source>Compact</source>
+        <translation>紧凑</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>Loose</source>
+        <translation>宽松</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>对齐</translation>
+    </message>
+    <message>
+        <source>Start (Left)</source>
+        <translation>起始（左对齐）</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>居中</translation>
     </message>
 </context>
 <context>

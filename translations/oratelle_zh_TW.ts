@@ -265,6 +265,49 @@
     </message>
 </context>
 <context>
+    <name>GeneralSettingsBlock</name>
+    <message>
+        <source>Theme Mode</source>
+        <translation>主題模式</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message>
+        <source>Light Mode</source>
+        <translation>淺色模式</translation>
+    </message>
+    <message>
+        <source>Dark Mode</source>
+        <translation>深色模式</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日語</translation>
+    </message>
+</context>
+<context>
     <name>GoogleLoopbackSignIn</name>
     <message>
         <source>Sign-in was canceled. You can close this page and return to Oratelle.</source>
@@ -605,6 +648,65 @@
     </message>
 </context>
 <context>
+    <name>PrompterBehaviorSettingsBlock</name>
+    <message>
+        <source>Mirror Mode</source>
+        <translation>鏡像模式</translation>
+    </message>
+    <message>
+        <source>Flip the script for a teleprompter glass. Camera previews stay unflipped.</source>
+        <translation>翻轉台詞以適配提詞器玻璃，攝影機預覽保持正常方向</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>左右鏡像</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>上下鏡像</translation>
+    </message>
+    <message>
+        <source>Keep screen on while listening</source>
+        <translation>聽讀時常亮</translation>
+    </message>
+    <message>
+        <source>Prevent the screen from sleeping during listening</source>
+        <translation>聽讀中保持螢幕常亮</translation>
+    </message>
+    <message>
+        <source>Keep main window on top</source>
+        <translation>主視窗恆常置頂</translation>
+    </message>
+    <message>
+        <source>Keep the prompter window above other windows, including full-screen apps</source>
+        <translation>提詞視窗保持在其他視窗（含全螢幕應用）之上</translation>
+    </message>
+    <message>
+        <source>Output Window</source>
+        <translation>輸出視窗</translation>
+    </message>
+    <message>
+        <source>Floating Window Background</source>
+        <translation>懸浮視窗背景不透明度</translation>
+    </message>
+    <message>
+        <source>Applies to the floating output window only; external displays always use an opaque background.</source>
+        <translation>僅作用於輸出懸浮視窗的背景；外接螢幕一律為不透明背景。</translation>
+    </message>
+    <message>
+        <source>Click-through body on output window</source>
+        <translation>輸出視窗內文滑鼠穿透</translation>
+    </message>
+    <message>
+        <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
+        <translation>內文點擊落到下層視窗；頂部與底部工具列仍可拖動與操作</translation>
+    </message>
+</context>
+<context>
     <name>PrompterOutput</name>
     <message>
         <source>Couldn’t change prompter output</source>
@@ -724,6 +826,97 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>無法切換提詞輸出</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterTextSettingsBlock</name>
+    <message>
+        <source>Default</source>
+        <translation>預設</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>字體大小</translation>
+    </message>
+    <message>
+        <source>Line Height</source>
+        <translation>行高</translation>
+    </message>
+    <message>
+        <source>Reading Band Position</source>
+        <translation>閱讀帶位置</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>頂部</translation>
+    </message>
+    <message>
+        <source>Middle</source>
+        <translation>中部</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>底部</translation>
+    </message>
+    <message>
+        <source>Advanced</source>
+        <translation>進階</translation>
+    </message>
+    <message>
+        <source>Minimum reached</source>
+        <translation>已到最小值</translation>
+    </message>
+    <message>
+        <source>Maximum reached</source>
+        <translation>已到最大值</translation>
+    </message>
+    <message>
+        <source>Max Line Width</source>
+        <translation>最大行寬</translation>
+    </message>
+    <message>
+        <source>Cap the text block width (in % of the window width)</source>
+        <translation>限制文字區塊寬度（佔視窗寬度的百分比）</translation>
+    </message>
+    <message>
+        <source>Side Margins</source>
+        <translation>左右邊距</translation>
+    </message>
+    <message>
+        <source>Minimum space between text and window edges</source>
+        <translation>文字與視窗左右邊緣的最小間距</translation>
+    </message>
+    <message>
+        <source>Letter Spacing</source>
+        <translation>字距</translation>
+    </message>
+    <message>
+        <source>Paragraph Spacing</source>
+        <translation>段距</translation>
+    </message>
+    <message>
+        <source>Compact</source>
+        <translation>緊湊</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>Loose</source>
+        <translation>寬鬆</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>對齊</translation>
+    </message>
+    <message>
+        <source>Start (Left)</source>
+        <translation>起始（左對齊）</translation>
+    </message>
+    <message>
+        <source>Center</source>
+        <translation>置中</translation>
     </message>
 </context>
 <context>

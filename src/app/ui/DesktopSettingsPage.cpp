@@ -1,6 +1,7 @@
 #include "app/ui/DesktopSettingsPage.h"
 
 #include "core/ui/MaterialIcons.h"
+#include "settings/ui/SettingsBlocks.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -12,7 +13,6 @@ using namespace Qt::StringLiterals;
 DesktopSettingsPage::DesktopSettingsPage(ProviderContainer &container, std::function<void()> leave, QWidget *parent)
     : QWidget(parent), m_leave(std::move(leave))
 {
-    Q_UNUSED(container);
     setObjectName(u"DesktopSettingsPage"_s);
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
@@ -29,7 +29,12 @@ DesktopSettingsPage::DesktopSettingsPage(ProviderContainer &container, std::func
     top->addWidget(m_back);
     top->addStretch();
     layout->addLayout(top);
-    m_view = new SettingsWindowView({}, this);
+    m_view = new SettingsWindowView(
+        [&container](SettingsSection section, QWidget *parent, MessageArea *messenger) -> QList<QWidget *> {
+            QWidget *block = buildSettingsBlock(section, SettingsBlockContext{container, parent, messenger});
+            return block ? QList<QWidget *>{block} : QList<QWidget *>{};
+        },
+        this);
     layout->addWidget(m_view, 1);
     retranslate();
 }

@@ -43,6 +43,30 @@ QPalette buildPalette(const AppColorScheme &c)
     return palette;
 }
 
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// The segments of the settings' choice rows: selected in the primary container, the others muted.
+QString segmentStyleSheet(const AppColorScheme &c)
+{
+    return QStringLiteral(R"(
+QPushButton[settingsSegment="true"] {
+    font-weight: 400; color: %1; background: %2; border: 1px solid %3; padding: 5px 10px; min-height: 22px;
+}
+QPushButton[settingsSegment="true"]:checked { font-weight: 600; color: %4; background: %5; border: 1px solid %6; }
+QPushButton[settingsSegment="true"]:disabled { color: %7; }
+QPushButton[settingsSegment="true"][segmentPosition="first"] { border-top-left-radius: 16px; border-bottom-left-radius: 16px; }
+QPushButton[settingsSegment="true"][segmentPosition="last"] { border-top-right-radius: 16px; border-bottom-right-radius: 16px; }
+QPushButton[settingsSegment="true"][segmentPosition="only"] { border-radius: 16px; }
+)")
+        .arg(css(c.secondaryText), css(withAlpha(c.surfaceContainerHighest, 0.4)), css(withAlpha(c.outlineVariant, 0.5)),
+             css(c.onPrimaryContainer), css(c.primaryContainer), css(withAlpha(c.primary, 0.4)),
+             css(withAlpha(c.secondaryText, 0.5)));
+}
+
 QString buildStyleSheet(const AppColorScheme &c)
 {
     const QString menuShadowless = css(c.surfaceContainer);
@@ -68,7 +92,8 @@ QProgressBar::chunk { background: %5; }
 )")
         .arg(css(c.text), css(c.secondaryText), css(c.surface), css(c.outline), css(c.primary), css(c.onPrimary),
              menuShadowless, css(c.chip), css(c.divider))
-        .arg(css(c.sliderInactiveTrack), css(c.sliderThumb));
+        .arg(css(c.sliderInactiveTrack), css(c.sliderThumb)) +
+           segmentStyleSheet(c);
 }
 
 AppTheme buildTheme(const AppColorScheme &colors)
@@ -99,6 +124,9 @@ AppColorScheme lightColorScheme()
     c.surfaceContainer = QColor(0xF1, 0xF3, 0xF7);
     c.surfaceContainerHigh = QColor(0xF5, 0xF6, 0xFA);
     c.error = QColor(0xBA, 0x1A, 0x1A);
+    c.primaryContainer = QColor(0xDA, 0xE2, 0xFF);
+    c.onPrimaryContainer = QColor(0x00, 0x19, 0x46);
+    c.surfaceContainerHighest = QColor(0xE2, 0xE5, 0xEC);
     return c;
 }
 
@@ -124,6 +152,9 @@ AppColorScheme darkColorScheme()
     c.surfaceContainer = QColor(0x1F, 0x29, 0x37);
     c.surfaceContainerHigh = QColor(0x0B, 0x12, 0x20);
     c.error = QColor(0xFF, 0xB4, 0xAB);
+    c.primaryContainer = QColor(0x1B, 0x3F, 0x8C);
+    c.onPrimaryContainer = QColor(0xDA, 0xE2, 0xFF);
+    c.surfaceContainerHighest = QColor(0x2A, 0x34, 0x47);
     return c;
 }
 

@@ -26,6 +26,9 @@ struct AppColorScheme {
     QColor surfaceContainer;
     QColor surfaceContainerHigh;
     QColor error;
+    QColor primaryContainer;
+    QColor onPrimaryContainer;
+    QColor surfaceContainerHighest;
 };
 
 struct AppTheme {

@@ -18,38 +18,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString settingsSectionName(SettingsSection section)
-{
-    static const char *names[] = {"account", "appearance", "typography", "prompter",
-                                  "speech",  "shortcuts",  "sync",       "about"};
-    return QString::fromLatin1(names[int(section)]);
-}
-
-QString settingsSectionText(SettingsSection section)
-{
-    return u"SettingsSection."_s + settingsSectionName(section);
-}
-
-QString desktopSettingsSectionTitle(SettingsSection section)
-{
-    static const char *titles[] = {QT_TRANSLATE_NOOP("SettingsSection", "Account"),
-                                   QT_TRANSLATE_NOOP("SettingsSection", "General"),
-                                   QT_TRANSLATE_NOOP("SettingsSection", "Prompter Text"),
-                                   QT_TRANSLATE_NOOP("SettingsSection", "Prompter Behavior"),
-                                   QT_TRANSLATE_NOOP("SettingsSection", "Speech"),
-                                   QT_TRANSLATE_NOOP("SettingsSection", "Shortcuts"),
-                                   QT_TRANSLATE_NOOP("SettingsSection", "Cloud Sync"),
-                                   QT_TRANSLATE_NOOP("SettingsSection", "About")};
-    return QCoreApplication::translate("SettingsSection", titles[int(section)]);
-}
-
-QString settingsSectionIcon(SettingsSection section)
-{
-    static const char *icons[] = {"person_outline", "palette", "text_fields", "slow_motion_video",
-                                  "mic",            "keyboard", "cloud_sync", "info_outline"};
-    return QString::fromLatin1(icons[int(section)]);
-}
-
 SettingsWindowView::SettingsWindowView(SectionBuilder builder, QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"SettingsWindowView"_s);
@@ -94,6 +62,8 @@ SettingsWindowView::SettingsWindowView(SectionBuilder builder, QWidget *parent) 
     m_scroll->setObjectName(u"desktop-settings-scroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_messenger = new MessageArea(m_scroll, this);
+    m_messenger->setObjectName(u"desktop-settings-messenger"_s);
     auto *outer = new QWidget;
     auto *outerRow = new QHBoxLayout(outer);
     outerRow->setContentsMargins(24, 24, 24, 24);
@@ -127,7 +97,7 @@ SettingsWindowView::SettingsWindowView(SectionBuilder builder, QWidget *parent) 
         blockLayout->addWidget(title);
         blockLayout->addSpacing(20);
         if (builder)
-            for (QWidget *rowWidget : builder(section, block))
+            for (QWidget *rowWidget : builder(section, block, m_messenger))
                 blockLayout->addWidget(rowWidget);
         m_blocks[int(section)] = block;
         m_titles[int(section)] = title;
@@ -138,9 +108,7 @@ SettingsWindowView::SettingsWindowView(SectionBuilder builder, QWidget *parent) 
     outerRow->addWidget(column, 1, Qt::AlignTop);
     outerRow->addStretch(0);
     m_scroll->setWidget(outer);
-    auto *messenger = new MessageArea(m_scroll, this);
-    messenger->setObjectName(u"desktop-settings-messenger"_s);
-    row->addWidget(messenger, 1);
+    row->addWidget(m_messenger, 1);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (!m_sidebarScrolling)

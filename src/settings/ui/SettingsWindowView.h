@@ -2,6 +2,8 @@
 // The settings page's body: a sidebar of the eight sections and one scrolling column holding
 // every section's block. Choosing an entry scrolls its block to the top (animated); scrolling
 // moves the selection to the section being read.
+#include "settings/ui/SettingsSection.h"
+
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -12,18 +14,6 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
-enum class SettingsSection { account, appearance, typography, prompter, speech, shortcuts, sync, about };
-inline constexpr std::array<SettingsSection, 8> allSettingsSections = {
-    SettingsSection::account, SettingsSection::appearance, SettingsSection::typography, SettingsSection::prompter,
-    SettingsSection::speech,  SettingsSection::shortcuts,  SettingsSection::sync,       SettingsSection::about};
-
-QString settingsSectionName(SettingsSection section);
-// "SettingsSection.<name>".
-QString settingsSectionText(SettingsSection section);
-// The section's title in the UI language in effect.
-QString desktopSettingsSectionTitle(SettingsSection section);
-QString settingsSectionIcon(SettingsSection section);
-
 class SettingsWindowView : public QWidget {
     Q_OBJECT
 public:
@@ -32,13 +22,16 @@ public:
     static constexpr int navigationMs = 250;
     static constexpr int reachedThreshold = 32;
 
-    using SectionBuilder = std::function<QList<QWidget *>(SettingsSection section, QWidget *parent)>;
+    // The rows of one section, parented to `parent`; snack bars go to `messenger`.
+    using SectionBuilder =
+        std::function<QList<QWidget *>(SettingsSection section, QWidget *parent, MessageArea *messenger)>;
     explicit SettingsWindowView(SectionBuilder builder, QWidget *parent = nullptr);
 
     SettingsSection selectedSection() const { return m_selected; }
     bool isSidebarScrolling() const { return m_sidebarScrolling; }
     int navigationGeneration() const { return m_generation; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    MessageArea *messenger() const { return m_messenger; }
     QWidget *block(SettingsSection section) const { return m_blocks[int(section)]; }
     QPropertyAnimation *navigationAnimation() const { return m_animation; }
 
@@ -60,6 +53,7 @@ private:
     bool m_sidebarScrolling = false;
     int m_generation = 0;
     QScrollArea *m_scroll = nullptr;
+    MessageArea *m_messenger = nullptr;
     QPropertyAnimation *m_animation = nullptr;
     std::array<QWidget *, 8> m_blocks{};
     std::array<QWidget *, 8> m_titles{};

@@ -2,6 +2,7 @@
 
 #include "core/ui/MaterialIcons.h"
 #include "settings/SettingsStore.h"
+#include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/ShortcutRecorderField.h"
 
 #include <QEvent>
@@ -10,6 +11,10 @@
 #include <QVBoxLayout>
 
 namespace {
+const SettingsBlockRegistration shortcutsBlock(SettingsSection::shortcuts, [](const SettingsBlockContext &context) {
+    return new ShortcutSettingsSection(context.container, context.parent);
+});
+
 constexpr PrompterShortcutField fieldOrder[] = {
     PrompterShortcutField::togglePrompter, PrompterShortcutField::rewindPrompter, PrompterShortcutField::stopPrompter,
     PrompterShortcutField::increasePrompterFont, PrompterShortcutField::decreasePrompterFont};

@@ -1,0 +1,158 @@
+// The settings page of the desktop home: navigation from the sidebar, the tracking of the
+// section being read, and the rows in the UI language.
+#include "app/ui/DesktopSettingsPage.h"
+#include "core/AppLocalizations.h"
+#include "core/SharedPreferencesProvider.h"
+#include "core/ui/AppTheme.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct SettingsHarness {
+    QTemporaryDir dir;
+    ProviderContainer container{{sharedPreferencesProvider.overrideWithValue(
+        std::make_shared<PreferencesStore>(dir.filePath(u"prefs.json"_s)))}};
+    QWidget window;
+    DesktopSettingsPage *page = nullptr;
+    int left = 0;
+
+    explicit SettingsHarness(const AppLocalizations &l10n = EnglishLocalizations::instance(), QSize size = {1100, 760})
+    {
+        // The theme as the app applies it, so that the screenshots show the real styling.
+        const AppTheme theme = buildLightTheme();
+        qApp->setStyleSheet(theme.styleSheet);
+        QApplication::setPalette(theme.palette);
+        setAppLocalizations(&window, l10n);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page = new DesktopSettingsPage(container, [this] { ++left; }, &window);
+        layout->addWidget(page);
+        window.resize(size);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~SettingsHarness()
+    {
+        setAppLocalizations(&window, EnglishLocalizations::instance());
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+    }
+
+    SettingsWindowView *view() const { return page->view(); }
+    QScrollBar *bar() const { return view()->scrollArea()->verticalScrollBar(); }
+    void choose(SettingsSection section) const
+    {
+        window.findChild<QToolButton *>(u"desktop-settings-nav-"_s + settingsSectionName(section))->click();
+    }
+    // Runs the navigation animation to its end at once.
+    void finishAnimation() const
+    {
+        QPropertyAnimation *animation = view()->navigationAnimation();
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(animation->duration());
+    }
+    int blockTop(SettingsSection section) const
+    {
+        return view()->block(section)->mapTo(view()->scrollArea()->viewport(), QPoint(0, 0)).y();
+    }
+    void saveShot(const QString &name)
+    {
+        const QString dirPath = qEnvironmentVariable("ORATELLE_BINARY_DIR") + u"/screenshots"_s;
+        QDir().mkpath(dirPath);
+        window.grab().save(dirPath + u'/' + name);
+    }
+};
+} // namespace
+
+TEST(DesktopSettingsTest, ChoosingAnEntryScrollsItsBlockToTheTopAndSelectsIt)
+{
+    SettingsHarness h;
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::account);
+    ASSERT_GT(h.bar()->maximum(), 0);
+    h.choose(SettingsSection::typography);
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::typography);
+    EXPECT_TRUE(h.view()->isSidebarScrolling());
+    h.finishAnimation();
+    EXPECT_FALSE(h.view()->isSidebarScrolling());
+    EXPECT_EQ(h.blockTop(SettingsSection::typography), 0);
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::typography);
+    auto *entry = h.window.findChild<QToolButton *>(u"desktop-settings-nav-typography"_s);
+    EXPECT_TRUE(entry->isChecked());
+    EXPECT_EQ(entry->font().weight(), QFont::DemiBold);
+    h.saveShot(u"settings-prompter-text-en.png"_s);
+
+    h.choose(SettingsSection::prompter);
+    h.finishAnimation();
+    h.saveShot(u"settings-prompter-behavior-en.png"_s);
+}
+
+TEST(DesktopSettingsTest, TwoQuickChoicesLeaveOnlyTheSecondOnesCompletion)
+{
+    SettingsHarness h;
+    h.choose(SettingsSection::prompter);
+    const int first = h.view()->navigationGeneration();
+    h.bar()->setValue(h.bar()->value() + 40);   // the first animation is under way
+    h.choose(SettingsSection::typography);
+    EXPECT_EQ(h.view()->navigationGeneration(), first + 1);
+    // While the second animation runs, scrolling does not move the selection.
+    h.bar()->setValue(h.bar()->maximum());
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::typography);
+    EXPECT_TRUE(h.view()->isSidebarScrolling());
+    h.finishAnimation();
+    EXPECT_FALSE(h.view()->isSidebarScrolling());
+    EXPECT_EQ(h.blockTop(SettingsSection::typography), 0);
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::typography);
+}
+
+TEST(DesktopSettingsTest, ScrollingTracksTheSectionBeingReadAndTheEndSelectsAbout)
+{
+    SettingsHarness h;
+    const int top = h.view()->block(SettingsSection::prompter)->mapTo(h.view()->scrollArea()->widget(), QPoint()).y();
+    // A block 32 below the viewport's top counts as reached; 33 does not.
+    h.bar()->setValue(top - 33);
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::typography);
+    h.bar()->setValue(top - 32);
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::prompter);
+    h.bar()->setValue(h.bar()->maximum());
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::about);
+}
+
+TEST(DesktopSettingsTest, OnATallWindowChoosingOnlyChangesTheSelection)
+{
+    SettingsHarness h(EnglishLocalizations::instance(), {1100, 6000});
+    ASSERT_EQ(h.bar()->maximum(), 0);
+    h.choose(SettingsSection::sync);
+    EXPECT_EQ(h.view()->selectedSection(), SettingsSection::sync);
+    EXPECT_FALSE(h.view()->isSidebarScrolling());
+    EXPECT_EQ(h.view()->navigationGeneration(), 0);
+}
+
+TEST(DesktopSettingsTest, RowsSpeakTheUiLanguageAndFollowALanguageChange)
+{
+    SettingsHarness h(JapaneseLocalizations::instance());
+    h.choose(SettingsSection::typography);
+    h.finishAnimation();
+    auto text = [&](const QString &key) { return h.window.findChild<QLabel *>(key)->text(); };
+    EXPECT_EQ(text(u"desktop-settings-title-typography"_s), u"テレプロンプター表示"_s);
+    EXPECT_EQ(h.window.findChild<QPushButton *>(u"settings-typography-reading-band-middle"_s)->text(), u"中央"_s);
+    h.saveShot(u"settings-prompter-text-ja.png"_s);
+
+    setAppLocalizations(&h.window, SimplifiedChineseLocalizations::instance());
+    EXPECT_EQ(text(u"desktop-settings-title-typography"_s), u"提词文字"_s);
+    EXPECT_EQ(h.window.findChild<QPushButton *>(u"settings-typography-reading-band-middle"_s)->text(), u"中部"_s);
+}
