@@ -728,6 +728,42 @@
         <source>Prompter output is temporarily unresponsive.</source>
         <translation>プロンプター出力が一時的に応答しません。</translation>
     </message>
+    <message>
+        <source>Unable to connect to the prompter output.</source>
+        <translation>プロンプター出力に接続できません。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
+    </message>
+    <message>
+        <source>Close output</source>
+        <translation>出力を閉じる</translation>
+    </message>
+    <message>
+        <source>Return to output selection</source>
+        <translation>出力選択に戻る</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>システムに従う</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中国語</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁体字中国語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Connecting to prompter output…</source>
+        <translation>プロンプター出力に接続しています…</translation>
+    </message>
 </context>
 <context>
     <name>PrompterOutputPicker</name>

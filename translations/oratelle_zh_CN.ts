@@ -728,6 +728,42 @@
         <source>Prompter output is temporarily unresponsive.</source>
         <translation>提词输出暂时无响应。</translation>
     </message>
+    <message>
+        <source>Unable to connect to the prompter output.</source>
+        <translation>无法连接到提词器输出。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Close output</source>
+        <translation>关闭输出</translation>
+    </message>
+    <message>
+        <source>Return to output selection</source>
+        <translation>返回输出选择</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日语</translation>
+    </message>
+    <message>
+        <source>Connecting to prompter output…</source>
+        <translation>正在连接提词器输出…</translation>
+    </message>
 </context>
 <context>
     <name>PrompterOutputPicker</name>

@@ -728,6 +728,42 @@
         <source>Prompter output is temporarily unresponsive.</source>
         <translation>提詞輸出暫時無回應。</translation>
     </message>
+    <message>
+        <source>Unable to connect to the prompter output.</source>
+        <translation>無法連線到提詞器輸出。</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
+    <message>
+        <source>Close output</source>
+        <translation>關閉輸出</translation>
+    </message>
+    <message>
+        <source>Return to output selection</source>
+        <translation>返回輸出選擇</translation>
+    </message>
+    <message>
+        <source>Follow System</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日語</translation>
+    </message>
+    <message>
+        <source>Connecting to prompter output…</source>
+        <translation>正在連線到提詞器輸出…</translation>
+    </message>
 </context>
 <context>
     <name>PrompterOutputPicker</name>

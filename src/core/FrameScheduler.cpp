@@ -5,12 +5,27 @@
 
 #include <QTimer>
 
-namespace {
-void runCallback(const FrameCallback &callback, qint64 frameTime)
+void FrameScheduler::runCallback(const FrameCallback &callback, qint64 frameTime)
 {
-    runReportingErrors([&] { callback(frameTime); }, QStringLiteral("frame callback"), kFrameworkErrorKind);
+    if (!m_errorReporter) {
+        runReportingErrors([&] { callback(frameTime); }, QStringLiteral("frame callback"), kFrameworkErrorKind);
+        return;
+    }
+    try {
+        callback(frameTime);
+    } catch (...) {
+        m_errorReporter(std::current_exception());
+    }
 }
-} // namespace
+
+void FrameScheduler::setFramesEnabled(bool enabled)
+{
+    if (enabled == m_framesEnabled)
+        return;
+    m_framesEnabled = enabled;
+    if (enabled && m_frameScheduled && m_phase == SchedulerPhase::idle && m_requester)
+        m_requester();
+}
 
 int FrameScheduler::scheduleFrameCallback(FrameCallback callback)
 {
@@ -42,7 +57,7 @@ void FrameScheduler::scheduleFrame()
         return;
     m_frameScheduled = true;
     // Inside a frame the request waits until the frame is over (see handleFrame).
-    if (m_phase == SchedulerPhase::idle && m_requester)
+    if (m_phase == SchedulerPhase::idle && m_framesEnabled && m_requester)
         m_requester();
 }
 
@@ -71,7 +86,7 @@ void FrameScheduler::handleFrame(qint64 frameTimeMicros)
         runCallback(callback, frameTimeMicros);
 
     m_phase = SchedulerPhase::idle;
-    if (m_frameScheduled && m_requester)
+    if (m_frameScheduled && m_framesEnabled && m_requester)
         m_requester();
 }
 
@@ -82,7 +97,7 @@ QtFrameTicker::QtFrameTicker(FrameScheduler &scheduler, int intervalMs)
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(intervalMs);
     QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] {
-        if (m_scheduler.hasScheduledFrame())
+        if (m_scheduler.hasScheduledFrame() && m_scheduler.framesEnabled())
             m_scheduler.handleFrame(monotonicMicros());
     });
     m_scheduler.setFrameRequester([this] {
@@ -112,7 +127,7 @@ ManualFrameDriver::~ManualFrameDriver()
 bool ManualFrameDriver::pump(qint64 elapsedMicros)
 {
     m_now += elapsedMicros;
-    if (!m_scheduler.hasScheduledFrame())
+    if (!m_scheduler.hasScheduledFrame() || !m_scheduler.framesEnabled())
         return false;
     m_scheduler.handleFrame(m_now);
     return true;
@@ -121,7 +136,7 @@ bool ManualFrameDriver::pump(qint64 elapsedMicros)
 int ManualFrameDriver::pumpUntilSettled(int maxFrames, qint64 frameMicros)
 {
     int frames = 0;
-    while (frames < maxFrames && m_scheduler.hasScheduledFrame()) {
+    while (frames < maxFrames && m_scheduler.hasScheduledFrame() && m_scheduler.framesEnabled()) {
         pump(frameMicros);
         ++frames;
     }

@@ -10,6 +10,7 @@
 //   Ticker spring(frames, [](qint64 elapsedMicros) { ...; });  spring.start();
 #include <QObject>
 #include <QtGlobal>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,14 @@ public:
     SchedulerPhase schedulerPhase() const { return m_phase; }
     qint64 currentFrameTimeMicros() const { return m_frameTime; }
 
+    // Frame production on or off (an engine hidden or paused turns it off). While off, requests
+    // are remembered but no frame runs; turning it on again asks for the pending frame.
+    void setFramesEnabled(bool enabled);
+    bool framesEnabled() const { return m_framesEnabled; }
+
+    // Where exceptions escaping frame callbacks go; without one they are reported as crashes.
+    void setErrorReporter(std::function<void(std::exception_ptr error)> reporter) { m_errorReporter = std::move(reporter); }
+
     // Runs one frame. Callbacks added during the frame wait for the next one.
     void handleFrame(qint64 frameTimeMicros);
 
@@ -51,12 +60,16 @@ public:
     void setFrameRequester(std::function<void()> requester) { m_requester = std::move(requester); }
 
 private:
+    void runCallback(const FrameCallback &callback, qint64 frameTime);
+
     std::map<int, FrameCallback> m_transient;
     std::vector<FrameCallback> m_persistent;
     std::vector<FrameCallback> m_postFrame;
     std::function<void()> m_requester;
     int m_nextId = 1;
     bool m_frameScheduled = false;
+    bool m_framesEnabled = true;
+    std::function<void(std::exception_ptr)> m_errorReporter;
     SchedulerPhase m_phase = SchedulerPhase::idle;
     qint64 m_frameTime = 0;
 };
