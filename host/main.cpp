@@ -1,19 +1,23 @@
-// The Oratelle program: opens the main window and runs the library's entry in it.
+// The Oratelle program: sets up the main window, which runs the library's entry in it.
 #include "app/AppMain.h"
 #include "app/InstallationCheck.h"
 #include "app/InstanceChannel.h"
 #include "core/BinaryMessenger.h"
 #include "core/CrashCapture.h"
 #include "core/LinkService.h"
+#include "host/HostStartup.h"
+#include "host/MainWindow.h"
+#include "host/ServiceImportProvider.h"
 #include "speech/permission/LinuxDeviceInfoHandler.h"
-#include "speech/permission/LinuxMicrophonePermissionHandler.h"
 
-#include <QMainWindow>
 #include <QTextStream>
 #include <cstring>
 
 int main(int argc, char **argv)
 {
+    // Wayland lets no client place its windows or keep them above others, which the output
+    // needs: run through XWayland when the user did not choose a platform.
+    preferX11WhenAvailable();
     // Errors that escape event handling are reported as crash blocks, not fatal.
     CrashCapturingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Oratelle"));
@@ -24,35 +28,48 @@ int main(int argc, char **argv)
         QTextStream out(stdout);
         return runInstallationCheck(out);
     }
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const HostStartOptions options = parseHostStartOptions(arguments);
+    const QString instanceName = defaultInstanceName();
+
+    // Text from another program: staged in the import queue; a running instance is told.
+    if (options.importTextSource) {
+        const ServiceImportProvider provider;
+        if (const std::optional<QString> refusal = provider.createScriptFromSelection(readImportText(*options.importTextSource))) {
+            QTextStream(stderr) << *refusal << Qt::endl;
+            return 1;
+        }
+        if (sendInstanceNotice(instanceName, serviceImportNotice, QStringLiteral("available")))
+            return 0;
+    }
 
     // A link opened while Oratelle runs goes to the running instance.
-    const QString instanceName = defaultInstanceName();
-    const auto link = linkFromArguments(QCoreApplication::arguments().mid(1));
+    const auto link = linkFromArguments(arguments);
     if (link && sendInstanceNotice(instanceName, QStringLiteral("link"), QString::fromUtf8(link->toEncoded())))
         return 0;
 
     // The host's end of the app's channels.
     BinaryMessenger hostMessenger(QStringLiteral("host"));
-    registerLinuxMicrophonePermissionHandler(&hostMessenger);
     registerLinuxDeviceInfoHandler(&hostMessenger);
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("OratelleMainWindow"));
-    window.setWindowTitle(QStringLiteral("Oratelle"));
-    window.setMinimumSize(800, 600);
-    window.resize(1100, 760);
+    MainWindow::Options windowOptions;
+    windowOptions.hostMessenger = &hostMessenger;
+    windowOptions.runMainEngine = [](QMainWindow &window) { appMain(window); };
+    MainWindow window(std::move(windowOptions));
 
     InstanceServer instance(instanceName);
     instance.listen();
     QObject::connect(&instance, &InstanceServer::noticeReceived, &window, [&window](const QString &kind, const QString &value) {
-        if (kind != QLatin1String("link"))
+        if (kind == QLatin1String("link"))
+            LinkService::instance().source().receiveLink(QUrl::fromEncoded(value.toUtf8()));
+        else if (kind == serviceImportNotice)
+            ServiceImportQueue::shared().notifyLibrary();
+        else
             return;
-        LinkService::instance().source().receiveLink(QUrl::fromEncoded(value.toUtf8()));
         window.raise();
         window.activateWindow();
     });
 
-    appMain(window);
     window.show();
     return app.exec();
 }

@@ -5,7 +5,7 @@
 #include "app/ImportGate.h"
 #include "app/ui/HomeWrappers.h"
 #include "core/EngineMessengerProvider.h"
-#include "library/documents/ServiceImportQueue.h"
+#include "library/documents/ServiceImportDrain.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterOnScreenOwner.h"

@@ -94,7 +94,6 @@ BridgeHarness::BridgeHarness(std::function<std::optional<quint32>()> mainScreenI
     bridge = PrompterWindowBridge::create(std::move(options));
 }
 
-namespace {
 MethodResult callAndWait(BinaryMessenger &from, const QString &channel, const QString &method, const QVariant &arguments)
 {
     std::optional<MethodResult> result;
@@ -103,7 +102,6 @@ MethodResult callAndWait(BinaryMessenger &from, const QString &channel, const QS
     BridgeHarness::settle();
     return result.value_or(MethodResult::error(QStringLiteral("no_reply")));
 }
-} // namespace
 
 void BridgeHarness::settle()
 {

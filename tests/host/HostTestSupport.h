@@ -126,6 +126,10 @@ public:
     BinaryMessenger messenger;
 };
 
+// Calls a channel from that endpoint and waits for the reply.
+MethodResult callAndWait(BinaryMessenger &from, const QString &channel, const QString &method,
+                         const QVariant &arguments = QVariant());
+
 // The bridge between a fake main engine ("main") and fake output engines, on a hub of its own.
 struct BridgeHarness {
     explicit BridgeHarness(std::function<std::optional<quint32>()> mainScreenId = {},

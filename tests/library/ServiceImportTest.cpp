@@ -3,7 +3,7 @@
 #include "ImportFlowSupport.h"
 
 #include "library/documents/DocumentImportErrors.h"
-#include "library/documents/ServiceImportQueue.h"
+#include "library/documents/ServiceImportDrain.h"
 #include "library/documents/ShareImportManifest.h"
 
 namespace {
@@ -25,11 +25,11 @@ struct QueueHarness : ImportFlowHarness
 {
     QueueHarness()
         : client(std::make_shared<ServiceImportClient>(&engine)),
-          queue(std::make_shared<ServiceImportQueue>(screen(), client, [this] { return flow(); }))
+          queue(std::make_shared<ServiceImportDrain>(screen(), client, [this] { return flow(); }))
     {
     }
     std::shared_ptr<ServiceImportClient> client;
-    std::shared_ptr<ServiceImportQueue> queue;
+    std::shared_ptr<ServiceImportDrain> queue;
 };
 
 } // namespace
@@ -156,7 +156,7 @@ TEST(ServiceImportFlow, AListThatDoesNotLoadInFiveSecondsOffersImportNow)
     EXPECT_TRUE(harness.editor.openings.isEmpty());
 }
 
-TEST(ServiceImportQueue, ABrokenManifestStaysQueuedAndDoesNotHoldUpTheNextOne)
+TEST(ServiceImportDrain, ABrokenManifestStaysQueuedAndDoesNotHoldUpTheNextOne)
 {
     QueueHarness harness;
     harness.loadScripts();
@@ -176,7 +176,7 @@ TEST(ServiceImportQueue, ABrokenManifestStaysQueuedAndDoesNotHoldUpTheNextOne)
     EXPECT_FALSE(harness.queue->isDraining());
 }
 
-TEST(ServiceImportQueue, OneDrainPerBurstOfAnnouncements)
+TEST(ServiceImportDrain, OneDrainPerBurstOfAnnouncements)
 {
     QueueHarness harness;
     harness.loadScripts();
@@ -200,7 +200,7 @@ TEST(ServiceImportQueue, OneDrainPerBurstOfAnnouncements)
     EXPECT_EQ(harness.host.fetches, 3);
 }
 
-TEST(ServiceImportQueue, DeferredImportsWaitForTheSessionToEnd)
+TEST(ServiceImportDrain, DeferredImportsWaitForTheSessionToEnd)
 {
     QueueHarness harness;
     harness.loadScripts();
@@ -220,7 +220,7 @@ TEST(ServiceImportQueue, DeferredImportsWaitForTheSessionToEnd)
     EXPECT_FALSE(harness.queue->hasPendingImports());
 }
 
-TEST(ServiceImportQueue, RepliesThatAreNotJsonOrMissingAndManifestsWithoutText)
+TEST(ServiceImportDrain, RepliesThatAreNotJsonOrMissingAndManifestsWithoutText)
 {
     QueueHarness harness;
     harness.loadScripts();

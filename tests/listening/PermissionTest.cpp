@@ -152,9 +152,11 @@ TEST_F(PermissionChannelTest, LinuxHandlerAnswersFromTheInputDevice)
     EXPECT_EQ(awaitValue(permission.queryMicrophonePermission()), MacOSMicrophonePermissionStatus::authorized);
     EXPECT_EQ(linuxMicrophoneStatus(access), QStringLiteral("authorized"));
 
+    // No sound-settings program: still no value, never an error.
     QFuture<void> unavailable = permission.openMicrophoneSettings();
     ASSERT_TRUE(waitUntilFinished(unavailable));
-    EXPECT_TRUE(futureError(unavailable).startsWith(QStringLiteral("PlatformException(unavailable")));
+    EXPECT_EQ(futureError(unavailable), QString());
+    EXPECT_TRUE(launched.isEmpty());
 
     installed = {QStringLiteral("pavucontrol"), QStringLiteral("gnome-control-center")};
     ASSERT_TRUE(waitUntilFinished(permission.openMicrophoneSettings()));

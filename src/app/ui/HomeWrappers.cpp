@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "library/ScriptProviders.h"
 #include "library/documents/ServiceImportClient.h"
-#include "library/documents/ServiceImportQueue.h"
+#include "library/documents/ServiceImportDrain.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterOnScreenOwner.h"
@@ -72,16 +72,16 @@ void ShareImportHost::start(ProviderContainer &container)
     if (!newFlow)
         newFlow = [container = &container] { return newImportedTextFlow(*container); };
     CallingScreen host{this, &container, [this](const SnackMessage &message) { showMessage(message); }};
-    m_queue = std::make_shared<ServiceImportQueue>(host, m_client, newFlow);
+    m_queue = std::make_shared<ServiceImportDrain>(host, m_client, newFlow);
 
-    const std::weak_ptr<ServiceImportQueue> weakQueue = m_queue;
+    const std::weak_ptr<ServiceImportDrain> weakQueue = m_queue;
     m_client->setServiceImportAvailableHandler([weakQueue]() -> QFuture<void> {
-        if (const std::shared_ptr<ServiceImportQueue> queue = weakQueue.lock())
+        if (const std::shared_ptr<ServiceImportDrain> queue = weakQueue.lock())
             return queue->drainServiceImports();
         return QFuture<void>();
     });
     const auto retry = [weakQueue](const auto &, const auto &) {
-        if (const std::shared_ptr<ServiceImportQueue> queue = weakQueue.lock())
+        if (const std::shared_ptr<ServiceImportDrain> queue = weakQueue.lock())
             queue->retryPendingImports();
     };
     m_watches.push_back(container.listen(videoRecordingProvider, retry));

@@ -12,7 +12,7 @@
 
 struct ImportedTextFlow;
 class ServiceImportClient;
-class ServiceImportQueue;
+class ServiceImportDrain;
 
 class PassThroughWrapper : public QWidget {
 public:
@@ -48,7 +48,7 @@ public:
     // Installs the announcement handler and the watchers. Runs by itself on the first show when
     // the window carries a provider container.
     void start(ProviderContainer &container);
-    ServiceImportQueue *queue() const { return m_queue.get(); }
+    ServiceImportDrain *queue() const { return m_queue.get(); }
 
 protected:
     bool event(QEvent *event) override;
@@ -62,7 +62,7 @@ private:
     std::function<void(const SnackMessage &)> m_messageSink;
     std::function<ImportedTextFlow()> m_flowFactory;
     std::shared_ptr<ServiceImportClient> m_client;
-    std::shared_ptr<ServiceImportQueue> m_queue;
+    std::shared_ptr<ServiceImportDrain> m_queue;
     std::vector<ProviderSubscription> m_watches;
     bool m_drainedAfterFirstFrame = false;
 };

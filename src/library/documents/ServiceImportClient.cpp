@@ -23,16 +23,10 @@ private:
 
 QFuture<MethodResult> invoke(const MethodChannel &channel, const QString &method, const QVariant &arguments = {})
 {
-    // The reply callback does not own the promise: a reply still queued when the app quits is
-    // dropped while Qt clears its event queue, and ending a promise there deadlocks. Such a
-    // promise is left behind instead.
-    auto *completer = new Completer<MethodResult>();
-    QFuture<MethodResult> future = completer->future();
-    channel.invokeMethod(method, arguments, [completer](const MethodResult &result) {
-        completer->complete(result);
-        delete completer;
-    });
-    return future;
+    Completer<MethodResult> completer;
+    channel.invokeMethod(method, arguments,
+                         [completer](const MethodResult &result) mutable { completer.complete(result); });
+    return completer.future();
 }
 
 } // namespace

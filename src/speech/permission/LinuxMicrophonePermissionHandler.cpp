@@ -77,10 +77,9 @@ void registerLinuxMicrophonePermissionHandler(BinaryMessenger *hostMessenger, Li
             if (call.method == QLatin1String("request"))
                 return respond(MethodResult::success(linuxMicrophoneStatus(access) == QLatin1String("authorized")));
             if (call.method == QLatin1String("openSettings")) {
-                if (openLinuxSoundSettings(access))
-                    return respond(MethodResult::success());
-                return respond(MethodResult::error(QStringLiteral("unavailable"),
-                                                   QStringLiteral("No sound settings application is installed")));
+                // Whether a settings program opened is not reported.
+                openLinuxSoundSettings(access);
+                return respond(MethodResult::success());
             }
             respond(MethodResult::notImplemented());
         });

@@ -3,8 +3,8 @@
 // permission of its own: the status is "authorized" when the default input device opens (or
 // when there is none: nothing refuses access, and the start reports the missing device), and
 // "denied" when opening it fails. "request" answers whether the device opens; "openSettings"
-// starts the desktop's sound settings where one is installed, else answers the error
-// "unavailable".
+// starts the desktop's sound settings where one is installed and answers no value either way
+// (the host's channels never answer an error).
 #include "core/BinaryMessenger.h"
 
 #include <QAudioDevice>

@@ -11,11 +11,11 @@
 #include <functional>
 #include <memory>
 
-class ServiceImportQueue : public std::enable_shared_from_this<ServiceImportQueue>
+class ServiceImportDrain : public std::enable_shared_from_this<ServiceImportDrain>
 {
 public:
     // host: the screen around the home; newFlow builds the context of one import.
-    ServiceImportQueue(CallingScreen host, std::shared_ptr<ServiceImportClient> client,
+    ServiceImportDrain(CallingScreen host, std::shared_ptr<ServiceImportClient> client,
                        std::function<ImportedTextFlow()> newFlow);
 
     bool isDraining() const { return m_isDraining; }

@@ -1,4 +1,4 @@
-#include "library/documents/ServiceImportQueue.h"
+#include "library/documents/ServiceImportDrain.h"
 
 #include "core/AsyncSupport.h"
 
@@ -9,13 +9,13 @@ QString shareImportFailedText(const QString &error)
     return QCoreApplication::translate("ImportedText", "Share import failed: %1").arg(error);
 }
 
-ServiceImportQueue::ServiceImportQueue(CallingScreen host, std::shared_ptr<ServiceImportClient> client,
+ServiceImportDrain::ServiceImportDrain(CallingScreen host, std::shared_ptr<ServiceImportClient> client,
                                        std::function<ImportedTextFlow()> newFlow)
     : m_host(std::move(host)), m_client(std::move(client)), m_newFlow(std::move(newFlow))
 {
 }
 
-QFuture<void> ServiceImportQueue::drainServiceImports()
+QFuture<void> ServiceImportDrain::drainServiceImports()
 {
     if (!m_host.isShown() || m_isDraining)
         return readyFuture();
@@ -23,9 +23,9 @@ QFuture<void> ServiceImportQueue::drainServiceImports()
     return drain();
 }
 
-QFuture<void> ServiceImportQueue::drain()
+QFuture<void> ServiceImportDrain::drain()
 {
-    const std::shared_ptr<ServiceImportQueue> self = shared_from_this();
+    const std::shared_ptr<ServiceImportDrain> self = shared_from_this();
     std::exception_ptr failure;
     try {
         QSet<QString> seen;
@@ -86,9 +86,9 @@ QFuture<void> ServiceImportQueue::drain()
         m_host.show({shareImportFailedText(errorText(failure))});
 }
 
-QFuture<ImportedTextOutcome> ServiceImportQueue::importManifest(ShareImportManifest manifest)
+QFuture<ImportedTextOutcome> ServiceImportDrain::importManifest(ShareImportManifest manifest)
 {
-    const std::shared_ptr<ServiceImportQueue> self = shared_from_this();
+    const std::shared_ptr<ServiceImportDrain> self = shared_from_this();
     QFuture<std::optional<QString>> reading = readFirstShareItem(manifest);
     const std::optional<QString> text = co_await reading;
     if (!m_host.isShown())
@@ -99,9 +99,9 @@ QFuture<ImportedTextOutcome> ServiceImportQueue::importManifest(ShareImportManif
         co_return ImportedTextOutcome::discarded;
     }
     const QString title = titleFromSharedText(*text).value_or(QString::fromUtf16(sharedTextDefaultTitle));
-    const std::weak_ptr<ServiceImportQueue> weak = self;
+    const std::weak_ptr<ServiceImportDrain> weak = self;
     const std::function<void()> retry = [weak] {
-        if (const std::shared_ptr<ServiceImportQueue> queue = weak.lock())
+        if (const std::shared_ptr<ServiceImportDrain> queue = weak.lock())
             queue->drainServiceImports();
     };
     const ImportedTextFlow flow = m_newFlow();
@@ -109,7 +109,7 @@ QFuture<ImportedTextOutcome> ServiceImportQueue::importManifest(ShareImportManif
     co_return co_await importing;
 }
 
-void ServiceImportQueue::retryPendingImports()
+void ServiceImportDrain::retryPendingImports()
 {
     if (!m_host.isShown() || !m_hasPendingImports)
         return;
