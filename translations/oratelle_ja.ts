@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>AccountSection</name>
+    <message>
+        <source>Guest</source>
+        <translation>ゲスト</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>サインアウト</translation>
+    </message>
+    <message>
+        <source>Sign In</source>
+        <translation>サインイン</translation>
+    </message>
+</context>
+<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -112,6 +127,75 @@
     <message>
         <source>Keep the damaged file and start a new library</source>
         <translation>破損したファイルを保存して新しいライブラリを始める</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteAccountDialog</name>
+    <message>
+        <source>Delete Account</source>
+        <translation>アカウントを削除</translation>
+    </message>
+    <message>
+        <source>This action cannot be undone. Your account and all associated cloud data, including your scripts, will be permanently deleted.</source>
+        <translation>この操作は元に戻せません。アカウントと、台本を含む関連するすべてのクラウドデータが完全に削除されます。</translation>
+    </message>
+    <message>
+        <source>I understand deletion is irreversible</source>
+        <translation>削除すると元に戻せないことを理解しました</translation>
+    </message>
+    <message>
+        <source>Type DELETE to confirm:</source>
+        <translation>確認のため DELETE と入力してください:</translation>
+    </message>
+    <message>
+        <source>Deleting account. Please do not close the app...</source>
+        <translation>アカウントを削除しています。アプリを閉じないでください...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Delete Permanently</source>
+        <translation>完全に削除</translation>
+    </message>
+    <message>
+        <source>Delete account failed: </source>
+        <translation>アカウントの削除に失敗しました: </translation>
+    </message>
+    <message>
+        <source>Account deleted.</source>
+        <translation>アカウントを削除しました。</translation>
+    </message>
+    <message>
+        <source>Account deleted, but some local data could not be cleared: </source>
+        <translation>アカウントは削除されましたが、一部のローカルデータを消去できませんでした: </translation>
+    </message>
+</context>
+<context>
+    <name>DeleteAccountTile</name>
+    <message>
+        <source>Delete Account</source>
+        <translation>アカウントを削除</translation>
+    </message>
+    <message>
+        <source>Permanently delete your account and cloud data</source>
+        <translation>アカウントとクラウドデータを完全に削除します</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopAccountSection</name>
+    <message>
+        <source>Sign in</source>
+        <translation>サインイン</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>サインアウト</translation>
     </message>
 </context>
 <context>
@@ -1224,6 +1308,37 @@
     <message>
         <source>This shortcut is already in use</source>
         <translation>このショートカットは使用中です</translation>
+    </message>
+</context>
+<context>
+    <name>SignOutDialog</name>
+    <message>
+        <source>Sign Out</source>
+        <translation>サインアウト</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to sign out?</source>
+        <translation>サインアウトしてもよろしいですか？</translation>
+    </message>
+    <message>
+        <source>Recommended when switching accounts to avoid data conflicts. (Your cloud data is safe)</source>
+        <translation>アカウント切り替え時のデータ競合を避けるため推奨です。（クラウドデータは安全です）</translation>
+    </message>
+    <message>
+        <source>Also clear local scripts (Cloud data kept)</source>
+        <translation>ローカルの台本も削除する（クラウドデータは保持）</translation>
+    </message>
+    <message>
+        <source>Remove all scripts from this device. Cloud data will remain safe.</source>
+        <translation>この端末からすべての台本を削除します。クラウドデータは安全に保持されます。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AccountSection</name>
+    <message>
+        <source>Guest</source>
+        <translation>游客</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Sign In</source>
+        <translation>登录</translation>
+    </message>
+</context>
+<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -112,6 +127,75 @@
     <message>
         <source>Keep the damaged file and start a new library</source>
         <translation>保留损坏的文件并新建资料库</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteAccountDialog</name>
+    <message>
+        <source>Delete Account</source>
+        <translation>删除账号</translation>
+    </message>
+    <message>
+        <source>This action cannot be undone. Your account and all associated cloud data, including your scripts, will be permanently deleted.</source>
+        <translation>此操作不可撤销。您的账号及其关联的所有云端数据（包括文稿）都将被永久删除。</translation>
+    </message>
+    <message>
+        <source>I understand deletion is irreversible</source>
+        <translation>我已了解删除后不可恢复</translation>
+    </message>
+    <message>
+        <source>Type DELETE to confirm:</source>
+        <translation>请输入 DELETE 以确认：</translation>
+    </message>
+    <message>
+        <source>Deleting account. Please do not close the app...</source>
+        <translation>正在删除账号，请勿关闭应用...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Delete Permanently</source>
+        <translation>永久删除</translation>
+    </message>
+    <message>
+        <source>Delete account failed: </source>
+        <translation>删除账号失败：</translation>
+    </message>
+    <message>
+        <source>Account deleted.</source>
+        <translation>账号已删除。</translation>
+    </message>
+    <message>
+        <source>Account deleted, but some local data could not be cleared: </source>
+        <translation>账号已删除，但部分本地数据未能清除：</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteAccountTile</name>
+    <message>
+        <source>Delete Account</source>
+        <translation>删除账号</translation>
+    </message>
+    <message>
+        <source>Permanently delete your account and cloud data</source>
+        <translation>永久删除账号与云端数据</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopAccountSection</name>
+    <message>
+        <source>Sign in</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>账户</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>退出登录</translation>
     </message>
 </context>
 <context>
@@ -1224,6 +1308,37 @@
     <message>
         <source>This shortcut is already in use</source>
         <translation>该快捷键已被使用</translation>
+    </message>
+</context>
+<context>
+    <name>SignOutDialog</name>
+    <message>
+        <source>Sign Out</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to sign out?</source>
+        <translation>确定要退出登录吗？</translation>
+    </message>
+    <message>
+        <source>Recommended when switching accounts to avoid data conflicts. (Your cloud data is safe)</source>
+        <translation>切换账号时建议清空本地数据，避免数据混乱（您的云端数据是安全的）</translation>
+    </message>
+    <message>
+        <source>Also clear local scripts (Cloud data kept)</source>
+        <translation>同时清空本地文稿 (云端保留)</translation>
+    </message>
+    <message>
+        <source>Remove all scripts from this device. Cloud data will remain safe.</source>
+        <translation>删除设备上的所有文稿数据，云端同步的脚本不会丢失</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>

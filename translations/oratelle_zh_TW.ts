@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AccountSection</name>
+    <message>
+        <source>Guest</source>
+        <translation>遊客</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>退出登錄</translation>
+    </message>
+    <message>
+        <source>Sign In</source>
+        <translation>登錄</translation>
+    </message>
+</context>
+<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -112,6 +127,75 @@
     <message>
         <source>Keep the damaged file and start a new library</source>
         <translation>保留損壞的檔案並新建資料庫</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteAccountDialog</name>
+    <message>
+        <source>Delete Account</source>
+        <translation>刪除帳號</translation>
+    </message>
+    <message>
+        <source>This action cannot be undone. Your account and all associated cloud data, including your scripts, will be permanently deleted.</source>
+        <translation>此操作不可撤銷。您的帳號及其關聯的所有雲端數據（包括文稿）都將被永久刪除。</translation>
+    </message>
+    <message>
+        <source>I understand deletion is irreversible</source>
+        <translation>我已了解刪除後不可恢復</translation>
+    </message>
+    <message>
+        <source>Type DELETE to confirm:</source>
+        <translation>請輸入 DELETE 以確認：</translation>
+    </message>
+    <message>
+        <source>Deleting account. Please do not close the app...</source>
+        <translation>正在刪除帳號，請勿關閉應用...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Delete Permanently</source>
+        <translation>永久刪除</translation>
+    </message>
+    <message>
+        <source>Delete account failed: </source>
+        <translation>刪除帳號失敗：</translation>
+    </message>
+    <message>
+        <source>Account deleted.</source>
+        <translation>帳號已刪除。</translation>
+    </message>
+    <message>
+        <source>Account deleted, but some local data could not be cleared: </source>
+        <translation>帳號已刪除，但部分本機資料未能清除：</translation>
+    </message>
+</context>
+<context>
+    <name>DeleteAccountTile</name>
+    <message>
+        <source>Delete Account</source>
+        <translation>刪除帳號</translation>
+    </message>
+    <message>
+        <source>Permanently delete your account and cloud data</source>
+        <translation>永久刪除帳號與雲端數據</translation>
+    </message>
+</context>
+<context>
+    <name>DesktopAccountSection</name>
+    <message>
+        <source>Sign in</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>帳戶</translation>
+    </message>
+    <message>
+        <source>Sign Out</source>
+        <translation>退出登錄</translation>
     </message>
 </context>
 <context>
@@ -1224,6 +1308,37 @@
     <message>
         <source>This shortcut is already in use</source>
         <translation>此快速鍵已被使用</translation>
+    </message>
+</context>
+<context>
+    <name>SignOutDialog</name>
+    <message>
+        <source>Sign Out</source>
+        <translation>退出登錄</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to sign out?</source>
+        <translation>確定要退出登錄嗎？</translation>
+    </message>
+    <message>
+        <source>Recommended when switching accounts to avoid data conflicts. (Your cloud data is safe)</source>
+        <translation>切換帳號時建議清空本地數據，避免數據混亂（您的雲端數據是安全的）</translation>
+    </message>
+    <message>
+        <source>Also clear local scripts (Cloud data kept)</source>
+        <translation>同時清空本地文稿 (雲端保留)</translation>
+    </message>
+    <message>
+        <source>Remove all scripts from this device. Cloud data will remain safe.</source>
+        <translation>刪除設備上的所有文稿數據，雲端同步的腳本不會丟失</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 QPixmap accountIconPixmap(const QString &name, const QColor &color, int size)
 {
@@ -101,4 +102,9 @@ QIcon googleLogoIcon(int size)
     painter.setPen(QColor(0x42, 0x85, 0xF4));
     painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("G"));
     return QIcon(pixmap);
+}
+
+AppColorScheme accountColorsOf(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Window).lightness() < 128 ? darkColorScheme() : lightColorScheme();
 }

@@ -11,6 +11,8 @@
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
 #include "core/ui/CircularProgressIndicator.h"
+#include "core/ui/MessageArea.h"
+#include "core/ui/Navigator.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -534,4 +536,29 @@ QFuture<void> LoginScreen::onForgotPassword()
     else
         showMessage({tr("If this email is registered, you'll receive a password reset email. Please check inbox and spam.")});
     setLoading(false);
+}
+
+LoginScreen *openLoginScreen(ProviderContainer &container, QWidget *context)
+{
+    Navigator *navigator = Navigator::of(context);
+    if (!navigator)
+        return nullptr;
+    const QPointer<MessageArea> below = MessageArea::of(context);
+    auto *screen = new LoginScreen(container);
+    screen->setMessagePresenter([](QWidget *page, const LoginScreen::Message &message) {
+        if (MessageArea *area = MessageArea::of(page))
+            area->showMessage(message.text, message.actionLabel, message.action, false, message.durationMs);
+    });
+    const QPointer<Navigator> stack(navigator);
+    QObject::connect(screen, &LoginScreen::finished, navigator, [stack, screen, below] {
+        if (!stack || !stack->contains(screen))
+            return;
+        const MessageArea *own = stack->messageAreaOf(screen);
+        const QString carried = own ? own->currentText() : QString();
+        stack->popPage(screen);
+        if (!carried.isEmpty() && below)
+            below->showMessage(carried);
+    });
+    navigator->push(screen, QString());
+    return screen;
 }

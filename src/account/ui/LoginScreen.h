@@ -105,3 +105,8 @@ private:
     QPushButton *m_googleButton = nullptr;
     QPushButton *m_appleButton = nullptr;
 };
+
+// Pushes a login screen as a page on context's navigator, with its messages in that page's
+// message area; the page is popped once it finishes, and a message it was showing then
+// moves to the page below. Null when context has no navigator.
+LoginScreen *openLoginScreen(ProviderContainer &container, QWidget *context);

@@ -39,8 +39,7 @@ QString statusIconName(DesktopSyncStatus status)
 // The error colour for a failure, else the secondary text at 62 % opacity.
 QColor statusColor(const QWidget *widget, DesktopSyncStatus status)
 {
-    const AppColorScheme colors = widget->palette().color(QPalette::Window).lightness() < 128 ? darkColorScheme()
-                                                                                                : lightColorScheme();
+    const AppColorScheme colors = accountColorsOf(widget);
     if (status == DesktopSyncStatus::failed)
         return colors.error;
     QColor color = colors.secondaryText;

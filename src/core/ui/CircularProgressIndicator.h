@@ -8,6 +8,8 @@ class CircularProgressIndicator : public QWidget {
 public:
     explicit CircularProgressIndicator(QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(36, 36); }
+    // The arc's line width (4 unless set).
+    void setStrokeWidth(double width) { m_stroke = width; update(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -17,4 +19,5 @@ protected:
 private:
     QVariantAnimation *m_animation;
     double m_phase = 0;
+    double m_stroke = 4;
 };

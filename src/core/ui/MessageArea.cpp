@@ -39,7 +39,7 @@ void MessageArea::setContent(QWidget *content)
 }
 
 void MessageArea::showMessage(const QString &text, const QString &actionLabel, std::function<void()> action,
-                              bool stayUntilUsed)
+                              bool stayUntilUsed, int durationMs)
 {
     hideMessage();
     auto *bar = new QFrame(this);
@@ -77,7 +77,7 @@ void MessageArea::showMessage(const QString &text, const QString &actionLabel, s
         return;
     TimerScheduler &timers = m_timers ? *m_timers : defaultTimers();
     QPointer<MessageArea> self(this);
-    m_hideTimer = timers.singleShot(displayMs, [self] {
+    m_hideTimer = timers.singleShot(durationMs, [self] {
         if (self)
             self->hideMessage();
     });
