@@ -14,9 +14,13 @@ qint64 outputBackgroundArgb(double opacityPercent)
 
 QString outputSafeText(const QString &text)
 {
+    // Most scripts hold no surrogate: share the text rather than copy it.
+    const auto first = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+    if (first == text.cend())
+        return text;
     QString result = text;
     QChar *data = result.data();
-    for (qsizetype i = 0; i < result.size(); ++i)
+    for (qsizetype i = first - text.cbegin(); i < result.size(); ++i)
         if (data[i].isSurrogate())
             data[i] = QLatin1Char(' ');
     return result;

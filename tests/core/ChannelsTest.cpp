@@ -75,6 +75,14 @@ TEST(ChannelsTest, EncodingWritesTheSameBytesAsTheCborTree)
         {"none", QVariant::fromValue(nullptr)}, {"list", QVariantList{1, QStringLiteral("x"), QVariantList{}}},
         {"nested", QVariantMap{{"b", 1}, {"a", QVariantHash{{"k", 2}}}}}, {"bytes", QByteArray("\x01\x02")}};
     EXPECT_EQ(encodeMessage(message), QCborValue::fromVariant(message).toCbor());
+
+    // Script-sized texts take another path; a smaller one after a larger reuses its buffer.
+    const QString big = QString(30000, QChar(0x4eca)) + QStringLiteral("\U0001F600") + QChar(0xd800) + QStringLiteral("x")
+                        + QChar(0xdc00) + QString(20000, QLatin1Char('a'));
+    for (const QString &text : {big, big.left(18000), QString(40000, QLatin1Char('b'))}) {
+        const QVariantMap large{{"text", text}, {"after", QStringLiteral("tail")}};
+        EXPECT_EQ(encodeMessage(large), QCborValue::fromVariant(large).toCbor()) << text.size();
+    }
 }
 
 TEST(ChannelsTest, MethodResultsAreToldApart)
