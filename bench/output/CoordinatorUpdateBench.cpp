@@ -1,7 +1,7 @@
 // A reading-position update whose slow-changing part did not change: the config key is built and
 // compared and the frame flush registered. It runs for every reading-position change.
 #include "core/BinaryMessenger.h"
-#include "output/PrompterOutputCoordinator.h"
+#include "output/PrompterOutputMainCoordinator.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -16,7 +16,8 @@ void CoordinatorUpdateSameKey(benchmark::State &state)
         new QCoreApplication(argc, argv); // lives for the program
     BinaryMessenger messenger(QStringLiteral("bench-output-main"));
     int flushesRegistered = 0;
-    auto coordinator = PrompterOutputCoordinator::create(&messenger, {}, [&](std::function<void()>) { ++flushesRegistered; });
+    auto coordinator = PrompterOutputMainCoordinator::create(&messenger, {},
+                                                             [&](std::function<void()>) { ++flushesRegistered; });
     OutputSnapshotSource source;
     QString text;
     while (text.size() < state.range(0))

@@ -33,7 +33,7 @@ QFuture<void> closeShowingFailure(QFuture<void> operation, QPointer<MessageArea>
 }
 } // namespace
 
-PrompterOutputScreenLink::PrompterOutputScreenLink(std::shared_ptr<PrompterOutputCoordinator> coordinator,
+PrompterOutputScreenLink::PrompterOutputScreenLink(std::shared_ptr<PrompterOutputMainCoordinator> coordinator,
                                                    NoticeListener notice)
     : m_coordinator(std::move(coordinator))
 {

@@ -3,7 +3,7 @@
 // selected script's session id and title, closes the output once when the screen goes away, and
 // runs the chrome's reset and close buttons. The prompting session holds one per screen.
 #include "library/OraScript.h"
-#include "output/PrompterOutputCoordinator.h"
+#include "output/PrompterOutputMainCoordinator.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,10 +11,10 @@
 class PrompterOutputScreenLink
 {
 public:
-    using NoticeListener = PrompterOutputCoordinator::StatusListener;
+    using NoticeListener = PrompterOutputMainCoordinator::StatusListener;
 
     // Adds the notice listener to the coordinator's status.
-    PrompterOutputScreenLink(std::shared_ptr<PrompterOutputCoordinator> coordinator, NoticeListener notice = {});
+    PrompterOutputScreenLink(std::shared_ptr<PrompterOutputMainCoordinator> coordinator, NoticeListener notice = {});
     ~PrompterOutputScreenLink();
 
     // Nothing without a coordinator or a selected script.
@@ -26,10 +26,10 @@ public:
     // A failure is logged and, while the screen is shown in a page, shown in its message area.
     void closeOutputFromPrompter(QWidget *screen);
 
-    const std::shared_ptr<PrompterOutputCoordinator> &coordinator() const { return m_coordinator; }
+    const std::shared_ptr<PrompterOutputMainCoordinator> &coordinator() const { return m_coordinator; }
 
 private:
-    std::shared_ptr<PrompterOutputCoordinator> m_coordinator;
+    std::shared_ptr<PrompterOutputMainCoordinator> m_coordinator;
     int m_noticeListener = 0;
     std::optional<QFuture<void>> m_closeFuture;
 };

@@ -17,7 +17,7 @@ protected:
         : mainEngine(QStringLiteral("output-coordinator-main")), host(mainEngine.name()), driver(*frames)
     {
         actions.rewind = [this] { ++rewinds; };
-        coordinator = PrompterOutputCoordinator::create(&mainEngine, actions, scheduleAfterFrameOn(frames));
+        coordinator = PrompterOutputMainCoordinator::create(&mainEngine, actions, scheduleAfterFrameOn(frames));
         link = std::make_unique<PrompterOutputScreenLink>(coordinator, [this](const PrompterOutputStatus &status) {
             notices.append(status);
         });
@@ -46,7 +46,7 @@ protected:
     ManualFrameDriver driver;
     PrompterOutputActions actions;
     int rewinds = 0;
-    std::shared_ptr<PrompterOutputCoordinator> coordinator;
+    std::shared_ptr<PrompterOutputMainCoordinator> coordinator;
     std::unique_ptr<PrompterOutputScreenLink> link;
     QList<PrompterOutputStatus> notices;
     OraScript script;

@@ -179,11 +179,11 @@ TEST_F(OutputPickerTest, oneDialogPerScreenAndTheOutputCommandOpensIt)
         QVariantMap{{"id", 3}, {"name", "Teleprompter Monitor"}, {"isBuiltIn", false}}});
     QWidget window;
     window.show();
-    std::shared_ptr<PrompterOutputCoordinator> coordinator;
+    std::shared_ptr<PrompterOutputMainCoordinator> coordinator;
     std::unique_ptr<OutputPickerLauncher> launcher;
     PrompterOutputActions outputActions;
     outputActions.showOutputPicker = [&] { return launcher->openOutputPicker(); };
-    coordinator = PrompterOutputCoordinator::create(&mainEngine, outputActions, [](std::function<void()>) {});
+    coordinator = PrompterOutputMainCoordinator::create(&mainEngine, outputActions, [](std::function<void()>) {});
     launcher = std::make_unique<OutputPickerLauncher>(OutputPickerLauncher::Screen{
         &window, [&] { return coordinator; }, [] { return true; }, [] { return true; },
         [](bool) { return readyFuture(); }});

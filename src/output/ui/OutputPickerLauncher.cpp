@@ -29,8 +29,8 @@ QFuture<void> OutputPickerLauncher::openOutputPicker()
 }
 
 QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_ptr<int> alive,
-                                        std::shared_ptr<PrompterOutputCoordinator> coordinator, QPointer<QWidget> widget,
-                                        quint64 token)
+                                        std::shared_ptr<PrompterOutputMainCoordinator> coordinator,
+                                        QPointer<QWidget> widget, quint64 token)
 {
     PrompterOutputPickerConfig config;
     const PrompterOutputStatus &status = coordinator->status();
@@ -54,7 +54,7 @@ QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_pt
     if (alive.expired())
         co_return;
     if (widget && self->m_screen.active() && self->m_screen.coordinator() == coordinator && !coordinator->isDisposed()) {
-        std::weak_ptr<PrompterOutputCoordinator> weak = coordinator;
+        std::weak_ptr<PrompterOutputMainCoordinator> weak = coordinator;
         config.listDisplays = [weak] {
             const auto c = weak.lock();
             return c ? c->listOutputDisplays() : readyFuture(QList<PrompterOutputDisplay>{});

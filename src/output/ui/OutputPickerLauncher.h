@@ -1,7 +1,7 @@
 #pragma once
 // Opens the output picker for a teleprompter screen, at most one at a time: from the chrome's
 // output button and from the output window's showOutputPicker command.
-#include "output/PrompterOutputCoordinator.h"
+#include "output/PrompterOutputMainCoordinator.h"
 #include "output/ui/PrompterOutputPicker.h"
 
 #include <QPointer>
@@ -11,7 +11,7 @@ class OutputPickerLauncher
 public:
     struct Screen {
         QPointer<QWidget> widget;
-        std::function<std::shared_ptr<PrompterOutputCoordinator>()> coordinator;
+        std::function<std::shared_ptr<PrompterOutputMainCoordinator>()> coordinator;
         // False once the screen's exit sequence has started.
         std::function<bool()> active = [] { return true; };
         std::function<bool()> clickThrough;
@@ -27,8 +27,8 @@ public:
 
 private:
     static QFuture<void> run(OutputPickerLauncher *self, std::weak_ptr<int> alive,
-                             std::shared_ptr<PrompterOutputCoordinator> coordinator, QPointer<QWidget> widget,
-                             quint64 token);
+                             std::shared_ptr<PrompterOutputMainCoordinator> coordinator,
+                             QPointer<QWidget> widget, quint64 token);
 
     Screen m_screen;
     std::optional<quint64> m_open;

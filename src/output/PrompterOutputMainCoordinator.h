@@ -3,6 +3,7 @@
 // the display state becomes a full snapshot (at once when the slow-changing part changed, else
 // at most one per frame carrying the latest state), the UI language becomes the output's locale,
 // the host's statuses are published, and the output's commands run through the screen's actions.
+// The teleprompter sees it through its PrompterOutputCoordinator interface (ScreenPrompterOutput).
 #include "core/FrameScheduler.h"
 #include "output/OutputSnapshotWriter.h"
 #include "output/PrompterOutputActions.h"
@@ -11,7 +12,7 @@
 #include <map>
 #include <memory>
 
-class PrompterOutputCoordinator : public std::enable_shared_from_this<PrompterOutputCoordinator>
+class PrompterOutputMainCoordinator : public std::enable_shared_from_this<PrompterOutputMainCoordinator>
 {
 public:
     // Registers a one-shot callback to run after the next frame.
@@ -19,9 +20,10 @@ public:
     using StatusListener = std::function<void(const PrompterOutputStatus &status)>;
 
     // Takes the output channel with a new endpoint and wires its handlers to this coordinator.
-    static std::shared_ptr<PrompterOutputCoordinator> create(BinaryMessenger *messenger, PrompterOutputActions actions,
+    static std::shared_ptr<PrompterOutputMainCoordinator> create(BinaryMessenger *messenger,
+                                                                 PrompterOutputActions actions,
                                                              ScheduleAfterFrame scheduleAfterFrame);
-    ~PrompterOutputCoordinator();
+    ~PrompterOutputMainCoordinator();
 
     void updateOutputFromPrompter(const OutputSnapshotSource &state, const OutputSnapshotSettings &settings,
                                   const QString &sessionId, const QString &title);
@@ -55,8 +57,8 @@ public:
     const PrompterOutputClient &client() const { return m_client; }
 
 private:
-    PrompterOutputCoordinator(std::shared_ptr<PrompterOutputMainChannel> endpoint, PrompterOutputActions actions,
-                              ScheduleAfterFrame scheduleAfterFrame);
+    PrompterOutputMainCoordinator(std::shared_ptr<PrompterOutputMainChannel> endpoint, PrompterOutputActions actions,
+                                  ScheduleAfterFrame scheduleAfterFrame);
     void flush();
 
     PrompterOutputActions m_actions;
@@ -78,4 +80,4 @@ private:
 
 // A post-frame callback on the engine's frame scheduler. Its ticker runs on a timer whatever the
 // window's state, so a hidden or minimised main window does not freeze the output.
-PrompterOutputCoordinator::ScheduleAfterFrame scheduleAfterFrameOn(std::shared_ptr<FrameScheduler> frames);
+PrompterOutputMainCoordinator::ScheduleAfterFrame scheduleAfterFrameOn(std::shared_ptr<FrameScheduler> frames);

@@ -1,25 +1,25 @@
-#include "output/PrompterOutputCoordinator.h"
+#include "output/PrompterOutputMainCoordinator.h"
 
 #include "core/AppLocalizations.h"
 #include "core/Log.h"
 #include "output/OutputStatusDecoding.h"
 
-PrompterOutputCoordinator::PrompterOutputCoordinator(std::shared_ptr<PrompterOutputMainChannel> endpoint,
+PrompterOutputMainCoordinator::PrompterOutputMainCoordinator(std::shared_ptr<PrompterOutputMainChannel> endpoint,
                                                      PrompterOutputActions actions,
                                                      ScheduleAfterFrame scheduleAfterFrame)
     : m_actions(std::move(actions)), m_client(std::move(endpoint)), m_scheduleAfterFrame(std::move(scheduleAfterFrame))
 {
 }
 
-PrompterOutputCoordinator::~PrompterOutputCoordinator() = default;
+PrompterOutputMainCoordinator::~PrompterOutputMainCoordinator() = default;
 
-std::shared_ptr<PrompterOutputCoordinator> PrompterOutputCoordinator::create(BinaryMessenger *messenger,
+std::shared_ptr<PrompterOutputMainCoordinator> PrompterOutputMainCoordinator::create(BinaryMessenger *messenger,
                                                                              PrompterOutputActions actions,
                                                                              ScheduleAfterFrame scheduleAfterFrame)
 {
-    std::shared_ptr<PrompterOutputCoordinator> coordinator(new PrompterOutputCoordinator(
+    std::shared_ptr<PrompterOutputMainCoordinator> coordinator(new PrompterOutputMainCoordinator(
         PrompterOutputMainChannel::init(messenger), std::move(actions), std::move(scheduleAfterFrame)));
-    std::weak_ptr<PrompterOutputCoordinator> weak = coordinator;
+    std::weak_ptr<PrompterOutputMainCoordinator> weak = coordinator;
     const auto &endpoint = coordinator->m_client.endpoint();
     endpoint->setCommandHandler([weak](const PrompterOutputCommand &command) {
         const auto self = weak.lock();
@@ -32,9 +32,9 @@ std::shared_ptr<PrompterOutputCoordinator> PrompterOutputCoordinator::create(Bin
     return coordinator;
 }
 
-void PrompterOutputCoordinator::updateOutputFromPrompter(const OutputSnapshotSource &state,
-                                                         const OutputSnapshotSettings &settings,
-                                                         const QString &sessionId, const QString &title)
+void PrompterOutputMainCoordinator::updateOutputFromPrompter(const OutputSnapshotSource &state,
+                                                             const OutputSnapshotSettings &settings,
+                                                             const QString &sessionId, const QString &title)
 {
     if (m_disposed)
         return;
@@ -47,7 +47,7 @@ void PrompterOutputCoordinator::updateOutputFromPrompter(const OutputSnapshotSou
         m_pending = true;
         if (!m_frameScheduled) {
             m_frameScheduled = true;
-            std::weak_ptr<PrompterOutputCoordinator> weak = weak_from_this();
+            std::weak_ptr<PrompterOutputMainCoordinator> weak = weak_from_this();
             m_scheduleAfterFrame([weak] {
                 if (const auto self = weak.lock())
                     self->flush();
@@ -60,7 +60,7 @@ void PrompterOutputCoordinator::updateOutputFromPrompter(const OutputSnapshotSou
     sendOutputSnapshot();
 }
 
-void PrompterOutputCoordinator::flush()
+void PrompterOutputMainCoordinator::flush()
 {
     m_frameScheduled = false;
     if (m_disposed)
@@ -69,7 +69,7 @@ void PrompterOutputCoordinator::flush()
         sendOutputSnapshot();
 }
 
-void PrompterOutputCoordinator::sendOutputSnapshot()
+void PrompterOutputMainCoordinator::sendOutputSnapshot()
 {
     if (m_disposed || !m_state || !m_sessionId || !m_title)
         return;
@@ -80,7 +80,7 @@ void PrompterOutputCoordinator::sendOutputSnapshot()
     ignoringErrors(m_client.sendSnapshotCall(snapshot));
 }
 
-void PrompterOutputCoordinator::applyOutputStatusMap(const QVariantMap &map)
+void PrompterOutputMainCoordinator::applyOutputStatusMap(const QVariantMap &map)
 {
     if (m_disposed)
         return;
@@ -96,21 +96,21 @@ void PrompterOutputCoordinator::applyOutputStatusMap(const QVariantMap &map)
             listener(m_status);
 }
 
-QFuture<void> PrompterOutputCoordinator::dispatchOutputCommand(const PrompterOutputCommand &command)
+QFuture<void> PrompterOutputMainCoordinator::dispatchOutputCommand(const PrompterOutputCommand &command)
 {
     if (m_disposed)
         return readyFuture();
     return ::dispatchOutputCommand(m_actions, m_client, command);
 }
 
-void PrompterOutputCoordinator::sendPrompterOutputLocale(const QString &appLanguage)
+void PrompterOutputMainCoordinator::sendPrompterOutputLocale(const QString &appLanguage)
 {
     if (m_disposed)
         return;
     ignoringErrors(m_client.sendLocaleCall(localeForAppLanguage(appLanguage)));
 }
 
-int PrompterOutputCoordinator::addStatusListener(StatusListener listener)
+int PrompterOutputMainCoordinator::addStatusListener(StatusListener listener)
 {
     if (m_disposed)
         return 0;
@@ -119,12 +119,12 @@ int PrompterOutputCoordinator::addStatusListener(StatusListener listener)
     return id;
 }
 
-void PrompterOutputCoordinator::removeStatusListener(int id)
+void PrompterOutputMainCoordinator::removeStatusListener(int id)
 {
     m_statusListeners.erase(id);
 }
 
-void PrompterOutputCoordinator::dispose()
+void PrompterOutputMainCoordinator::dispose()
 {
     if (std::exchange(m_disposed, true))
         return;
@@ -136,7 +136,7 @@ void PrompterOutputCoordinator::dispose()
     m_statusListeners.clear();
 }
 
-PrompterOutputCoordinator::ScheduleAfterFrame scheduleAfterFrameOn(std::shared_ptr<FrameScheduler> frames)
+PrompterOutputMainCoordinator::ScheduleAfterFrame scheduleAfterFrameOn(std::shared_ptr<FrameScheduler> frames)
 {
     return [frames](std::function<void()> callback) {
         frames->addPostFrameCallback([callback = std::move(callback)](qint64) { callback(); });
