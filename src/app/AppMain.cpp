@@ -9,6 +9,7 @@
 #include "core/analytics/AuthAnalyticsBridge.h"
 #include "app/ui/MainApp.h"
 #include "app/PostStartup.h"
+#include "app/PromptingSessionAnalytics.h"
 #include "app/StartupMarks.h"
 #include "app/StartupSteps.h"
 #include "app/review/ReviewPromptService.h"
@@ -110,6 +111,7 @@ void appMain(QMainWindow &window)
         std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences),
                                       engineMessengerProvider.overrideWithValue(&engineMessenger),
                                       countCreatedScriptsForReview(), authStateSourceFromBackendClient(),
+                                      promptingSessionAnalyticsOverride(),
                                       syncControllerProvider.overrideWith([](ProviderRef &ref) {
                                           return std::static_pointer_cast<SyncRequester>(
                                               ref.watch(cloudSyncControllerProvider));

@@ -17,9 +17,9 @@ QFuture<void> PrompterVideoRecording::stopVideoForExit()
     return readyFuture();
 }
 
-std::optional<PrompterSessionAnalytics> PrompterSessionAnalyticsService::startSessionAnalytics(const OraScript &)
+QFuture<void> PrompterSessionAnalyticsService::trackSessionEnd(PrompterSessionAnalyticsScreen &, const QString &)
 {
-    return PrompterSessionAnalytics{};
+    return readyFuture();
 }
 
 QFuture<void> PrompterSessionAnalyticsService::trackSessionEndOnExit(const PrompterSessionAnalytics &,

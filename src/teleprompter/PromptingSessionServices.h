@@ -6,6 +6,7 @@
 #include "library/OraScript.h"
 #include "teleprompter/PrompterDisplayState.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <memory>
 #include <optional>
@@ -27,9 +28,15 @@ public:
     virtual void showRecordingUnsupported() {}
 };
 
-// The session's analytics record, made when the script is prepared.
+// One prompting session as analytics measures it: made when the script is prepared, held by the
+// screen until the session ends.
 struct PrompterSessionAnalytics {
-    QString scriptKey;
+    QString analyticsSessionId;
+    QDateTime startedAt;
+    std::optional<QDateTime> backgroundStartedAt;
+    qint64 backgroundTotalMs = 0;
+    int backgroundCount = 0;
+    // The screen's script-length bucket and speech language, set and cleared with the session.
     QString scriptLengthBucket;
     QString speechLanguage;
 };
@@ -42,15 +49,21 @@ struct PromptingSessionCounters {
     int rewindCount = 0;
 };
 
+class PrompterSessionAnalyticsScreen;
+
+// Session analytics over the screen's session fields; this default measures nothing.
 class PrompterSessionAnalyticsService
 {
 public:
     virtual ~PrompterSessionAnalyticsService() = default;
-    virtual std::optional<PrompterSessionAnalytics> startSessionAnalytics(const OraScript &script);
-    virtual void updateSessionForegroundState(AppLifecycleState) {}
-    // tp_session_end with end_reason "dispose".
-    virtual void trackSessionEnd(const PrompterSessionAnalytics &, const PromptingSessionCounters &) {}
-    // tp_session_end with end_reason "exit"; also feeds the review prompt.
+    // Nothing while the screen holds a session.
+    virtual void startSessionAnalytics(PrompterSessionAnalyticsScreen &, const OraScript &) {}
+    // Without a state the screen's current one counts.
+    virtual void updateSessionForegroundState(PrompterSessionAnalyticsScreen &, std::optional<AppLifecycleState>) {}
+    // tp_session_end with this end reason ("dispose", ...); the screen's fields are cleared at once.
+    virtual QFuture<void> trackSessionEnd(PrompterSessionAnalyticsScreen &, const QString &endReason);
+    // tp_session_end with end_reason "exit" for the fields the exit took from the screen; also
+    // feeds the review prompt.
     virtual QFuture<void> trackSessionEndOnExit(const PrompterSessionAnalytics &, const PromptingSessionCounters &);
 };
 

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/ui/DesktopWindowControl.h"
 #include "library/ScriptProviders.h"
+#include "recording/VideoRecordingNotifier.h"
 #include "settings/SettingsStore.h"
 #include "speech/permission/MacOSMicrophonePermission.h"
 #include "speech/session/SpeechProvider.h"
@@ -205,8 +206,13 @@ void TeleprompterSession::installScreenProviderListeners()
 {
     m_subscriptions.push_back(m_container.listen(prompterBusyFlagProvider, [this](const bool &, const bool &) {
         if (m_analyticsService)
-            m_analyticsService->updateSessionForegroundState(m_lifecycle);
+            m_analyticsService->updateSessionForegroundState(*this, std::nullopt);
     }));
+    m_subscriptions.push_back(m_container.listen(
+        videoRecordingProvider, [this](const VideoRecordingState &previous, const VideoRecordingState &next) {
+            if (previous.status != next.status && m_analyticsService)
+                m_analyticsService->updateSessionForegroundState(*this, std::nullopt);
+        }));
     m_subscriptions.push_back(m_container.listen(
         speechRecognitionStateProvider,
         [this](const SpeechRecognitionState &previous, const SpeechRecognitionState &next) {
@@ -267,7 +273,7 @@ void TeleprompterSession::onAppLifecycleChanged(AppLifecycleState state)
 {
     m_lifecycle = state;
     if (m_analyticsService)
-        m_analyticsService->updateSessionForegroundState(state);
+        m_analyticsService->updateSessionForegroundState(*this, state);
     switch (state) {
     case AppLifecycleState::paused:
     case AppLifecycleState::hidden:
@@ -335,7 +341,7 @@ QFuture<void> TeleprompterSession::prepareFollowSession()
         }
         alive = mounted();
         if (alive) {
-            m_analytics = m_analyticsService->startSessionAnalytics(*script);
+            m_analyticsService->startSessionAnalytics(*this, *script);
             alive = mounted();
         }
         if (alive) {
@@ -886,7 +892,10 @@ void TeleprompterSession::dispose()
     m_disposed = true;
     m_startCoordinator->dispose();
     if (m_analytics && m_analyticsService)
-        m_analyticsService->trackSessionEnd(*std::exchange(m_analytics, std::nullopt), m_counters);
+        whenFinished(m_analyticsService->trackSessionEnd(*this, QStringLiteral("dispose")), [](QFuture<void> ended) {
+            if (auto failure = futureFailure(ended))
+                logWarning(QStringLiteral("Dispose session analytics failed: ") + errorText(failure), settingsTag);
+        });
     if (sessionCurrent()) {
         m_follow->chainTeardown(releaseOnDispose());
     } else {

@@ -15,6 +15,7 @@
 #include "speech/SpeechEnums.h"
 #include "speech/SpeechObservation.h"
 #include "teleprompter/KeepAwakeHandle.h"
+#include "teleprompter/PrompterSessionAnalyticsScreen.h"
 #include "teleprompter/PromptingSessionServices.h"
 #include "teleprompter/PrompterStartCoordinator.h"
 
@@ -65,7 +66,8 @@ struct TeleprompterSessionEnvironment {
     KeepAwakeApply keepAwake;         // the screen saver service when empty
 };
 
-class TeleprompterSession : public std::enable_shared_from_this<TeleprompterSession>
+class TeleprompterSession : public std::enable_shared_from_this<TeleprompterSession>,
+                            public PrompterSessionAnalyticsScreen
 {
 public:
     static constexpr int stopLimitMs = 3000;
@@ -109,6 +111,14 @@ public:
     KeepAwakeHandle &keepAwake() { return m_keepAwake; }
     std::optional<QFuture<void>> pendingExitFuture() const { return m_pendingExit; }
     bool isDisposed() const { return m_disposed; }
+
+    // PrompterSessionAnalyticsScreen
+    std::optional<PrompterSessionAnalytics> &sessionAnalytics() override { return m_analytics; }
+    PromptingSessionCounters &sessionCounters() override { return m_counters; }
+    AppLifecycleState appLifecycleState() const override { return m_lifecycle; }
+    bool isScreenMounted() const override { return mounted(); }
+    bool isScreenExiting() const override { return m_exitStarted; }
+    bool isScreenDisposed() const override { return m_disposed; }
 
 private:
     TeleprompterSession(ProviderContainer &container, TeleprompterSessionHost &host,

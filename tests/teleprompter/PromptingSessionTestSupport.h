@@ -51,13 +51,19 @@ struct FakeHost : TeleprompterSessionHost {
 struct FakeAnalytics : PrompterSessionAnalyticsService {
     QStringList ends; // "dispose" or "exit" with the counters
     std::optional<Completer<void>> hangExit;
-    std::optional<PrompterSessionAnalytics> startSessionAnalytics(const OraScript &script) override
+    void startSessionAnalytics(PrompterSessionAnalyticsScreen &screen, const OraScript &script) override
     {
-        return PrompterSessionAnalytics{script.title, QStringLiteral("short"), QStringLiteral("en-US")};
+        if (!screen.sessionAnalytics())
+            screen.sessionAnalytics() = PrompterSessionAnalytics{script.title};
     }
-    void trackSessionEnd(const PrompterSessionAnalytics &, const PromptingSessionCounters &c) override
+    QFuture<void> trackSessionEnd(PrompterSessionAnalyticsScreen &screen, const QString &reason) override
     {
-        ends << QStringLiteral("dispose pauses=%1 resumes=%2").arg(c.pauseCount).arg(c.resumeCount);
+        if (!screen.sessionAnalytics())
+            return readyFuture();
+        const PromptingSessionCounters &c = screen.sessionCounters();
+        ends << QStringLiteral("%1 pauses=%2 resumes=%3").arg(reason).arg(c.pauseCount).arg(c.resumeCount);
+        screen.sessionAnalytics().reset();
+        return readyFuture();
     }
     QFuture<void> trackSessionEndOnExit(const PrompterSessionAnalytics &, const PromptingSessionCounters &c) override
     {
