@@ -848,6 +848,102 @@
         <source>Connecting to prompter output…</source>
         <translation>プロンプター出力に接続しています…</translation>
     </message>
+    <message>
+        <source>Listening</source>
+        <translation>待機中</translation>
+    </message>
+    <message>
+        <source>Recognition: </source>
+        <translation>認識: </translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>10秒巻き戻し</translation>
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation>文字を小さく</translation>
+    </message>
+    <message>
+        <source>Font size: </source>
+        <translation>文字サイズ：</translation>
+    </message>
+    <message>
+        <source>Larger text</source>
+        <translation>文字を大きく</translation>
+    </message>
+    <message>
+        <source>Switch output destination</source>
+        <translation>出力先を切り替える</translation>
+    </message>
+    <message>
+        <source>Reset floating window position</source>
+        <translation>フローティングウィンドウの位置をリセット</translation>
+    </message>
+    <message>
+        <source>Click-through enabled</source>
+        <translation>クリック透過中</translation>
+    </message>
+    <message>
+        <source>Connection interrupted — showing the last frame</source>
+        <translation>接続が一時的に中断しました · 表示されているのは最後のフレームです</translation>
+    </message>
+    <message>
+        <source>Move window left</source>
+        <translation>ウィンドウを左に移動</translation>
+    </message>
+    <message>
+        <source>Move window right</source>
+        <translation>ウィンドウを右に移動</translation>
+    </message>
+    <message>
+        <source>Move window up</source>
+        <translation>ウィンドウを上に移動</translation>
+    </message>
+    <message>
+        <source>Move window down</source>
+        <translation>ウィンドウを下に移動</translation>
+    </message>
+    <message>
+        <source>Drag to move the window. When focused, press arrow keys to nudge it 10 pt, or use Ctrl+arrow keys.</source>
+        <translation>ドラッグしてウィンドウを移動します。フォーカス中は矢印キーで10ptずつ、Ctrl+矢印キーでも移動できます。</translation>
+    </message>
+    <message>
+        <source>Move prompter window</source>
+        <translation>プロンプターウィンドウを移動</translation>
+    </message>
+    <message>
+        <source>Increase window width</source>
+        <translation>ウィンドウの幅を広げる</translation>
+    </message>
+    <message>
+        <source>Decrease window width</source>
+        <translation>ウィンドウの幅を狭める</translation>
+    </message>
+    <message>
+        <source>Increase window height</source>
+        <translation>ウィンドウの高さを増やす</translation>
+    </message>
+    <message>
+        <source>Decrease window height</source>
+        <translation>ウィンドウの高さを減らす</translation>
+    </message>
+    <message>
+        <source>Drag to resize the window. When focused, use arrow keys to adjust its width or height by 10 pt.</source>
+        <translation>ドラッグしてサイズを変更します。フォーカス中は矢印キーで幅または高さを10ptずつ調整できます。</translation>
+    </message>
+    <message>
+        <source>Resize prompter window</source>
+        <translation>プロンプターウィンドウのサイズ変更</translation>
+    </message>
 </context>
 <context>
     <name>PrompterOutputPicker</name>

@@ -848,6 +848,102 @@
         <source>Connecting to prompter output…</source>
         <translation>正在连接提词器输出…</translation>
     </message>
+    <message>
+        <source>Listening</source>
+        <translation>听读中</translation>
+    </message>
+    <message>
+        <source>Recognition: </source>
+        <translation>识别语言：</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>后退 10 秒</translation>
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation>缩小文字</translation>
+    </message>
+    <message>
+        <source>Font size: </source>
+        <translation>字号：</translation>
+    </message>
+    <message>
+        <source>Larger text</source>
+        <translation>放大文字</translation>
+    </message>
+    <message>
+        <source>Switch output destination</source>
+        <translation>切换输出目的地</translation>
+    </message>
+    <message>
+        <source>Reset floating window position</source>
+        <translation>重置浮窗位置</translation>
+    </message>
+    <message>
+        <source>Click-through enabled</source>
+        <translation>正文鼠标穿透中</translation>
+    </message>
+    <message>
+        <source>Connection interrupted — showing the last frame</source>
+        <translation>连接暂时中断 · 显示的是最后一帧</translation>
+    </message>
+    <message>
+        <source>Move window left</source>
+        <translation>向左移动窗口</translation>
+    </message>
+    <message>
+        <source>Move window right</source>
+        <translation>向右移动窗口</translation>
+    </message>
+    <message>
+        <source>Move window up</source>
+        <translation>向上移动窗口</translation>
+    </message>
+    <message>
+        <source>Move window down</source>
+        <translation>向下移动窗口</translation>
+    </message>
+    <message>
+        <source>Drag to move the window. When focused, press arrow keys to nudge it 10 pt, or use Ctrl+arrow keys.</source>
+        <translation>拖动可移动窗口。聚焦后用方向键每次微调 10 pt，也可用 Ctrl+方向键。</translation>
+    </message>
+    <message>
+        <source>Move prompter window</source>
+        <translation>移动提词器窗口</translation>
+    </message>
+    <message>
+        <source>Increase window width</source>
+        <translation>增加窗口宽度</translation>
+    </message>
+    <message>
+        <source>Decrease window width</source>
+        <translation>减小窗口宽度</translation>
+    </message>
+    <message>
+        <source>Increase window height</source>
+        <translation>增加窗口高度</translation>
+    </message>
+    <message>
+        <source>Decrease window height</source>
+        <translation>减小窗口高度</translation>
+    </message>
+    <message>
+        <source>Drag to resize the window. When focused, use arrow keys to adjust its width or height by 10 pt.</source>
+        <translation>拖动可调整窗口大小。聚焦后用方向键每次调整宽度或高度 10 pt。</translation>
+    </message>
+    <message>
+        <source>Resize prompter window</source>
+        <translation>调整提词器窗口大小</translation>
+    </message>
 </context>
 <context>
     <name>PrompterOutputPicker</name>

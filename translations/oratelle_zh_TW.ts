@@ -848,6 +848,102 @@
         <source>Connecting to prompter output…</source>
         <translation>正在連線到提詞器輸出…</translation>
     </message>
+    <message>
+        <source>Listening</source>
+        <translation>聽讀中</translation>
+    </message>
+    <message>
+        <source>Recognition: </source>
+        <translation>識別語言：</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Rewind</source>
+        <translation>後退 10 秒</translation>
+    </message>
+    <message>
+        <source>Smaller text</source>
+        <translation>縮小文字</translation>
+    </message>
+    <message>
+        <source>Font size: </source>
+        <translation>字級：</translation>
+    </message>
+    <message>
+        <source>Larger text</source>
+        <translation>放大文字</translation>
+    </message>
+    <message>
+        <source>Switch output destination</source>
+        <translation>切換輸出目的地</translation>
+    </message>
+    <message>
+        <source>Reset floating window position</source>
+        <translation>重置浮動視窗位置</translation>
+    </message>
+    <message>
+        <source>Click-through enabled</source>
+        <translation>內文滑鼠穿透中</translation>
+    </message>
+    <message>
+        <source>Connection interrupted — showing the last frame</source>
+        <translation>連線暫時中斷 · 顯示的是最後一幀</translation>
+    </message>
+    <message>
+        <source>Move window left</source>
+        <translation>向左移動視窗</translation>
+    </message>
+    <message>
+        <source>Move window right</source>
+        <translation>向右移動視窗</translation>
+    </message>
+    <message>
+        <source>Move window up</source>
+        <translation>向上移動視窗</translation>
+    </message>
+    <message>
+        <source>Move window down</source>
+        <translation>向下移動視窗</translation>
+    </message>
+    <message>
+        <source>Drag to move the window. When focused, press arrow keys to nudge it 10 pt, or use Ctrl+arrow keys.</source>
+        <translation>拖曳可移動視窗。聚焦後用方向鍵每次微調 10 pt，也可用 Ctrl+方向鍵。</translation>
+    </message>
+    <message>
+        <source>Move prompter window</source>
+        <translation>移動提詞器視窗</translation>
+    </message>
+    <message>
+        <source>Increase window width</source>
+        <translation>增加視窗寬度</translation>
+    </message>
+    <message>
+        <source>Decrease window width</source>
+        <translation>減小視窗寬度</translation>
+    </message>
+    <message>
+        <source>Increase window height</source>
+        <translation>增加視窗高度</translation>
+    </message>
+    <message>
+        <source>Decrease window height</source>
+        <translation>減小視窗高度</translation>
+    </message>
+    <message>
+        <source>Drag to resize the window. When focused, use arrow keys to adjust its width or height by 10 pt.</source>
+        <translation>拖曳可調整視窗大小。聚焦後用方向鍵每次調整寬度或高度 10 pt。</translation>
+    </message>
+    <message>
+        <source>Resize prompter window</source>
+        <translation>調整提詞器視窗大小</translation>
+    </message>
 </context>
 <context>
     <name>PrompterOutputPicker</name>

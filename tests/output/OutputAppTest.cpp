@@ -153,7 +153,8 @@ TEST_F(OutputAppTest, HostLocalesSwitchTheLanguageAndUnsupportedOnesShowThePage)
     PrompterOutputApp *app = start({QStringLiteral("ja-JP")});
     firstFrame();
     EXPECT_EQ(app->language().language(), AppUiLanguage::japanese);
-    app->resize(800, 450);
+    EXPECT_EQ(app->readingView()->loadingPlaceholder()->findChild<QLabel *>()->text(),
+              QStringLiteral("プロンプター出力に接続しています…"));
     saveScreenshot(app, QStringLiteral("output-loading-ja.png"));
 
     host.call(QStringLiteral("locale"), QVariantMap{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("fr")}}}});

@@ -1,25 +1,185 @@
 #include "output/ui/PrompterOutputView.h"
 
+#include "core/AsyncSupport.h"
+#include "core/ChannelCall.h"
+#include "core/CrashCapture.h"
+#include "core/Log.h"
+#include "core/Timers.h"
 #include "core/UiEngine.h"
 #include "core/ui/CircularProgressIndicator.h"
+#include "output/OutputEngineLog.h"
+#include "output/OutputEngineServices.h"
+#include "output/OutputFramePumpWatchdog.h"
 #include "output/PrompterOutputStore.h"
+#include "output/ui/OutputControlBar.h"
 #include "output/ui/OutputTexts.h"
+#include "output/ui/OutputTopBar.h"
+#include "output/ui/OutputUnresponsiveBanner.h"
+#include "output/ui/OutputWindowHandles.h"
+#include "teleprompter/LinearAnimation.h"
+#include "teleprompter/MirrorTransform.h"
+#include "teleprompter/ParagraphLayoutSnapshot.h"
+#include "teleprompter/ScrollFollowEngine.h"
 
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+namespace {
+const QString kTeleprompterTag = QStringLiteral("Teleprompter");
+constexpr int kMousePointer = 1;
+constexpr int kPollIntervalMs = 1200;
+constexpr int kPollMissLimit = 50;
+constexpr int kLongPressMs = 500;
+constexpr qint64 kFadeMicros = 120'000;
+constexpr int kEdgeZone = 48;
+
+// A position the view moves by itself: user drags and wheel turns, without notifications.
+class UserScrollPosition : public PlainScrollPosition
+{
+public:
+    using PlainScrollPosition::PlainScrollPosition;
+    void setUserPixels(double offset) { setPixels(std::clamp(offset, 0.0, std::max(0.0, maxScrollExtent()))); }
+};
+
+QColor argbColor(qint64 argb)
+{
+    const quint32 v = quint32(argb);
+    return QColor(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF), int((v >> 24) & 0xFF));
+}
+
+bool isTextEditing(QWidget *w)
+{
+    return qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
+}
+
+bool isInteractiveControl(QWidget *w)
+{
+    return qobject_cast<QAbstractButton *>(w) || qobject_cast<QAbstractSlider *>(w) || isTextEditing(w);
+}
+} // namespace
+
+// The text's viewport: paints the text mirrored as the frame says and turns pointer events into
+// the view's gestures (through the same flip, which is its own inverse).
+class OutputTextViewport : public QWidget
+{
+public:
+    explicit OutputTextViewport(PrompterOutputView *view) : QWidget(view), m_view(view)
+    {
+        setObjectName(QStringLiteral("macos-output-text-viewport"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setMouseTracking(true);
+        auto *mirror = new QWidget(this);
+        mirror->setObjectName(QStringLiteral("macos-output-mirror-transform"));
+        mirror->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_mirror = mirror;
+    }
+    void resizeEvent(QResizeEvent *) override { m_mirror->setGeometry(rect()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        m_view->paintText(painter);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_view->textPointerDown(kMousePointer, event->position());
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (event->buttons() & Qt::LeftButton)
+            m_view->textPointerMove(kMousePointer, event->position());
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            m_view->textPointerUp(kMousePointer);
+    }
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const double delta = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * 60;
+        m_view->textWheel(delta);
+    }
+
+private:
+    PrompterOutputView *m_view;
+    QWidget *m_mirror;
+};
+
+void PostFrameSlot::schedule(std::function<void()> step)
+{
+    if (*m_disposed)
+        return;
+    m_pending = std::move(step);
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    std::weak_ptr<bool> disposed = m_disposed;
+    m_frames.addPostFrameCallback([this, disposed](qint64) {
+        const auto flag = disposed.lock();
+        if (!flag || *flag)
+            return;
+        m_scheduled = false;
+        auto step = std::move(m_pending);
+        m_pending = nullptr;
+        if (step)
+            step();
+    });
+}
+
+void PostFrameSlot::dispose()
+{
+    *m_disposed = true;
+    m_pending = nullptr;
+}
 
 PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<PrompterOutputStore> store,
                                        int controlsAutoHideDelayMs, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_store(std::move(store))
+    : QWidget(parent), m_engine(engine), m_store(std::move(store)), m_autoHideDelayMs(controlsAutoHideDelayMs),
+      m_timers(engine.container().read(outputTimerSchedulerProvider)), m_clock(engine.container().read(outputClockProvider))
 {
-    Q_UNUSED(controlsAutoHideDelayMs);
     setObjectName(QStringLiteral("macos-output-surface"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+
+    // Semantics first, as everything else reads it.
+    m_semanticsActive = QAccessible::isActive();
+    QAccessible::installActivationObserver(this);
+
+    m_position = std::make_unique<UserScrollPosition>(engine.frames());
+    m_position->setOnPixelsChanged([this](double) {
+        if (m_viewport)
+            m_viewport->update();
+    });
+    m_scrollController.attach(m_position.get());
+    m_followEngine = std::make_unique<ScrollFollowEngine>(m_scrollController, scrollFollowEnvironment(engine.container(), m_clock));
+    m_followSlot = std::make_unique<PostFrameSlot>(engine.frames());
+    m_moveStats = std::make_unique<OutputActionStats>(QStringLiteral("浮窗移动"), m_clock);
+    m_resizeStats = std::make_unique<OutputActionStats>(QStringLiteral("浮窗缩放"), m_clock);
+    m_moveCoalescer = std::make_unique<OutputActionCoalescer>(
+        [this](const QPointF &offset) { return dispatchMove(offset, false); }, false, m_timers);
+    m_resizeCoalescer = std::make_unique<OutputActionCoalescer>(
+        [this](const QPointF &offset) { return dispatchMove(offset, true); }, true, m_timers);
+
+    m_hoverRegion = new QWidget(this);
+    m_hoverRegion->setObjectName(QStringLiteral("macos-output-hover-region"));
+    m_hoverRegion->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     m_loading = new QWidget(this);
     m_loading->setObjectName(QStringLiteral("macos-output-loading"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_loading);
     auto *column = new QVBoxLayout(m_loading);
     column->setContentsMargins(24, 24, 24, 24);
     column->addStretch();
@@ -27,21 +187,714 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
     ring->setFixedSize(22, 22);
     column->addWidget(ring, 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    auto *label = new QLabel(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Connecting to prompter output…")), m_loading);
+    auto *label = new QLabel(m_loading);
     label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 15px; background: transparent;"));
+    label->setText(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Connecting to prompter output…")));
+    label->installEventFilter(this);
     column->addWidget(label);
     column->addStretch();
-    connect(m_store.get(), &PrompterOutputStore::changed, this, [this] {
-        m_loading->setVisible(!m_store->frameState());
-        update();
+
+    m_viewport = new OutputTextViewport(this);
+    m_richText = new QWidget(m_viewport);
+    m_richText->setObjectName(QStringLiteral("macos-output-rich-text"));
+    m_richText->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_controls = new QWidget(this);
+    m_controls->setObjectName(QStringLiteral("macos-output-chrome"));
+    m_controls->setAttribute(Qt::WA_TranslucentBackground);
+    m_controlsEffect = new QGraphicsOpacityEffect(m_controls);
+    m_controls->setGraphicsEffect(m_controlsEffect);
+    m_topBar = new OutputTopBar(
+        OutputTopBarHooks{
+            [this] { prepareDrag(); },
+            [this] { dispatchOutputAction([store = m_store] { return ignoringErrors(store->sendStartWindowDrag()); }); },
+            [this](const QPointF &delta) {
+                const QPointF compensation = m_movedTotal - m_movedAccounted;
+                m_movedAccounted = m_movedTotal;
+                moveOutputWindowBy(delta + compensation);
+            },
+            [this] { endDrag(); },
+            [this](const QPointF &offset) { moveOutputWindowBy(offset); },
+        },
+        m_controls);
+    m_topBar->setObjectName(QStringLiteral("macos-output-drag-gesture"));
+    m_controlBar = new OutputControlBar([this](const QString &command) { sendCommand(command); }, m_controls);
+    m_resizeContainer = new QWidget(m_controls);
+    m_resizeContainer->setObjectName(QStringLiteral("macos-output-resize-handle"));
+    m_resizeHandle = new FloatingResizeHandle([this](const QPointF &offset) { resizeOutputWindowBy(offset); },
+                                              [this](bool dragging) {
+                                                  if (dragging)
+                                                      prepareDrag();
+                                                  else
+                                                      endDrag();
+                                              },
+                                              m_resizeContainer);
+    m_resizeHandle->setObjectName(QStringLiteral("macos-output-resize-gesture"));
+    m_resizeContainer->setFixedSize(m_resizeHandle->size());
+
+    m_banner = new OutputUnresponsiveBanner(
+        [this] { dispatchOutputAction([store = m_store] { return store->requestOutputSnapshot(); }); },
+        [this] { sendCommand(QStringLiteral("closeOutput")); }, this);
+    m_banner->hide();
+
+    m_topZone = new QWidget(this);
+    m_topZone->setObjectName(QStringLiteral("prompter-top-zone"));
+    m_bottomZone = new QWidget(this);
+    m_bottomZone->setObjectName(QStringLiteral("prompter-bottom-zone"));
+    for (QWidget *zone : {m_topZone, m_bottomZone})
+        zone->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_fade = std::make_unique<LinearAnimation>(engine.frames(), 1.0, kFadeMicros, [this] { applyControlsOpacity(); });
+    applyControlsOpacity();
+
+    connect(m_store.get(), &PrompterOutputStore::changed, this, [this] { onStoreChanged(); });
+    m_modeListener = m_store->modeNotifier().addListener([this](MacOSPrompterOutputMode) { rebuild(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        const bool inControls = now && (m_controls == now || m_controls->isAncestorOf(now));
+        if (inControls == m_focusInControls)
+            return;
+        m_focusInControls = inControls;
+        if (inControls)
+            showOutputControls();
+        else
+            scheduleControlsAutoHide();
+        rebuild();
+    });
+    // The global pointer route and the activity listener.
+    qApp->installEventFilter(this);
+
+    m_lastSeenFrame = m_store->frameState();
+    rebuild();
+    if (m_lastSeenFrame) {
+        std::weak_ptr<bool> alive = m_alive;
+        engine.frames().addPostFrameCallback([this, alive](qint64) {
+            if (!alive.expired())
+                showOutputControls();
+        });
+    }
+}
+
+PrompterOutputView::~PrompterOutputView()
+{
+    *m_alive = false;
+    QAccessible::removeActivationObserver(this);
+    qApp->removeEventFilter(this);
+    disconnect(m_store.get(), nullptr, this, nullptr);
+    m_store->modeNotifier().removeListener(m_modeListener);
+    m_pointerUpPoll.reset();
+    m_autoHideTimer.reset();
+    m_longPress.reset();
+    m_hold.setHolding(false);
+    m_hold.disposed = true;
+    m_followSlot->dispose();
+    m_fade->dispose();
+    m_followEngine->disposeScrollFollowEngine();
+    m_moveCoalescer->dispose();
+    m_resizeCoalescer->dispose();
+    m_followEngine.reset();
+    m_scrollController.detach(m_position.get());
+}
+
+bool PrompterOutputView::isFloating() const
+{
+    return m_store->modeNotifier().value() == MacOSPrompterOutputMode::floating;
+}
+
+QColor PrompterOutputView::surfaceColor() const
+{
+    const auto &frame = m_store->frameState();
+    if (!frame || m_store->modeNotifier().value() == MacOSPrompterOutputMode::externalDisplay)
+        return Qt::black;
+    return argbColor(frame->backgroundColorArgb);
+}
+
+double PrompterOutputView::textLeft() const
+{
+    return (width() - m_geometry.textBlockWidth) / 2.0;
+}
+
+double PrompterOutputView::scrollOffset() const
+{
+    return m_position->pixels();
+}
+
+double PrompterOutputView::maxScrollExtent() const
+{
+    return m_position->maxScrollExtent();
+}
+
+QPointF PrompterOutputView::unmirrored(const QPointF &viewportPoint) const
+{
+    const auto &frame = m_store->frameState();
+    const TextMirrorMode mode = frame ? frame->textMirrorMode : TextMirrorMode::off;
+    return mirrorTransform(mode, QSizeF(m_viewport->size())).map(viewportPoint);
+}
+
+// ---- building -------------------------------------------------------------------------------
+
+void PrompterOutputView::onStoreChanged()
+{
+    const auto &frame = m_store->frameState();
+    const bool firstFrame = !m_lastSeenFrame && frame;
+    m_lastSeenFrame = frame;
+    if (frame && m_hold.holding
+        && (frame->lockedCharIndex > m_holdLockedIndex || (frame->isListening && !m_holdWasListening))) {
+        m_hold.setHolding(false);
+        m_lastFollowSignature.reset();
+    }
+    rebuild();
+    if (firstFrame)
+        showOutputControls();
+}
+
+void PrompterOutputView::rebuild()
+{
+    const auto &frame = m_store->frameState();
+    m_loading->setVisible(!frame);
+    m_viewport->setVisible(bool(frame));
+    m_controls->setVisible(bool(frame));
+    m_banner->setVisible(frame && m_store->isOutputUnresponsive());
+    arrangeOverlay();
+    if (frame) {
+        if (frame->themeName != QLatin1String("standardDark")) {
+            logWarning(QStringLiteral("macos prompter output: unsupported theme \"") + frame->themeName
+                           + QStringLiteral("\" ignored, rendering standardDark (MVP dark-lock)"),
+                       QStringLiteral("Settings"));
+        }
+        const double w = m_viewport->width(), h = m_viewport->height();
+        const PrompterLayoutSpec spec{frame->maxLineWidthPercent, frame->horizontalMargin, frame->readingBand,
+                                      frame->letterSpacing, frame->paragraphSpacingPolicy, frame->textAlign};
+        m_geometry = computeLayoutGeometry(spec, controlsVisible(), frame->fontSize, frame->lineHeight, h, w);
+        m_style = prompterTextStyle(*m_engine.container().read(prompterTextStyleStateProvider), frame->fontSize,
+                                    frame->letterSpacing, frame->lineHeight);
+        const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(m_style, layoutDirection());
+        m_content.update(*frame, m_style, m_geometry.textBlockWidth, snapshot);
+        m_content.setHighlights(*frame, m_style);
+        m_richText->setGeometry(QRect(int(textLeft()), int(m_geometry.paddingTop - scrollOffset()),
+                                      int(m_geometry.textBlockWidth), int(m_content.height())));
+        const double extent = m_geometry.paddingTop + m_content.height() + m_geometry.paddingBottom - h;
+        m_position->setExtent(std::max(0.0, extent), h);
+        if (scrollOffset() > std::max(0.0, extent))
+            static_cast<UserScrollPosition *>(m_position.get())->setUserPixels(extent);
+        requestFollow(*frame);
+    }
+    updateControls();
+    update();
+    m_viewport->update();
+}
+
+void PrompterOutputView::requestFollow(const PrompterOutputFrameState &frame)
+{
+    const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(m_style, layoutDirection());
+    const size_t layoutHash = qHashMulti(0, frame.maxLineWidthPercent, frame.horizontalMargin, int(frame.readingBand),
+                                         frame.letterSpacing, int(frame.textAlign), m_viewport->width(), m_viewport->height(),
+                                         int(snapshot.textDirection), snapshot.textScale, 1.0 * snapshot.textScale,
+                                         frame.fontSize * snapshot.textScale);
+    const size_t signature = qHashMulti(0, qHash(frame.text), frame.isListening, layoutHash, controlsVisible(),
+                                        int(frame.paragraphSpacingPolicy), m_store->frameListsIdentity(),
+                                        frame.scrollAnchorIndex, frame.predictedCharIndex, frame.partialEndIndex,
+                                        frame.lockedCharIndex, frame.speechLanguage, frame.lineHeight, frame.fontSize,
+                                        frame.highlightsActivated);
+    if (m_lastFollowSignature == signature)
+        return;
+    m_lastFollowSignature = signature;
+    ++m_followRequests;
+    std::weak_ptr<bool> alive = m_alive;
+    m_followSlot->schedule([this, alive, geometry = m_geometry, frame] {
+        if (!alive.expired())
+            followStep(geometry, frame);
     });
 }
 
-PrompterOutputView::~PrompterOutputView() = default;
+void PrompterOutputView::followStep(PrompterLayoutGeometry geometry, PrompterOutputFrameState frame)
+{
+    if (m_hold.holding || !m_scrollController.hasClients() || m_content.isEmpty())
+        return;
+    m_followEngine->updateScrollGeometry(frame.fontSize, frame.lineHeight, m_content.linePitch());
+    const qint64 anchor = m_content.paragraphLayout().logicalToRendered(std::clamp<qint64>(frame.scrollAnchorIndex, 0, frame.text.size()));
+    const double caret = m_content.caretCenterY(anchor);
+    const double target = std::clamp(caret + geometry.paddingTop - geometry.anchorY, 0.0, std::max(0.0, maxScrollExtent()));
+    m_followEngine->animateScrollTo(target, ScrollFollowBehavior::smoothFollow, QStringLiteral("macos-output-anchor"));
+}
 
 void PrompterOutputView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), surfaceColor());
+}
+
+void PrompterOutputView::paintText(QPainter &painter)
+{
+    const auto &frame = m_store->frameState();
+    if (!frame || m_content.isEmpty())
+        return;
+    const QSizeF size(m_viewport->size());
+    painter.setClipRect(QRectF(QPointF(), size));
+    painter.setTransform(mirrorTransform(frame->textMirrorMode, size), true);
+    const double top = scrollOffset() - m_geometry.paddingTop;
+    m_content.paint(painter, QPointF(textLeft(), -top), top, top + size.height(), surfaceColor().alpha() != 255);
+}
+
+void PrompterOutputView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_hoverRegion->setGeometry(rect());
+    m_loading->setGeometry(rect());
+    m_viewport->setGeometry(rect());
+    rebuild();
+}
+
+void PrompterOutputView::arrangeOverlay()
+{
+    m_controls->setGeometry(rect());
+    const int w = width(), h = height();
+    const int topHeight = m_topBar->heightForWidth(w);
+    m_topBar->setGeometry(0, 0, w, topHeight);
+    const int barHeight = m_controlBar->heightForWidth(w);
+    m_controlBar->setGeometry(0, h - barHeight, w, barHeight);
+    m_resizeContainer->move(w - 8 - m_resizeContainer->width(), h - 8 - m_resizeContainer->height());
+    m_resizeContainer->raise();
+    const int bannerWidth = std::max(0, w - 24);
+    m_banner->setGeometry(12, 8, bannerWidth, m_banner->heightForWidth(bannerWidth) > 0 ? m_banner->heightForWidth(bannerWidth)
+                                                                                        : m_banner->sizeHint().height());
+    m_banner->raise();
+    m_topZone->setGeometry(0, 0, w, kEdgeZone);
+    m_bottomZone->setGeometry(0, h - kEdgeZone, w, kEdgeZone);
+}
+
+void PrompterOutputView::updateControls()
+{
+    const auto &frame = m_store->frameState();
+    const bool floating = isFloating();
+    m_topBar->setState(frame ? frame->title : QString(), frame && frame->bodyPassthrough, floating);
+    OutputControlBarState bar;
+    if (frame) {
+        bar.listening = frame->isListening;
+        bar.speechLanguage = frame->speechLanguage;
+        bar.fontSize = frame->fontSize;
+        bar.mirror = frame->textMirrorMode;
+    }
+    bar.floating = floating;
+    m_controlBar->setState(bar);
+    m_resizeContainer->setVisible(floating);
+    applyControlsOpacity();
+}
+
+// ---- controls visibility ----------------------------------------------------------------------
+
+bool PrompterOutputView::controlsMustStayVisible() const
+{
+    // The accessible-navigation flag has no Qt counterpart and reads false.
+    return m_semanticsActive || m_focusInControls;
+}
+
+bool PrompterOutputView::controlsVisible() const
+{
+    return m_controlsShown || controlsMustStayVisible();
+}
+
+void PrompterOutputView::setControlsShown(bool shown)
+{
+    if (m_controlsShown == shown)
+        return;
+    const bool before = controlsVisible();
+    m_controlsShown = shown;
+    if (controlsVisible() != before) {
+        // Fade from where the opacity is now.
+        m_fadeFrom = m_controlsOpacity;
+        m_fade->forward(0.0);
+    }
+    rebuild();
+}
+
+void PrompterOutputView::applyControlsOpacity()
+{
+    const double target = controlsVisible() ? 1.0 : 0.0;
+    const double t = m_fade->value();
+    m_controlsOpacity = m_fadeFrom + (target - m_fadeFrom) * t;
+    if (t >= 1.0)
+        m_fadeFrom = m_controlsOpacity = target;
+    m_controlsEffect->setOpacity(m_controlsOpacity);
+    m_controlsEffect->setEnabled(m_controlsOpacity < 1.0);
+    // No hits while hidden.
+    m_controls->setAttribute(Qt::WA_TransparentForMouseEvents, !controlsVisible());
+}
+
+void PrompterOutputView::showOutputControls()
+{
+    m_autoHideTimer.reset();
+    setControlsShown(true);
+    scheduleControlsAutoHide();
+}
+
+void PrompterOutputView::scheduleControlsAutoHide()
+{
+    m_autoHideTimer.reset();
+    if (controlsMustStayVisible())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_autoHideTimer = m_timers->singleShot(m_autoHideDelayMs, [this, alive] {
+        if (alive.expired() || controlsMustStayVisible())
+            return;
+        setControlsShown(false);
+    });
+}
+
+void PrompterOutputView::accessibilityActiveChanged(bool active)
+{
+    if (m_semanticsActive == active)
+        return;
+    m_semanticsActive = active;
+    m_fadeFrom = m_controlsOpacity;
+    m_fade->forward(0.0);
+    rebuild();
+    scheduleControlsAutoHide();
+}
+
+void PrompterOutputView::prepareDrag()
+{
+    m_autoHideTimer.reset();
+    m_movedTotal = m_movedAccounted = QPointF();
+    setControlsShown(true);
+}
+
+void PrompterOutputView::endDrag()
+{
+    if (m_controlsShown)
+        scheduleControlsAutoHide();
+}
+
+// ---- commands and window calls -----------------------------------------------------------------
+
+QFuture<void> PrompterOutputView::dispatchOutputAction(std::function<QFuture<void>()> action)
+{
+    try {
+        co_await action();
+    } catch (const PlatformChannelError &) {
+    } catch (const MissingChannelHandlerError &) {
+    } catch (...) {
+        logOutputEngineError(QStringLiteral("Output window action failed"), std::current_exception(), currentStackTrace());
+    }
+}
+
+void PrompterOutputView::sendCommand(const QString &name)
+{
+    dispatchOutputAction([store = m_store, name] { return store->sendOutputCommand(name); });
+}
+
+void PrompterOutputView::moveOutputWindowBy(const QPointF &offset)
+{
+    if (offset.isNull())
+        return;
+    m_moveStats->recordRequest();
+    m_moveCoalescer->add(offset);
+}
+
+void PrompterOutputView::resizeOutputWindowBy(const QPointF &offset)
+{
+    if (offset.isNull())
+        return;
+    m_resizeStats->recordRequest();
+    m_resizeCoalescer->add(offset);
+}
+
+QFuture<void> PrompterOutputView::dispatchMove(QPointF offset, bool resize)
+{
+    OutputActionStats &stats = resize ? *m_resizeStats : *m_moveStats;
+    if (!resize)
+        m_movedTotal += offset;
+    const qint64 wait = stats.takeQueueWaitMicros();
+    std::weak_ptr<bool> alive = m_alive;
+    OutputActionStats *statsPtr = &stats;
+    auto store = m_store;
+    return dispatchOutputAction([store, offset, resize, wait, alive, statsPtr]() -> QFuture<void> {
+        const qint64 start = statsPtr->nowMicros();
+        std::exception_ptr failure;
+        try {
+            co_await (resize ? store->sendResizeFloatingBy(offset) : store->sendMoveFloatingBy(offset));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!alive.expired())
+            statsPtr->recordDispatch(wait, statsPtr->nowMicros() - start);
+        if (failure)
+            std::rethrow_exception(failure);
+    });
+}
+
+// ---- pointer, scroll and long press ------------------------------------------------------------
+
+void PrompterOutputView::setScrollEngineDragging(bool dragging)
+{
+    m_followEngine->setFollowHold(dragging);
+}
+
+void PrompterOutputView::beginManualScroll()
+{
+    m_followEngine->resetScrollFollowEngine();
+    if (m_hold.holding)
+        return;
+    m_hold.setHolding(true);
+    const auto &frame = m_store->frameState();
+    m_holdLockedIndex = frame ? frame->lockedCharIndex : 0;
+    m_holdWasListening = frame && frame->isListening;
+}
+
+void PrompterOutputView::textPointerDown(int pointer, const QPointF &position)
+{
+    m_dragPointer = pointer;
+    setScrollEngineDragging(true);
+    stopPointerUpPoll();
+    startPointerUpPoll();
+    m_pressPosition = position;
+    m_lastDragPosition = position;
+    m_dragScrolling = false;
+    std::weak_ptr<bool> alive = m_alive;
+    m_longPress = m_timers->singleShot(kLongPressMs, [this, alive, position] {
+        if (alive.expired())
+            return;
+        m_longPress.release();
+        longPressAt(position);
+    });
+}
+
+void PrompterOutputView::textPointerMove(int pointer, const QPointF &position)
+{
+    if (m_dragPointer != pointer || !m_pressPosition)
+        return;
+    if (!m_dragScrolling) {
+        if ((position - *m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_dragScrolling = true;
+        m_longPress.reset();
+    }
+    // The drag follows the pointer on the unmirrored text.
+    const double dy = unmirrored(position).y() - unmirrored(m_lastDragPosition).y();
+    m_lastDragPosition = position;
+    setScrollEngineDragging(true);
+    if (m_dragPointer)
+        startPointerUpPoll();
+    beginManualScroll();
+    static_cast<UserScrollPosition *>(m_position.get())->setUserPixels(scrollOffset() - dy);
+}
+
+void PrompterOutputView::textPointerUp(int pointer)
+{
+    releasePointer(pointer, false);
+}
+
+void PrompterOutputView::textWheel(double pixelDelta)
+{
+    beginManualScroll();
+    static_cast<UserScrollPosition *>(m_position.get())->setUserPixels(scrollOffset() - pixelDelta);
+}
+
+void PrompterOutputView::startPointerUpPoll()
+{
+    if (m_pointerUpPoll)
+        return;
+    m_pollMisses = 0;
+    m_pointerUpPoll = m_timers->periodic(kPollIntervalMs, [this] { pollPointerUp(); });
+}
+
+void PrompterOutputView::stopPointerUpPoll()
+{
+    m_pointerUpPoll.reset();
+    m_pollMisses = 0;
+}
+
+void PrompterOutputView::pollPointerUp()
+{
+    if (!m_dragPointer) {
+        stopPointerUpPoll();
+        return;
+    }
+    const int pointer = *m_dragPointer;
+    std::weak_ptr<bool> alive = m_alive;
+    whenFinished(m_store->queryPrimaryMouseButton(), [this, alive, pointer](QFuture<std::optional<bool>> done) {
+        if (alive.expired() || m_dragPointer != pointer)
+            return;
+        std::optional<bool> down;
+        if (!futureFailure(done))
+            down = done.result();
+        if (!down) {
+            if (++m_pollMisses >= kPollMissLimit)
+                releasePointer(pointer, true);
+        } else if (!*down) {
+            releasePointer(pointer, true);
+        }
+    });
+}
+
+void PrompterOutputView::releasePointer(int pointer, bool synthetic)
+{
+    if (!m_dragPointer)
+        return;
+    m_dragPointer.reset();
+    stopPointerUpPoll();
+    setScrollEngineDragging(false);
+    if (!synthetic) {
+        cancelPointerGestures();
+        return;
+    }
+    logDebug(QStringLiteral("🔧 [输入] 抬起丢失，补发 cancel 释放拖动 pointer=") + QString::number(pointer), kTeleprompterTag);
+    std::weak_ptr<bool> alive = m_alive;
+    // The synthetic cancel ends the press, the drag and the long press the lost release left open.
+    m_timers->singleShot(0, [this, alive] {
+        if (!alive.expired())
+            cancelPointerGestures();
+    }).release();
+}
+
+void PrompterOutputView::cancelPointerGestures()
+{
+    m_longPress.reset();
+    m_pressPosition.reset();
+    m_dragScrolling = false;
+}
+
+void PrompterOutputView::longPressAt(const QPointF &position)
+{
+    const auto &frame = m_store->frameState();
+    if (!frame || frame->text.isEmpty() || m_content.isEmpty())
+        return;
+    const QPointF view = unmirrored(position);
+    const QPointF local(view.x() - textLeft(), view.y() - (m_geometry.paddingTop - scrollOffset()));
+    const QPointF clamped(std::clamp(local.x(), 0.0, m_geometry.textBlockWidth),
+                          std::clamp(local.y(), 0.0, std::max(0.0, m_content.height())));
+    const qint64 rendered = m_content.renderedPositionAt(clamped);
+    const qint64 logical = std::clamp<qint64>(m_content.paragraphLayout().renderedToLogical(rendered), 0, frame->text.size());
+    m_hold.setHolding(false);
+    m_lastFollowSignature.reset();
+    rebuild();
+    // The labels read swapped; the line keeps them as they have always been written.
+    logDebug(QStringLiteral("[长按同步] tapped=") + QString::number(logical) + QStringLiteral(" logical=")
+                 + QString::number(rendered) + QStringLiteral(" locked=") + QString::number(frame->lockedCharIndex),
+             kTeleprompterTag);
+    dispatchOutputAction([store = m_store, logical] { return store->sendOutputCommand(QStringLiteral("manualSync"), logical); });
+}
+
+// ---- keys and the global pointer route ---------------------------------------------------------
+
+void PrompterOutputView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers m = event->modifiers();
+    if (m & (Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier)) {
+        event->ignore();
+        return;
+    }
+    const bool command = m & Qt::ControlModifier;
+    QWidget *focus = QApplication::focusWidget();
+    const bool focusInside = focus && focus != this && isAncestorOf(focus);
+    bool handled = true;
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        if (!isFloating()) {
+            handled = false;
+            break;
+        }
+        const int key = event->key();
+        moveOutputWindowBy(QPointF(key == Qt::Key_Left ? -10 : key == Qt::Key_Right ? 10 : 0,
+                                   key == Qt::Key_Up ? -10 : key == Qt::Key_Down ? 10 : 0));
+        break;
+    }
+    case Qt::Key_Space:
+        if (command || (focusInside && isInteractiveControl(focus)))
+            handled = false;
+        else
+            sendCommand(QStringLiteral("playPause"));
+        break;
+    case Qt::Key_Escape:
+        if (command)
+            handled = false;
+        else
+            sendCommand(QStringLiteral("closeOutput"));
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (command)
+            sendCommand(QStringLiteral("playPause"));
+        else
+            handled = false;
+        break;
+    case Qt::Key_R:
+        if (command)
+            sendCommand(QStringLiteral("rewind"));
+        else
+            handled = false;
+        break;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus:
+        if (command && !(focusInside && isTextEditing(focus)))
+            sendCommand(QStringLiteral("fontIncrease"));
+        else
+            handled = false;
+        break;
+    case Qt::Key_Minus:
+        if (command && !(focusInside && isTextEditing(focus)))
+            sendCommand(QStringLiteral("fontDecrease"));
+        else
+            handled = false;
+        break;
+    default:
+        handled = false;
+    }
+    if (!handled) {
+        event->ignore();
+        return;
+    }
+    showOutputControls();
+}
+
+void PrompterOutputView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The surface takes the keys that no control handles.
+    if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool PrompterOutputView::isInside(QObject *object) const
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+bool PrompterOutputView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        // The global route: a release anywhere in the engine ends the text's press.
+        if (m_dragPointer && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            if (auto *widget = qobject_cast<QWidget *>(watched); widget && uiEngineOf(widget) == &m_engine)
+                releasePointer(*m_dragPointer, false);
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        if (isInside(watched))
+            m_store->watchdog().healIfFramePumpOff();
+        break;
+    case QEvent::MouseMove:
+    case QEvent::HoverMove:
+    case QEvent::Enter:
+        if (isInside(watched)) {
+            m_store->watchdog().healIfFramePumpOff();
+            showOutputControls();
+        }
+        break;
+    case QEvent::LanguageChange:
+        if (auto *label = qobject_cast<QLabel *>(watched); label && m_loading->isAncestorOf(label))
+            label->setText(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Connecting to prompter output…")));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }

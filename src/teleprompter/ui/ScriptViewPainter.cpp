@@ -1,6 +1,7 @@
 #include "teleprompter/ui/ScriptViewPainter.h"
 
 #include "teleprompter/HighlightSpans.h"
+#include "teleprompter/GlyphPainting.h"
 #include "teleprompter/ScriptViewModel.h"
 
 #include <QCoreApplication>
@@ -12,51 +13,6 @@
 #include <cmath>
 
 namespace {
-// Three box blurs approximate a Gaussian of the given radius; only alpha matters (black shadow).
-void blurAlpha(QImage &image, double radius)
-{
-    const int r = std::max(1, int(std::round(radius / 2)));
-    const int w = image.width(), h = image.height();
-    std::vector<int> alpha(size_t(w) * size_t(h)), scratch(alpha.size());
-    for (int y = 0; y < h; ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            alpha[size_t(y) * w + x] = qAlpha(line[x]);
-    }
-    auto pass = [&](std::vector<int> &src, std::vector<int> &dst, bool horizontal) {
-        const int outer = horizontal ? h : w, inner = horizontal ? w : h;
-        for (int o = 0; o < outer; ++o) {
-            auto at = [&](int i) -> int & {
-                return horizontal ? src[size_t(o) * w + i] : src[size_t(i) * w + o];
-            };
-            int sum = 0;
-            for (int i = -r; i <= r; ++i)
-                sum += at(std::clamp(i, 0, inner - 1));
-            for (int i = 0; i < inner; ++i) {
-                (horizontal ? dst[size_t(o) * w + i] : dst[size_t(i) * w + o]) = sum / (2 * r + 1);
-                sum += at(std::min(i + r + 1, inner - 1)) - at(std::max(i - r, 0));
-            }
-        }
-    };
-    for (int k = 0; k < 3; ++k) {
-        pass(alpha, scratch, true);
-        pass(scratch, alpha, false);
-    }
-    for (int y = 0; y < h; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            line[x] = qRgba(0, 0, 0, alpha[size_t(y) * w + x]); // premultiplied black
-    }
-}
-
-void drawRuns(QPainter &painter, const QTextLayout &layout, const QPointF &origin, qint64 from, qint64 length,
-              const QColor &color)
-{
-    painter.setPen(color);
-    for (const QGlyphRun &run : layout.glyphRuns(int(from), int(length)))
-        painter.drawGlyphRun(origin, run);
-}
-
 // The visible paragraphs: [first, last).
 std::pair<int, int> visibleParagraphs(const ScriptViewModel &model, double top, double bottom)
 {
@@ -140,7 +96,7 @@ void ScriptViewPainter::paintBaseLayer(QPainter &painter, const ScriptViewModel 
             toBaseLayerSpan(StyledParagraph{record.start, record.end, sliceSpans(model.spans(), record.start, record.end)});
         for (const StyledSpan &span : base.spans) {
             const QColor color = span.style.color.isValid() ? span.style.color : unreadTextColor();
-            drawRuns(painter, layouts.layoutAt(i), origin, span.start - record.start, span.length(), color);
+            drawGlyphRuns(painter, layouts.layoutAt(i), origin, span.start - record.start, span.length(), color);
         }
     }
 }
@@ -224,7 +180,7 @@ void ScriptViewPainter::renderPredictedText(const ScriptViewModel &model, const 
         {
             QPainter blurred(&soft);
             forEachLine([&](const QTextLayout &layout, const QPointF &origin, const QTextLine &line) {
-                drawRuns(blurred, layout, origin + shadow.offset, line.textStart(), line.textLength(),
+                drawGlyphRuns(blurred, layout, origin + shadow.offset, line.textStart(), line.textLength(),
                          QColor(shadow.color.red(), shadow.color.green(), shadow.color.blue()));
             });
         }
@@ -238,8 +194,8 @@ void ScriptViewPainter::renderPredictedText(const ScriptViewModel &model, const 
     forEachLine([&](const QTextLayout &layout, const QPointF &origin, const QTextLine &line) {
         for (const TextShadow &shadow : shadows) {
             if (shadow.blurRadius <= 0)
-                drawRuns(text, layout, origin + shadow.offset, line.textStart(), line.textLength(), shadow.color);
+                drawGlyphRuns(text, layout, origin + shadow.offset, line.textStart(), line.textLength(), shadow.color);
         }
-        drawRuns(text, layout, origin, line.textStart(), line.textLength(), predictedTextColor());
+        drawGlyphRuns(text, layout, origin, line.textStart(), line.textLength(), predictedTextColor());
     });
 }

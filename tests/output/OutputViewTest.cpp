@@ -1,0 +1,277 @@
+// The output window's reading view: blank lines at the breaks and the index mapping, the
+// surface and the mirror, the follow scroll with its hold, the long press and the lost release.
+#include "output/OutputParagraphLayout.h"
+#include "output/OutputSnapshotWriter.h"
+#include "output/PrompterOutputViewChannel.h"
+#include "output/ui/PrompterOutputView.h"
+#include "teleprompter/ScrollFollowEngine.h"
+
+#include "OutputViewTestHost.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OutputViewTest, BreaksAreCleanedAndGetTheirBlankLines)
+{
+    struct Case {
+        ScriptParagraphSpacing policy;
+        QList<qint64> extra;
+    };
+    for (const Case &c : {Case{ScriptParagraphSpacing::standard, {2, 32, 0}}, Case{ScriptParagraphSpacing::loose, {3, 33, 0}},
+                          Case{ScriptParagraphSpacing::compact, {0, 0, 0}}}) {
+        const OutputParagraphLayout layout = computeOutputParagraphLayout({5, 0, 5, 12, 40}, {0, 2, 40}, c.policy, 30);
+        EXPECT_EQ(layout.breaks, (QList<qint64>{5, 12, 30}));
+        EXPECT_EQ(layout.extraNewlines, c.extra) << int(c.policy);
+    }
+    EXPECT_EQ(computeOutputParagraphLayout({}, {}, ScriptParagraphSpacing::standard, 0).breaks, QList<qint64>{0});
+}
+
+TEST(OutputViewTest, LogicalAndRenderedPositionsMapBothWays)
+{
+    // "abcde" + 2 blank lines + "fghijkl" + 3 blank lines + "mn"
+    const OutputParagraphLayout layout = computeOutputParagraphLayout({5, 12}, {0, 2, 3}, ScriptParagraphSpacing::standard, 14);
+    const QString text = QStringLiteral("abcdefghijklmn");
+    EXPECT_EQ(layout.renderedText(text), QStringLiteral("abcde\n\nfghijkl\n\n\nmn"));
+    struct Case {
+        qint64 logical, rendered;
+    };
+    for (const Case &c : {Case{0, 0}, Case{5, 5}, Case{6, 8}, Case{12, 14}, Case{13, 18}, Case{14, 19}, Case{99, 19}, Case{-4, 0}})
+        EXPECT_EQ(layout.logicalToRendered(c.logical), c.rendered) << c.logical;
+    for (const Case &c : {Case{5, 5}, Case{5, 6}, Case{5, 7}, Case{6, 8}, Case{12, 14}, Case{12, 16}, Case{13, 18}, Case{14, 99}})
+        EXPECT_EQ(layout.renderedToLogical(c.rendered), c.logical) << c.rendered;
+}
+
+class OutputViewFixture : public ::testing::Test
+{
+protected:
+    OutputViewFixture()
+    {
+        binding = std::make_unique<PrompterOutputViewChannel>(&output.engine.messenger(), &output.engine);
+        store = binding->store();
+        view = std::make_unique<PrompterOutputView>(output.engine, store);
+        view->resize(1200, 700);
+        view->show();
+    }
+    void setMode(MacOSPrompterOutputMode mode)
+    {
+        host.call(QStringLiteral("mode"), PrompterOutputModeArgument{mode}.toMap());
+    }
+    void send(const PrompterOutputSnapshot &snapshot)
+    {
+        host.call(QStringLiteral("snapshot"), outputSnapshotToMap(snapshot));
+    }
+    void settleFrames()
+    {
+        output.frames.pumpUntilSettled();
+        output.settle();
+    }
+    QImage render()
+    {
+        QImage image(view->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+    static QString longText()
+    {
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("Sentence %1 of the keynote, read aloud to the camera. ").arg(i);
+        return text;
+    }
+    PrompterOutputSnapshot listeningFrame(qint64 sequence)
+    {
+        PrompterOutputSnapshot s = outputTestSnapshot(sequence, longText());
+        s.isListening = true;
+        s.lockedCharIndex = 600;
+        s.partialEndIndex = 640;
+        s.predictedCharIndex = 700;
+        s.scrollAnchorIndex = 640;
+        s.paragraphBreaks = {330, 660};
+        s.paragraphSpacing = {0, 1, 1};
+        s.backgroundColorArgb = 0x80000000;
+        return s;
+    }
+
+    TestOutputEngine output;
+    OutputViewTestHost host{output.engine.endpointName()};
+    std::unique_ptr<PrompterOutputViewChannel> binding;
+    std::shared_ptr<PrompterOutputStore> store;
+    std::unique_ptr<PrompterOutputView> view;
+};
+
+TEST_F(OutputViewFixture, ALoadingPlaceholderOnBlackUntilTheFirstFrame)
+{
+    EXPECT_TRUE(view->loadingPlaceholder()->isVisible());
+    EXPECT_EQ(render().pixelColor(5, 5), QColor(Qt::black));
+    send(outputTestSnapshot(1, QStringLiteral("Hello")));
+    EXPECT_FALSE(view->loadingPlaceholder()->isVisible());
+    EXPECT_TRUE(view->controlsShown()) << "the first frame shows the controls";
+}
+
+TEST_F(OutputViewFixture, FloatingKeepsTheTranslucentSurfaceAndExternalIsOpaqueAndMirrored)
+{
+    setMode(MacOSPrompterOutputMode::floating);
+    send(listeningFrame(1));
+    settleFrames();
+    QImage floating = render();
+    EXPECT_TRUE(floating.save(outputScreenshotPath(QStringLiteral("output-view-floating-50.png"))));
+    const int midY = floating.height() / 2;
+    EXPECT_EQ(floating.pixelColor(4, midY).alpha(), 128) << "the surface left of the text keeps alpha 128";
+    EXPECT_NE(view->content().spans().size(), 1) << "listening: confirmed, reading, predicted and unread";
+
+    PrompterOutputSnapshot mirrored = listeningFrame(2);
+    mirrored.textMirrorMode = TextMirrorMode::horizontal;
+    mirrored.mirrorMode = true;
+    setMode(MacOSPrompterOutputMode::externalDisplay);
+    send(mirrored);
+    settleFrames();
+    QImage external = render();
+    EXPECT_TRUE(external.save(outputScreenshotPath(QStringLiteral("output-view-external-mirrored.png"))));
+    EXPECT_EQ(external.pixelColor(4, midY), QColor(Qt::black));
+    // A point on screen maps to its mirror image in the text.
+    EXPECT_EQ(view->unmirrored(QPointF(100, 50)), QPointF(1100, 50));
+}
+
+TEST_F(OutputViewFixture, IndexOnlyFramesNeverLayTheTextOutAgain)
+{
+    send(listeningFrame(1));
+    const int layouts = view->content().relayoutCount();
+    qint64 sequence = 1;
+    for (qint64 locked : {620, 650, 700}) {
+        QVariantMap delta{{QStringLiteral("protocolVersion"), 3}, {QStringLiteral("sequence"), ++sequence},
+                          {QStringLiteral("sessionId"), QStringLiteral("s1")}, {QStringLiteral("isListening"), true},
+                          {QStringLiteral("lockedCharIndex"), locked}, {QStringLiteral("partialEndIndex"), locked + 10},
+                          {QStringLiteral("predictedCharIndex"), locked + 40}, {QStringLiteral("scrollAnchorIndex"), locked}};
+        host.call(QStringLiteral("delta"), delta);
+    }
+    EXPECT_EQ(store->frameState()->lockedCharIndex, 700);
+    EXPECT_EQ(view->content().relayoutCount(), layouts);
+    PrompterOutputSnapshot bigger = listeningFrame(10);
+    bigger.fontSize = 48;
+    send(bigger);
+    EXPECT_EQ(view->content().relayoutCount(), layouts + 1);
+}
+
+TEST_F(OutputViewFixture, FollowPutsTheAnchorOnTheReadingLineAndPastTheEndScrollsToTheEnd)
+{
+    PrompterOutputSnapshot s = listeningFrame(1);
+    send(s);
+    settleFrames();
+    const PrompterLayoutGeometry &g = view->geometry();
+    const qint64 rendered = view->content().paragraphLayout().logicalToRendered(s.scrollAnchorIndex);
+    EXPECT_NEAR(view->scrollOffset(), view->content().caretCenterY(rendered) + g.paddingTop - g.anchorY, 1.0);
+
+    s.sequence = 2;
+    s.scrollAnchorIndex = 100000;
+    send(s);
+    settleFrames();
+    EXPECT_NEAR(view->scrollOffset(), view->maxScrollExtent(), 1.0);
+}
+
+TEST_F(OutputViewFixture, ARebuildOfTheSameFrameAsksForNoFollowButHidingTheControlsDoes)
+{
+    send(listeningFrame(1));
+    settleFrames();
+    const int requests = view->followRequests();
+    view->rebuild();
+    view->rebuild();
+    EXPECT_EQ(view->followRequests(), requests);
+    ASSERT_TRUE(view->controlsShown());
+    const PrompterLayoutGeometry shown = view->geometry();
+    output.advanceMs(3000);
+    EXPECT_FALSE(view->controlsShown()) << "hidden 3 s after the last activity";
+    EXPECT_EQ(view->followRequests(), requests + 1);
+    EXPECT_NE(view->geometry(), shown) << "the text's insets move with the controls";
+}
+
+TEST_F(OutputViewFixture, AHandScrollHoldsTheFollowUntilTheReadingMovesOn)
+{
+    send(listeningFrame(1));
+    settleFrames();
+    const double followed = view->scrollOffset();
+    view->textWheel(-240);
+    EXPECT_TRUE(view->isHolding());
+    const double held = view->scrollOffset();
+    EXPECT_NEAR(held, followed + 240, 1.0);
+    PrompterOutputSnapshot same = listeningFrame(2);
+    same.scrollAnchorIndex = 300;
+    send(same);
+    settleFrames();
+    EXPECT_DOUBLE_EQ(view->scrollOffset(), held) << "no follow while holding";
+    PrompterOutputSnapshot ahead = listeningFrame(3);
+    ahead.lockedCharIndex = 601;
+    send(ahead);
+    settleFrames();
+    EXPECT_FALSE(view->isHolding());
+    EXPECT_NEAR(view->scrollOffset(), followed, 1.0);
+
+    PrompterOutputSnapshot idle = listeningFrame(4);
+    idle.isListening = false;
+    idle.lockedCharIndex = 601;
+    send(idle);
+    settleFrames();
+    view->textWheel(120);
+    idle.sequence = 5;
+    idle.lockedCharIndex = 601;
+    send(idle);
+    EXPECT_TRUE(view->isHolding()) << "idle: held until listening starts";
+    idle.sequence = 6;
+    idle.isListening = true;
+    send(idle);
+    EXPECT_FALSE(view->isHolding());
+}
+
+TEST_F(OutputViewFixture, ALongPressOnAnInsertedBlankLineSyncsToItsBreak)
+{
+    PrompterOutputSnapshot s = outputTestSnapshot(1, QStringLiteral("First paragraph.\nSecond paragraph."));
+    s.paragraphBreaks = {17};
+    s.paragraphSpacing = {0, 3};
+    send(s);
+    settleFrames();
+    const OutputTextContent &content = view->content();
+    // The second inserted blank line (the lines sit right after the break), on screen.
+    const double blankY = content.caretCenterY(content.paragraphLayout().logicalToRendered(17) + 1);
+    ASSERT_GT(blankY, content.linePitch());
+    const QPointF onScreen(view->textLeft() + 40, blankY + view->geometry().paddingTop - view->scrollOffset());
+    QTest::mousePress(view->textViewport(), Qt::LeftButton, {}, onScreen.toPoint());
+    output.advanceMs(500);
+    QTest::mouseRelease(view->textViewport(), Qt::LeftButton, {}, onScreen.toPoint());
+    output.settle();
+    const QList<MethodCall> commands = host.callsOf(QStringLiteral("command"));
+    ASSERT_EQ(commands.size(), 1);
+    EXPECT_EQ(commands[0].arguments.toMap().value(QStringLiteral("name")), QStringLiteral("manualSync"));
+    EXPECT_EQ(commands[0].arguments.toMap().value(QStringLiteral("charIndex")).toLongLong(), 17);
+}
+
+TEST_F(OutputViewFixture, AReleaseOutsideTheWindowEndsThePressOnceTheHostReportsTheButtonUp)
+{
+    send(listeningFrame(1));
+    settleFrames();
+    view->textPointerDown(1, QPointF(600, 350));
+    EXPECT_TRUE(view->followEngine().isHeld());
+    host.answers[QStringLiteral("isPrimaryMouseButtonDown")] = MethodResult::success(true);
+    output.advanceMs(1200);
+    EXPECT_EQ(view->dragPointer(), std::optional<int>(1));
+    host.answers[QStringLiteral("isPrimaryMouseButtonDown")] = MethodResult::success(false);
+    output.advanceMs(1200);
+    EXPECT_FALSE(view->dragPointer());
+    EXPECT_FALSE(view->followEngine().isHeld());
+}
+
+TEST_F(OutputViewFixture, FiftyUnansweredPollsReleaseThePress)
+{
+    send(listeningFrame(1));
+    view->textPointerDown(1, QPointF(600, 350));
+    host.answers[QStringLiteral("isPrimaryMouseButtonDown")] = MethodResult::notImplemented();
+    for (int i = 0; i < 49; ++i)
+        output.advanceMs(1200);
+    EXPECT_EQ(view->pollMisses(), 49);
+    EXPECT_TRUE(view->dragPointer());
+    output.advanceMs(1200);
+    EXPECT_FALSE(view->dragPointer());
+}
+
+} // namespace
