@@ -3,6 +3,7 @@
 // the app's client answers that none is available.
 #include "core/Providers.h"
 
+#include <QString>
 #include <memory>
 
 class StoreReviewClient
@@ -12,6 +13,12 @@ public:
     virtual bool isAvailable() = 0;
     // Throws when the platform call fails.
     virtual void requestReview() = 0;
+    // Opens the app's listing in the store; false where the platform has no store to open.
+    virtual bool openStoreListing(const QString &appStoreId)
+    {
+        Q_UNUSED(appStoreId);
+        return false;
+    }
 };
 
 class UnavailableStoreReviewClient final : public StoreReviewClient

@@ -2,6 +2,7 @@
 
 #include "app/AppMain.h"
 #include "app/ImportGate.h"
+#include "app/ui/UpdatePrompts.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
 #include "library/ScriptProviders.h"
@@ -29,6 +30,30 @@ PassThroughWrapper::PassThroughWrapper(const QString &name, QWidget *child, QWid
 UpdateCheckHost::UpdateCheckHost(QWidget *child, QWidget *parent)
     : PassThroughWrapper(QStringLiteral("UpdateCheckHost"), child, parent)
 {
+    child->installEventFilter(this);
+}
+
+bool UpdateCheckHost::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        scheduleAfterFirstFrame();
+    return PassThroughWrapper::event(event);
+}
+
+bool UpdateCheckHost::eventFilter(QObject *watched, QEvent *event)
+{
+    // The home covers the host, so the home's own paint marks the first frame.
+    if (watched == child() && event->type() == QEvent::Paint)
+        scheduleAfterFirstFrame();
+    return PassThroughWrapper::eventFilter(watched, event);
+}
+
+void UpdateCheckHost::scheduleAfterFirstFrame()
+{
+    if (m_checkScheduled || !providerContainerOf(this))
+        return;
+    m_checkScheduled = true;
+    QTimer::singleShot(0, this, [this] { m_check = runAutomaticUpdateCheck(this); });
 }
 
 ShareImportHost::ShareImportHost(QWidget *child, QWidget *parent)

@@ -5,9 +5,11 @@
 #include "core/Providers.h"
 #include "library/ui/CallingScreen.h"
 
+#include <QFuture>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct ImportedTextFlow;
@@ -27,10 +29,23 @@ private:
 #include "account/ui/PasswordRecoveryListener.h"
 #include "account/ui/SyncLifecycleObserver.h"
 
-// One automatic update check after the first frame.
+// One automatic update check after the first frame, at most once per host.
 class UpdateCheckHost : public PassThroughWrapper {
 public:
     explicit UpdateCheckHost(QWidget *child, QWidget *parent = nullptr);
+    bool checkScheduled() const { return m_checkScheduled; }
+    // The automatic check once it has started (tests wait on it).
+    std::optional<QFuture<void>> automaticCheck() const { return m_check; }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void scheduleAfterFirstFrame();
+
+    bool m_checkScheduled = false;
+    std::optional<QFuture<void>> m_check;
 };
 
 // Picks up text queued through the system's services menu: drains the host's queue once after

@@ -3,6 +3,7 @@
 #include "core/analytics/ProductAnalyticsClient.h"
 #include "core/BuildConfig.h"
 #include "core/Clock.h"
+#include "core/PackageInfo.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
 
@@ -75,11 +76,12 @@ QString analyticsEventAlias(const QString &name)
 
 std::optional<QString> packageVersionText()
 {
-    // The build has a version but no separate build number.
-    const QString version = QString::fromUtf8(buildconfig::appVersion);
-    if (version.isEmpty())
+    const PackageInfo package = buildPackageInfo();
+    if (!package.isKnown())
         return std::nullopt;
-    return version;
+    if (package.buildNumber.isEmpty())
+        return package.version;
+    return package.version + QLatin1Char('+') + package.buildNumber;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "core/ui/AppTheme.h"
 
 #include <QGuiApplication>
+#include <QWidget>
 
 namespace {
 
@@ -185,4 +186,10 @@ bool systemPrefersDarkTheme()
         return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
     }();
     return dark;
+}
+
+AppColorScheme colorSchemeOf(const QWidget *widget)
+{
+    const bool dark = widget && widget->palette().color(QPalette::Window).lightness() < 128;
+    return dark ? darkColorScheme() : lightColorScheme();
 }

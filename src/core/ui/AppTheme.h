@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QString>
 
+class QWidget;
+
 struct AppColorScheme {
     bool dark = false;
     QColor primary;        // the accent
@@ -49,3 +51,6 @@ AppTheme buildDarkTheme();
 bool useDarkTheme(const QString &themeMode, bool systemPrefersDark);
 // Whether the platform's own palette is a dark one (read on the first call).
 bool systemPrefersDarkTheme();
+
+// The colour scheme a widget is drawn with (dark when its window colour is dark).
+AppColorScheme colorSchemeOf(const QWidget *widget);

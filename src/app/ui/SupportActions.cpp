@@ -1,0 +1,158 @@
+#include "app/ui/SupportActions.h"
+
+#include "app/review/StoreReviewClient.h"
+#include "core/AsyncSupport.h"
+#include "core/BuildConfig.h"
+#include "core/Providers.h"
+#include "core/UrlLauncher.h"
+#include "core/ui/MessageArea.h"
+#include "library/documents/ShareSheet.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSysInfo>
+#include <QWidget>
+
+namespace {
+QString text(const char *source)
+{
+    return QCoreApplication::translate("SupportActions", source);
+}
+
+std::shared_ptr<UrlLauncher> launcherFor(const QWidget *context)
+{
+    if (ProviderContainer *container = providerContainerOf(context))
+        return container->read(urlLauncherProvider);
+    return std::make_shared<DesktopUrlLauncher>();
+}
+
+QString configured(const QString &value, const char *fallback)
+{
+    return value.isEmpty() ? QString::fromUtf8(fallback) : value;
+}
+
+const char *const productName = "Oratelle";
+} // namespace
+
+QString webLanguagePath(AppUiLanguage language)
+{
+    switch (language) {
+    case AppUiLanguage::simplifiedChinese: return QStringLiteral("zh-cn");
+    case AppUiLanguage::traditionalChinese: return QStringLiteral("zh-tw");
+    case AppUiLanguage::japanese: return QStringLiteral("ja");
+    case AppUiLanguage::english: break;
+    }
+    return QStringLiteral("en");
+}
+
+QUrl legalPageUrl(LegalPage page, AppUiLanguage language, const QString &productSite)
+{
+    QString site = configured(productSite, buildconfig::productSite);
+    while (site.endsWith(QLatin1Char('/')))
+        site.chop(1);
+    const QString kind = page == LegalPage::privacy ? QStringLiteral("privacy") : QStringLiteral("terms");
+    return QUrl(site + QLatin1Char('/') + webLanguagePath(language) + QLatin1Char('/') + kind + QLatin1Char('/'));
+}
+
+void openLegalPage(QWidget *context, LegalPage page)
+{
+    const QUrl url = legalPageUrl(page, appLocalizationsOf(context).language());
+    try {
+        launcherFor(context)->launch(url);
+    } catch (...) {
+        // Nothing to tell: the page simply does not open.
+    }
+}
+
+void openExternalLink(QWidget *context, const QString &address)
+{
+    const QPointer<MessageArea> area = MessageArea::of(context);
+    bool opened = false;
+    try {
+        const QUrl url(address, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty()) {
+            const std::shared_ptr<UrlLauncher> launcher = launcherFor(context);
+            opened = launcher->canLaunch(url) && launcher->launch(url);
+        }
+    } catch (...) {
+        opened = false;
+    }
+    if (!opened && area)
+        area->showMessage(text("Unable to open the link."));
+}
+
+QByteArray encodeUriComponent(const QString &value)
+{
+    return QUrl::toPercentEncoding(value, QByteArrayLiteral("!*'()"));
+}
+
+QUrl feedbackMailUrl(const PackageInfo &package, const QString &platformVersion, const QString &supportEmail)
+{
+    const QString subject = QLatin1Char('[') + QLatin1String(productName) + text("] Feedback");
+    const QString body = QStringLiteral("\n\n---\n") + text("App Version") + QStringLiteral(": ") + package.version +
+                         QStringLiteral(" (") + package.buildNumber + QStringLiteral(")\n") + text("Platform") +
+                         QStringLiteral(": linux ") + platformVersion;
+    const QByteArray address = "mailto:" + configured(supportEmail, buildconfig::supportEmail).toUtf8() +
+                               "?subject=" + encodeUriComponent(subject) + "&body=" + encodeUriComponent(body);
+    return QUrl::fromEncoded(address, QUrl::StrictMode);
+}
+
+QFuture<void> sendFeedbackMail(QWidget *context, SupportSurface surface)
+{
+    const QPointer<QWidget> mounted(context);
+    ProviderContainer *container = providerContainerOf(context);
+    const PackageInfo package = container ? container->read(packageInfoProvider) : buildPackageInfo();
+    if (!mounted)
+        return readyFuture();
+    const QUrl url = feedbackMailUrl(package, QSysInfo::prettyProductName());
+    if (surface == SupportSurface::desktop) {
+        openExternalLink(mounted, QString::fromUtf8(url.toEncoded()));
+        return readyFuture();
+    }
+    const std::shared_ptr<UrlLauncher> launcher = launcherFor(context);
+    if (launcher->canLaunch(url))
+        launcher->launch(url);
+    return readyFuture();
+}
+
+QString shareAppText(SupportSurface surface)
+{
+    const QString address = surface == SupportSurface::desktop ? QString::fromUtf8(buildconfig::productSite)
+                                                               : QString::fromUtf8(buildconfig::storePageUrl);
+    return text("Check out Oratelle - an amazing teleprompter app for content creators!") + QLatin1Char('\n') + address;
+}
+
+QFuture<void> shareApp(QWidget *context, SupportSurface surface, const std::optional<QRect> &anchor)
+{
+    ProviderContainer *container = providerContainerOf(context);
+    if (!container)
+        return readyFuture();
+    const QRect origin = surface == SupportSurface::desktop ? anchor.value_or(QRect()) : QRect();
+    // The sheet's result (shared, dismissed, failed) does not matter here.
+    QFuture<void> shared = shareExportText(*container, shareAppText(surface), origin, QLatin1String(productName),
+                                           QStringLiteral("Oratelle.txt"));
+    return shared.onFailed([](const std::exception &) {});
+}
+
+void openStoreListingForRating(ProviderContainer &container)
+{
+    const QString appId = QString::fromUtf8(buildconfig::storeAppId);
+    if (container.read(storeReviewClientProvider)->openStoreListing(appId))
+        return;
+    container.read(urlLauncherProvider)->launch(QUrl(QString::fromUtf8(buildconfig::storePageUrl)));
+}
+
+void onRateUs(ProviderContainer &container)
+{
+    const std::shared_ptr<StoreReviewClient> review = container.read(storeReviewClientProvider);
+    if (review->isAvailable()) {
+        review->requestReview();
+        return;
+    }
+    openStoreListingForRating(container);
+}
+
+QString feedbackSubtitle()
+{
+    return text("Email us: ") + QString::fromUtf8(buildconfig::supportEmail);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Opens addresses in other applications (the browser, the mail client). The desktop's
+// launcher opens http and https, and mailto only when a mail handler is registered
+// (xdg-mime); tests put a fake in its place.
+#include "core/Providers.h"
+
+#include <QUrl>
+#include <memory>
+
+class UrlLauncher {
+public:
+    virtual ~UrlLauncher() = default;
+    // Whether an application is there to open the address.
+    virtual bool canLaunch(const QUrl &url) = 0;
+    // Opens the address outside the app; false when that did not work.
+    virtual bool launch(const QUrl &url) = 0;
+};
+
+class DesktopUrlLauncher final : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl &url) override;
+    bool launch(const QUrl &url) override;
+
+    // The desktop's default application for a URL scheme ("" when there is none).
+    static QString defaultHandlerFor(const QString &scheme);
+};
+
+extern const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider;

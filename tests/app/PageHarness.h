@@ -1,0 +1,103 @@
+#pragma once
+// A window with a navigator whose first page is a plain widget, the provider container attached,
+// English texts, and a URL launcher that records what it is asked to open.
+#include "core/AppLocalizations.h"
+#include "core/Providers.h"
+#include "core/UrlLauncher.h"
+#include "core/ui/MessageArea.h"
+#include "core/ui/Navigator.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include "TestWait.h"
+#include <gtest/gtest.h>
+
+class FakeUrlLauncher final : public UrlLauncher {
+public:
+    bool mailHandler = true;
+    bool launchWorks = true;
+    QList<QUrl> launched;
+    bool canLaunch(const QUrl &url) override
+    {
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String("mailto"))
+            return mailHandler;
+        return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    }
+    bool launch(const QUrl &url) override
+    {
+        launched.append(url);
+        return launchWorks && canLaunch(url);
+    }
+};
+
+struct PageHarness {
+    std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+    Navigator *navigator = nullptr;
+    QWidget *page = nullptr;
+
+    explicit PageHarness(std::vector<ProviderOverride> overrides = {},
+                         const AppLocalizations &language = EnglishLocalizations::instance())
+    {
+        overrides.push_back(urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher)));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        attachProviderContainer(&window, container.get());
+        setAppLocalizations(&window, language);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        navigator = new Navigator(&window);
+        layout->addWidget(navigator);
+        page = new QWidget;
+        page->setObjectName(QStringLiteral("harness-page"));
+        navigator->push(page, QStringLiteral("/"));
+        window.resize(900, 700);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~PageHarness()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(top))
+                delete dialog;
+        }
+        delete window.layout();
+    }
+
+    MessageArea *messages() const { return navigator->messageAreaOf(navigator->topPage()); }
+    QString message() const
+    {
+        MessageArea *area = MessageArea::of(page);
+        return area ? area->currentText() : QString();
+    }
+    // The visible dialog with this key, if any.
+    static QDialog *dialog(const QString &key)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == key && top->isVisible())
+                return qobject_cast<QDialog *>(top);
+        }
+        return nullptr;
+    }
+    static void click(QDialog *dialog, const QString &key)
+    {
+        auto *button = dialog ? dialog->findChild<QPushButton *>(key) : nullptr;
+        ASSERT_NE(button, nullptr) << key.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void saveShot(QWidget *widget, const QString &name)
+    {
+        QDir().mkpath(screenshotDir());
+        EXPECT_TRUE(widget->grab().save(screenshotDir() + QLatin1Char('/') + name));
+    }
+    static QString screenshotDir()
+    {
+        const QByteArray binary = qgetenv("ORATELLE_BINARY_DIR");
+        return (binary.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(binary)) + QStringLiteral("/screenshots");
+    }
+};
