@@ -725,6 +725,61 @@
     </message>
 </context>
 <context>
+    <name>PersonalInformationPage</name>
+    <message>
+        <source>Collected / Shared Personal Information</source>
+        <translation>収集/共有する個人情報の一覧</translation>
+    </message>
+    <message>
+        <source>The lists below only cover information that this build may actually collect or share;</source>
+        <translation>以下は、このビルドで実際に収集または共有される情報のみを示します;</translation>
+    </message>
+    <message>
+        <source>Collected personal information</source>
+        <translation>収集する個人情報の一覧</translation>
+    </message>
+    <message>
+        <source>Scripts, titles, descriptions, tags, imported/exported files, and local app settings are stored on your device by default.</source>
+        <translation>原稿、タイトル、説明、タグ、インポート / エクスポートしたファイル、ローカルのアプリ設定は、既定で端末に保存されます。</translation>
+    </message>
+    <message>
+        <source>Account details such as your sign-in email, user ID, and authorization status are used for sign-in, authentication, and account management.</source>
+        <translation>サインイン用メールアドレス、ユーザー ID、認可状態などのアカウント情報は、サインイン、認証、アカウント管理のために使用されます。</translation>
+    </message>
+    <message>
+        <source>Cloud-synced content and the account identifiers needed for sync are processed only when you enable cloud sync.</source>
+        <translation>クラウド同期の内容と、同期に必要なアカウント識別子は、クラウド同期を有効にした場合のみ処理されます。</translation>
+    </message>
+    <message>
+        <source>Support contact details, such as the email address and message content you send us, are used to reply to questions and requests.</source>
+        <translation>サポート連絡先情報（送信したメールアドレスや本文）は、問い合わせ対応のために使用されます。</translation>
+    </message>
+    <message>
+        <source>Device and usage information, such as app version, basic device details, and feature usage, are used for troubleshooting, statistics, and product improvement.</source>
+        <translation>アプリのバージョン、端末の基本情報、機能の利用状況などの端末・利用情報は、問題調査、統計、製品改善のために使用されます。</translation>
+    </message>
+    <message>
+        <source>Shared with third parties</source>
+        <translation>第三者と共有する個人情報の一覧</translation>
+    </message>
+    <message>
+        <source>Supabase: used for account authentication, cloud sync, and cloud data storage.</source>
+        <translation>Supabase: アカウント認証、クラウド同期、クラウドデータ保存のために使用します。</translation>
+    </message>
+    <message>
+        <source>: used for anonymous analytics, feature statistics, crash troubleshooting, and performance monitoring.</source>
+        <translation>: 匿名分析、機能統計、クラッシュ調査、性能監視のために使用します。</translation>
+    </message>
+    <message>
+        <source>Google / Apple sign-in services: used to complete third-party account authorization.</source>
+        <translation>Google / Apple サインインサービス: 第三者アカウント認証を完了するために使用します。</translation>
+    </message>
+    <message>
+        <source>We do not sell your personal information. If you use only the offline local prompting features, the related data usually stays on your device.</source>
+        <translation>私たちは個人情報を販売しません。オフラインのローカル原稿機能だけを使う場合、関連データは通常端末内に残ります。</translation>
+    </message>
+</context>
+<context>
     <name>ProgressMarker</name>
     <message>
         <source>Document progress: paragraph %1 of %2</source>
@@ -1453,6 +1508,33 @@
     </message>
 </context>
 <context>
+    <name>SupportActions</name>
+    <message>
+        <source>Unable to open the link.</source>
+        <translation>リンクを開けませんでした。</translation>
+    </message>
+    <message>
+        <source>] Feedback</source>
+        <translation>] フィードバック</translation>
+    </message>
+    <message>
+        <source>App Version</source>
+        <translation>アプリバージョン</translation>
+    </message>
+    <message>
+        <source>Platform</source>
+        <translation>プラットフォーム</translation>
+    </message>
+    <message>
+        <source>Check out Oratelle - an amazing teleprompter app for content creators!</source>
+        <translation>Oratelle をチェックしてください - クリエイター向けのすばらしいテレプロンプターアプリです!</translation>
+    </message>
+    <message>
+        <source>Email us: </source>
+        <translation>メール: </translation>
+    </message>
+</context>
+<context>
     <name>TeleprompterSession</name>
     <message>
         <source>Voice following stopped. Reopen the prompter to try again.</source>
@@ -1481,6 +1563,53 @@
     <message>
         <source>Recording ended</source>
         <translation>録画は終了しました</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateCheck</name>
+    <message>
+        <source>Unable to open the download link.</source>
+        <translation>ダウンロードリンクを開けませんでした。</translation>
+    </message>
+    <message>
+        <source>A newer build is available: </source>
+        <translation>新しいビルドがあります: </translation>
+    </message>
+    <message>
+        <source> (build </source>
+        <translation> (build </translation>
+    </message>
+    <message>
+        <source>). You can download it now or dismiss this prompt.</source>
+        <translation>)。今すぐダウンロードするか、この通知を閉じてください。</translation>
+    </message>
+    <message>
+        <source>Update Available</source>
+        <translation>更新があります</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>後で</translation>
+    </message>
+    <message>
+        <source>Direct Download</source>
+        <translation>直接ダウンロード</translation>
+    </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>ダウンロードページを開く</translation>
+    </message>
+    <message>
+        <source>Network unavailable. Please check your connection and try again.</source>
+        <translation>ネットワークが利用できません。接続を確認して再試行してください。</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>エラー: </translation>
+    </message>
+    <message>
+        <source>You&apos;re already on the latest version.</source>
+        <translation>すでに最新バージョンです。</translation>
     </message>
 </context>
 </TS>

@@ -725,6 +725,61 @@
     </message>
 </context>
 <context>
+    <name>PersonalInformationPage</name>
+    <message>
+        <source>Collected / Shared Personal Information</source>
+        <translation>收集/共享个人信息清单</translation>
+    </message>
+    <message>
+        <source>The lists below only cover information that this build may actually collect or share;</source>
+        <translation>以下内容仅列出当前版本实际会收集或共享的信息；</translation>
+    </message>
+    <message>
+        <source>Collected personal information</source>
+        <translation>已收集个人信息清单</translation>
+    </message>
+    <message>
+        <source>Scripts, titles, descriptions, tags, imported/exported files, and local app settings are stored on your device by default.</source>
+        <translation>脚本、标题、描述、标签、导入 / 导出文件和本地应用设置默认保存在你的设备上。</translation>
+    </message>
+    <message>
+        <source>Account details such as your sign-in email, user ID, and authorization status are used for sign-in, authentication, and account management.</source>
+        <translation>账号信息（如登录邮箱、用户 ID 和授权状态）用于登录、身份验证和账号管理。</translation>
+    </message>
+    <message>
+        <source>Cloud-synced content and the account identifiers needed for sync are processed only when you enable cloud sync.</source>
+        <translation>云同步内容和同步所需的账户标识符，仅在你主动开启云同步时处理。</translation>
+    </message>
+    <message>
+        <source>Support contact details, such as the email address and message content you send us, are used to reply to questions and requests.</source>
+        <translation>支持联系信息（如你发送邮件时提供的邮箱地址和邮件内容）用于回复问题与处理请求。</translation>
+    </message>
+    <message>
+        <source>Device and usage information, such as app version, basic device details, and feature usage, are used for troubleshooting, statistics, and product improvement.</source>
+        <translation>设备与使用信息（如应用版本、基础设备信息和功能使用情况）用于故障排查、统计和产品改进。</translation>
+    </message>
+    <message>
+        <source>Shared with third parties</source>
+        <translation>与第三方共享个人信息清单</translation>
+    </message>
+    <message>
+        <source>Supabase: used for account authentication, cloud sync, and cloud data storage.</source>
+        <translation>Supabase：用于账号认证、云同步和云端数据存储。</translation>
+    </message>
+    <message>
+        <source>: used for anonymous analytics, feature statistics, crash troubleshooting, and performance monitoring.</source>
+        <translation>：用于匿名分析、功能统计、崩溃排查和性能监测。</translation>
+    </message>
+    <message>
+        <source>Google / Apple sign-in services: used to complete third-party account authorization.</source>
+        <translation>Google / Apple 登录服务：用于完成第三方账号授权登录。</translation>
+    </message>
+    <message>
+        <source>We do not sell your personal information. If you use only the offline local prompting features, the related data usually stays on your device.</source>
+        <translation>我们不会出售你的个人信息。若你只离线使用本地提词功能，相关数据通常会保留在设备内。</translation>
+    </message>
+</context>
+<context>
     <name>ProgressMarker</name>
     <message>
         <source>Document progress: paragraph %1 of %2</source>
@@ -1453,6 +1508,33 @@
     </message>
 </context>
 <context>
+    <name>SupportActions</name>
+    <message>
+        <source>Unable to open the link.</source>
+        <translation>无法打开链接。</translation>
+    </message>
+    <message>
+        <source>] Feedback</source>
+        <translation>] 反馈</translation>
+    </message>
+    <message>
+        <source>App Version</source>
+        <translation>应用版本</translation>
+    </message>
+    <message>
+        <source>Platform</source>
+        <translation>系统信息</translation>
+    </message>
+    <message>
+        <source>Check out Oratelle - an amazing teleprompter app for content creators!</source>
+        <translation>推荐一款超好用的提词器 App - Oratelle！内容创作者必备工具。</translation>
+    </message>
+    <message>
+        <source>Email us: </source>
+        <translation>发邮件给我们: </translation>
+    </message>
+</context>
+<context>
     <name>TeleprompterSession</name>
     <message>
         <source>Voice following stopped. Reopen the prompter to try again.</source>
@@ -1481,6 +1563,53 @@
     <message>
         <source>Recording ended</source>
         <translation>录像已结束</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateCheck</name>
+    <message>
+        <source>Unable to open the download link.</source>
+        <translation>无法打开下载链接</translation>
+    </message>
+    <message>
+        <source>A newer build is available: </source>
+        <translation>检测到新版本 </translation>
+    </message>
+    <message>
+        <source> (build </source>
+        <translation>（构建 </translation>
+    </message>
+    <message>
+        <source>). You can download it now or dismiss this prompt.</source>
+        <translation>），你可以现在下载，也可以稍后处理。</translation>
+    </message>
+    <message>
+        <source>Update Available</source>
+        <translation>发现新版本</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>稍后</translation>
+    </message>
+    <message>
+        <source>Direct Download</source>
+        <translation>直接下载</translation>
+    </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>打开下载页</translation>
+    </message>
+    <message>
+        <source>Network unavailable. Please check your connection and try again.</source>
+        <translation>网络不可用，请检查连接后重试</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>错误: </translation>
+    </message>
+    <message>
+        <source>You&apos;re already on the latest version.</source>
+        <translation>当前已经是最新版本</translation>
     </message>
 </context>
 </TS>

@@ -725,6 +725,61 @@
     </message>
 </context>
 <context>
+    <name>PersonalInformationPage</name>
+    <message>
+        <source>Collected / Shared Personal Information</source>
+        <translation>收集/共享個人資訊清單</translation>
+    </message>
+    <message>
+        <source>The lists below only cover information that this build may actually collect or share;</source>
+        <translation>以下內容僅列出目前版本實際會收集或共享的資訊；</translation>
+    </message>
+    <message>
+        <source>Collected personal information</source>
+        <translation>已收集個人資訊清單</translation>
+    </message>
+    <message>
+        <source>Scripts, titles, descriptions, tags, imported/exported files, and local app settings are stored on your device by default.</source>
+        <translation>稿件、標題、描述、標籤、匯入 / 匯出檔案與本機應用設定預設儲存在您的裝置上。</translation>
+    </message>
+    <message>
+        <source>Account details such as your sign-in email, user ID, and authorization status are used for sign-in, authentication, and account management.</source>
+        <translation>帳號資訊（如登入電子郵件、使用者 ID 與授權狀態）用於登入、身分驗證與帳號管理。</translation>
+    </message>
+    <message>
+        <source>Cloud-synced content and the account identifiers needed for sync are processed only when you enable cloud sync.</source>
+        <translation>雲端同步內容與同步所需的帳號識別碼，僅在您主動開啟雲端同步時處理。</translation>
+    </message>
+    <message>
+        <source>Support contact details, such as the email address and message content you send us, are used to reply to questions and requests.</source>
+        <translation>支援聯絡資訊（如您寄信時提供的電子郵件地址與郵件內容）用於回覆問題與處理請求。</translation>
+    </message>
+    <message>
+        <source>Device and usage information, such as app version, basic device details, and feature usage, are used for troubleshooting, statistics, and product improvement.</source>
+        <translation>裝置與使用資訊（如 App 版本、基本裝置資訊與功能使用情況）用於疑難排解、統計與產品改進。</translation>
+    </message>
+    <message>
+        <source>Shared with third parties</source>
+        <translation>與第三方共享個人資訊清單</translation>
+    </message>
+    <message>
+        <source>Supabase: used for account authentication, cloud sync, and cloud data storage.</source>
+        <translation>Supabase：用於帳號驗證、雲端同步與雲端資料儲存。</translation>
+    </message>
+    <message>
+        <source>: used for anonymous analytics, feature statistics, crash troubleshooting, and performance monitoring.</source>
+        <translation>：用於匿名分析、功能統計、當機排查與效能監測。</translation>
+    </message>
+    <message>
+        <source>Google / Apple sign-in services: used to complete third-party account authorization.</source>
+        <translation>Google / Apple 登入服務：用於完成第三方帳號授權登入。</translation>
+    </message>
+    <message>
+        <source>We do not sell your personal information. If you use only the offline local prompting features, the related data usually stays on your device.</source>
+        <translation>我們不會出售您的個人資訊。若您僅離線使用本機提詞功能，相關資料通常會保留在裝置內。</translation>
+    </message>
+</context>
+<context>
     <name>ProgressMarker</name>
     <message>
         <source>Document progress: paragraph %1 of %2</source>
@@ -1453,6 +1508,33 @@
     </message>
 </context>
 <context>
+    <name>SupportActions</name>
+    <message>
+        <source>Unable to open the link.</source>
+        <translation>無法開啟連結。</translation>
+    </message>
+    <message>
+        <source>] Feedback</source>
+        <translation>] 回饋</translation>
+    </message>
+    <message>
+        <source>App Version</source>
+        <translation>應用版本</translation>
+    </message>
+    <message>
+        <source>Platform</source>
+        <translation>系統信息</translation>
+    </message>
+    <message>
+        <source>Check out Oratelle - an amazing teleprompter app for content creators!</source>
+        <translation>推薦一款超好用的提詞器 App - Oratelle！內容創作者必備工具。</translation>
+    </message>
+    <message>
+        <source>Email us: </source>
+        <translation>發郵件給我們: </translation>
+    </message>
+</context>
+<context>
     <name>TeleprompterSession</name>
     <message>
         <source>Voice following stopped. Reopen the prompter to try again.</source>
@@ -1481,6 +1563,53 @@
     <message>
         <source>Recording ended</source>
         <translation>錄影已結束</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateCheck</name>
+    <message>
+        <source>Unable to open the download link.</source>
+        <translation>無法打開下載連結</translation>
+    </message>
+    <message>
+        <source>A newer build is available: </source>
+        <translation>檢測到新版本 </translation>
+    </message>
+    <message>
+        <source> (build </source>
+        <translation>（構建 </translation>
+    </message>
+    <message>
+        <source>). You can download it now or dismiss this prompt.</source>
+        <translation>），你可以現在下載，也可以稍後處理。</translation>
+    </message>
+    <message>
+        <source>Update Available</source>
+        <translation>發現新版本</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>稍後</translation>
+    </message>
+    <message>
+        <source>Direct Download</source>
+        <translation>直接下載</translation>
+    </message>
+    <message>
+        <source>Open Download Page</source>
+        <translation>打開下載頁</translation>
+    </message>
+    <message>
+        <source>Network unavailable. Please check your connection and try again.</source>
+        <translation>網路不可用，請檢查連線後重試</translation>
+    </message>
+    <message>
+        <source>Error: </source>
+        <translation>錯誤: </translation>
+    </message>
+    <message>
+        <source>You&apos;re already on the latest version.</source>
+        <translation>目前已經是最新版本</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "app/ui/PersonalInformationPage.h"
 
+#include "app/ui/CenteredColumn.h"
 #include "app/ui/PageAppBar.h"
 #include "core/BuildConfig.h"
 #include "core/ui/AppTheme.h"
@@ -77,17 +78,8 @@ PersonalInformationPage::PersonalInformationPage(QWidget *parent) : QWidget(pare
     scroll->setObjectName(QStringLiteral("personal-information-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto *viewport = new QWidget(scroll);
-    auto *outer = new QHBoxLayout(viewport);
-    outer->setContentsMargins(16, 16, 16, 16);
-    auto *column = new QWidget(viewport);
-    column->setMaximumWidth(contentMaxWidth);
-    outer->addStretch();
-    outer->addWidget(column, 1);
-    outer->addStretch();
-    auto *content = new QVBoxLayout(column);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(0);
+    auto *column = new CenteredColumn(contentMaxWidth, 16, scroll);
+    QVBoxLayout *content = column->column();
 
     m_intro = wrappedLabel(column, 1.1);
     m_intro->setObjectName(QStringLiteral("personal-information-intro"));
@@ -103,7 +95,7 @@ PersonalInformationPage::PersonalInformationPage(QWidget *parent) : QWidget(pare
     content->addWidget(m_note);
     content->addStretch();
 
-    scroll->setWidget(viewport);
+    scroll->setWidget(column);
     layout->addWidget(scroll, 1);
     retranslate();
 }

@@ -78,7 +78,7 @@ void openExternalLink(QWidget *context, const QString &address)
         opened = false;
     }
     if (!opened && area)
-        area->showMessage(text("Unable to open the link."));
+        area->showMessage(text(QT_TRANSLATE_NOOP("SupportActions", "Unable to open the link.")));
 }
 
 QByteArray encodeUriComponent(const QString &value)
@@ -88,9 +88,9 @@ QByteArray encodeUriComponent(const QString &value)
 
 QUrl feedbackMailUrl(const PackageInfo &package, const QString &platformVersion, const QString &supportEmail)
 {
-    const QString subject = QLatin1Char('[') + QLatin1String(productName) + text("] Feedback");
-    const QString body = QStringLiteral("\n\n---\n") + text("App Version") + QStringLiteral(": ") + package.version +
-                         QStringLiteral(" (") + package.buildNumber + QStringLiteral(")\n") + text("Platform") +
+    const QString subject = QLatin1Char('[') + QLatin1String(productName) + text(QT_TRANSLATE_NOOP("SupportActions", "] Feedback"));
+    const QString body = QStringLiteral("\n\n---\n") + text(QT_TRANSLATE_NOOP("SupportActions", "App Version")) + QStringLiteral(": ") + package.version +
+                         QStringLiteral(" (") + package.buildNumber + QStringLiteral(")\n") + text(QT_TRANSLATE_NOOP("SupportActions", "Platform")) +
                          QStringLiteral(": linux ") + platformVersion;
     const QByteArray address = "mailto:" + configured(supportEmail, buildconfig::supportEmail).toUtf8() +
                                "?subject=" + encodeUriComponent(subject) + "&body=" + encodeUriComponent(body);
@@ -119,7 +119,7 @@ QString shareAppText(SupportSurface surface)
 {
     const QString address = surface == SupportSurface::desktop ? QString::fromUtf8(buildconfig::productSite)
                                                                : QString::fromUtf8(buildconfig::storePageUrl);
-    return text("Check out Oratelle - an amazing teleprompter app for content creators!") + QLatin1Char('\n') + address;
+    return text(QT_TRANSLATE_NOOP("SupportActions", "Check out Oratelle - an amazing teleprompter app for content creators!")) + QLatin1Char('\n') + address;
 }
 
 QFuture<void> shareApp(QWidget *context, SupportSurface surface, const std::optional<QRect> &anchor)
@@ -154,5 +154,5 @@ void onRateUs(ProviderContainer &container)
 
 QString feedbackSubtitle()
 {
-    return text("Email us: ") + QString::fromUtf8(buildconfig::supportEmail);
+    return text(QT_TRANSLATE_NOOP("SupportActions", "Email us: ")) + QString::fromUtf8(buildconfig::supportEmail);
 }

@@ -24,7 +24,7 @@ QString text(const char *source)
 
 QString linkFailureText()
 {
-    return text("Unable to open the download link.");
+    return text(QT_TRANSLATE_NOOP("UpdateCheck", "Unable to open the download link."));
 }
 
 // The checker over the initialised backend client; throws when start-up has not set it up.
@@ -49,13 +49,13 @@ void showMessage(const QPointer<MessageArea> &area, const QString &message)
 
 QString updateDialogBody(const AppRelease &release)
 {
-    return text("A newer build is available: ") + release.version + text(" (build ") +
-           QString::number(release.buildNumber) + text("). You can download it now or dismiss this prompt.");
+    return text(QT_TRANSLATE_NOOP("UpdateCheck", "A newer build is available: ")) + release.version + text(QT_TRANSLATE_NOOP("UpdateCheck", " (build ")) +
+           QString::number(release.buildNumber) + text(QT_TRANSLATE_NOOP("UpdateCheck", "). You can download it now or dismiss this prompt."));
 }
 
 QFuture<void> showUpdateDialog(QWidget *context, const AppRelease &release)
 {
-    auto *dialog = new ActionDialog(context, QStringLiteral("update-dialog"), text("Update Available"));
+    auto *dialog = new ActionDialog(context, QStringLiteral("update-dialog"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Update Available")));
     dialog->addText(updateDialogBody(release), QStringLiteral("update-dialog-body"));
     const QString notes = release.releaseNotes.trimmed();
     if (!notes.isEmpty()) {
@@ -69,11 +69,11 @@ QFuture<void> showUpdateDialog(QWidget *context, const AppRelease &release)
         if (guard)
             openDownloadLink(origin ? origin.data() : guard.data(), address);
     };
-    dialog->addAction(QStringLiteral("update-dialog-later"), text("Later"), ActionDialog::Style::text,
+    dialog->addAction(QStringLiteral("update-dialog-later"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Later")), ActionDialog::Style::text,
                       [guard] { if (guard) guard->accept(); });
-    dialog->addAction(QStringLiteral("update-dialog-direct-download"), text("Direct Download"),
+    dialog->addAction(QStringLiteral("update-dialog-direct-download"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Direct Download")),
                       ActionDialog::Style::text, [open, release] { open(release.artifactUrl); });
-    dialog->addAction(QStringLiteral("update-dialog-open-page"), text("Open Download Page"), ActionDialog::Style::filled,
+    dialog->addAction(QStringLiteral("update-dialog-open-page"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Open Download Page")), ActionDialog::Style::filled,
                       [open, release] { open(release.pageUrl.isEmpty() ? release.artifactUrl : release.pageUrl); });
     Completer<void> closed;
     QObject::connect(dialog, &QDialog::finished, dialog, [closed]() mutable { closed.complete(); });
@@ -120,14 +120,14 @@ QFuture<void> checkForUpdatesManually(QWidget *context)
         if (!mounted)
             co_return;
         showMessage(area, isNetworkError(failure)
-                              ? text("Network unavailable. Please check your connection and try again.")
-                              : text("Error: ") + errorText(failure));
+                              ? text(QT_TRANSLATE_NOOP("UpdateCheck", "Network unavailable. Please check your connection and try again."))
+                              : text(QT_TRANSLATE_NOOP("UpdateCheck", "Error: ")) + errorText(failure));
         co_return;
     }
     if (!mounted)
         co_return;
     if (!release) {
-        showMessage(area, text("You're already on the latest version."));
+        showMessage(area, text(QT_TRANSLATE_NOOP("UpdateCheck", "You're already on the latest version.")));
         co_return;
     }
     co_await showUpdateDialog(mounted, *release);
