@@ -1365,6 +1365,321 @@
     </message>
 </context>
 <context>
+    <name>SettingsDialogs</name>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Theme Mode</source>
+        <translation>テーマモード</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Auto-select based on system language or the current script</source>
+        <translation>システム言語または現在の台本に基づいて自動選択</translation>
+    </message>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>音声認識言語</translation>
+    </message>
+    <message>
+        <source>Recording Quality</source>
+        <translation>録画品質</translation>
+    </message>
+    <message>
+        <source>Enable Cloud Sync</source>
+        <translation>クラウド同期を有効にする</translation>
+    </message>
+    <message>
+        <source>By enabling cloud sync, your scripts will be encrypted and stored on our servers.</source>
+        <translation>クラウド同期を有効にすると、台本は暗号化されて当社のサーバーに保存されます。</translation>
+    </message>
+    <message>
+        <source>We will NOT share your data with third parties.</source>
+        <translation>お客様のデータを第三者と共有することはありません。</translation>
+    </message>
+    <message>
+        <source>You can delete all cloud data at any time from Settings.</source>
+        <translation>設定からいつでもすべてのクラウドデータを削除できます。</translation>
+    </message>
+    <message>
+        <source>View Privacy Policy</source>
+        <translation>プライバシーポリシーを見る</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Enable</source>
+        <translation>同意して有効にする</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>クラウドデータを削除</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all your cloud data? This action cannot be undone.</source>
+        <translation>すべてのクラウドデータを削除してもよろしいですか？この操作は元に戻せません。</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>設定をリセット</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to reset all settings?</source>
+        <translation>すべての設定をリセットしてもよろしいですか？</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>リセット</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLabels</name>
+    <message>
+        <source>Follow System</source>
+        <translation>システムに従う</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中国語</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁体字中国語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Auto (Not detected, using: </source>
+        <translation>自動（未検出のため </translation>
+    </message>
+    <message>
+        <source>)</source>
+        <comment>closes the not-detected form</comment>
+        <translation> を使用）</translation>
+    </message>
+    <message>
+        <source>Auto (Current script: </source>
+        <translation>自動（現在の台本: </translation>
+    </message>
+    <message>
+        <source>)</source>
+        <comment>closes the current-script form</comment>
+        <translation>）</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>システム既定</translation>
+    </message>
+    <message>
+        <source>Light Mode</source>
+        <translation>ライトモード</translation>
+    </message>
+    <message>
+        <source>Dark Mode</source>
+        <translation>ダークモード</translation>
+    </message>
+    <message>
+        <source>Smallest files with the broadest device compatibility.</source>
+        <translation>ファイルが最も小さく、対応端末が最も広い設定です。</translation>
+    </message>
+    <message>
+        <source>Safer default for most devices and front cameras.</source>
+        <translation>ほとんどの端末とフロントカメラで安心して使える既定値です。</translation>
+    </message>
+    <message>
+        <source>Higher resolution with a more balanced stability tradeoff.</source>
+        <translation>高解像度と安定性のバランスを取った設定です。</translation>
+    </message>
+    <message>
+        <source>Up to 4K 60Hz. Falls back automatically if the device cannot keep up.</source>
+        <translation>最大 4K 60Hz。端末が追いつかない場合は自動的に下げます。</translation>
+    </message>
+    <message>
+        <source>Recommended: records at the highest quality available and falls back automatically when needed.</source>
+        <translation>おすすめ: 利用できる最高の録画仕様を優先し、必要に応じて自動的に下げます。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>設定をリセット</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>アカウント</translation>
+    </message>
+    <message>
+        <source>Recent Recordings</source>
+        <translation>最近の録画</translation>
+    </message>
+    <message>
+        <source>View recent videos and save status</source>
+        <translation>最近の動画と保存状況を表示</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>表示</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>文字サイズ</translation>
+    </message>
+    <message>
+        <source>Line Height</source>
+        <translation>行間</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>外観</translation>
+    </message>
+    <message>
+        <source>Theme Mode</source>
+        <translation>テーマモード</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Speech</source>
+        <translation>音声</translation>
+    </message>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>音声認識言語</translation>
+    </message>
+    <message>
+        <source>Teleprompter Playback</source>
+        <translation>テレプロンプター再生</translation>
+    </message>
+    <message>
+        <source>Keep screen on while listening</source>
+        <translation>聞き取り中は画面をオンに保つ</translation>
+    </message>
+    <message>
+        <source>Prevent the screen from sleeping during listening</source>
+        <translation>聞き取り中に画面がスリープしないようにします</translation>
+    </message>
+    <message>
+        <source>Recording Quality</source>
+        <translation>録画品質</translation>
+    </message>
+    <message>
+        <source>Advanced Audio Processing</source>
+        <translation>高度な音声処理</translation>
+    </message>
+    <message>
+        <source>Optional audio tuning for specific devices or environments.</source>
+        <translation>特定の端末や環境向けのオプションの音声調整です。</translation>
+    </message>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>エコーキャンセル</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>スピーカー再生、会議アプリ、反響のある環境で役立ちます。追従が遅くなる、単語を取りこぼす、不安定になる場合はオフに戻してください。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>ノイズ抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>会議室、エアコン使用時、背景ノイズが目立つ環境で役立ちます。静かな部屋では通常不要です。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自動ゲイン</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>話す距離が大きく変わる場合に役立ちます。近づいたり離れたりすると追従速度がばらつく、認識が不安定になる場合に試してください。</translation>
+    </message>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>クラウド同期</translation>
+    </message>
+    <message>
+        <source>Sync your scripts across devices</source>
+        <translation>台本を端末間で同期します</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>クラウドデータを削除</translation>
+    </message>
+    <message>
+        <source>Remove all your data from our servers</source>
+        <translation>サーバー上のすべてのデータを削除します</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>サポート</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>フィードバックを送信</translation>
+    </message>
+    <message>
+        <source>Share with Friends</source>
+        <translation>友達に共有</translation>
+    </message>
+    <message>
+        <source>Recommend Oratelle to others</source>
+        <translation>Oratelle を他の人にもおすすめする</translation>
+    </message>
+    <message>
+        <source>Rate Us</source>
+        <translation>評価する</translation>
+    </message>
+    <message>
+        <source>Leave a review on the store</source>
+        <translation>ストアでレビューを書く</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>情報</translation>
+    </message>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>あなたの声に合わせて進む音声追従型テレプロンプター</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>プライバシーポリシー</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>利用規約</translation>
+    </message>
+</context>
+<context>
     <name>SettingsSection</name>
     <message>
         <source>Account</source>

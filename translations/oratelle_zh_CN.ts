@@ -1365,6 +1365,321 @@
     </message>
 </context>
 <context>
+    <name>SettingsDialogs</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Theme Mode</source>
+        <translation>主题模式</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Auto-select based on system language or the current script</source>
+        <translation>根据系统语言或当前文稿自动选择</translation>
+    </message>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>语音识别语言</translation>
+    </message>
+    <message>
+        <source>Recording Quality</source>
+        <translation>录制画质</translation>
+    </message>
+    <message>
+        <source>Enable Cloud Sync</source>
+        <translation>开启云同步</translation>
+    </message>
+    <message>
+        <source>By enabling cloud sync, your scripts will be encrypted and stored on our servers.</source>
+        <translation>开启云同步后，你的文稿将加密存储在我们的服务器上。</translation>
+    </message>
+    <message>
+        <source>We will NOT share your data with third parties.</source>
+        <translation>我们不会与第三方共享你的数据。</translation>
+    </message>
+    <message>
+        <source>You can delete all cloud data at any time from Settings.</source>
+        <translation>你可以随时在设置中删除所有云端数据。</translation>
+    </message>
+    <message>
+        <source>View Privacy Policy</source>
+        <translation>查看隐私政策</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Enable</source>
+        <translation>同意并开启</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>删除云端数据</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all your cloud data? This action cannot be undone.</source>
+        <translation>确定要删除所有云端数据吗？此操作无法撤销。</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>重置设置</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to reset all settings?</source>
+        <translation>确定要重置所有设置吗？</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLabels</name>
+    <message>
+        <source>Follow System</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日语</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Auto (Not detected, using: </source>
+        <translation>自动（未识别，当前使用：</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <comment>closes the not-detected form</comment>
+        <translation>）</translation>
+    </message>
+    <message>
+        <source>Auto (Current script: </source>
+        <translation>自动（当前脚本：</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <comment>closes the current-script form</comment>
+        <translation>）</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>Light Mode</source>
+        <translation>亮色模式</translation>
+    </message>
+    <message>
+        <source>Dark Mode</source>
+        <translation>暗色模式</translation>
+    </message>
+    <message>
+        <source>Smallest files with the broadest device compatibility.</source>
+        <translation>文件最小，设备兼容性最广。</translation>
+    </message>
+    <message>
+        <source>Safer default for most devices and front cameras.</source>
+        <translation>适合大多数设备和前置摄像头的稳妥默认值。</translation>
+    </message>
+    <message>
+        <source>Higher resolution with a more balanced stability tradeoff.</source>
+        <translation>更高分辨率，同时兼顾稳定性。</translation>
+    </message>
+    <message>
+        <source>Up to 4K 60Hz. Falls back automatically if the device cannot keep up.</source>
+        <translation>最高 4K 60Hz。设备跟不上时自动降级。</translation>
+    </message>
+    <message>
+        <source>Recommended: records at the highest quality available and falls back automatically when needed.</source>
+        <translation>推荐：优先使用可用的最高录制规格，必要时自动降级。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>重置设置</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>账号</translation>
+    </message>
+    <message>
+        <source>Recent Recordings</source>
+        <translation>最近录制</translation>
+    </message>
+    <message>
+        <source>View recent videos and save status</source>
+        <translation>查看最近的视频及保存状态</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>显示设置</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>字体大小</translation>
+    </message>
+    <message>
+        <source>Line Height</source>
+        <translation>行高</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>外观设置</translation>
+    </message>
+    <message>
+        <source>Theme Mode</source>
+        <translation>主题模式</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Speech</source>
+        <translation>语音设置</translation>
+    </message>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>语音识别语言</translation>
+    </message>
+    <message>
+        <source>Teleprompter Playback</source>
+        <translation>提词运行</translation>
+    </message>
+    <message>
+        <source>Keep screen on while listening</source>
+        <translation>聆听时保持屏幕常亮</translation>
+    </message>
+    <message>
+        <source>Prevent the screen from sleeping during listening</source>
+        <translation>聆听期间防止屏幕休眠</translation>
+    </message>
+    <message>
+        <source>Recording Quality</source>
+        <translation>录制画质</translation>
+    </message>
+    <message>
+        <source>Advanced Audio Processing</source>
+        <translation>高级音频处理</translation>
+    </message>
+    <message>
+        <source>Optional audio tuning for specific devices or environments.</source>
+        <translation>针对特定设备或环境的可选音频调节。</translation>
+    </message>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>回声消除</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>适用于扬声器外放、会议软件或有回声的环境。若跟随变慢、漏词或不够稳定，请再关闭。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>噪声抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>适用于会议室、开空调或背景噪声明显的环境。安静的房间通常不需要。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自动增益</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>适用于说话距离变化较大的情况。若靠近或远离时跟随速度不均或识别不稳定，可以试试。</translation>
+    </message>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>云同步</translation>
+    </message>
+    <message>
+        <source>Sync your scripts across devices</source>
+        <translation>跨设备同步您的文稿</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>删除云端数据</translation>
+    </message>
+    <message>
+        <source>Remove all your data from our servers</source>
+        <translation>从服务器删除您的所有数据</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>支持</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>反馈问题</translation>
+    </message>
+    <message>
+        <source>Share with Friends</source>
+        <translation>分享给朋友们</translation>
+    </message>
+    <message>
+        <source>Recommend Oratelle to others</source>
+        <translation>把 Oratelle 推荐给朋友</translation>
+    </message>
+    <message>
+        <source>Rate Us</source>
+        <translation>给我们评分</translation>
+    </message>
+    <message>
+        <source>Leave a review on the store</source>
+        <translation>在商店留下评价</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>会听你说话的语音跟随提词器</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>使用条款</translation>
+    </message>
+</context>
+<context>
     <name>SettingsSection</name>
     <message>
         <source>Account</source>

@@ -1365,6 +1365,321 @@
     </message>
 </context>
 <context>
+    <name>SettingsDialogs</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Theme Mode</source>
+        <translation>主題模式</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Auto-select based on system language or the current script</source>
+        <translation>根據系統語言或目前文稿自動選擇</translation>
+    </message>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>語音識別語言</translation>
+    </message>
+    <message>
+        <source>Recording Quality</source>
+        <translation>錄影畫質</translation>
+    </message>
+    <message>
+        <source>Enable Cloud Sync</source>
+        <translation>開啟雲同步</translation>
+    </message>
+    <message>
+        <source>By enabling cloud sync, your scripts will be encrypted and stored on our servers.</source>
+        <translation>開啟雲同步後，你的文稿將加密儲存在我們的伺服器上。</translation>
+    </message>
+    <message>
+        <source>We will NOT share your data with third parties.</source>
+        <translation>我們不會與第三方共享你的資料。</translation>
+    </message>
+    <message>
+        <source>You can delete all cloud data at any time from Settings.</source>
+        <translation>你可以隨時在設定中刪除所有雲端資料。</translation>
+    </message>
+    <message>
+        <source>View Privacy Policy</source>
+        <translation>查看隱私政策</translation>
+    </message>
+    <message>
+        <source>Agree &amp; Enable</source>
+        <translation>同意並開啟</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>刪除雲端數據</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete all your cloud data? This action cannot be undone.</source>
+        <translation>確定要刪除所有雲端數據嗎？此操作無法撤銷。</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>重設設定</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to reset all settings?</source>
+        <translation>確定要重設所有設定嗎？</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重設</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLabels</name>
+    <message>
+        <source>Follow System</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁體中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日語</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Auto (Not detected, using: </source>
+        <translation>自動（未識別，當前使用：</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <comment>closes the not-detected form</comment>
+        <translation>）</translation>
+    </message>
+    <message>
+        <source>Auto (Current script: </source>
+        <translation>自動（當前腳本：</translation>
+    </message>
+    <message>
+        <source>)</source>
+        <comment>closes the current-script form</comment>
+        <translation>）</translation>
+    </message>
+    <message>
+        <source>System Default</source>
+        <translation>跟隨系統</translation>
+    </message>
+    <message>
+        <source>Light Mode</source>
+        <translation>淺色模式</translation>
+    </message>
+    <message>
+        <source>Dark Mode</source>
+        <translation>深色模式</translation>
+    </message>
+    <message>
+        <source>Smallest files with the broadest device compatibility.</source>
+        <translation>檔案最小，裝置相容性最廣。</translation>
+    </message>
+    <message>
+        <source>Safer default for most devices and front cameras.</source>
+        <translation>適合大多數裝置與前置鏡頭的穩妥預設值。</translation>
+    </message>
+    <message>
+        <source>Higher resolution with a more balanced stability tradeoff.</source>
+        <translation>更高解析度，同時兼顧穩定性。</translation>
+    </message>
+    <message>
+        <source>Up to 4K 60Hz. Falls back automatically if the device cannot keep up.</source>
+        <translation>最高 4K 60Hz。裝置跟不上時自動降級。</translation>
+    </message>
+    <message>
+        <source>Recommended: records at the highest quality available and falls back automatically when needed.</source>
+        <translation>推薦：優先使用可用的最高錄製規格，必要時自動降級。</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsScreen</name>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Reset Settings</source>
+        <translation>重設設定</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>Recent Recordings</source>
+        <translation>最近錄影</translation>
+    </message>
+    <message>
+        <source>View recent videos and save status</source>
+        <translation>查看最近的影片及儲存狀態</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>顯示設定</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>字體大小</translation>
+    </message>
+    <message>
+        <source>Line Height</source>
+        <translation>行高</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>外觀設定</translation>
+    </message>
+    <message>
+        <source>Theme Mode</source>
+        <translation>主題模式</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>Speech</source>
+        <translation>語音設定</translation>
+    </message>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>語音識別語言</translation>
+    </message>
+    <message>
+        <source>Teleprompter Playback</source>
+        <translation>提詞運行</translation>
+    </message>
+    <message>
+        <source>Keep screen on while listening</source>
+        <translation>聆聽時保持螢幕常亮</translation>
+    </message>
+    <message>
+        <source>Prevent the screen from sleeping during listening</source>
+        <translation>聆聽期間防止螢幕休眠</translation>
+    </message>
+    <message>
+        <source>Recording Quality</source>
+        <translation>錄影畫質</translation>
+    </message>
+    <message>
+        <source>Advanced Audio Processing</source>
+        <translation>進階音訊處理</translation>
+    </message>
+    <message>
+        <source>Optional audio tuning for specific devices or environments.</source>
+        <translation>針對特定裝置或環境的可選音訊調整。</translation>
+    </message>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>回聲消除</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>適用於揚聲器外放、會議軟體或有回聲的環境。若跟隨變慢、漏詞或不夠穩定，請再關閉。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>噪聲抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>適用於會議室、開空調或背景噪聲明顯的環境。安靜的房間通常不需要。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自動增益</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>適用於說話距離變化較大的情況。若靠近或遠離時跟隨速度不均或識別不穩定，可以試試。</translation>
+    </message>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>雲同步</translation>
+    </message>
+    <message>
+        <source>Sync your scripts across devices</source>
+        <translation>跨設備同步您的文稿</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>刪除雲端數據</translation>
+    </message>
+    <message>
+        <source>Remove all your data from our servers</source>
+        <translation>從服務器刪除您的所有數據</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>支援</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>回饋問題</translation>
+    </message>
+    <message>
+        <source>Share with Friends</source>
+        <translation>分享給朋友們</translation>
+    </message>
+    <message>
+        <source>Recommend Oratelle to others</source>
+        <translation>把 Oratelle 推薦給朋友</translation>
+    </message>
+    <message>
+        <source>Rate Us</source>
+        <translation>給我們評分</translation>
+    </message>
+    <message>
+        <source>Leave a review on the store</source>
+        <translation>在商店留下評價</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>關於</translation>
+    </message>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>會聽你說話的語音跟隨提詞器</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隱私政策</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>使用條款</translation>
+    </message>
+</context>
+<context>
     <name>SettingsSection</name>
     <message>
         <source>Account</source>
