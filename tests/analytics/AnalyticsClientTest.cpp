@@ -1,6 +1,7 @@
 // The analytics facade and our HTTP client against a local service.
 #include "AnalyticsTestSupport.h"
 
+#include "core/BuildConfig.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/ProductAnalyticsClient.h"
 #include "core/Clock.h"
@@ -97,7 +98,9 @@ TEST_F(AnalyticsClientTest, FirstOpenReachesTheServiceOncePerInstallation)
     EXPECT_EQ(events.first().value(QLatin1String("event")).toString(), QStringLiteral("app_first_open"));
     const QJsonObject properties = events.first().value(QLatin1String("properties")).toObject();
     EXPECT_EQ(properties.value(QLatin1String("app_channel")).toString(), QStringLiteral("self_host"));
-    EXPECT_EQ(properties.value(QLatin1String("app_version")).toString(), QStringLiteral("0.1.0"));
+    // Version "+" build number, as the package describes itself (0.1.0+1).
+    EXPECT_EQ(properties.value(QLatin1String("app_version")).toString(),
+              QString::fromUtf8(buildconfig::appVersion) + QLatin1Char('+') + QString::fromUtf8(buildconfig::buildNumber));
     EXPECT_FALSE(events.first().value(QLatin1String("distinct_id")).toString().isEmpty());
 }
 
