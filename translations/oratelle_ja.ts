@@ -428,14 +428,6 @@
         <source>Back</source>
         <translation>戻る</translation>
     </message>
-    <message>
-        <source>Import is not available yet</source>
-        <translation>インポートはまだ使用できません</translation>
-    </message>
-    <message>
-        <source>Export is not available yet</source>
-        <translation>エクスポートはまだ使用できません</translation>
-    </message>
 </context>
 <context>
     <name>ImportedText</name>

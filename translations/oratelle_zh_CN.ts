@@ -428,14 +428,6 @@
         <source>Back</source>
         <translation>返回</translation>
     </message>
-    <message>
-        <source>Import is not available yet</source>
-        <translation>导入功能暂不可用</translation>
-    </message>
-    <message>
-        <source>Export is not available yet</source>
-        <translation>导出功能暂不可用</translation>
-    </message>
 </context>
 <context>
     <name>ImportedText</name>

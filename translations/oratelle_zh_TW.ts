@@ -428,14 +428,6 @@
         <source>Back</source>
         <translation>返回</translation>
     </message>
-    <message>
-        <source>Import is not available yet</source>
-        <translation>匯入功能暫不可用</translation>
-    </message>
-    <message>
-        <source>Export is not available yet</source>
-        <translation>匯出功能暫不可用</translation>
-    </message>
 </context>
 <context>
     <name>ImportedText</name>

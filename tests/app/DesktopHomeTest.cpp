@@ -5,8 +5,10 @@
 #include "app/ui/HomeActions.h"
 #include "app/ui/HomePage.h"
 #include "core/AppLocalizations.h"
+#include "core/AsyncSupport.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/analytics/AnalyticsService.h"
+#include "core/ui/AppTheme.h"
 #include "core/ui/ElementKeys.h"
 #include "core/ui/Navigator.h"
 #include "library/DatabaseMaintenance.h"
@@ -14,11 +16,15 @@
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
 #include "library/SyncController.h"
+#include "library/documents/DocumentPicker.h"
+#include "library/documents/ShareSheet.h"
 #include "library/ui/ScriptStatsRow.h"
+#include "core/ui/MessageArea.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -44,6 +50,30 @@ struct NoSync final : SyncRequester {
     int calls = 0;
 };
 
+struct FakePicker final : DocumentPicker {
+    QFuture<std::optional<QStringList>> pickFile(const QStringList &) override
+    {
+        ++calls;
+        return readyFuture(path.isEmpty() ? std::optional<QStringList>() : std::optional<QStringList>(QStringList{path}));
+    }
+    QString path;
+    int calls = 0;
+};
+
+struct FakeShare final : ShareSheet {
+    QFuture<void> shareFile(const QString &path, const QRect &, const QString &) override
+    {
+        shared << path;
+        return readyFuture();
+    }
+    QFuture<void> shareText(const QString &text, const QRect &, const QString &, const QString &fileName) override
+    {
+        shared << fileName + u'\n' + text;
+        return readyFuture();
+    }
+    QStringList shared;
+};
+
 struct HomeHarness {
     QTemporaryDir dir;
     std::shared_ptr<PreferencesStore> prefs =
@@ -55,7 +85,11 @@ struct HomeHarness {
         return options;
     }()};
     std::shared_ptr<NoSync> sync = std::make_shared<NoSync>();
+    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
+    std::shared_ptr<FakeShare> share = std::make_shared<FakeShare>();
     ProviderContainer container{{
+        documentPickerProvider.overrideWithValue(std::shared_ptr<DocumentPicker>(picker)),
+        shareSheetProvider.overrideWithValue(std::shared_ptr<ShareSheet>(share)),
         sharedPreferencesProvider.overrideWithValue(prefs),
         isarServiceProvider.overrideWithValue(&service),
         syncControllerProvider.overrideWithValue(std::shared_ptr<SyncRequester>(sync)),
@@ -73,6 +107,10 @@ struct HomeHarness {
         auto actions = container.read(scriptActionsProvider);
         for (const QString &title : titles)
             actions->createScriptRecord(u"First line\n\nSecond line of "_s + title, QString(), title);
+        // The theme as the app applies it, so that the screenshots show the real styling.
+        const AppTheme theme = buildLightTheme();
+        qApp->setStyleSheet(theme.styleSheet);
+        QApplication::setPalette(theme.palette);
         setAppLocalizations(&window, EnglishLocalizations::instance());
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +124,12 @@ struct HomeHarness {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_TRUE(waitUntil([&] { return library()->model()->rowCount() == titles.size(); }));
     }
-    ~HomeHarness() { delete window.layout(); }
+    ~HomeHarness()
+    {
+        delete window.layout();
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+    }
 
     DesktopHomeShell *shell() const { return home->shell(); }
     DesktopScriptLibrary *library() const { return shell()->library(); }
@@ -109,6 +152,8 @@ struct HomeHarness {
     {
         const QString dirPath = qEnvironmentVariable("ORATELLE_BINARY_DIR") + u"/screenshots"_s;
         QDir().mkpath(dirPath);
+        // Layouts changed by the last action settle before the picture is taken.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         window.grab().save(dirPath + u'/' + name);
     }
     // Clicks the button of the next modal dialog once it shows.
@@ -221,3 +266,42 @@ TEST(DesktopHomeTest, SettingsSectionOpensFromTheMenuSlotAndEscReturns)
     EXPECT_EQ(h.shell()->section(), DesktopSection::scripts);
     EXPECT_TRUE(h.shell()->sidebar()->isVisible());
 }
+
+TEST(DesktopHomeTest, ImportOpensTheImportEditorAndExportSharesTheChosenFormat)
+{
+    HomeHarness h;
+    const QString path = h.dir.filePath(u"Notes.txt"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Hello world\n");
+    }
+    h.picker->path = path;
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-script-import"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return h.navigator->topName() == u"editor_import"_s; }));
+    EXPECT_EQ(h.find<QLineEdit>(u"desktop-editor-title"_s)->text(), u"Notes"_s);
+    EXPECT_EQ(h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText(), u"Hello world"_s);
+
+    // The editor's own Import File replaces the content with the next picked document.
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("Second text\n");
+    }
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-import"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        return h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText() == u"Second text"_s;
+    }));
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !h.rowTitles().isEmpty() && h.rowTitles().first() == u"Notes"_s; }));
+    EXPECT_EQ(h.navigator->depth(), 1);
+
+    // Export of the card's script as Markdown goes to the share sheet, then says so.
+    h.answerNextDialog(u"desktop-script-export-md"_s);
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-script-export"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !h.share->shared.isEmpty(); }));
+    EXPECT_TRUE(h.share->shared.first().startsWith(u"Notes.md\n# Notes"_s)) << h.share->shared.first().toStdString();
+    auto *messenger = h.find<MessageArea>(u"desktop-scripts-messenger"_s);
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == u"Export Successful"_s; }));
+}
+

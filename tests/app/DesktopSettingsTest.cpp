@@ -74,6 +74,8 @@ struct SettingsHarness {
     {
         const QString dirPath = qEnvironmentVariable("ORATELLE_BINARY_DIR") + u"/screenshots"_s;
         QDir().mkpath(dirPath);
+        // Layouts changed by the last action settle before the picture is taken.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         window.grab().save(dirPath + u'/' + name);
     }
 };

@@ -2,10 +2,13 @@
 
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageArea.h"
+#include "language/lexicon/LexiconAssets.h"
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,20 +26,27 @@ QString desktopSectionText(DesktopSection section)
 
 QPixmap appIconPixmap(int size)
 {
-    QPixmap pixmap(size * 2, size * 2);
+    // The application icon among the assets, "assets/icons/app_icon.png".
+    static const QImage icon(QDir(assetBaseDirectory()).filePath(u"assets/icons/app_icon.png"_s));
+    const qreal ratio = 2.0;
+    QPixmap pixmap(int(size * ratio), int(size * ratio));
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0, 0, size * 2, size * 2), size * 0.45, size * 0.45);
-    QLinearGradient gradient(0, 0, size * 2, size * 2);
-    gradient.setColorAt(0, QColor(0x2C, 0x6B, 0xED));
-    gradient.setColorAt(1, QColor(0x6A, 0x3D, 0xE8));
-    painter.fillPath(path, gradient);
-    painter.setPen(QPen(Qt::white, size * 0.22));
-    painter.drawEllipse(QRectF(size * 0.5, size * 0.5, size, size));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!icon.isNull()) {
+        painter.drawImage(pixmap.rect(), icon);
+    } else {
+        // Without the assets (a broken installation): the icon's tile alone.
+        QPainterPath path;
+        path.addRoundedRect(QRectF(pixmap.rect()), size * 0.45, size * 0.45);
+        QLinearGradient gradient(0, 0, size * ratio, size * ratio);
+        gradient.setColorAt(0, QColor(0x2C, 0x6B, 0xED));
+        gradient.setColorAt(1, QColor(0x6A, 0x3D, 0xE8));
+        painter.fillPath(path, gradient);
+    }
     painter.end();
-    pixmap.setDevicePixelRatio(2.0);
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
@@ -59,11 +69,11 @@ DesktopHomeShell::DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopS
     sideColumn->setContentsMargins(0, 0, 0, 0);
     sideColumn->setSpacing(0);
     m_header = new QWidget(m_sidebar);
-    auto *header = new QBoxLayout(QBoxLayout::LeftToRight, m_header);
-    header->setContentsMargins(14, 12, 8, 8);
+    m_header->setObjectName(u"desktop-sidebar-header"_s);
     m_brandIcon = new QLabel(m_header);
     m_brandIcon->setObjectName(u"desktop-brand-icon"_s);
-    m_brandIcon->setPixmap(appIconPixmap(28));
+    m_brandIcon->setPixmap(appIconPixmap(brandIconSize));
+    m_brandIcon->setFixedSize(brandIconSize, brandIconSize);
     m_brandName = new QLabel(u"Oratelle"_s, m_header);
     QFont brandFont = m_brandName->font();
     brandFont.setWeight(QFont::Bold);
@@ -72,9 +82,6 @@ DesktopHomeShell::DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopS
     m_toggle = new QToolButton(m_header);
     m_toggle->setObjectName(u"desktop-sidebar-toggle"_s);
     m_toggle->setAutoRaise(true);
-    header->addWidget(m_brandIcon, 0, Qt::AlignCenter);
-    header->addWidget(m_brandName, 1);
-    header->addWidget(m_toggle, 0, Qt::AlignCenter);
     connect(m_toggle, &QToolButton::clicked, this, [this] { setSidebarCollapsed(!m_collapsed); });
     sideColumn->addWidget(m_header);
 
@@ -165,10 +172,28 @@ void DesktopHomeShell::setSidebarCollapsed(bool collapsed)
 void DesktopHomeShell::applyCollapsed()
 {
     m_sidebar->setFixedWidth(m_collapsed ? collapsedSidebarWidth : sidebarWidth);
-    auto *header = static_cast<QBoxLayout *>(m_header->layout());
-    header->setDirection(m_collapsed ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    header->setContentsMargins(m_collapsed ? 8 : 14, 12, 8, 8);
+    // Expanded: icon, name and chevron on one line. Collapsed: the icon above a small chevron,
+    // both centred in the narrow sidebar.
+    delete m_header->layout();
+    QBoxLayout *header = nullptr;
+    if (m_collapsed) {
+        header = new QVBoxLayout(m_header);
+        header->setContentsMargins(0, 12, 0, 4);
+        header->setSpacing(4);
+        header->addWidget(m_brandIcon, 0, Qt::AlignHCenter);
+        header->addWidget(m_toggle, 0, Qt::AlignHCenter);
+    } else {
+        header = new QHBoxLayout(m_header);
+        header->setContentsMargins(14, 12, 8, 8);
+        header->setSpacing(8);
+        header->addWidget(m_brandIcon, 0, Qt::AlignVCenter);
+        header->addWidget(m_brandName, 1);
+        header->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    }
     m_brandName->setVisible(!m_collapsed);
+    // The sidebar's column takes the header's new height.
+    m_header->updateGeometry();
+    m_toggle->setIconSize(m_collapsed ? QSize(16, 16) : QSize(20, 20));
     m_brandIcon->setToolTip(m_collapsed ? u"Oratelle"_s : QString());
     m_library->setCompact(m_collapsed);
     retranslate();

@@ -25,6 +25,7 @@ class DesktopHomeShell : public QWidget {
 public:
     static constexpr int sidebarWidth = 240;
     static constexpr int collapsedSidebarWidth = 76;
+    static constexpr int brandIconSize = 28;
 
     // contentMatches: the ids of scripts whose text holds a query (asked only for a non-empty one).
     DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions,

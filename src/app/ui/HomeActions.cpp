@@ -9,7 +9,12 @@
 #include "core/StateError.h"
 #include "library/ScriptProviders.h"
 #include "library/ScriptRepository.h"
+#include "library/documents/ImportedTextFlow.h"
+#include "library/documents/ScriptExport.h"
+#include "library/ui/CallingScreen.h"
+#include "library/ui/ExportFormatDialog.h"
 #include "library/ui/ScriptEditorScreen.h"
+#include "app/ImportGate.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -204,13 +209,20 @@ void HomeActions::confirmAndDeleteScript(QWidget *context, const OraScript &scri
 
 void HomeActions::importDocumentFromPicker(QWidget *context)
 {
-    // The document import arrives with the documents work; until then the home says so.
-    if (auto *messages = context ? MessageArea::of(context) : nullptr)
-        messages->showMessage(QCoreApplication::translate("HomeActions", "Import is not available yet"));
+    if (!context)
+        return;
+    ::importDocumentFromPicker(callingScreenOf(context, m_container), newImportedTextFlow(m_container));
 }
 
-void HomeActions::exportScript(QWidget *context, const OraScript &, std::optional<QRect>)
+void HomeActions::exportScript(QWidget *context, const OraScript &script, std::optional<QRect> origin)
 {
-    if (auto *messages = context ? MessageArea::of(context) : nullptr)
-        messages->showMessage(QCoreApplication::translate("HomeActions", "Export is not available yet"));
+    if (!context)
+        return;
+    // The screen is captured before the chooser, so the outcome still shows after it closed.
+    const CallingScreen screen = callingScreenOf(context, m_container);
+    whenFinished(exportFormatDialog(context), [screen, script, origin](QFuture<std::optional<ExportFormat>> chosen) {
+        const std::optional<ExportFormat> format = chosen.result();
+        if (format && screen.isShown())
+            ::exportScript(screen, script, *format, origin.value_or(QRect()));
+    });
 }

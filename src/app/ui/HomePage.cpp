@@ -14,6 +14,7 @@
 #include "library/AppDatabase.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
+#include "library/ScriptSearchIndex.h"
 #include "library/ScriptRepository.h"
 #include "settings/SettingsStore.h"
 
@@ -86,14 +87,23 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
             return std::nullopt;
         }
     };
-    auto contentMatches = [&container](const QString &query) -> QSet<qint64> {
-        try {
-            return ScriptCollection::readActiveIdsMatching(
-                container.read(scriptRepositoryProvider)->database()->connection(), query);
-        } catch (const std::exception &error) {
-            logWarning(u"Searching the scripts failed: "_s + QString::fromUtf8(error.what()));
-            return {};
+    // Text matches come from lower-cased copies kept per script and updatedAt, read once.
+    auto searchIndex = std::make_shared<ScriptSearchIndex>();
+    auto contentMatches = [&container, searchIndex](const QString &query) -> QSet<qint64> {
+        const ScriptListState scripts = container.read(scriptsProvider);
+        if (const QList<ScriptSummary> *list = scripts.valueOrNull()) {
+            searchIndex->update(*list, [&container](qint64 id) -> std::optional<QString> {
+                try {
+                    if (const std::optional<OraScript> script =
+                            container.read(scriptRepositoryProvider)->findActiveScript(id))
+                        return script->content;
+                } catch (const std::exception &error) {
+                    logWarning(u"Searching the scripts failed: "_s + QString::fromUtf8(error.what()));
+                }
+                return std::nullopt;
+            });
         }
+        return searchIndex->matches(query);
     };
     auto *settingsPage = new DesktopSettingsPage(container, [self] {
         if (self)

@@ -5,6 +5,7 @@
 #include "app/ui/UpdatePrompts.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
+#include "core/ui/MessageArea.h"
 #include "library/ScriptProviders.h"
 #include "library/documents/ServiceImportClient.h"
 #include "library/documents/ServiceImportDrain.h"
@@ -14,6 +15,7 @@
 #include "teleprompter/FollowProviders.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -146,5 +148,16 @@ void ShareImportHost::drainAfterFirstFrame()
 
 QWidget *wrapHome(QWidget *home)
 {
-    return new PasswordRecoveryListener(new SyncLifecycleObserver(new UpdateCheckHost(new ShareImportHost(home)), rootProviderContainer()));
+    auto *shareImport = new ShareImportHost(home);
+    // Import messages show over the script area, in the home's own message area.
+    const QPointer<QWidget> page(home);
+    shareImport->setMessageSink([page](const SnackMessage &message) {
+        auto *area = page ? page->findChild<MessageArea *>(QStringLiteral("desktop-scripts-messenger")) : nullptr;
+        if (area)
+            area->showMessage(message.text, message.actionLabel, message.action);
+        else
+            logDebug(message.text, QStringLiteral("ShareImport"));
+    });
+    return new PasswordRecoveryListener(
+        new SyncLifecycleObserver(new UpdateCheckHost(shareImport), rootProviderContainer()));
 }

@@ -83,7 +83,8 @@ QMenu::item { padding: 4px 12px; min-height: 24px; border-radius: 8px; }
 QMenu::item:selected { background: %8; }
 QComboBox QAbstractItemView { background: %7; color: %1; border: 1px solid %4; }
 QToolTip { background: %3; color: %1; border: 1px solid %4; }
-QFrame[frameShape="4"], QFrame[frameShape="5"] { color: %9; background: %9; max-height: 1px; border: none; }
+QFrame[frameShape="4"] { color: %9; background: %9; max-height: 1px; border: none; }
+QFrame[frameShape="5"] { color: %9; background: %9; max-width: 1px; border: none; }
 QSlider::groove:horizontal { height: 4px; background: %10; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %5; border-radius: 2px; }
 QSlider::handle:horizontal { background: %11; border: 1px solid %4; width: 18px; height: 18px; margin: -8px 0; border-radius: 9px; }

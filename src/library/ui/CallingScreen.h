@@ -33,3 +33,7 @@ struct CallingScreen
             showMessage(message);
     }
 };
+
+// The calling screen of a widget: its messages go to the widget's own message area (captured
+// now, so they still show after the widget has gone).
+CallingScreen callingScreenOf(QWidget *widget, ProviderContainer &container);

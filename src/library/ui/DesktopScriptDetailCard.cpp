@@ -247,7 +247,7 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> create, std::function<v
     auto *row = new QHBoxLayout;
     auto *createButton = new QPushButton(tr("Create First Script"), this);
     createButton->setObjectName(u"desktop-script-empty-create"_s);
-    createButton->setDefault(true);
+    createButton->setProperty("accent", true);
     auto *importButton = new QPushButton(tr("Import File"), this);
     importButton->setObjectName(u"desktop-script-empty-import"_s);
     connect(createButton, &QPushButton::clicked, this, [create] { if (create) create(); });

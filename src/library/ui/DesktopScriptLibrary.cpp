@@ -184,7 +184,7 @@ QPushButton *keyedButton(const QString &key, bool filled, QWidget *parent)
     if (!filled)
         button->setFlat(false);
     else
-        button->setDefault(true);
+        button->setProperty("accent", true);   // filled in the theme's accent colour
     return button;
 }
 QToolButton *keyedToolButton(const QString &key, const QString &icon, QWidget *parent)
@@ -393,7 +393,7 @@ void DesktopScriptLibrary::retranslate()
     const QColor text = palette().color(QPalette::ButtonText);
     m_new->setText(tr("New Script"));
     m_new->setToolTip(m_new->text());
-    m_new->setIcon(materialIcon(u"add"_s, text, 18));
+    m_new->setIcon(materialIcon(u"add"_s, palette().color(QPalette::HighlightedText), 18));
     m_import->setText(tr("Import File"));
     m_import->setToolTip(m_import->text());
     m_import->setIcon(materialIcon(u"file_open"_s, text, 18));

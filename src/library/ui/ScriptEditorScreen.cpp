@@ -13,6 +13,8 @@
 #include "library/ScriptProviders.h"
 #include "library/ScriptRecords.h"
 #include "library/ScriptStats.h"
+#include "library/documents/DocumentPicker.h"
+#include "library/ui/CallingScreen.h"
 #include "library/ui/ScriptStatsRow.h"
 #include "settings/PrompterShortcuts.h"
 #include "settings/SettingsStore.h"
@@ -716,6 +718,16 @@ QFuture<QVariant> openScriptEditor(QWidget *context, ProviderContainer &containe
         return readyFuture(QVariant());
     const QString name = ScriptEditorScreen::pageNameFor(config, imported);
     auto *page = new ScriptEditorScreen(container, std::move(config));
+    // Import File: a picked document replaces the content (and fills an empty title).
+    const QPointer<ScriptEditorScreen> editor(page);
+    page->setImportHandler([editor, &container] {
+        if (!editor)
+            return;
+        importFileIntoEditor(callingScreenOf(editor, container), [editor](const ImportedDocument &document) {
+            if (editor)
+                editor->applyImportedDocument(document.title, document.text);
+        });
+    });
     QFuture<QVariant> result = navigator->push(page, name);
     navigator->setPopGuard(page, [page] { return page->confirmEditorExit(); });
     return result;
