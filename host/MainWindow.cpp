@@ -2,6 +2,7 @@
 
 #include "host/DesktopWindowControl.h"
 #include "host/MainWindowPresetStore.h"
+#include "host/PrompterOutputResourceFactory.h"
 #include "library/documents/ServiceImportClient.h"
 #include "speech/permission/MacOSMicrophonePermission.h"
 
@@ -61,8 +62,16 @@ void MainWindow::setUp()
     managerOptions.observeScreenChanges = m_options.observeScreenChanges;
     managerOptions.mainWindowScreenID = mainWindowScreenID;
     managerOptions.mainWindow = [self]() -> QWindow * { return self ? self->windowHandle() : nullptr; };
-    if (m_options.makeResourceFactory)
+    if (m_options.makeResourceFactory) {
         managerOptions.resourceFactory = m_options.makeResourceFactory(m_bridge);
+    } else {
+        PrompterOutputResourceFactory::Options factoryOptions;
+        factoryOptions.hostMessenger = host;
+        factoryOptions.preferencesPath = PreferencesStore::defaultPath();
+        factoryOptions.timers = m_options.timers;
+        factoryOptions.hub = m_options.hub;
+        managerOptions.resourceFactory = PrompterOutputResourceFactory::resourceFactory(m_bridge, factoryOptions);
+    }
     m_manager = std::make_shared<PrompterWindowManager>(std::move(managerOptions));
     m_bridge->router().setWindowManager(m_manager);
 

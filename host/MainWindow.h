@@ -38,6 +38,7 @@ public:
         ServiceImportQueue *importQueue = &ServiceImportQueue::shared();
         std::shared_ptr<TimerScheduler> timers;
         std::shared_ptr<PrompterScreenProviding> screenProvider;
+        // Default: output engines running the library's output entry in a PrompterPanel.
         ResourceFactoryMaker makeResourceFactory;
         bool observeScreenChanges = true;
         MessageHub *hub = nullptr;

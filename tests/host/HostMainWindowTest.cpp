@@ -6,8 +6,12 @@
 #include "host/DesktopWindowControl.h"
 #include "host/MainWindowConfiguration.h"
 #include "host/MainWindowPresetStore.h"
+#include "host/PrompterOutputResourceFactory.h"
+#include "host/PrompterPanel.h"
+#include "core/UiEngine.h"
 #include "speech/permission/MacOSMicrophonePermission.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -143,4 +147,95 @@ TEST(HostMainWindowTest, OutputArgumentsComeFromTheSettingsRecord)
         ASSERT_TRUE(again.open(QIODevice::ReadOnly));
         EXPECT_EQ(again.readAll(), c.file);
     }
+}
+
+namespace {
+struct StepEngine {
+    bool runs = true;
+};
+} // namespace
+
+TEST(HostMainWindowTest, ResourceStepsRunInOrder)
+{
+    QStringList log;
+    StepEngine engine;
+    int view = 0;
+    PrompterOutputResourceFactory::Steps<StepEngine, int, FakePanel> steps;
+    steps.makeEngine = [&] { log << "makeEngine"; return std::shared_ptr<StepEngine>(&engine, [](StepEngine *) {}); };
+    steps.makeController = [&](StepEngine &) { log << "makeController"; return &view; };
+    steps.makeWindow = [&](int *) { log << "makeWindow"; return std::make_shared<FakePanel>(); };
+    steps.runEngine = [&](StepEngine &e, const QString &entry) { log << "run " + entry; return e.runs; };
+    steps.attachMessenger = [&](StepEngine &) { log << "attachMessenger"; };
+    steps.activateOutput = [&](StepEngine &) { log << "activate"; };
+    steps.detachController = [&](FakePanel &, int *, StepEngine &) { log << "detach"; };
+    steps.shutDownEngine = [&](StepEngine &) { log << "shutDown"; };
+
+    const std::shared_ptr<PrompterOutputResource> resource =
+        PrompterOutputResourceFactory::make(QStringLiteral("macOSPrompterOutputMain"), steps);
+    resource->activate();
+    resource->shutdown();
+    resource->shutdown();
+    resource->activate(); // after the shutdown: nothing
+    EXPECT_EQ(log, (QStringList{"makeEngine", "makeController", "makeWindow", "run macOSPrompterOutputMain",
+                                "attachMessenger", "activate", "detach", "shutDown"}));
+
+    // A failed run: the engine is shut down, nothing is detached, the caller hears why.
+    log.clear();
+    engine.runs = false;
+    try {
+        PrompterOutputResourceFactory::make(QStringLiteral("macOSPrompterOutputMain"), steps);
+        ADD_FAILURE() << "no error";
+    } catch (const PrompterEngineStartError &error) {
+        EXPECT_STREQ(error.what(), "The prompter output engine could not be started.");
+    }
+    EXPECT_EQ(log, (QStringList{"makeEngine", "makeController", "makeWindow", "run macOSPrompterOutputMain", "shutDown"}));
+}
+
+TEST(HostMainWindowTest, OutputEngineInItsPanel)
+{
+    BridgeHarness h;
+    auto timers = std::make_shared<FakeTimerScheduler>();
+    PrompterOutputResourceFactory::Options options;
+    options.hostMessenger = &h.host;
+    options.preferencesPath = h.defaults.folder.filePath(QStringLiteral("preferences.json"));
+    options.timers = timers;
+    options.hub = &h.hub;
+    options.driveFrames = false;
+    const auto factory = PrompterOutputResourceFactory::resourceFactory(h.bridge, options);
+
+    const std::shared_ptr<PrompterOutputResource> resource = factory();
+    ASSERT_TRUE(resource);
+    auto *panel = dynamic_cast<PrompterPanel *>(resource->window.get());
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(panel->content());
+    UiEngine *engine = uiEngineOf(panel->content()->findChild<QWidget *>());
+    ASSERT_TRUE(engine);
+    EXPECT_EQ(engine->name(), QStringLiteral("OratellePrompterOutput"));
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_TRUE(h.bridge->hasOutput());
+    EXPECT_EQ(panel->size(), QSize(900, 360));
+    panel->configureFloating(QRectF(270, 270, 900, 360));
+    BridgeHarness::settle();
+    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(panel->grab().save(folder + QStringLiteral("/host-output-panel.png")));
+
+    // Hidden, then resumed through the lifecycle channel.
+    panel->lifecycleVisibilityHandler(false);
+    ASSERT_TRUE(waitUntil([&] { return engine->lifecycleState() == UiEngineLifecycleState::hidden; }, 5000));
+    resource->activate();
+    ASSERT_TRUE(waitUntil([&] { return engine->lifecycleState() == UiEngineLifecycleState::resumed; }, 5000));
+
+    const QPointer<UiEngine> watched(engine);
+    resource->shutdown();
+    EXPECT_EQ(panel->content(), nullptr); // the engine's view has left the panel
+    EXPECT_TRUE(!watched || watched->isShutDown());
+    panel->lifecycleVisibilityHandler(true); // the engine is gone: nothing happens
+    BridgeHarness::settle();
+
+    // A second start makes a new engine.
+    const std::shared_ptr<PrompterOutputResource> again = factory();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again->window, resource->window);
+    again->shutdown();
 }

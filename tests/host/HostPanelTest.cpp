@@ -90,10 +90,6 @@ TEST(HostPanelTest, FloatingAndExternalStyles)
     EXPECT_TRUE(h.panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(h.panel->isVisible());
 
-    // Shown for a person to look at.
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(h.panel->grab().save(folder + QStringLiteral("/host-panel-floating.png")));
 }
 
 TEST(HostPanelTest, ClickThroughOutsideTheControlBands)
