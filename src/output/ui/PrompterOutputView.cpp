@@ -251,7 +251,7 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
 
     connect(m_store.get(), &PrompterOutputStore::changed, this, [this] { onStoreChanged(); });
     m_modeListener = m_store->modeNotifier().addListener([this](MacOSPrompterOutputMode) { rebuild(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         const bool inControls = now && (m_controls == now || m_controls->isAncestorOf(now));
         if (inControls == m_focusInControls)
             return;
@@ -279,6 +279,8 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
 PrompterOutputView::~PrompterOutputView()
 {
     *m_alive = false;
+    // Child widgets going away move the focus: nothing may reach this half-destroyed view.
+    disconnect(m_focusConnection);
     QAccessible::removeActivationObserver(this);
     qApp->removeEventFilter(this);
     disconnect(m_store.get(), nullptr, this, nullptr);
@@ -607,22 +609,16 @@ QFuture<void> PrompterOutputView::dispatchMove(QPointF offset, bool resize)
     if (!resize)
         m_movedTotal += offset;
     const qint64 wait = stats.takeQueueWaitMicros();
+    const qint64 start = stats.nowMicros();
+    QFuture<void> sent = resize ? m_store->sendResizeFloatingBy(offset) : m_store->sendMoveFloatingBy(offset);
+    // The dispatch is recorded when the call ends, also after an error.
     std::weak_ptr<bool> alive = m_alive;
     OutputActionStats *statsPtr = &stats;
-    auto store = m_store;
-    return dispatchOutputAction([store, offset, resize, wait, alive, statsPtr]() -> QFuture<void> {
-        const qint64 start = statsPtr->nowMicros();
-        std::exception_ptr failure;
-        try {
-            co_await (resize ? store->sendResizeFloatingBy(offset) : store->sendMoveFloatingBy(offset));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    whenFinished(sent, [alive, statsPtr, wait, start](QFuture<void>) {
         if (!alive.expired())
             statsPtr->recordDispatch(wait, statsPtr->nowMicros() - start);
-        if (failure)
-            std::rethrow_exception(failure);
     });
+    return dispatchOutputAction([sent] { return sent; });
 }
 
 // ---- pointer, scroll and long press ------------------------------------------------------------

@@ -202,4 +202,5 @@ private:
     QWidget *m_topZone = nullptr;
     QWidget *m_bottomZone = nullptr;
     int m_modeListener = 0;
+    QMetaObject::Connection m_focusConnection;
 };
