@@ -107,3 +107,22 @@ ProviderOverride authStateSourceFromBackendClient()
             [] { return isBackendClientInitialized() ? sharedBackendClient() : nullptr; });
     });
 }
+
+std::optional<AuthUser> currentUserOrNone(ProviderContainer &container)
+{
+    try {
+        return container.read(currentUserProvider);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+ProviderSubscription listenToCurrentUser(ProviderContainer &container, std::function<void()> changed)
+{
+    try {
+        return container.listen(currentUserProvider,
+                                [changed](const std::optional<AuthUser> &, const std::optional<AuthUser> &) { changed(); });
+    } catch (const std::exception &) {
+        return {};
+    }
+}

@@ -30,6 +30,11 @@ protected:
 };
 extern const NotifierProvider<AuthStateChangesNotifier> authStateChangesProvider;
 extern const Provider<std::optional<AuthUser>> currentUserProvider;
+// The signed-in user; none as well while no backend client is set up (screens built before
+// start-up finished, or without an account service).
+std::optional<AuthUser> currentUserOrNone(ProviderContainer &container);
+// Calls changed whenever the signed-in user changes; nothing while no backend client is set up.
+ProviderSubscription listenToCurrentUser(ProviderContainer &container, std::function<void()> changed);
 
 // The backend client's auth-state events as the analytics bridge reads them.
 class BackendAuthStateSource final : public AuthStateSource {

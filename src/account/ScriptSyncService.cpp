@@ -254,15 +254,9 @@ QFuture<void> ScriptSyncService::pushLocalChanges()
 
 void ScriptSyncService::markPushed(const OraScript &uploaded)
 {
-    m_database->writeTxn([&] {
-        ScriptCollection scripts = scriptsCollection(*m_database);
-        // Read again: an edit saved while the upload was awaited must not be overwritten.
-        std::optional<OraScript> current = scripts.get(uploaded.id);
-        if (!current || current->updatedAt != uploaded.updatedAt)
-            return;
-        current->lastSyncedAt = nowUtc();
-        scripts.put(*current);
-    });
+    // Only while updatedAt is still the uploaded one: an edit saved while the upload was
+    // awaited is neither overwritten nor counted as synchronised.
+    m_database->writeTxn([&] { scriptsCollection(*m_database).markSynced(uploaded.id, uploaded.updatedAt, nowUtc()); });
 }
 
 bool ScriptSyncService::needsPush(const OraScript &script)

@@ -33,6 +33,8 @@ inline constexpr int version = 1;
 // column of the live list, the text's first 200 characters included, so the list
 // is read from that index alone and never from the long rows
 // (ScriptCollection::readActiveSummariesNewestFirst, scriptPreviewLength).
+// OraScript_dirty holds only the scripts the sync still has to push; its condition is
+// needsSync()'s clause word for word, so the sync's scan reads those rows alone.
 inline constexpr const char *createTables = R"SQL(
 CREATE TABLE IF NOT EXISTS OraScript (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -51,6 +53,7 @@ CREATE TABLE IF NOT EXISTS OraScript (
 CREATE UNIQUE INDEX IF NOT EXISTS OraScript_uuid ON OraScript (uuid);
 CREATE INDEX IF NOT EXISTS OraScript_live ON OraScript (isDeleted, updatedAt);
 CREATE INDEX IF NOT EXISTS OraScript_title ON OraScript (title);
+CREATE INDEX IF NOT EXISTS OraScript_dirty ON OraScript (id) WHERE lastSyncedAt IS NULL OR updatedAt > lastSyncedAt;
 CREATE INDEX IF NOT EXISTS OraScript_list ON OraScript (isDeleted, updatedAt, id, createdAt, description,
   lastSyncedAt, tags, title, uuid, wordCount, substr(content, 1, 200));
 CREATE TABLE IF NOT EXISTS RecentRecording (

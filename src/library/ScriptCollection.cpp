@@ -87,6 +87,7 @@ ScriptCondition uuidEqualTo(const QString &uuid)
 
 ScriptCondition needsSync()
 {
+    // Word for word the condition of the partial index OraScript_dirty, which SQLite then uses.
     return {"(lastSyncedAt IS NULL OR updatedAt > lastSyncedAt)", {}};
 }
 
@@ -132,6 +133,16 @@ qint64 ScriptCollection::put(const OraScript &script)
         .bind(12, script.wordCount);
     statement.run();
     return script.isPersisted() ? script.id : m_database.connection().lastInsertRowId();
+}
+
+bool ScriptCollection::markSynced(qint64 id, const QDateTime &updatedAt, const QDateTime &syncedAt)
+{
+    m_database.markChanged(QLatin1String(schema::oraScriptCollection));
+    SqliteStatement statement(m_database.connection(),
+                              "UPDATE OraScript SET lastSyncedAt = ?1 WHERE id = ?2 AND updatedAt = ?3");
+    statement.bind(1, toStoredMicros(syncedAt)).bind(2, id).bind(3, toStoredMicros(updatedAt));
+    statement.run();
+    return m_database.connection().changes() > 0;
 }
 
 QList<qint64> ScriptCollection::putAll(const QList<OraScript> &scripts)

@@ -36,6 +36,9 @@ public:
     qint64 put(const OraScript &script);
     QList<qint64> putAll(const QList<OraScript> &scripts);
     bool deleteId(qint64 id);
+    // Sets lastSyncedAt of the script whose updatedAt is still the given one; false when the
+    // script changed meanwhile or is gone. Reads and rewrites no text.
+    bool markSynced(qint64 id, const QDateTime &updatedAt, const QDateTime &syncedAt);
     int deleteIds(const QList<qint64> &ids);
     int clear();
 

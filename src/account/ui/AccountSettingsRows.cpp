@@ -3,6 +3,7 @@
 #include "account/AuthProviders.h"
 #include "account/ui/AccountAvatar.h"
 #include "account/ui/AccountIcons.h"
+#include "account/ui/ClearChildWidgets.h"
 #include "account/ui/DeleteAccountDialog.h"
 #include "account/ui/LoginScreen.h"
 #include "account/ui/SignOutDialog.h"
@@ -33,14 +34,6 @@ QLabel *rowIcon(const QString &name, const QColor &color, QWidget *parent)
     return icon;
 }
 
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
-}
 } // namespace
 
 QString accountDisplayName(const std::optional<AuthUser> &user)
@@ -93,11 +86,10 @@ AccountSection::AccountSection(ProviderContainer &container, QWidget *parent) : 
     new QHBoxLayout(m_row);
     layout->addWidget(m_row);
     connect(m_row, &AccountSettingsRow::clicked, this, [this] {
-        if (!m_container.read(currentUserProvider))
+        if (!currentUserOrNone(m_container))
             openLoginScreen(m_container, this);
     });
-    m_user = container.listen(currentUserProvider,
-                              [this](const std::optional<AuthUser> &, const std::optional<AuthUser> &) { rebuild(); });
+    m_user = listenToCurrentUser(container, [this] { rebuild(); });
     rebuild();
 }
 
@@ -113,11 +105,11 @@ QString AccountSection::subtitleText() const
 
 void AccountSection::rebuild()
 {
+    clearChildWidgets(m_row);
     auto *layout = static_cast<QHBoxLayout *>(m_row->layout());
-    clearLayout(layout);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(16);
-    const std::optional<AuthUser> user = m_container.read(currentUserProvider);
+    const std::optional<AuthUser> user = currentUserOrNone(m_container);
 
     std::optional<QString> avatarUrl;
     if (user) {
@@ -204,16 +196,15 @@ DesktopAccountSection::DesktopAccountSection(ProviderContainer &container, QWidg
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    m_user = container.listen(currentUserProvider,
-                              [this](const std::optional<AuthUser> &, const std::optional<AuthUser> &) { rebuild(); });
+    m_user = listenToCurrentUser(container, [this] { rebuild(); });
     rebuild();
 }
 
 void DesktopAccountSection::rebuild()
 {
-    clearLayout(layout());
+    clearChildWidgets(this);
     m_signOutRow = nullptr;
-    const std::optional<AuthUser> user = m_container.read(currentUserProvider);
+    const std::optional<AuthUser> user = currentUserOrNone(m_container);
     const QColor iconColor = palette().color(QPalette::WindowText);
     const QColor secondary = accountColorsOf(this).secondaryText;
 
@@ -236,7 +227,7 @@ void DesktopAccountSection::rebuild()
     // Only a signed-out row leads somewhere: to the login screen.
     m_accountRow->setTappable(!user);
     connect(m_accountRow, &AccountSettingsRow::clicked, this, [this] {
-        if (!m_container.read(currentUserProvider))
+        if (!currentUserOrNone(m_container))
             openLoginScreen(m_container, this);
     });
     layout()->addWidget(m_accountRow);

@@ -3,6 +3,7 @@
 #include "account/AuthProviders.h"
 #include "account/SyncController.h"
 #include "account/ui/AccountIcons.h"
+#include "account/ui/ClearChildWidgets.h"
 #include "core/AsyncSupport.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/ui/AppTheme.h"
@@ -67,7 +68,7 @@ QString desktopSyncStatusLabel(DesktopSyncStatus status)
 
 DesktopSyncStatus desktopSyncStatusOf(ProviderContainer &container)
 {
-    if (!container.read(currentUserProvider))
+    if (!currentUserOrNone(container))
         return DesktopSyncStatus::signedOut;
     if (!container.read(settingsProvider).cloudSyncEnabled)
         return DesktopSyncStatus::disabled;
@@ -154,12 +155,8 @@ void DesktopAccountSyncPanel::setInputs(const Inputs &inputs)
 
 void DesktopAccountSyncPanel::build()
 {
+    clearChildWidgets(this);
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
-        delete item;
-    }
     const Inputs &in = m_inputs;
     const bool collapsed = in.collapsed;
     layout->setContentsMargins(collapsed ? 4 : 16, 12, collapsed ? 4 : 16, 12);

@@ -165,8 +165,11 @@ void DesktopHomeShell::refilter()
 
 void DesktopHomeShell::setSidebarCollapsed(bool collapsed)
 {
+    const bool changed = m_collapsed != collapsed;
     m_collapsed = collapsed;
     applyCollapsed();
+    if (changed)
+        emit sidebarCollapsedChanged(collapsed);
 }
 
 void DesktopHomeShell::applyCollapsed()

@@ -48,6 +48,9 @@ public:
     MessageArea *scriptsMessenger() const { return m_messenger; }
     QWidget *accountSlot() const { return m_accountSlot; }
 
+signals:
+    void sidebarCollapsedChanged(bool collapsed);
+
 protected:
     void changeEvent(QEvent *event) override;
 

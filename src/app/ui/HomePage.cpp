@@ -2,6 +2,7 @@
 
 #include "app/WindowBehavior.h"
 #include "app/ui/DesktopSettingsPage.h"
+#include "app/ui/HomeAccountPanel.h"
 #include "app/ui/HomeActions.h"
 #include "app/ui/MenuBarHost.h"
 #include "core/AsyncSupport.h"
@@ -113,6 +114,13 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
+    auto *account = new HomeAccountPanel(container, [self] {
+        if (self)
+            self->switchDesktopSection(DesktopSection::settings);
+    });
+    m_shell->accountSlot()->layout()->addWidget(account);
+    account->setCollapsed(m_shell->sidebarCollapsed());
+    connect(m_shell, &DesktopHomeShell::sidebarCollapsedChanged, account, &HomeAccountPanel::setCollapsed);
 
     BinaryMessenger *messenger = container.read(engineMessengerProvider);
     syncWindowBehavior(container, messenger);

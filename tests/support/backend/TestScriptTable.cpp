@@ -186,6 +186,24 @@ TestResponse TestScriptTable::get(const TestRequest &request) const
     return TestResponse::json(200, answer);
 }
 
+qsizetype TestScriptTable::positionOf(const QString &id)
+{
+    const auto valid = [&](qsizetype position) { return position < rows.size() && rows[position].value("id").toString() == id; };
+    if (m_indexedCount == rows.size()) {
+        const auto found = m_positions.constFind(id);
+        if (found == m_positions.cend())
+            return -1;
+        if (valid(*found))
+            return *found;
+    }
+    m_positions.clear();
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        m_positions.insert(rows[i].value("id").toString(), i);
+    m_indexedCount = rows.size();
+    const auto found = m_positions.constFind(id);
+    return found == m_positions.cend() ? -1 : *found;
+}
+
 TestResponse TestScriptTable::post(const TestRequest &request)
 {
     const QString user = m_auth.bearerUser(request);
@@ -198,8 +216,8 @@ TestResponse TestScriptTable::post(const TestRequest &request)
     for (const QVariant &value : incoming) {
         QVariantMap row = value.toMap();
         const QString id = row.value("id").toString();
-        auto existing = std::find_if(rows.begin(), rows.end(),
-                                     [&](const QVariantMap &stored) { return stored.value("id").toString() == id; });
+        const qsizetype position = positionOf(id);
+        const auto existing = position < 0 ? rows.end() : rows.begin() + position;
         if (row.value("user_id").toString() != user
             || (existing != rows.end() && existing->value("user_id").toString() != user))
             return restError(403, "42501", "new row violates row-level security policy for table \"ora_scripts\"");
@@ -209,6 +227,10 @@ TestResponse TestScriptTable::post(const TestRequest &request)
             *existing = row;
         else
             rows.append(row);
+        if (position < 0 && m_indexedCount == rows.size() - 1) {
+            m_positions.insert(id, rows.size() - 1);
+            m_indexedCount = rows.size();
+        }
     }
     return TestResponse{201, QByteArray()};
 }

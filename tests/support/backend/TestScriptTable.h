@@ -12,6 +12,7 @@
 #include "TestAuthServer.h"
 #include "TestBackend.h"
 
+#include <QHash>
 #include <QList>
 #include <QVariantMap>
 #include <optional>
@@ -20,6 +21,7 @@ class TestScriptTable {
 public:
     TestScriptTable(TestBackend &backend, TestAuthServer &auth);
 
+    // Tests may add or remove rows directly; the id lookup notices a change in their number.
     QList<QVariantMap> rows;
     int rowCap = 0; // 0: no cap
     bool upgradeRequired = false;
@@ -36,5 +38,10 @@ private:
     TestResponse post(const TestRequest &request);
     TestResponse remove(const TestRequest &request);
 
+    // The position of the row with this id, or -1.
+    qsizetype positionOf(const QString &id);
+
     TestAuthServer &m_auth;
+    QHash<QString, qsizetype> m_positions;
+    qsizetype m_indexedCount = -1;
 };
