@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
 QCoreApplication &syncApplication()
@@ -129,6 +130,10 @@ void SyncPull(benchmark::State &state)
     timer.start();
     world.database->writeTxn([&] { return world.service->applyRemoteRows(rows); });
     state.counters["apply_ms"] = double(timer.elapsed());
+    // The whole process at its peak, the backend's copy of the rows included.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(SyncPull)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

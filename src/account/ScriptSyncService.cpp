@@ -67,8 +67,36 @@ QString syncTimestamp(const QDateTime &dateTime)
     return dateTime.toUTC().toString(Qt::ISODateWithMs);
 }
 
+namespace {
+// "yyyy-MM-ddTHH:mm:ss.zzzZ" read digit by digit; an invalid QDateTime for any other text.
+QDateTime parseCanonicalTimestamp(const QString &text)
+{
+    if (text.size() != 24 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
+        || text[16] != u':' || text[19] != u'.' || text[23] != u'Z')
+        return {};
+    bool ok = true;
+    const auto number = [&](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t unit = text[i].unicode();
+            if (unit < u'0' || unit > u'9')
+                ok = false;
+            value = value * 10 + (unit - u'0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+    if (!ok || !date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+} // namespace
+
 QDateTime parseSyncTimestamp(const QString &text)
 {
+    if (const QDateTime canonical = parseCanonicalTimestamp(text); canonical.isValid())
+        return canonical;
     QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid()) {
         // Fractions longer than milliseconds (the backend writes microseconds): keep the milliseconds.

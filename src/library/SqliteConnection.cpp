@@ -23,9 +23,29 @@ SqliteConnection::SqliteConnection(const QString &path, Mode mode)
 
 SqliteConnection::~SqliteConnection()
 {
+    for (sqlite3_stmt *statement : std::as_const(m_statements))
+        sqlite3_finalize(statement);
     // v2 defers the close until the last statement is finalised.
     if (m_db)
         sqlite3_close_v2(m_db);
+}
+
+sqlite3_stmt *SqliteConnection::takeCachedStatement(const QByteArray &sql)
+{
+    return m_statements.take(sql);
+}
+
+void SqliteConnection::returnStatement(const QByteArray &sql, sqlite3_stmt *statement)
+{
+    // The texts are the app's own few queries; a bound keeps odd callers from growing it.
+    static constexpr qsizetype maxCachedStatements = 64;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_statements.contains(sql) || m_statements.size() >= maxCachedStatements) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    m_statements.insert(sql, statement);
 }
 
 void SqliteConnection::fail(int resultCode, const QString &context) const
@@ -74,8 +94,11 @@ void SqliteConnection::setBusyTimeout(int milliseconds)
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection &connection, const char *sql)
-    : m_connection(connection)
+    : m_connection(connection), m_sql(sql)
 {
+    m_statement = connection.takeCachedStatement(m_sql);
+    if (m_statement)
+        return;
     const int rc = sqlite3_prepare_v2(connection.handle(), sql, -1, &m_statement, nullptr);
     if (rc != SQLITE_OK)
         connection.fail(rc);
@@ -83,7 +106,8 @@ SqliteStatement::SqliteStatement(SqliteConnection &connection, const char *sql)
 
 SqliteStatement::~SqliteStatement()
 {
-    sqlite3_finalize(m_statement);
+    if (m_statement)
+        m_connection.returnStatement(m_sql, m_statement);
 }
 
 SqliteStatement &SqliteStatement::bind(int index, qint64 value)

@@ -3,6 +3,7 @@
 // bound parameters; SQL text is only ever built from constants.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -46,6 +47,7 @@ public:
 
 private:
     SqliteConnection &m_connection;
+    QByteArray m_sql;
     sqlite3_stmt *m_statement = nullptr;
 };
 
@@ -76,6 +78,13 @@ public:
     [[noreturn]] void fail(int resultCode, const QString &context = QString()) const;
 
 private:
+    friend class SqliteStatement;
+    // Prepared statements kept for reuse, one per SQL text: preparing costs more than running
+    // the short statements of the app. Taken out while in use, put back reset.
+    sqlite3_stmt *takeCachedStatement(const QByteArray &sql);
+    void returnStatement(const QByteArray &sql, sqlite3_stmt *statement);
+
+    QHash<QByteArray, sqlite3_stmt *> m_statements;
     sqlite3 *m_db = nullptr;
     QString m_path;
 };
