@@ -149,6 +149,8 @@ TEST_F(MainAppFixture, SettingChangesRestyleWithoutRestartingTheGate)
     app->finishThemeAnimation();
     EXPECT_EQ(app->palette().color(QPalette::Window), QColor(0x0B, 0x12, 0x20));
     EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(0xE5, 0xE7, 0xEB));
+    // Widgets deep in the home take the dark palette too, although a style sheet is in effect.
+    EXPECT_EQ(app->gate()->home()->palette().color(QPalette::Window), QColor(0x0B, 0x12, 0x20));
     EXPECT_EQ(app->localizations().language(), AppUiLanguage::traditionalChinese);
     EXPECT_EQ(&appLocalizationsOf(app->gate()->home()), &TraditionalChineseLocalizations::instance());
     EXPECT_EQ(app->gate()->phase(), StartupGate::Phase::ready);

@@ -204,8 +204,7 @@ void DesktopHomeShell::applyCollapsed()
 
 void DesktopHomeShell::retranslate()
 {
-    const QColor color = palette().color(QPalette::ButtonText);
-    m_toggle->setIcon(materialIcon(m_collapsed ? u"chevron_right"_s : u"chevron_left"_s, color, 20));
+    setThemedIcon(m_toggle, m_collapsed ? u"chevron_right"_s : u"chevron_left"_s);
     m_toggle->setToolTip(m_collapsed ? tr("Expand sidebar") : tr("Collapse sidebar"));
 }
 

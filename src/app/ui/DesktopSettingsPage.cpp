@@ -22,7 +22,7 @@ DesktopSettingsPage::DesktopSettingsPage(ProviderContainer &container, std::func
     m_back->setObjectName(u"desktop-settings-back"_s);
     m_back->setAutoRaise(true);
     m_back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_back->setIcon(materialIcon(u"arrow_back"_s, palette().color(QPalette::ButtonText), 20));
+    setThemedIcon(m_back, u"arrow_back"_s);
     connect(m_back, &QToolButton::clicked, this, [this] { if (m_leave) m_leave(); });
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 6, 8, 6);

@@ -1,6 +1,7 @@
 #include "app/ui/MainApp.h"
 
 #include "core/AppLocalizations.h"
+#include "core/ui/MaterialIcons.h"
 #include "core/ui/Navigator.h"
 #include "settings/SettingsStore.h"
 
@@ -32,6 +33,8 @@ MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps,
     connect(m_themeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         const double t = value.toDouble();
         setThemePalette(t >= 1.0 ? m_theme.palette : lerpPalette(m_animationFrom, m_theme.palette, t));
+        if (t >= 1.0)
+            restyle();
     });
     setAutoFillBackground(true);
     attachProviderContainer(this, &container);
@@ -52,6 +55,17 @@ void MainApp::setThemePalette(const QPalette &palette)
 {
     QApplication::setPalette(palette);
     setPalette(palette);
+}
+
+void MainApp::restyle()
+{
+    // With an application style sheet, widgets keep the palette they were polished with; setting
+    // the sheet again (after the palette) polishes every widget with the theme's final palette.
+    // The fade's own palette goes first, so the root inherits the application's like the rest.
+    setPalette(QPalette());
+    qApp->setStyleSheet(m_theme.styleSheet);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        refreshThemedIcons(window);
 }
 
 void MainApp::finishThemeAnimation()
@@ -95,13 +109,13 @@ void MainApp::apply(const AppSettings &settings)
         // Application-wide, so that dialogs and menus opened from any screen
         // share the theme; style sheets on a widget would replace the palette
         // of its children with the platform's.
-        qApp->setStyleSheet(m_theme.styleSheet);
         m_themeAnimation->stop();
         if (animate) {
             m_animationFrom = from;
             m_themeAnimation->start();
         } else {
             setThemePalette(m_theme.palette);
+            restyle();
         }
         m_themeApplied = true;
         emit themeApplied(dark);

@@ -48,6 +48,7 @@ signals:
 private:
     void apply(const AppSettings &settings);
     void setThemePalette(const QPalette &palette);
+    void restyle();
 
     ProviderContainer &m_container;
     ProviderSubscription m_settingsSubscription;

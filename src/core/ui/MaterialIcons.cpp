@@ -1,5 +1,8 @@
 #include "core/ui/MaterialIcons.h"
 
+#include <QAbstractButton>
+#include <QWidget>
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
@@ -59,4 +62,38 @@ QIcon materialIcon(const QString &name, const QColor &color, int size)
         icon.addPixmap(materialIconPixmap(name, faded, size, ratio), QIcon::Disabled);
     }
     return icon;
+}
+
+namespace {
+const char themedIconName[] = "_oratelle_themedIcon";
+const char themedIconRole[] = "_oratelle_themedIconRole";
+const char themedIconSize[] = "_oratelle_themedIconSize";
+
+void drawThemedIcon(QAbstractButton *button)
+{
+    const auto role = QPalette::ColorRole(button->property(themedIconRole).toInt());
+    button->setIcon(materialIcon(button->property(themedIconName).toString(), button->palette().color(role),
+                                 button->property(themedIconSize).toInt()));
+}
+} // namespace
+
+void setThemedIcon(QAbstractButton *button, const QString &name, QPalette::ColorRole role, int size)
+{
+    button->setProperty(themedIconName, name);
+    button->setProperty(themedIconRole, int(role));
+    button->setProperty(themedIconSize, size);
+    drawThemedIcon(button);
+}
+
+void refreshThemedIcons(QWidget *root)
+{
+    if (!root)
+        return;
+    QList<QAbstractButton *> buttons = root->findChildren<QAbstractButton *>();
+    if (auto *self = qobject_cast<QAbstractButton *>(root))
+        buttons.prepend(self);
+    for (QAbstractButton *button : buttons) {
+        if (button->property(themedIconName).isValid())
+            drawThemedIcon(button);
+    }
 }

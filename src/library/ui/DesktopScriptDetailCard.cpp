@@ -49,7 +49,7 @@ QPushButton *cardButton(const QString &key, const QString &icon, QWidget *parent
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(key);
-    button->setIcon(materialIcon(icon, parent->palette().color(QPalette::ButtonText), 18));
+    setThemedIcon(button, icon, QPalette::ButtonText, 18);
     return button;
 }
 } // namespace

@@ -192,7 +192,7 @@ QToolButton *keyedToolButton(const QString &key, const QString &icon, QWidget *p
     auto *button = new QToolButton(parent);
     button->setObjectName(key);
     button->setAutoRaise(true);
-    button->setIcon(materialIcon(icon, parent->palette().color(QPalette::ButtonText), 22));
+    setThemedIcon(button, icon, QPalette::ButtonText, 22);
     button->setIconSize(QSize(22, 22));
     return button;
 }
@@ -390,19 +390,18 @@ void DesktopScriptLibrary::changeEvent(QEvent *event)
 
 void DesktopScriptLibrary::retranslate()
 {
-    const QColor text = palette().color(QPalette::ButtonText);
     m_new->setText(tr("New Script"));
     m_new->setToolTip(m_new->text());
-    m_new->setIcon(materialIcon(u"add"_s, palette().color(QPalette::HighlightedText), 18));
+    setThemedIcon(m_new, u"add"_s, QPalette::HighlightedText, 18);
     m_import->setText(tr("Import File"));
     m_import->setToolTip(m_import->text());
-    m_import->setIcon(materialIcon(u"file_open"_s, text, 18));
+    setThemedIcon(m_import, u"file_open"_s, QPalette::ButtonText, 18);
     m_newCompact->setToolTip(tr("New Script"));
     m_importCompact->setToolTip(tr("Import File"));
     m_search->setPlaceholderText(tr("Search scripts"));
     m_noMatch->setText(tr("No matching scripts"));
     m_errorText->setText(tr("Failed to load scripts"));
-    m_retry->setIcon(materialIcon(u"refresh"_s, text, 18));
+    setThemedIcon(m_retry, u"refresh"_s, QPalette::ButtonText, 18);
     m_retry->setToolTip(tr("Retry"));
     refresh();
 }

@@ -70,10 +70,14 @@ void ScriptStatsRow::setItems(const QList<ScriptStatItem> &items)
         auto *value = findChild<QLabel *>(QStringLiteral("script-stats-value-%1").arg(i));
         label->setText(items[i].label);
         value->setText(items[i].value);
-        QPalette palette = value->palette();
-        palette.setColor(QPalette::WindowText,
-                         items[i].valueColor.value_or(this->palette().color(QPalette::WindowText)));
-        value->setPalette(palette);
+        // Only a value with a colour of its own keeps a palette; the others follow the theme.
+        if (items[i].valueColor) {
+            QPalette palette = value->palette();
+            palette.setColor(QPalette::WindowText, *items[i].valueColor);
+            value->setPalette(palette);
+        } else {
+            value->setPalette(QPalette());
+        }
     }
     updateGeometry();
 }

@@ -45,7 +45,7 @@ SettingsWindowView::SettingsWindowView(SectionBuilder builder, QWidget *parent) 
         entry->setAutoRaise(true);
         entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        entry->setIcon(materialIcon(settingsSectionIcon(section), palette().color(QPalette::ButtonText), 20));
+        setThemedIcon(entry, settingsSectionIcon(section));
         connect(entry, &QToolButton::clicked, this, [this, section] { navigateTo(section); });
         m_entries[int(section)] = entry;
         nav->addWidget(entry);
