@@ -2,6 +2,73 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ja_JP">
 <context>
+    <name>AboutSettingsBlock</name>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>あなたの声に合わせて進む音声追従型テレプロンプター</translation>
+    </message>
+    <message>
+        <source>© 2026 Oratelle. All rights reserved.</source>
+        <translation>© 2026 Oratelle. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>更新を確認</translation>
+    </message>
+    <message>
+        <source>Check whether a newer self_host build is available</source>
+        <translation>新しい self_host ビルドがあるか確認します</translation>
+    </message>
+    <message>
+        <source>Collected / Shared Personal Information</source>
+        <translation>収集/共有する個人情報の一覧</translation>
+    </message>
+    <message>
+        <source>View collected/shared personal information</source>
+        <translation>収集/共有する個人情報の一覧を表示</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>サポート</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>フィードバックを送信</translation>
+    </message>
+    <message>
+        <source>Share with Friends</source>
+        <translation>友達に共有</translation>
+    </message>
+    <message>
+        <source>Recommend Oratelle to others</source>
+        <translation>Oratelle を他の人にもおすすめする</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>法的情報</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>プライバシーポリシー</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>利用規約</translation>
+    </message>
+    <message>
+        <source>Danger Zone</source>
+        <translation>危険な操作</translation>
+    </message>
+    <message>
+        <source>Delete Account</source>
+        <translation>アカウントを削除</translation>
+    </message>
+    <message>
+        <source>Permanently delete your account and cloud data</source>
+        <translation>アカウントとクラウドデータを完全に削除します</translation>
+    </message>
+</context>
+<context>
     <name>AccountSection</name>
     <message>
         <source>Guest</source>
@@ -116,6 +183,25 @@
     <message>
         <source>Cloud data deleted successfully</source>
         <translation>クラウドデータを削除しました</translation>
+    </message>
+</context>
+<context>
+    <name>CloudSyncSettingsBlock</name>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>クラウド同期</translation>
+    </message>
+    <message>
+        <source>Sync your scripts across devices</source>
+        <translation>台本を端末間で同期します</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>クラウドデータを削除</translation>
+    </message>
+    <message>
+        <source>Remove all your data from our servers</source>
+        <translation>サーバー上のすべてのデータを削除します</translation>
     </message>
 </context>
 <context>
@@ -1797,6 +1883,57 @@
     <message>
         <source>Confirm</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechSettingsBlock</name>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>音声認識言語</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中国語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Advanced Audio Processing</source>
+        <translation>高度な音声処理</translation>
+    </message>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>エコーキャンセル</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>スピーカー再生、会議アプリ、反響のある環境で役立ちます。追従が遅くなる、単語を取りこぼす、不安定になる場合はオフに戻してください。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>ノイズ抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>会議室、エアコン使用時、背景ノイズが目立つ環境で役立ちます。静かな部屋では通常不要です。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自動ゲイン</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>話す距離が大きく変わる場合に役立ちます。近づいたり離れたりすると追従速度がばらつく、認識が不安定になる場合に試してください。</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,73 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AboutSettingsBlock</name>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>会听你说话的语音跟随提词器</translation>
+    </message>
+    <message>
+        <source>© 2026 Oratelle. All rights reserved.</source>
+        <translation>© 2026 Oratelle。保留所有权利。</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>检查更新</translation>
+    </message>
+    <message>
+        <source>Check whether a newer self_host build is available</source>
+        <translation>查看 self_host 渠道是否有新版本</translation>
+    </message>
+    <message>
+        <source>Collected / Shared Personal Information</source>
+        <translation>收集/共享个人信息清单</translation>
+    </message>
+    <message>
+        <source>View collected/shared personal information</source>
+        <translation>查看收集/共享个人信息清单</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>支持</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>反馈问题</translation>
+    </message>
+    <message>
+        <source>Share with Friends</source>
+        <translation>分享给朋友们</translation>
+    </message>
+    <message>
+        <source>Recommend Oratelle to others</source>
+        <translation>把 Oratelle 推荐给朋友</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>法律</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隐私政策</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>使用条款</translation>
+    </message>
+    <message>
+        <source>Danger Zone</source>
+        <translation>危险区</translation>
+    </message>
+    <message>
+        <source>Delete Account</source>
+        <translation>删除账号</translation>
+    </message>
+    <message>
+        <source>Permanently delete your account and cloud data</source>
+        <translation>永久删除账号与云端数据</translation>
+    </message>
+</context>
+<context>
     <name>AccountSection</name>
     <message>
         <source>Guest</source>
@@ -116,6 +183,25 @@
     <message>
         <source>Cloud data deleted successfully</source>
         <translation>云端数据已删除</translation>
+    </message>
+</context>
+<context>
+    <name>CloudSyncSettingsBlock</name>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>云同步</translation>
+    </message>
+    <message>
+        <source>Sync your scripts across devices</source>
+        <translation>跨设备同步您的文稿</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>删除云端数据</translation>
+    </message>
+    <message>
+        <source>Remove all your data from our servers</source>
+        <translation>从服务器删除您的所有数据</translation>
     </message>
 </context>
 <context>
@@ -1797,6 +1883,57 @@
     <message>
         <source>Confirm</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechSettingsBlock</name>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>语音识别语言</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日语</translation>
+    </message>
+    <message>
+        <source>Advanced Audio Processing</source>
+        <translation>高级音频处理</translation>
+    </message>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>回声消除</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>适用于扬声器外放、会议软件或有回声的环境。若跟随变慢、漏词或不够稳定，请再关闭。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>噪声抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>适用于会议室、开空调或背景噪声明显的环境。安静的房间通常不需要。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自动增益</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>适用于说话距离变化较大的情况。若靠近或远离时跟随速度不均或识别不稳定，可以试试。</translation>
     </message>
 </context>
 <context>

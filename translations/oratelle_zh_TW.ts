@@ -2,6 +2,73 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AboutSettingsBlock</name>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>會聽你說話的語音跟隨提詞器</translation>
+    </message>
+    <message>
+        <source>© 2026 Oratelle. All rights reserved.</source>
+        <translation>© 2026 Oratelle。保留所有權利。</translation>
+    </message>
+    <message>
+        <source>Check for Updates</source>
+        <translation>檢查更新</translation>
+    </message>
+    <message>
+        <source>Check whether a newer self_host build is available</source>
+        <translation>查看 self_host 渠道是否有新版本</translation>
+    </message>
+    <message>
+        <source>Collected / Shared Personal Information</source>
+        <translation>收集/共享個人資訊清單</translation>
+    </message>
+    <message>
+        <source>View collected/shared personal information</source>
+        <translation>查看收集/共享個人資訊清單</translation>
+    </message>
+    <message>
+        <source>Support</source>
+        <translation>支援</translation>
+    </message>
+    <message>
+        <source>Send Feedback</source>
+        <translation>回饋問題</translation>
+    </message>
+    <message>
+        <source>Share with Friends</source>
+        <translation>分享給朋友們</translation>
+    </message>
+    <message>
+        <source>Recommend Oratelle to others</source>
+        <translation>把 Oratelle 推薦給朋友</translation>
+    </message>
+    <message>
+        <source>Legal</source>
+        <translation>法律</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>隱私政策</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>使用條款</translation>
+    </message>
+    <message>
+        <source>Danger Zone</source>
+        <translation>危險區</translation>
+    </message>
+    <message>
+        <source>Delete Account</source>
+        <translation>刪除帳號</translation>
+    </message>
+    <message>
+        <source>Permanently delete your account and cloud data</source>
+        <translation>永久刪除帳號與雲端數據</translation>
+    </message>
+</context>
+<context>
     <name>AccountSection</name>
     <message>
         <source>Guest</source>
@@ -116,6 +183,25 @@
     <message>
         <source>Cloud data deleted successfully</source>
         <translation>雲端數據已刪除</translation>
+    </message>
+</context>
+<context>
+    <name>CloudSyncSettingsBlock</name>
+    <message>
+        <source>Cloud Sync</source>
+        <translation>雲同步</translation>
+    </message>
+    <message>
+        <source>Sync your scripts across devices</source>
+        <translation>跨設備同步您的文稿</translation>
+    </message>
+    <message>
+        <source>Delete Cloud Data</source>
+        <translation>刪除雲端數據</translation>
+    </message>
+    <message>
+        <source>Remove all your data from our servers</source>
+        <translation>從服務器刪除您的所有數據</translation>
     </message>
 </context>
 <context>
@@ -1797,6 +1883,57 @@
     <message>
         <source>Confirm</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechSettingsBlock</name>
+    <message>
+        <source>Speech Recognition Language</source>
+        <translation>語音識別語言</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日語</translation>
+    </message>
+    <message>
+        <source>Advanced Audio Processing</source>
+        <translation>進階音訊處理</translation>
+    </message>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>回聲消除</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>適用於揚聲器外放、會議軟體或有回聲的環境。若跟隨變慢、漏詞或不夠穩定，請再關閉。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>噪聲抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>適用於會議室、開空調或背景噪聲明顯的環境。安靜的房間通常不需要。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自動增益</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>適用於說話距離變化較大的情況。若靠近或遠離時跟隨速度不均或識別不穩定，可以試試。</translation>
     </message>
 </context>
 <context>

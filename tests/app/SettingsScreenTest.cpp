@@ -104,6 +104,11 @@ TEST(SettingsScreen, RowsFollowTheSettingsTheUserAndTheScript)
     EXPECT_EQ(h.subtitle("settings-theme-mode"), QStringLiteral("System Default"));
 
     // Conditional rows appear and disappear with the settings and the user.
+    EXPECT_TRUE(h.find("settings-delete-account")->isHidden());
+    h.signIn(true);
+    EXPECT_FALSE(h.find("settings-delete-account")->isHidden());
+    h.signIn(false);
+    EXPECT_TRUE(h.find("settings-delete-account")->isHidden());
     EXPECT_TRUE(h.find("settings-delete-cloud-data")->isHidden());
     h.notifier().setCloudSyncEnabled(true);
     EXPECT_FALSE(h.find("settings-delete-cloud-data")->isHidden());

@@ -1,15 +1,16 @@
 #include "app/ui/SettingsScreenParts.h"
 
+#include "account/ui/AccountSettingsRows.h"
 #include "core/Log.h"
 
-QWidget *makeSettingsAccountSection(ProviderContainer &, QWidget *)
+QWidget *makeSettingsAccountSection(ProviderContainer &container, QWidget *parent)
 {
-    return nullptr;
+    return new AccountSection(container, parent);
 }
 
-QWidget *makeSettingsDeleteAccountTile(ProviderContainer &, QWidget *)
+QWidget *makeSettingsDeleteAccountTile(ProviderContainer &container, QWidget *parent)
 {
-    return nullptr;
+    return new DeleteAccountTile(container, parent);
 }
 
 void openSettingsRecentRecordingsPage(ProviderContainer &, QWidget *)
