@@ -1,5 +1,8 @@
 // Building the settings screen, opened from the prompter: every section, row and text, laid
 // out and drawn once at 720 x 900. Target: under 50 ms.
+#include "account/AuthProviders.h"
+#include "account/BackendClient.h"
+#include "account/QtHttpClient.h"
 #include "app/ui/SettingsScreen.h"
 #include "core/AppLocalizations.h"
 #include "core/PackageInfo.h"
@@ -18,8 +21,12 @@ void BM_BuildSettingsScreen(benchmark::State &state)
     benchApplication();
     installAppTranslator(EnglishLocalizations::instance());
     QTemporaryDir dir;
+    // Nobody is signed in; the client is never asked anything.
+    auto backend = std::make_shared<BackendClient>(QUrl(QStringLiteral("https://127.0.0.1:1")), QStringLiteral("anon"),
+                                                   std::make_shared<QtHttpClient>(1000));
     ProviderContainer container(
-        {sharedPreferencesProvider.overrideWithValue(PreferencesStore::open(dir.filePath(QStringLiteral("p.json")))),
+        {backendClientProvider.overrideWithValue(backend),
+         sharedPreferencesProvider.overrideWithValue(PreferencesStore::open(dir.filePath(QStringLiteral("p.json")))),
          packageInfoProvider.overrideWithValue(PackageInfo{"1.4.0", "27"}),
          scriptSpeechLanguageProvider.overrideWithValue(DetectedSpeechLanguage{QStringLiteral("ja-JP")}),
          effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("ja-JP"))});
