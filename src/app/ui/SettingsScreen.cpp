@@ -1,6 +1,5 @@
 #include "app/ui/SettingsScreen.h"
 
-#include "account/AuthProviders.h"
 #include "app/ui/CenteredColumn.h"
 #include "app/ui/PageAppBar.h"
 #include "app/ui/SettingsDialogs.h"
@@ -32,7 +31,7 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, bool openedFromProm
     refresh();
     const auto refreshOnChange = [this](const auto &, const auto &) { refresh(); };
     m_watches.push_back(m_container.listen(settingsProvider, refreshOnChange));
-    m_watches.push_back(m_container.listen(currentUserProvider, refreshOnChange));
+    m_watches.push_back(listenToSignedInUser(m_container, [this] { refresh(); }));
     if (m_openedFromPrompter) {
         // Only the prompter's form of the summary reads the script's language.
         m_watches.push_back(m_container.listen(effectiveSpeechLanguageProvider, refreshOnChange));
@@ -238,7 +237,7 @@ void SettingsScreen::refresh()
     m_deleteCloudData->setVisible(settings.cloudSyncEnabled);
     m_syncSection->updateDividers();
     if (m_deleteAccount) {
-        m_deleteAccount->setVisible(m_container.read(currentUserProvider).has_value());
+        m_deleteAccount->setVisible(isSignedIn(m_container));
         m_supportSection->updateDividers();
     }
     const PackageInfo package = m_container.read(packageInfoProvider);
