@@ -1,5 +1,7 @@
 // A reading-position update whose slow-changing part did not change: the config key is built and
 // compared and the frame flush registered. It runs for every reading-position change.
+#include "OutputBenchSupport.h"
+
 #include "core/BinaryMessenger.h"
 #include "output/PrompterOutputMainCoordinator.h"
 
@@ -9,11 +11,7 @@
 namespace {
 void CoordinatorUpdateSameKey(benchmark::State &state)
 {
-    static int argc = 1;
-    static char name[] = "bench_output";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv); // lives for the program
+    ensureOutputBenchApplication();
     BinaryMessenger messenger(QStringLiteral("bench-output-main"));
     int flushesRegistered = 0;
     auto coordinator = PrompterOutputMainCoordinator::create(&messenger, {},

@@ -25,6 +25,8 @@ QString uniqueEndpointName(const QString &name)
 }
 } // namespace
 
+const Provider<UiEngine *> uiEngineProvider([](ProviderRef &) -> UiEngine * { return nullptr; }, "uiEngineProvider");
+
 QString uiEngineLifecycleName(UiEngineLifecycleState state)
 {
     switch (state) {
@@ -82,6 +84,7 @@ UiEngine::UiEngine(const QString &name, Options options)
     std::vector<ProviderOverride> overrides{
         engineMessengerProvider.overrideWithValue(m_messenger.get()),
         frameSchedulerProvider.overrideWithValue(m_frames),
+        uiEngineProvider.overrideWithValue(this),
     };
     for (auto &o : options.overrides)
         overrides.push_back(std::move(o));

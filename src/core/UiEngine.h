@@ -41,6 +41,8 @@ bool hasUiEngineEntrypoint(const QString &name);
 
 // The engine a widget of its tree belongs to (null outside any engine).
 UiEngine *uiEngineOf(const QWidget *widget);
+// The engine that owns a container (each engine overrides it with itself; none elsewhere).
+extern const Provider<UiEngine *> uiEngineProvider;
 
 class UiEngine : public QObject
 {

@@ -1,5 +1,6 @@
 // The output window's controls: merged window moves and resizes, the control bar's items and
 // layouts, the handles and their keys, the window shortcuts, visibility and the banner.
+#include "core/Log.h"
 #include "output/OutputSnapshotWriter.h"
 #include "output/PrompterOutputViewChannel.h"
 #include "output/ui/OutputControlBar.h"
@@ -11,6 +12,7 @@
 
 #include "OutputViewTestHost.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -296,6 +298,63 @@ TEST_F(OutputControlsTest, TheBannerShowsWhileTheHostSaysUnresponsive)
     EXPECT_TRUE(banner->isVisible()) << "until the host's status changes";
     host.call(QStringLiteral("status"), QVariantMap{{QStringLiteral("mode"), QStringLiteral("floating")}});
     EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(OutputControlsTest, EveryElementCarriesItsKey)
+{
+    PrompterOutputSnapshot s = frame(2);
+    s.bodyPassthrough = true;
+    send(s);
+    host.call(QStringLiteral("status"), QVariantMap{{QStringLiteral("reason"), QStringLiteral("outputUnresponsive")}});
+    view->controlBar()->resize(1000, 120);
+    const char *keys[] = {
+        "macos-output-surface", "macos-output-hover-region", "macos-output-loading", "macos-output-text-viewport",
+        "macos-output-mirror-transform", "macos-output-rich-text", "macos-output-chrome", "macos-output-drag-gesture",
+        "macos-output-title-drag-gesture", "macos-output-status-indicators", "macos-output-drag-handle",
+        "macos-output-control-row-scroll", "macos-output-control-row", "macos-output-control-wrap",
+        "macos-output-primary-actions", "macos-output-secondary-actions", "macos-output-danger-actions",
+        "macos-output-status-chip", "macos-output-play-pause", "macos-output-rewind", "macos-output-font-down",
+        "macos-output-font-size-value", "macos-output-font-up", "macos-output-mirror", "macos-output-switch-output",
+        "macos-output-reset-position", "macos-output-close-separator", "macos-output-close", "macos-output-resize-handle",
+        "macos-output-resize-gesture", "macos-output-unresponsive-banner", "macos-output-unresponsive-retry",
+        "macos-output-unresponsive-close"};
+    for (const char *key : keys) {
+        const QString name = QString::fromLatin1(key);
+        EXPECT_TRUE(view->objectName() == name || view->findChild<QObject *>(name)) << key;
+    }
+}
+
+TEST_F(OutputControlsTest, MoveStatsWriteOneLineASecond)
+{
+    QStringList lines;
+    const int listener = appLogger().addListener([&](const LogEvent &e) {
+        if (e.message.contains(QStringLiteral("[诊断]")))
+            lines.append(e.message);
+    });
+    view->moveOutputWindowBy(QPointF(10, 0));
+    output.settle();
+    output.clock->advanceMs(1000);
+    view->moveOutputWindowBy(QPointF(10, 0));
+    view->moveOutputWindowBy(QPointF(0, 10));
+    output.settle();
+    appLogger().removeListener(listener);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("[诊断][浮窗移动] 提交=2 事件=3 等待avg=")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("ms 往返avg=")));
+}
+
+TEST_F(OutputControlsTest, TheHandlesOfferTheirEntriesAsAccessibleActions)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(find("macos-output-drag-handle"));
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Move prompter window"));
+    const QStringList actions = accessible->actionInterface()->actionNames();
+    EXPECT_EQ(actions.mid(1), (QStringList{QStringLiteral("Move window left"), QStringLiteral("Move window right"),
+                                           QStringLiteral("Move window up"), QStringLiteral("Move window down")}));
+    accessible->actionInterface()->doAction(QStringLiteral("Move window up"));
+    output.settle();
+    ASSERT_EQ(host.callsOf(QStringLiteral("moveFloatingBy")).size(), 1);
+    EXPECT_EQ(offsetOf(host.callsOf(QStringLiteral("moveFloatingBy"))[0]), QPointF(0, -10));
 }
 
 TEST_F(OutputControlsTest, ATopBarPanMovesTheWindowWithCompensation)

@@ -9,6 +9,7 @@
 
 #include "FutureWaiting.h"
 #include "OutputViewTestHost.h"
+#include "TestWait.h"
 
 #include <gtest/gtest.h>
 #include <QVBoxLayout>
@@ -87,6 +88,19 @@ TEST(OutputEngineTest, ErrorsOfFrameCallbacksAreReportedAndTheEngineGoesOn)
     output.frames.pump();
     EXPECT_EQ(errors, QStringList{QStringLiteral("frame failed")});
     EXPECT_TRUE(later);
+}
+
+TEST(OutputEngineTest, ErrorsOfTheEnginesTimersAreReportedAndTheEngineGoesOn)
+{
+    UiEngine engine(QStringLiteral("OratellePrompterOutput"));
+    QStringList errors;
+    engine.setUncaughtErrorHandler([&](std::exception_ptr e) { errors.append(exceptionText(e)); });
+    auto timers = engine.container().read(outputTimerSchedulerProvider);
+    bool later = false;
+    auto failing = timers->singleShot(0, [] { throw std::runtime_error("timer failed"); });
+    auto next = timers->singleShot(1, [&] { later = true; });
+    EXPECT_TRUE(waitUntil([&] { return later; }));
+    EXPECT_EQ(errors, QStringList{QStringLiteral("timer failed")});
 }
 
 TEST(OutputEngineTest, RootFillsTheAttachedViewAndShutdownEndsTheEngineOnce)

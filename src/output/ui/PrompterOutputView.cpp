@@ -219,7 +219,6 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
             [this](const QPointF &offset) { moveOutputWindowBy(offset); },
         },
         m_controls);
-    m_topBar->setObjectName(QStringLiteral("macos-output-drag-gesture"));
     m_controlBar = new OutputControlBar([this](const QString &command) { sendCommand(command); }, m_controls);
     m_resizeContainer = new QWidget(m_controls);
     m_resizeContainer->setObjectName(QStringLiteral("macos-output-resize-handle"));
