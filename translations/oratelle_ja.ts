@@ -962,22 +962,6 @@
         <translation>出力選択に戻る</translation>
     </message>
     <message>
-        <source>Follow System</source>
-        <translation>システムに従う</translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation>中国語</translation>
-    </message>
-    <message>
-        <source>Traditional Chinese</source>
-        <translation>繁体字中国語</translation>
-    </message>
-    <message>
-        <source>Japanese</source>
-        <translation>日本語</translation>
-    </message>
-    <message>
         <source>Connecting to prompter output…</source>
         <translation>プロンプター出力に接続しています…</translation>
     </message>

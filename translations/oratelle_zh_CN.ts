@@ -962,22 +962,6 @@
         <translation>返回输出选择</translation>
     </message>
     <message>
-        <source>Follow System</source>
-        <translation>跟随系统</translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation>中文</translation>
-    </message>
-    <message>
-        <source>Traditional Chinese</source>
-        <translation>繁體中文</translation>
-    </message>
-    <message>
-        <source>Japanese</source>
-        <translation>日语</translation>
-    </message>
-    <message>
         <source>Connecting to prompter output…</source>
         <translation>正在连接提词器输出…</translation>
     </message>

@@ -962,22 +962,6 @@
         <translation>返回輸出選擇</translation>
     </message>
     <message>
-        <source>Follow System</source>
-        <translation>跟隨系統</translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation>中文</translation>
-    </message>
-    <message>
-        <source>Traditional Chinese</source>
-        <translation>繁體中文</translation>
-    </message>
-    <message>
-        <source>Japanese</source>
-        <translation>日語</translation>
-    </message>
-    <message>
         <source>Connecting to prompter output…</source>
         <translation>正在連線到提詞器輸出…</translation>
     </message>

@@ -92,8 +92,9 @@ void OutputFrameUpdate(benchmark::State &state)
     benchmark::DoNotOptimize(target);
 }
 
-// A new text (the two alternate) laid out at 1440 px and painted.
-void OutputRelayout(benchmark::State &state)
+// A new text (the two alternate) laid out at 1440 px and painted; softShadow: on a translucent
+// surface, where the visible paragraphs' shadows are rendered anew with the layout.
+void relayoutAndPaint(benchmark::State &state, bool softShadow)
 {
     ensureOutputBenchApplication();
     const PrompterOutputFrameState texts[2] = {PrompterOutputFrameState(scriptSnapshot(state.range(0), 0)),
@@ -109,9 +110,19 @@ void OutputRelayout(benchmark::State &state)
         content.setHighlights(frame, style);
         image.fill(Qt::black);
         QPainter painter(&image);
-        content.paint(painter, QPointF(24, 300), 0, 900, false);
+        content.paint(painter, QPointF(24, 300), 0, 900, softShadow);
     }
     state.counters["relayouts"] = content.relayoutCount();
+}
+
+void OutputRelayout(benchmark::State &state)
+{
+    relayoutAndPaint(state, false);
+}
+
+void OutputRelayoutSoftShadow(benchmark::State &state)
+{
+    relayoutAndPaint(state, true);
 }
 
 // Lookups both ways over 2,000 paragraphs; the time is per lookup.
@@ -138,4 +149,5 @@ void RenderedLogicalMap(benchmark::State &state)
 BENCHMARK(OutputSnapshotDecode)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OutputFrameUpdate)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OutputRelayout)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OutputRelayoutSoftShadow)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderedLogicalMap)->Unit(benchmark::kMicrosecond);

@@ -60,17 +60,18 @@ QString outputMirrorModeLabel(const QWidget *context, TextMirrorMode mode)
 
 QString outputSpeechLanguageLabel(const QWidget *context, const QString &code)
 {
+    // The settings' words for the languages, in the output window's language.
+    const auto label = [context](const char *source) { return outputText(context, source, "SettingsLabels"); };
     const QString canonical = canonicalLanguageCode(code);
-    const bool japanese = outputLanguageOf(context).language() == AppUiLanguage::japanese;
     if (canonical == QLatin1String("system"))
-        return outputText(context, QT_TRANSLATE_NOOP("PrompterOutput", "Follow System"));
+        return label(QT_TRANSLATE_NOOP("SettingsLabels", "Follow System"));
     if (canonical == QLatin1String("zh-CN"))
-        return outputText(context, QT_TRANSLATE_NOOP("PrompterOutput", "Chinese"));
+        return label(QT_TRANSLATE_NOOP("SettingsLabels", "Chinese"));
     if (canonical == QLatin1String("zh-Hant"))
-        return outputText(context, QT_TRANSLATE_NOOP("PrompterOutput", "Traditional Chinese"));
+        return label(QT_TRANSLATE_NOOP("SettingsLabels", "Traditional Chinese"));
     if (canonical == QLatin1String("en-US"))
-        return japanese ? QStringLiteral("英語") : QStringLiteral("English");
+        return label(QT_TRANSLATE_NOOP("SettingsLabels", "English"));
     if (canonical == QLatin1String("ja-JP"))
-        return outputText(context, QT_TRANSLATE_NOOP("PrompterOutput", "Japanese"));
-    return canonical;
+        return label(QT_TRANSLATE_NOOP("SettingsLabels", "Japanese"));
+    return code;
 }
