@@ -1,5 +1,6 @@
 // The host's per-message and per-tick costs: checking a snapshot, relaying it to the output
 // engine, and one drag tick.
+#include "HostBenchApplication.h"
 #include "core/MessageCodec.h"
 #include "core/MethodChannel.h"
 #include "core/Timers.h"
@@ -12,17 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-QGuiApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_host";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 // A snapshot of a script of `length` characters with a paragraph every 400, as the main engine
 // sends it (after a trip through the codec).
 QVariantMap decodedSnapshot(int length)
