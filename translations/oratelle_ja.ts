@@ -84,6 +84,33 @@
     </message>
 </context>
 <context>
+    <name>AudioProcessing</name>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>エコーキャンセル</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>スピーカー再生、会議アプリ、反響のある環境で役立ちます。追従が遅くなる、単語を取りこぼす、不安定になる場合はオフに戻してください。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>ノイズ抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>会議室、エアコン使用時、背景ノイズが目立つ環境で役立ちます。静かな部屋では通常不要です。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自動ゲイン</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>話す距離が大きく変わる場合に役立ちます。近づいたり離れたりすると追従速度がばらつく、認識が不安定になる場合に試してください。</translation>
+    </message>
+</context>
+<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -1661,30 +1688,6 @@
         <translation>特定の端末や環境向けのオプションの音声調整です。</translation>
     </message>
     <message>
-        <source>Echo cancellation</source>
-        <translation>エコーキャンセル</translation>
-    </message>
-    <message>
-        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
-        <translation>スピーカー再生、会議アプリ、反響のある環境で役立ちます。追従が遅くなる、単語を取りこぼす、不安定になる場合はオフに戻してください。</translation>
-    </message>
-    <message>
-        <source>Noise suppression</source>
-        <translation>ノイズ抑制</translation>
-    </message>
-    <message>
-        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
-        <translation>会議室、エアコン使用時、背景ノイズが目立つ環境で役立ちます。静かな部屋では通常不要です。</translation>
-    </message>
-    <message>
-        <source>Automatic gain</source>
-        <translation>自動ゲイン</translation>
-    </message>
-    <message>
-        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
-        <translation>話す距離が大きく変わる場合に役立ちます。近づいたり離れたりすると追従速度がばらつく、認識が不安定になる場合に試してください。</translation>
-    </message>
-    <message>
         <source>Cloud Sync</source>
         <translation>クラウド同期</translation>
     </message>
@@ -1894,30 +1897,6 @@
     <message>
         <source>Advanced Audio Processing</source>
         <translation>高度な音声処理</translation>
-    </message>
-    <message>
-        <source>Echo cancellation</source>
-        <translation>エコーキャンセル</translation>
-    </message>
-    <message>
-        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
-        <translation>スピーカー再生、会議アプリ、反響のある環境で役立ちます。追従が遅くなる、単語を取りこぼす、不安定になる場合はオフに戻してください。</translation>
-    </message>
-    <message>
-        <source>Noise suppression</source>
-        <translation>ノイズ抑制</translation>
-    </message>
-    <message>
-        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
-        <translation>会議室、エアコン使用時、背景ノイズが目立つ環境で役立ちます。静かな部屋では通常不要です。</translation>
-    </message>
-    <message>
-        <source>Automatic gain</source>
-        <translation>自動ゲイン</translation>
-    </message>
-    <message>
-        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
-        <translation>話す距離が大きく変わる場合に役立ちます。近づいたり離れたりすると追従速度がばらつく、認識が不安定になる場合に試してください。</translation>
     </message>
 </context>
 <context>

@@ -84,6 +84,33 @@
     </message>
 </context>
 <context>
+    <name>AudioProcessing</name>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>回声消除</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>适用于扬声器外放、会议软件或有回声的环境。若跟随变慢、漏词或不够稳定，请再关闭。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>噪声抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>适用于会议室、开空调或背景噪声明显的环境。安静的房间通常不需要。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自动增益</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>适用于说话距离变化较大的情况。若靠近或远离时跟随速度不均或识别不稳定，可以试试。</translation>
+    </message>
+</context>
+<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -1661,30 +1688,6 @@
         <translation>针对特定设备或环境的可选音频调节。</translation>
     </message>
     <message>
-        <source>Echo cancellation</source>
-        <translation>回声消除</translation>
-    </message>
-    <message>
-        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
-        <translation>适用于扬声器外放、会议软件或有回声的环境。若跟随变慢、漏词或不够稳定，请再关闭。</translation>
-    </message>
-    <message>
-        <source>Noise suppression</source>
-        <translation>噪声抑制</translation>
-    </message>
-    <message>
-        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
-        <translation>适用于会议室、开空调或背景噪声明显的环境。安静的房间通常不需要。</translation>
-    </message>
-    <message>
-        <source>Automatic gain</source>
-        <translation>自动增益</translation>
-    </message>
-    <message>
-        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
-        <translation>适用于说话距离变化较大的情况。若靠近或远离时跟随速度不均或识别不稳定，可以试试。</translation>
-    </message>
-    <message>
         <source>Cloud Sync</source>
         <translation>云同步</translation>
     </message>
@@ -1894,30 +1897,6 @@
     <message>
         <source>Advanced Audio Processing</source>
         <translation>高级音频处理</translation>
-    </message>
-    <message>
-        <source>Echo cancellation</source>
-        <translation>回声消除</translation>
-    </message>
-    <message>
-        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
-        <translation>适用于扬声器外放、会议软件或有回声的环境。若跟随变慢、漏词或不够稳定，请再关闭。</translation>
-    </message>
-    <message>
-        <source>Noise suppression</source>
-        <translation>噪声抑制</translation>
-    </message>
-    <message>
-        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
-        <translation>适用于会议室、开空调或背景噪声明显的环境。安静的房间通常不需要。</translation>
-    </message>
-    <message>
-        <source>Automatic gain</source>
-        <translation>自动增益</translation>
-    </message>
-    <message>
-        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
-        <translation>适用于说话距离变化较大的情况。若靠近或远离时跟随速度不均或识别不稳定，可以试试。</translation>
     </message>
 </context>
 <context>

@@ -84,6 +84,33 @@
     </message>
 </context>
 <context>
+    <name>AudioProcessing</name>
+    <message>
+        <source>Echo cancellation</source>
+        <translation>回聲消除</translation>
+    </message>
+    <message>
+        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
+        <translation>適用於揚聲器外放、會議軟體或有回聲的環境。若跟隨變慢、漏詞或不夠穩定，請再關閉。</translation>
+    </message>
+    <message>
+        <source>Noise suppression</source>
+        <translation>噪聲抑制</translation>
+    </message>
+    <message>
+        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
+        <translation>適用於會議室、開空調或背景噪聲明顯的環境。安靜的房間通常不需要。</translation>
+    </message>
+    <message>
+        <source>Automatic gain</source>
+        <translation>自動增益</translation>
+    </message>
+    <message>
+        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
+        <translation>適用於說話距離變化較大的情況。若靠近或遠離時跟隨速度不均或識別不穩定，可以試試。</translation>
+    </message>
+</context>
+<context>
     <name>AuthErrors</name>
     <message>
         <source>Something went wrong. Please try again.</source>
@@ -1661,30 +1688,6 @@
         <translation>針對特定裝置或環境的可選音訊調整。</translation>
     </message>
     <message>
-        <source>Echo cancellation</source>
-        <translation>回聲消除</translation>
-    </message>
-    <message>
-        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
-        <translation>適用於揚聲器外放、會議軟體或有回聲的環境。若跟隨變慢、漏詞或不夠穩定，請再關閉。</translation>
-    </message>
-    <message>
-        <source>Noise suppression</source>
-        <translation>噪聲抑制</translation>
-    </message>
-    <message>
-        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
-        <translation>適用於會議室、開空調或背景噪聲明顯的環境。安靜的房間通常不需要。</translation>
-    </message>
-    <message>
-        <source>Automatic gain</source>
-        <translation>自動增益</translation>
-    </message>
-    <message>
-        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
-        <translation>適用於說話距離變化較大的情況。若靠近或遠離時跟隨速度不均或識別不穩定，可以試試。</translation>
-    </message>
-    <message>
         <source>Cloud Sync</source>
         <translation>雲同步</translation>
     </message>
@@ -1894,30 +1897,6 @@
     <message>
         <source>Advanced Audio Processing</source>
         <translation>進階音訊處理</translation>
-    </message>
-    <message>
-        <source>Echo cancellation</source>
-        <translation>回聲消除</translation>
-    </message>
-    <message>
-        <source>Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if follow becomes slower, misses words, or feels less stable.</source>
-        <translation>適用於揚聲器外放、會議軟體或有回聲的環境。若跟隨變慢、漏詞或不夠穩定，請再關閉。</translation>
-    </message>
-    <message>
-        <source>Noise suppression</source>
-        <translation>噪聲抑制</translation>
-    </message>
-    <message>
-        <source>Useful in meeting rooms, with air conditioning, or with obvious background noise. Usually unnecessary in quiet rooms.</source>
-        <translation>適用於會議室、開空調或背景噪聲明顯的環境。安靜的房間通常不需要。</translation>
-    </message>
-    <message>
-        <source>Automatic gain</source>
-        <translation>自動增益</translation>
-    </message>
-    <message>
-        <source>Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or recognition gets less stable as you move closer or farther away.</source>
-        <translation>適用於說話距離變化較大的情況。若靠近或遠離時跟隨速度不均或識別不穩定，可以試試。</translation>
     </message>
 </context>
 <context>

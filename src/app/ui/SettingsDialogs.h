@@ -40,6 +40,10 @@ ActionDialog *showDeleteCloudDataDialog(ProviderContainer &container, QWidget *p
 // "Reset Settings" with Cancel and Reset.
 ActionDialog *showResetSettingsDialog(ProviderContainer &container, QWidget *page);
 
+class SettingsSwitchRow;
+// Titles and descriptions of the three audio-processing switches.
+void setAudioSwitchTexts(SettingsSwitchRow *echoCancel, SettingsSwitchRow *noiseSuppress, SettingsSwitchRow *autoGain);
+
 // After an audio-processing switch was saved: an active recognition session is reset, so
 // the next start uses a recogniser with the new options.
 void resetRecognitionAfterAudioChange(ProviderContainer &container);

@@ -185,15 +185,7 @@ void SettingsScreen::retranslate()
     m_recordingQuality->setTitle(tr("Recording Quality"));
     m_audioGroup->setTitle(tr("Advanced Audio Processing"));
     m_audioGroup->setSubtitle(tr("Optional audio tuning for specific devices or environments."));
-    m_echoCancel->setTitle(tr("Echo cancellation"));
-    m_echoCancel->setSubtitle(tr("Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if "
-                                 "follow becomes slower, misses words, or feels less stable."));
-    m_noiseSuppress->setTitle(tr("Noise suppression"));
-    m_noiseSuppress->setSubtitle(tr("Useful in meeting rooms, with air conditioning, or with obvious background noise. "
-                                    "Usually unnecessary in quiet rooms."));
-    m_autoGain->setTitle(tr("Automatic gain"));
-    m_autoGain->setSubtitle(tr("Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or "
-                               "recognition gets less stable as you move closer or farther away."));
+    setAudioSwitchTexts(m_echoCancel, m_noiseSuppress, m_autoGain);
     m_syncSection->setTitle(tr("Cloud Sync"));
     m_cloudSync->setTitle(tr("Cloud Sync"));
     m_cloudSync->setSubtitle(tr("Sync your scripts across devices"));

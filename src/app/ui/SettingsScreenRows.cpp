@@ -26,11 +26,10 @@ QLabel *mutedLabel(QWidget *parent)
 } // namespace
 
 SettingsNavigationRow::SettingsNavigationRow(const QString &key, const QString &icon, QWidget *parent)
-    : QFrame(parent), m_icon(icon)
+    : AccountSettingsRow(parent), m_icon(icon)
 {
     setObjectName(key);
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
+    setMinimumHeight(0);
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(16, 10, 12, 10);
     line->setSpacing(14);
@@ -55,6 +54,7 @@ SettingsNavigationRow::SettingsNavigationRow(const QString &key, const QString &
     m_chevron->setPixmap(materialIconPixmap(QStringLiteral("chevron_right"), colorSchemeOf(this).secondaryText, 22,
                                             devicePixelRatioF()));
     line->addWidget(m_chevron, 0, Qt::AlignVCenter);
+    setTappable(true);
 }
 
 void SettingsNavigationRow::setTitle(const QString &title)
@@ -71,10 +71,8 @@ void SettingsNavigationRow::setSubtitle(const QString &subtitle)
 
 void SettingsNavigationRow::setTappable(bool tappable)
 {
-    m_tappable = tappable;
+    AccountSettingsRow::setTappable(tappable);
     m_chevron->setVisible(tappable);
-    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(tappable ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void SettingsNavigationRow::setIconColor(const QColor &color)
@@ -103,24 +101,6 @@ QString SettingsNavigationRow::titleText() const
 QString SettingsNavigationRow::subtitleText() const
 {
     return m_subtitle->text();
-}
-
-void SettingsNavigationRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_tappable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        emit clicked();
-        return;
-    }
-    QFrame::mouseReleaseEvent(event);
-}
-
-void SettingsNavigationRow::keyPressEvent(QKeyEvent *event)
-{
-    if (m_tappable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        emit clicked();
-        return;
-    }
-    QFrame::keyPressEvent(event);
 }
 
 SettingsSliderRow::SettingsSliderRow(const QString &key, double minimum, double maximum, int divisions,

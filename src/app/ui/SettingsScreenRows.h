@@ -1,6 +1,8 @@
 #pragma once
 // The rows of the settings screen's cards: navigation rows, slider rows, a section (title
 // above a card of rows with dividers between the visible ones) and an expandable group.
+#include "account/ui/AccountSettingsRows.h"
+
 #include <QFrame>
 #include <QList>
 #include <functional>
@@ -12,7 +14,7 @@ class QVBoxLayout;
 
 // Title, optional subtitle and leading icon, a chevron when tappable; clicked() on a click,
 // Enter or Space.
-class SettingsNavigationRow : public QFrame {
+class SettingsNavigationRow : public AccountSettingsRow {
     Q_OBJECT
 public:
     SettingsNavigationRow(const QString &key, const QString &icon, QWidget *parent = nullptr);
@@ -26,20 +28,12 @@ public:
     QString titleText() const;
     QString subtitleText() const;
 
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     QString m_icon;
     QLabel *m_leading = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_chevron = nullptr;
-    bool m_tappable = true;
 };
 
 // Label, a slider under it and the value text at the trailing end. The value is clamped into

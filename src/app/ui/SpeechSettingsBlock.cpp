@@ -63,13 +63,5 @@ void SpeechSettingsBlock::retranslate()
     m_language->setItemText(QStringLiteral("en-US"), tr("English"));
     m_language->setItemText(QStringLiteral("ja-JP"), tr("Japanese"));
     m_audioGroup->setTitle(tr("Advanced Audio Processing"));
-    m_echoCancel->setTitle(tr("Echo cancellation"));
-    m_echoCancel->setSubtitle(tr("Useful for speaker playback, meeting apps, or acoustic echo. Turn it off again if "
-                                 "follow becomes slower, misses words, or feels less stable."));
-    m_noiseSuppress->setTitle(tr("Noise suppression"));
-    m_noiseSuppress->setSubtitle(tr("Useful in meeting rooms, with air conditioning, or with obvious background noise. "
-                                    "Usually unnecessary in quiet rooms."));
-    m_autoGain->setTitle(tr("Automatic gain"));
-    m_autoGain->setSubtitle(tr("Useful when speaking distance changes a lot. Try it if follow speed becomes uneven or "
-                               "recognition gets less stable as you move closer or farther away."));
+    setAudioSwitchTexts(m_echoCancel, m_noiseSuppress, m_autoGain);
 }

@@ -1,5 +1,7 @@
 #include "app/update/AppRelease.h"
 
+#include "core/VariantValues.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -17,26 +19,9 @@ namespace {
 QString textField(const QVariantMap &row, const char *key)
 {
     const QVariant value = row.value(QLatin1String(key));
-    if (!value.isValid() || value.isNull())
+    if (isAbsentValue(value))
         return QString();
     return value.toString();
-}
-
-bool isIntegerValue(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The ISO-8601 forms a backend writes: with or without fractions and offset, "T" or a space.
@@ -83,7 +68,7 @@ int compareDecimalRuns(const QString &a, const QString &b)
 
 qint64 parseIntLoose(const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (isAbsentValue(value))
         return 0;
     if (isIntegerValue(value))
         return value.toLongLong();
