@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -135,6 +136,10 @@ TEST_F(OutputControlsTest, TheBarIsOneRowFrom640PointsAndWrapsBelow)
         bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         EXPECT_TRUE(image.save(outputScreenshotPath(QStringLiteral("output-controls-%1.png").arg(room))));
     }
+    // One row that does not fit scrolls, starting from its end.
+    auto *scroll = find<QScrollArea>("macos-output-control-row-scroll");
+    ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), scroll->horizontalScrollBar()->maximum());
     bar->resize(639 + insets.left() + insets.right(), 200);
     EXPECT_TRUE(find("macos-output-control-wrap")->isVisible());
     EXPECT_FALSE(find("macos-output-control-row-scroll")->isVisible());

@@ -240,8 +240,12 @@ void OutputControlBar::arrange()
         const int shown = std::min(width, room);
         m_rowScroll->setGeometry(m.left() + (room - shown) / 2, m.top(), shown, kRowHeight);
         m_rowScroll->show();
-        // Too wide: it starts from its end.
-        m_rowScroll->horizontalScrollBar()->setValue(m_rowScroll->horizontalScrollBar()->maximum());
+        // Too wide: it starts from its end (again only when its size changed, not on every update).
+        const QSize rowLayout(width, room);
+        if (rowLayout != m_rowLayout) {
+            m_rowLayout = rowLayout;
+            m_rowScroll->horizontalScrollBar()->setValue(m_rowScroll->horizontalScrollBar()->maximum());
+        }
     } else {
         m_rowScroll->hide();
         QList<Placed> placed;

@@ -63,6 +63,7 @@ private:
     std::function<void(const QString &)> m_command;
     OutputControlBarState m_state;
     bool m_singleRow = true;
+    QSize m_rowLayout;
     OutputStatusChip *m_chip;
     OutputControlButton *m_play;
     OutputControlButton *m_rewind;
