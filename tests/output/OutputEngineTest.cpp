@@ -6,6 +6,8 @@
 #include "core/UiEngine.h"
 #include "output/ui/PrompterOutputApp.h"
 #include "output/ui/PrompterOutputMain.h"
+#include "output/ui/PrompterOutputView.h"
+#include "teleprompter/ScrollFollowEngine.h"
 
 #include "FutureWaiting.h"
 #include "OutputViewTestHost.h"
@@ -101,6 +103,32 @@ TEST(OutputEngineTest, ErrorsOfTheEnginesTimersAreReportedAndTheEngineGoesOn)
     auto next = timers->singleShot(1, [&] { later = true; });
     EXPECT_TRUE(waitUntil([&] { return later; }));
     EXPECT_EQ(errors, QStringList{QStringLiteral("timer failed")});
+}
+
+TEST(OutputEngineTest, AnEngineOnItsOwnFramesAndTimersConnectsAndFollowsTheFrame)
+{
+    UiEngine engine(QStringLiteral("OratellePrompterOutput"));
+    OutputViewTestHost host(engine.endpointName());
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.resize(900, 500);
+    engine.attachView(&window);
+    ASSERT_TRUE(engine.run(prompterOutputEntrypointName, {QStringLiteral("en-US")}));
+    window.show();
+    auto *app = qobject_cast<PrompterOutputApp *>(engine.rootWidget());
+    ASSERT_TRUE(waitUntil([&] { return app->store()->isStarted(); }));
+    host.call(QStringLiteral("mode"), PrompterOutputModeArgument{MacOSPrompterOutputMode::floating}.toMap());
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Line %1 of a script that the output window follows on its own.\n").arg(i);
+    PrompterOutputSnapshot snapshot = outputTestSnapshot(1, text);
+    snapshot.isListening = true;
+    snapshot.lockedCharIndex = snapshot.scrollAnchorIndex = text.size() / 2;
+    host.call(QStringLiteral("snapshot"), outputSnapshotToMap(snapshot));
+    PrompterOutputView *view = app->readingView();
+    ASSERT_TRUE(waitUntil([&] { return view->scrollOffset() > 0 && !view->followEngine().isTicking(); }));
+    const qint64 rendered = view->content().paragraphLayout().logicalToRendered(snapshot.scrollAnchorIndex);
+    EXPECT_NEAR(view->scrollOffset(), view->content().caretCenterY(rendered) + view->geometry().paddingTop - view->geometry().anchorY, 1.0);
 }
 
 TEST(OutputEngineTest, RootFillsTheAttachedViewAndShutdownEndsTheEngineOnce)
