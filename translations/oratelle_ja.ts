@@ -232,6 +232,13 @@
     </message>
 </context>
 <context>
+    <name>CountdownOverlayView</name>
+    <message>
+        <source>Starting in %1 s</source>
+        <translation>%1 秒後に開始</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseRecovery</name>
     <message>
         <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
@@ -536,10 +543,6 @@
     <message>
         <source>Delete</source>
         <translation>削除</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>戻る</translation>
     </message>
 </context>
 <context>
@@ -892,6 +895,89 @@
     </message>
 </context>
 <context>
+    <name>PrompterBars</name>
+    <message>
+        <source>Close output</source>
+        <translation>出力を閉じる</translation>
+    </message>
+    <message>
+        <source>Listening — follow active</source>
+        <translation>リスニング中 — フォロー中</translation>
+    </message>
+    <message>
+        <source>Idle — not listening</source>
+        <translation>アイドル — 未リスニング</translation>
+    </message>
+    <message>
+        <source>Connection interrupted — showing the last frame</source>
+        <translation>接続が一時的に中断しました · 表示されているのは最後のフレームです</translation>
+    </message>
+    <message>
+        <source>Keep main window on top</source>
+        <translation>メインウィンドウを常に手前に表示</translation>
+    </message>
+    <message>
+        <source>Restore window</source>
+        <translation>ウィンドウを元に戻す</translation>
+    </message>
+    <message>
+        <source>Dock to top of screen (under camera)</source>
+        <translation>画面上部にドック（カメラ真下）</translation>
+    </message>
+    <message>
+        <source>Prompter output</source>
+        <translation>プロンプター出力</translation>
+    </message>
+    <message>
+        <source>Switch output destination</source>
+        <translation>出力先を切り替える</translation>
+    </message>
+    <message>
+        <source>Edit Script</source>
+        <translation>台本を編集</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>More controls</source>
+        <translation>その他の操作</translation>
+    </message>
+    <message>
+        <source>Reset floating window position</source>
+        <translation>フローティングウィンドウの位置をリセット</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Rewind 15s</source>
+        <translation>15秒戻る</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>文字を小さく</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>文字を大きく</translation>
+    </message>
+    <message>
+        <source>Font size: %1 pt</source>
+        <translation>文字サイズ：%1 pt</translation>
+    </message>
+</context>
+<context>
     <name>PrompterBehaviorSettingsBlock</name>
     <message>
         <source>Mirror Mode</source>
@@ -948,6 +1034,24 @@
     <message>
         <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
         <translation>本文のクリックは下のウィンドウへ透過します。上部・下部ツールバーはドラッグ・操作可能のままです</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterCompactControls</name>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>文字を小さく</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>文字を大きく</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterKeyHint</name>
+    <message>
+        <source>Space  Pause   ←  Rewind   Esc  Exit   Move the pointer to the edge to show controls</source>
+        <translation>Space  一時停止   ←  巻き戻し   Esc  終了   画面端にポインターを移動すると操作バーを表示</translation>
     </message>
 </context>
 <context>
@@ -1186,6 +1290,33 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>プロンプター出力を切り替えられませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterStartControls</name>
+    <message>
+        <source>Record Video</source>
+        <translation>ビデオ録画</translation>
+    </message>
+    <message>
+        <source>Voice Follow</source>
+        <translation>音声フォロー</translation>
+    </message>
+    <message>
+        <source>Getting ready…</source>
+        <translation>準備中…</translation>
+    </message>
+    <message>
+        <source>Starting…</source>
+        <translation>起動中…</translation>
+    </message>
+    <message>
+        <source>Speech model not installed. Put model.int8.onnx and tokens.txt into this folder, then press Retry:</source>
+        <translation>音声モデルがインストールされていません。model.int8.onnx と tokens.txt を次のフォルダーに置いて「再試行」を押してください：</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>再試行</translation>
     </message>
 </context>
 <context>
@@ -1939,6 +2070,73 @@
     <message>
         <source>Email us: </source>
         <translation>メール: </translation>
+    </message>
+</context>
+<context>
+    <name>TeleprompterScreen</name>
+    <message>
+        <source>Auto Detection: </source>
+        <translation>自動検出: </translation>
+    </message>
+    <message>
+        <source>Manual Setting: </source>
+        <translation>手動設定: </translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+    <message>
+        <source> w/s</source>
+        <translation> 字/秒</translation>
+    </message>
+    <message>
+        <source>Listening</source>
+        <translation>待機中</translation>
+    </message>
+    <message>
+        <source>Recognized Text</source>
+        <translation>認識テキスト</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>固定</translation>
+    </message>
+    <message>
+        <source>Partial End</source>
+        <translation>Partial 終了</translation>
+    </message>
+    <message>
+        <source>Predicted</source>
+        <translation>予測</translation>
+    </message>
+    <message>
+        <source>Current Speed</source>
+        <translation>現在速度</translation>
+    </message>
+    <message>
+        <source>Average Speed</source>
+        <translation>平均速度</translation>
+    </message>
+    <message>
+        <source>Debug Mode</source>
+        <translation>デバッグモード</translation>
+    </message>
+    <message>
+        <source>Stop recording?</source>
+        <translation>録画を停止しますか？</translation>
+    </message>
+    <message>
+        <source>The current video will be saved. Stop recording now?</source>
+        <translation>現在の動画は保存されます。録画を停止しますか？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -232,6 +232,13 @@
     </message>
 </context>
 <context>
+    <name>CountdownOverlayView</name>
+    <message>
+        <source>Starting in %1 s</source>
+        <translation>%1 秒后开始</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseRecovery</name>
     <message>
         <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
@@ -536,10 +543,6 @@
     <message>
         <source>Delete</source>
         <translation>删除</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
     </message>
 </context>
 <context>
@@ -892,6 +895,89 @@
     </message>
 </context>
 <context>
+    <name>PrompterBars</name>
+    <message>
+        <source>Close output</source>
+        <translation>关闭输出</translation>
+    </message>
+    <message>
+        <source>Listening — follow active</source>
+        <translation>听读中 — 跟读进行中</translation>
+    </message>
+    <message>
+        <source>Idle — not listening</source>
+        <translation>空闲 — 未在跟读</translation>
+    </message>
+    <message>
+        <source>Connection interrupted — showing the last frame</source>
+        <translation>连接暂时中断 · 显示的是最后一帧</translation>
+    </message>
+    <message>
+        <source>Keep main window on top</source>
+        <translation>主窗始终置顶</translation>
+    </message>
+    <message>
+        <source>Restore window</source>
+        <translation>还原窗口</translation>
+    </message>
+    <message>
+        <source>Dock to top of screen (under camera)</source>
+        <translation>贴顶到屏幕顶部（镜头正下方）</translation>
+    </message>
+    <message>
+        <source>Prompter output</source>
+        <translation>提词输出</translation>
+    </message>
+    <message>
+        <source>Switch output destination</source>
+        <translation>切换输出目的地</translation>
+    </message>
+    <message>
+        <source>Edit Script</source>
+        <translation>编辑文稿</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>More controls</source>
+        <translation>更多控制</translation>
+    </message>
+    <message>
+        <source>Reset floating window position</source>
+        <translation>重置浮窗位置</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Rewind 15s</source>
+        <translation>倒退15秒</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>减小字号</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>增大字号</translation>
+    </message>
+    <message>
+        <source>Font size: %1 pt</source>
+        <translation>字号：%1 pt</translation>
+    </message>
+</context>
+<context>
     <name>PrompterBehaviorSettingsBlock</name>
     <message>
         <source>Mirror Mode</source>
@@ -948,6 +1034,24 @@
     <message>
         <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
         <translation>正文点击落到下层窗口；顶部与底部工具条仍可拖动与操作</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterCompactControls</name>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>减小字号</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>增大字号</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterKeyHint</name>
+    <message>
+        <source>Space  Pause   ←  Rewind   Esc  Exit   Move the pointer to the edge to show controls</source>
+        <translation>空格  暂停   ←  回退   Esc  退出   移动鼠标到边缘显示控制条</translation>
     </message>
 </context>
 <context>
@@ -1186,6 +1290,33 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>无法切换提词输出</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterStartControls</name>
+    <message>
+        <source>Record Video</source>
+        <translation>录制视频</translation>
+    </message>
+    <message>
+        <source>Voice Follow</source>
+        <translation>开始跟读</translation>
+    </message>
+    <message>
+        <source>Getting ready…</source>
+        <translation>正在准备…</translation>
+    </message>
+    <message>
+        <source>Starting…</source>
+        <translation>正在启动…</translation>
+    </message>
+    <message>
+        <source>Speech model not installed. Put model.int8.onnx and tokens.txt into this folder, then press Retry:</source>
+        <translation>未安装语音模型。请把 model.int8.onnx 和 tokens.txt 放进下面的文件夹，然后点“重试”：</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
     </message>
 </context>
 <context>
@@ -1939,6 +2070,73 @@
     <message>
         <source>Email us: </source>
         <translation>发邮件给我们: </translation>
+    </message>
+</context>
+<context>
+    <name>TeleprompterScreen</name>
+    <message>
+        <source>Auto Detection: </source>
+        <translation>自动检测：</translation>
+    </message>
+    <message>
+        <source>Manual Setting: </source>
+        <translation>手动设置：</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source> w/s</source>
+        <translation> 字/秒</translation>
+    </message>
+    <message>
+        <source>Listening</source>
+        <translation>听读中</translation>
+    </message>
+    <message>
+        <source>Recognized Text</source>
+        <translation>识别文本</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>已锁定</translation>
+    </message>
+    <message>
+        <source>Partial End</source>
+        <translation>Partial 尾</translation>
+    </message>
+    <message>
+        <source>Predicted</source>
+        <translation>预测</translation>
+    </message>
+    <message>
+        <source>Current Speed</source>
+        <translation>当前语速</translation>
+    </message>
+    <message>
+        <source>Average Speed</source>
+        <translation>平均语速</translation>
+    </message>
+    <message>
+        <source>Debug Mode</source>
+        <translation>调试模式</translation>
+    </message>
+    <message>
+        <source>Stop recording?</source>
+        <translation>停止录像？</translation>
+    </message>
+    <message>
+        <source>The current video will be saved. Stop recording now?</source>
+        <translation>当前视频将被保存。确定现在停止录像吗？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>

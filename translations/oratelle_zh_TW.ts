@@ -232,6 +232,13 @@
     </message>
 </context>
 <context>
+    <name>CountdownOverlayView</name>
+    <message>
+        <source>Starting in %1 s</source>
+        <translation>%1 秒後開始</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseRecovery</name>
     <message>
         <source>The library file is damaged and cannot be opened. You can keep it aside as %1 and start with a new, empty library.</source>
@@ -536,10 +543,6 @@
     <message>
         <source>Delete</source>
         <translation>刪除</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
     </message>
 </context>
 <context>
@@ -892,6 +895,89 @@
     </message>
 </context>
 <context>
+    <name>PrompterBars</name>
+    <message>
+        <source>Close output</source>
+        <translation>關閉輸出</translation>
+    </message>
+    <message>
+        <source>Listening — follow active</source>
+        <translation>聽讀中 — 跟讀進行中</translation>
+    </message>
+    <message>
+        <source>Idle — not listening</source>
+        <translation>閒置 — 未在跟讀</translation>
+    </message>
+    <message>
+        <source>Connection interrupted — showing the last frame</source>
+        <translation>連線暫時中斷 · 顯示的是最後一幀</translation>
+    </message>
+    <message>
+        <source>Keep main window on top</source>
+        <translation>主視窗恆常置頂</translation>
+    </message>
+    <message>
+        <source>Restore window</source>
+        <translation>還原視窗</translation>
+    </message>
+    <message>
+        <source>Dock to top of screen (under camera)</source>
+        <translation>貼齊螢幕頂部（鏡頭正下方）</translation>
+    </message>
+    <message>
+        <source>Prompter output</source>
+        <translation>提詞輸出</translation>
+    </message>
+    <message>
+        <source>Switch output destination</source>
+        <translation>切換輸出目的地</translation>
+    </message>
+    <message>
+        <source>Edit Script</source>
+        <translation>編輯文稿</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>More controls</source>
+        <translation>更多控制</translation>
+    </message>
+    <message>
+        <source>Reset floating window position</source>
+        <translation>重置浮動視窗位置</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Rewind 15s</source>
+        <translation>倒退15秒</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>減小字號</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>增大字號</translation>
+    </message>
+    <message>
+        <source>Font size: %1 pt</source>
+        <translation>字級：%1 pt</translation>
+    </message>
+</context>
+<context>
     <name>PrompterBehaviorSettingsBlock</name>
     <message>
         <source>Mirror Mode</source>
@@ -948,6 +1034,24 @@
     <message>
         <source>Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable</source>
         <translation>內文點擊落到下層視窗；頂部與底部工具列仍可拖動與操作</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterCompactControls</name>
+    <message>
+        <source>Decrease Font Size</source>
+        <translation>減小字號</translation>
+    </message>
+    <message>
+        <source>Increase Font Size</source>
+        <translation>增大字號</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterKeyHint</name>
+    <message>
+        <source>Space  Pause   ←  Rewind   Esc  Exit   Move the pointer to the edge to show controls</source>
+        <translation>空白鍵  暫停   ←  後退   Esc  退出   移動滑鼠到邊緣顯示控制條</translation>
     </message>
 </context>
 <context>
@@ -1186,6 +1290,33 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>無法切換提詞輸出</translation>
+    </message>
+</context>
+<context>
+    <name>PrompterStartControls</name>
+    <message>
+        <source>Record Video</source>
+        <translation>錄影</translation>
+    </message>
+    <message>
+        <source>Voice Follow</source>
+        <translation>開始跟讀</translation>
+    </message>
+    <message>
+        <source>Getting ready…</source>
+        <translation>正在準備…</translation>
+    </message>
+    <message>
+        <source>Starting…</source>
+        <translation>正在啟動…</translation>
+    </message>
+    <message>
+        <source>Speech model not installed. Put model.int8.onnx and tokens.txt into this folder, then press Retry:</source>
+        <translation>未安裝語音模型。請把 model.int8.onnx 和 tokens.txt 放進下面的資料夾，然後點「重試」：</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
     </message>
 </context>
 <context>
@@ -1939,6 +2070,73 @@
     <message>
         <source>Email us: </source>
         <translation>發郵件給我們: </translation>
+    </message>
+</context>
+<context>
+    <name>TeleprompterScreen</name>
+    <message>
+        <source>Auto Detection: </source>
+        <translation>自動檢測：</translation>
+    </message>
+    <message>
+        <source>Manual Setting: </source>
+        <translation>手動設置：</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source> w/s</source>
+        <translation> 字/秒</translation>
+    </message>
+    <message>
+        <source>Listening</source>
+        <translation>聽讀中</translation>
+    </message>
+    <message>
+        <source>Recognized Text</source>
+        <translation>識別文本</translation>
+    </message>
+    <message>
+        <source>Locked</source>
+        <translation>已鎖定</translation>
+    </message>
+    <message>
+        <source>Partial End</source>
+        <translation>Partial 尾</translation>
+    </message>
+    <message>
+        <source>Predicted</source>
+        <translation>預測</translation>
+    </message>
+    <message>
+        <source>Current Speed</source>
+        <translation>當前語速</translation>
+    </message>
+    <message>
+        <source>Average Speed</source>
+        <translation>平均語速</translation>
+    </message>
+    <message>
+        <source>Debug Mode</source>
+        <translation>調試模式</translation>
+    </message>
+    <message>
+        <source>Stop recording?</source>
+        <translation>停止錄影？</translation>
+    </message>
+    <message>
+        <source>The current video will be saved. Stop recording now?</source>
+        <translation>目前影片將被儲存。確定現在停止錄影嗎？</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確定</translation>
     </message>
 </context>
 <context>

@@ -43,3 +43,5 @@ const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactor
         return [] { return std::make_shared<PrompterOutputCoordinator>(); };
     },
     "prompterOutputCoordinatorFactoryProvider");
+const Provider<PrompterQuickEdit> prompterQuickEditProvider([](ProviderRef &) { return PrompterQuickEdit(); },
+                                                           "prompterQuickEditProvider");

@@ -8,8 +8,11 @@
 
 #include <QDateTime>
 #include <QFuture>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
@@ -67,6 +70,13 @@ public:
     virtual QFuture<void> trackSessionEndOnExit(const PrompterSessionAnalytics &, const PromptingSessionCounters &);
 };
 
+// What the status bar shows of the prompter output.
+struct PrompterOutputControlState {
+    bool isOpen = false;        // floating or on a display
+    bool isFloating = false;
+    bool isInterrupted = false; // the output window stopped answering
+};
+
 // The main window's side of the prompter output.
 class PrompterOutputCoordinator
 {
@@ -76,9 +86,25 @@ public:
     virtual void sendPrompterOutputLocale(const QString &) {}
     virtual QFuture<void> closePrompterOutput();
     virtual void dispose() {}
+
+    // The screen's output controls. A coordinator that offers none (this default) leaves the
+    // status bar without them.
+    virtual bool offersOutputControls() const { return false; }
+    virtual PrompterOutputControlState outputControlState() const { return {}; }
+    // Called after every status change; the screen redraws its controls.
+    virtual void setOutputControlListener(std::function<void()>) {}
+    // screen: the teleprompter screen (parent of the picker, place of the failure message).
+    virtual void openOutputPicker(QWidget * /*screen*/) {}
+    virtual void closeOutputFromPrompter(QWidget * /*screen*/) {}
+    virtual void resetFloatingFromPrompter() {}
 };
 using PrompterOutputCoordinatorFactory = std::function<std::shared_ptr<PrompterOutputCoordinator>()>;
 
 extern const Provider<std::shared_ptr<PrompterVideoRecording>> prompterVideoRecordingProvider;
 extern const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSessionAnalyticsProvider;
 extern const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactoryProvider;
+
+// The quick editor of the prompter's Edit control and E key, shown over the given screen; none
+// (the default) leaves Edit disabled and E unbound.
+using PrompterQuickEdit = std::function<void(QWidget *screen)>;
+extern const Provider<PrompterQuickEdit> prompterQuickEditProvider;

@@ -111,6 +111,8 @@ public:
     KeepAwakeHandle &keepAwake() { return m_keepAwake; }
     std::optional<QFuture<void>> pendingExitFuture() const { return m_pendingExit; }
     bool isDisposed() const { return m_disposed; }
+    // Null once the output is detached (exit, disposal).
+    const std::shared_ptr<PrompterOutputCoordinator> &outputCoordinator() const { return m_output; }
 
     // PrompterSessionAnalyticsScreen
     std::optional<PrompterSessionAnalytics> &sessionAnalytics() override { return m_analytics; }

@@ -15,6 +15,7 @@
 #include "library/ui/ExportFormatDialog.h"
 #include "library/ui/ScriptEditorScreen.h"
 #include "app/ImportGate.h"
+#include "teleprompter/ui/TeleprompterScreen.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -172,21 +173,12 @@ QFuture<void> HomeActions::startPrompter(QWidget *context, const OraScript &scri
     Navigator *navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
         return finished();
-    // A plain page until the prompter screen arrives: the script's title and a way back.
-    auto *page = new QWidget;
-    page->setObjectName(u"teleprompter-page"_s);
-    auto *layout = new QVBoxLayout(page);
-    auto *back = new QToolButton(page);
-    back->setObjectName(u"teleprompter-back"_s);
-    back->setText(QCoreApplication::translate("HomeActions", "Back"));
-    back->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    layout->addWidget(back, 0, Qt::AlignLeft);
-    auto *title = new QLabel(script.title, page);
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title, 1);
-    QPointer<Navigator> nav(navigator);
-    QObject::connect(back, &QToolButton::clicked, page, [nav, page] { if (nav) nav->popPage(page); });
-    return navigator->push(page, u"teleprompter"_s).then([](const QVariant &) {});
+    auto *screen = new TeleprompterScreen(m_container);
+    QFuture<QVariant> closed = navigator->push(screen, u"teleprompter"_s);
+    // Back and a home command that leaves the page run the prompter's exit, which closes it.
+    QPointer<TeleprompterScreen> guard(screen);
+    navigator->setPopGuard(screen, [guard] { return guard ? guard->handleMaybePop() : true; });
+    return closed.then([](const QVariant &) {});
 }
 
 void HomeActions::deleteScript(const OraScript &script)

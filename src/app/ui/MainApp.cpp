@@ -127,11 +127,3 @@ void MainApp::apply(const AppSettings &settings)
         setLocale(l10n.locale());
 }
 
-PrompterChromeTheme prompterChromeThemeOf(const QWidget *context)
-{
-    for (const QWidget *widget = context; widget; widget = widget->parentWidget()) {
-        if (const auto *app = qobject_cast<const MainApp *>(widget))
-            return app->theme().prompterChrome;
-    }
-    return PrompterChromeTheme();
-}

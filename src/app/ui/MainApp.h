@@ -17,7 +17,7 @@ class QVariantAnimation;
 
 inline constexpr int themeAnimationMs = 200;
 
-class MainApp : public QWidget {
+class MainApp : public QWidget, public AppThemeHolder {
     Q_OBJECT
 public:
     struct SystemPreferences {
@@ -33,6 +33,7 @@ public:
     StartupGate *gate() const { return m_gate; }
     Navigator *navigator() const { return m_navigator; }
     const AppTheme &theme() const { return m_theme; }
+    const AppTheme &appTheme() const override { return m_theme; }
     bool isDarkTheme() const { return m_theme.colors.dark; }
     const AppLocalizations &localizations() const;
     // Jumps to the end of a running theme change.
@@ -61,7 +62,5 @@ private:
     Navigator *m_navigator = nullptr;
 };
 
-// The prompter chrome of the theme in effect for context; the defaults outside the root application.
-PrompterChromeTheme prompterChromeThemeOf(const QWidget *context);
 // Every colour of every group interpolated linearly.
 QPalette lerpPalette(const QPalette &from, const QPalette &to, double t);

@@ -194,3 +194,12 @@ AppColorScheme colorSchemeOf(const QWidget *widget)
     const bool dark = widget && widget->palette().color(QPalette::Window).lightness() < 128;
     return dark ? darkColorScheme() : lightColorScheme();
 }
+
+PrompterChromeTheme prompterChromeThemeOf(const QWidget *context)
+{
+    for (const QWidget *widget = context; widget; widget = widget->parentWidget()) {
+        if (const auto *holder = dynamic_cast<const AppThemeHolder *>(widget))
+            return holder->appTheme().prompterChrome;
+    }
+    return PrompterChromeTheme();
+}

@@ -40,6 +40,18 @@ struct AppTheme {
     PrompterChromeTheme prompterChrome;
 };
 
+// The widget that holds the theme in effect for everything inside it (the root application).
+class AppThemeHolder
+{
+public:
+    virtual ~AppThemeHolder() = default;
+    virtual const AppTheme &appTheme() const = 0;
+};
+
+class QWidget;
+// The prompter chrome of the theme in effect for context; the defaults outside a theme holder.
+PrompterChromeTheme prompterChromeThemeOf(const QWidget *context);
+
 inline const QColor appThemeSeedColor{0x2C, 0x6B, 0xED};
 
 AppColorScheme lightColorScheme();

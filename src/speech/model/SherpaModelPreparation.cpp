@@ -1,6 +1,7 @@
 #include "speech/model/SherpaModelPreparation.h"
 
 #include "core/Log.h"
+#include "language/lexicon/LexiconAssets.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,8 @@ SherpaModelDescriptor SherpaModelDescriptor::bundled()
     descriptor.applicationSupportDirectory = &platformApplicationSupportDirectory;
     descriptor.resolveAppAssetsDir = &::resolveAppAssetsDir;
     descriptor.assetBundle = std::make_shared<FileAssetBundle>();
+    // The asset folder the app reads its other assets from.
+    descriptor.modelSearchFolder = QDir::cleanPath(assetBaseDirectory() + QLatin1Char('/') + descriptor.assetBasePath);
     return descriptor;
 }
 
@@ -177,7 +180,8 @@ void copyModelAssets(const SherpaModelDescriptor &descriptor, const QString &des
     const QStringList keys = descriptor.assetBundle ? listAppAssets(*descriptor.assetBundle, descriptor.assetBasePath)
                                                     : QStringList();
     if (keys.isEmpty())
-        fail(QStringLiteral("No Sherpa model assets found under ") + descriptor.assetBasePath);
+        throw SpeechModelMissingError(QStringLiteral("No Sherpa model assets found under ") + descriptor.assetBasePath,
+                                      descriptor.modelSearchFolder);
     for (const QString &key : keys) {
         const QString relative = key.mid(descriptor.assetBasePath.size() + 1);
         const QString clean = QDir::cleanPath(relative);

@@ -30,10 +30,27 @@ struct SherpaModelDescriptor {
     // The packaged folder of a relative asset path when the assets lie as files.
     std::function<std::optional<QString>(const QString &relativePath)> resolveAppAssetsDir;
     std::shared_ptr<const AssetBundle> assetBundle;
+    // Where the user is told to put the model files when none are found: the first folder the
+    // packaged model is looked for in.
+    QString modelSearchFolder;
 
     // The shipped SenseVoice model, the platform's application-data location and the
     // installed asset folder.
     static SherpaModelDescriptor bundled();
+};
+
+// No model files anywhere: neither packaged as files nor in the asset bundle.
+class SpeechModelMissingError : public SpeechError
+{
+public:
+    SpeechModelMissingError(const QString &message, QString searchFolder)
+        : SpeechError(message), m_searchFolder(std::move(searchFolder))
+    {
+    }
+    const QString &searchFolder() const { return m_searchFolder; }
+
+private:
+    QString m_searchFolder;
 };
 
 inline constexpr char sherpaModelId[] = "sensevoice-zh-en-ja-ko-yue-int8-2024-07-17";

@@ -2,6 +2,7 @@
 
 #include "core/StateError.h"
 #include "core/Log.h"
+#include "speech/model/SherpaModelPreparation.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SherpaOnnxRecognizer.h"
 
@@ -36,6 +37,8 @@ void disconnectAll(QList<QMetaObject::Connection> &connections)
 
 const StateProvider<SpeechRecognitionState> speechRecognitionStateProvider(
     [](ProviderRef &) { return SpeechRecognitionState::idle; }, "speechRecognitionStateProvider");
+const StateProvider<std::optional<QString>> speechModelMissingFolderProvider(
+    [](ProviderRef &) { return std::optional<QString>(); }, "speechModelMissingFolderProvider");
 const StateProvider<std::optional<QString>> speechErrorMessageProvider(
     [](ProviderRef &) { return std::optional<QString>(); }, "speechErrorMessageProvider");
 const StateProvider<QString> partialTextProvider([](ProviderRef &) { return QString(); }, "partialTextProvider");
@@ -191,7 +194,7 @@ QFuture<void> SpeechProvider::startListening()
         failure = std::current_exception();
     }
     if (failure) {
-        reportSpeechError(errorText(failure));
+        reportSpeechFailure(failure);
         std::rethrow_exception(failure);
     }
 }
@@ -282,7 +285,7 @@ QFuture<void> SpeechProvider::startOnCurrentRecognizer()
         failure = std::current_exception();
     }
     if (failure) {
-        reportSpeechError(errorText(failure));
+        reportSpeechFailure(failure);
         std::rethrow_exception(failure);
     }
 }
@@ -420,13 +423,27 @@ QFuture<void> SpeechProvider::prewarmBody(quint64 serial)
     if (m_prewarmSerial == serial)
         m_prewarmFuture.reset();
     if (failure) {
-        reportSpeechError(errorText(failure));
+        reportSpeechFailure(failure);
         std::rethrow_exception(failure);
     }
 }
 
-void SpeechProvider::reportSpeechError(const QString &errorText)
+void SpeechProvider::reportSpeechFailure(std::exception_ptr failure)
 {
+    std::optional<QString> folder;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SpeechModelMissingError &missing) {
+        if (!missing.searchFolder().isEmpty())
+            folder = missing.searchFolder();
+    } catch (...) {
+    }
+    reportSpeechError(errorText(failure), folder);
+}
+
+void SpeechProvider::reportSpeechError(const QString &errorText, const std::optional<QString> &missingModelFolder)
+{
+    publish(speechModelMissingFolderProvider, missingModelFolder);
     publish(speechRecognitionStateProvider, SpeechRecognitionState::error);
     publish(speechErrorMessageProvider, std::optional<QString>(cutErrorText(errorText)));
 }

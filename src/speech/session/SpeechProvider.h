@@ -24,6 +24,8 @@ extern const StateProvider<QString> partialTextProvider;
 extern const StateProvider<std::optional<SpeechObservation>> latestPartialObservationProvider;
 extern const StateProvider<std::optional<SpeechObservation>> lastFinalObservationProvider;
 extern const StateProvider<QStringList> recentFinalTextsProvider;
+// The folder to put the speech model into, while the last failure was its missing files.
+extern const StateProvider<std::optional<QString>> speechModelMissingFolderProvider;
 
 // The error's text without a leading "Type: " part, trimmed, cut to 80 characters.
 QString cutErrorText(const QString &errorText);
@@ -70,7 +72,9 @@ public:
     void resetSession();
     void resetAfterRecognizerRebuild(const QString &reason);
     QFuture<void> prewarmRecognizer();
-    void reportSpeechError(const QString &errorText);
+    void reportSpeechError(const QString &errorText, const std::optional<QString> &missingModelFolder = std::nullopt);
+    // The error's text, and the model folder when the model files are missing.
+    void reportSpeechFailure(std::exception_ptr failure);
     void setSpeechErrorState(const QString &errorText) { reportSpeechError(errorText); }
 
     // Building blocks of the teleprompter's guarded stop.

@@ -1,0 +1,888 @@
+#include "teleprompter/ui/TeleprompterScreen.h"
+
+#include "core/AsyncSupport.h"
+#include "core/FrameSchedulerProvider.h"
+#include "core/Log.h"
+#include "core/ui/CircularProgressIndicator.h"
+#include "core/ui/DesktopShortcutScope.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MenuCommandRegistry.h"
+#include "core/ui/MessageArea.h"
+#include "core/ui/Navigator.h"
+#include "core/ui/AppTheme.h"
+#include "library/ScriptProviders.h"
+#include "settings/PrompterShortcuts.h"
+#include "settings/SettingsStore.h"
+#include "speech/session/RecognizerProviders.h"
+#include "speech/session/SpeechProvider.h"
+#include "teleprompter/AppLifecycleMapping.h"
+#include "teleprompter/FollowProviders.h"
+#include "teleprompter/MirrorModeLabel.h"
+#include "teleprompter/PrompterChrome.h"
+#include "teleprompter/PrompterDisplayState.h"
+#include "teleprompter/PrompterScreenActions.h"
+#include "teleprompter/PrompterTextStyle.h"
+#include "teleprompter/ScriptViewModel.h"
+#include "teleprompter/ui/ArrowKeyScrollScope.h"
+#include "teleprompter/ui/CountdownOverlayView.h"
+#include "teleprompter/ui/DesktopPrompterChrome.h"
+#include "teleprompter/ui/DynamicTextView.h"
+#include "teleprompter/ui/ListeningDot.h"
+#include "teleprompter/ui/MicrophoneExplanationDialog.h"
+#include "teleprompter/ui/PrompterBars.h"
+#include "teleprompter/ui/PrompterCompactControls.h"
+#include "teleprompter/ui/PrompterKeyHint.h"
+#include "teleprompter/ui/PrompterSnackBar.h"
+#include "teleprompter/ui/PrompterStartControls.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+// A widget painting a rounded fill behind its children.
+class RoundedBox : public QWidget
+{
+public:
+    RoundedBox(const QColor &fill, double radius, QWidget *parent = nullptr)
+        : QWidget(parent), m_fill(fill), m_radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+
+private:
+    QColor m_fill;
+    double m_radius;
+};
+
+// The prompter body: its layers are placed by the screen; a click that reaches it toggles the
+// controls.
+class PrompterBody : public QWidget
+{
+public:
+    PrompterBody(std::function<void()> onTap, std::function<void()> onResize, QWidget *parent = nullptr)
+        : QWidget(parent), m_onTap(std::move(onTap)), m_onResize(std::move(onResize))
+    {
+        setObjectName(QStringLiteral("prompter-body"));
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_onResize)
+            m_onResize();
+    }
+
+private:
+    std::function<void()> m_onTap;
+    std::function<void()> m_onResize;
+};
+
+PrompterChromeTheme chromeTheme(const QWidget *context)
+{
+    return prompterChromeThemeOf(context);
+}
+} // namespace
+
+TeleprompterScreen::TeleprompterScreen(ProviderContainer &container, TeleprompterScreenEnvironment environment,
+                                       QWidget *parent)
+    : QWidget(parent), m_container(container), m_environment(std::move(environment)),
+      m_ownTimers(m_environment.timers ? nullptr : std::make_unique<QtTimerScheduler>()),
+      m_timers(m_environment.timers ? m_environment.timers : m_ownTimers.get())
+{
+    setObjectName(QStringLiteral("teleprompter-screen"));
+    setAutoFillBackground(true);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setFocusPolicy(Qt::StrongFocus);
+
+    m_pages = new QStackedLayout(this);
+    m_loading = new QWidget(this);
+    m_loading->setObjectName(QStringLiteral("teleprompter-loading"));
+    auto *loadingLayout = new QVBoxLayout(m_loading);
+    loadingLayout->addWidget(new CircularProgressIndicator(m_loading), 0, Qt::AlignCenter);
+    m_pages->addWidget(m_loading);
+
+    // A new screen starts with its controls shown.
+    m_container.notifier(prompterControlsVisibleProvider)->setState(true);
+    m_session = TeleprompterSession::create(
+        m_container, *this, {m_environment.clock, m_timers, m_environment.keepAwake});
+    m_session->onLatestObservationChanged = [this] { updateDebugPanel(); };
+    m_session->setUp();
+    m_startListener = m_session->startCoordinator()->addListener([this](const PrompterStartStateRef &) {
+        if (!m_disposed)
+            rebuildStartLayer();
+    });
+    if (const auto &output = m_session->outputCoordinator())
+        output->setOutputControlListener([this] {
+            if (!m_disposed)
+                rebuild();
+        });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { onApplicationStateChanged(); });
+
+    // After the first frame: publish the on-screen owner and prepare the session.
+    auto frames = m_container.read(frameSchedulerProvider);
+    QPointer<TeleprompterScreen> self(this);
+    frames->addPostFrameCallback([self](qint64) {
+        if (self && !self->m_disposed)
+            self->m_session->onFirstFrame();
+    });
+    frames->scheduleFrame();
+}
+
+TeleprompterScreen::~TeleprompterScreen()
+{
+    m_disposed = true;
+    if (window())
+        window()->removeEventFilter(this);
+    m_watchers.clear();
+    m_session->startCoordinator()->removeListener(m_startListener);
+    m_session->onLatestObservationChanged = nullptr;
+    if (const auto &output = m_session->outputCoordinator())
+        output->setOutputControlListener({});
+    m_container.notifier(menuCommandRegistryProvider)->unregisterMenuCommandsLater(this);
+    m_session->dispose();
+    // The widgets below hold the script view's model; they go before the session.
+    delete m_shortcutScope;
+    m_shortcutScope = nullptr;
+}
+
+// ---- building -------------------------------------------------------------------------------
+
+void TeleprompterScreen::sessionPrepared()
+{
+    if (m_disposed || m_chrome)
+        return;
+    buildPrompter();
+    m_pages->setCurrentWidget(m_shortcutScope);
+    if (isVisible())
+        m_body->setFocus(Qt::OtherFocusReason);
+}
+
+void TeleprompterScreen::buildPrompter()
+{
+    auto frames = m_container.read(frameSchedulerProvider);
+    const AppSettings settings = m_container.read(settingsProvider);
+    m_shortcutScope = new DesktopShortcutScope(MenuCommandHandlers::empty(), prompterShortcutTextsOf(settings), this);
+    m_arrowScope = new ArrowKeyScrollScope(m_container.read(scrollControllerProvider));
+    m_shortcutScope->setChild(m_arrowScope);
+
+    m_body = new PrompterBody([this] { togglePrompterControls(); }, [this] { layoutBody(); });
+    m_scriptArea = new QWidget(m_body);
+    auto *column = new QVBoxLayout(m_scriptArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_scriptView = new DynamicTextView(m_container, {}, m_scriptArea);
+    // A tap on the script is passed on to the body, which toggles the controls.
+    column->addWidget(m_scriptView, 1);
+
+    m_debugPanel = new QWidget(m_scriptArea);
+    m_debugPanel->setObjectName(QStringLiteral("prompter-debug-panel"));
+    m_debugPanel->setAutoFillBackground(true);
+    QPalette debugPalette = m_debugPanel->palette();
+    debugPalette.setColor(QPalette::Window, QColor(0, 0, 0, 222));
+    m_debugPanel->setPalette(debugPalette);
+    auto *debugColumn = new QVBoxLayout(m_debugPanel);
+    debugColumn->setContentsMargins(12, 12, 12, 12);
+    debugColumn->setSpacing(2);
+    m_debugHeading = new QLabel(m_debugPanel);
+    QFont heading = m_debugHeading->font();
+    heading.setBold(true);
+    m_debugHeading->setFont(heading);
+    setTextColor(m_debugHeading, Qt::white);
+    debugColumn->addWidget(m_debugHeading);
+    debugColumn->addSpacing(8);
+    for (int i = 0; i < 6; ++i) {
+        auto *line = new QLabel(m_debugPanel);
+        QFont f = line->font();
+        f.setPointSize(12);
+        line->setFont(f);
+        setTextColor(line, QColor(255, 255, 255, 179));
+        debugColumn->addWidget(line);
+        m_debugLabels << line;
+    }
+    m_debugPanel->hide();
+    column->addWidget(m_debugPanel);
+
+    m_topPill = new RoundedBox(QColor(0, 0, 0, 138), 20, m_body);
+    m_topPill->setObjectName(QStringLiteral("prompter-top-pill"));
+    m_topPill->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_topPill->setFixedSize(32, 16 + QFontMetrics(font()).height());
+    m_dot = new ListeningDot(*frames, m_body);
+    m_keyHint = new PrompterKeyHint(*frames, *m_timers, m_body);
+
+    m_mirrorBadge = new RoundedBox(QColor(255, 193, 7, 204), 4, m_body);
+    m_mirrorBadge->setObjectName(QStringLiteral("prompter-mirror-badge"));
+    m_mirrorBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *badgeRow = new QHBoxLayout(m_mirrorBadge);
+    badgeRow->setContentsMargins(8, 4, 8, 4);
+    badgeRow->setSpacing(4);
+    m_mirrorIcon = new QLabel(m_mirrorBadge);
+    m_mirrorText = new QLabel(m_mirrorBadge);
+    QFont badgeFont = m_mirrorText->font();
+    badgeFont.setPointSize(10);
+    badgeFont.setBold(true);
+    m_mirrorText->setFont(badgeFont);
+    setTextColor(m_mirrorText, Qt::black);
+    badgeRow->addWidget(m_mirrorIcon);
+    badgeRow->addWidget(m_mirrorText);
+    m_mirrorBadge->hide();
+
+    DesktopPrompterChromeInputs inputs = chromeInputs();
+    m_chrome = new DesktopPrompterChrome(*frames, *m_timers, chromeTheme(this), inputs);
+    if (m_environment.assistiveTechnology)
+        m_chrome->setAssistiveTechnologyProbe(m_environment.assistiveTechnology);
+    m_chrome->setContent(m_body);
+    m_arrowScope->setChild(m_chrome);
+    m_pages->addWidget(m_shortcutScope);
+
+    installWatchers();
+    rebuild();
+    rebuildStartLayer();
+}
+
+void TeleprompterScreen::installWatchers()
+{
+    auto refresh = [this](const auto &, const auto &) {
+        if (!m_disposed)
+            rebuild();
+    };
+    m_watchers.push_back(m_container.listen(effectiveSpeechLanguageWatcher, refresh));
+    m_watchers.push_back(m_container.listen(selectedScriptProvider, refresh));
+    m_watchers.push_back(m_container.listen(speechRecognitionStateProvider, [this](const auto &, const auto &) {
+        if (m_disposed)
+            return;
+        rebuild();
+        rebuildStartLayer();
+    }));
+    m_watchers.push_back(m_container.listen(speechErrorMessageProvider, [this](const auto &, const auto &) {
+        if (!m_disposed)
+            rebuildStartLayer();
+        if (!m_disposed)
+            rebuild();
+    }));
+    m_watchers.push_back(m_container.listen(speechModelMissingFolderProvider, [this](const auto &, const auto &) {
+        if (!m_disposed)
+            rebuildStartLayer();
+    }));
+    m_watchers.push_back(m_container.listen(effectiveSpeechLanguageProvider, refresh));
+    m_watchers.push_back(m_container.listen(prompterControlsVisibleProvider, [this](const auto &, const auto &) {
+        if (m_disposed)
+            return;
+        rebuild();
+        rebuildStartLayer();
+    }));
+    m_watchers.push_back(m_container.listen(settingsProvider, [this](const AppSettings &previous, const AppSettings &next) {
+        if (m_disposed)
+            return;
+        if (m_shortcutScope)
+            m_shortcutScope->setShortcuts(prompterShortcutTextsOf(next));
+        rebuild();
+        Q_UNUSED(previous);
+    }));
+    m_watchers.push_back(m_container.listen(prompterBusyFlagProvider, refresh));
+    m_watchers.push_back(m_container.listen(speechRateStatsProvider, [this](const auto &, const auto &) {
+        if (!m_disposed)
+            updateDebugPanel();
+    }));
+    m_watchers.push_back(m_container.listen(effectiveMirrorModeProvider, refresh));
+    m_watchers.push_back(m_container.listen(visualFocusProvider, refresh));
+    m_watchers.push_back(m_container.listen(mainWindowTopStripActiveProvider, refresh));
+}
+
+QString TeleprompterScreen::titleText() const
+{
+    const std::optional<OraScript> script = m_container.read(selectedScriptProvider);
+    return script ? script->title : QStringLiteral("Oratelle");
+}
+
+QString TeleprompterScreen::statusText() const
+{
+    const SpeechRecognitionState state = m_container.read(speechRecognitionStateProvider);
+    if (state == SpeechRecognitionState::listening)
+        return QCoreApplication::translate("TeleprompterScreen", "Listening");
+    const std::optional<QString> error = m_container.read(speechErrorMessageProvider);
+    if (state == SpeechRecognitionState::error && error)
+        return *error;
+    return speechStatusLabel(m_container.read(settingsProvider).speechLanguage,
+                             m_container.read(effectiveSpeechLanguageProvider));
+}
+
+DesktopPrompterChromeInputs TeleprompterScreen::chromeInputs() const
+{
+    const AppSettings settings = m_container.read(settingsProvider);
+    const bool listening = m_container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
+    auto self = const_cast<TeleprompterScreen *>(this);
+    QPointer<TeleprompterScreen> guard(self);
+    auto act = [guard](void (TeleprompterScreen::*action)()) {
+        return [guard, action] {
+            if (guard && !guard->m_closing)
+                (guard.data()->*action)();
+        };
+    };
+    DesktopPrompterChromeInputs inputs;
+    inputs.title = titleText();
+    inputs.statusText = statusText();
+    inputs.isListening = listening;
+    inputs.textMirrorMode = m_container.read(effectiveMirrorModeProvider);
+    inputs.fontSize = settings.fontSize;
+    inputs.canRewind = hasReadingProgress(m_container);
+    inputs.canStop = listening;
+    inputs.isAlwaysOnTop = settings.mainWindowAlwaysOnTop;
+    inputs.isTopStripActive = m_container.read(mainWindowTopStripActiveProvider);
+    inputs.onBack = act(&TeleprompterScreen::exitPrompterSession);
+    inputs.onToggleMirror = [guard] {
+        if (guard && !guard->m_closing)
+            toggleMirrorFromPrompter(guard->m_container);
+    };
+    if (m_container.read(prompterQuickEditProvider))
+        inputs.onEditScript = act(&TeleprompterScreen::openQuickEdit);
+    inputs.onOpenSettings = act(&TeleprompterScreen::openSettingsFromPrompter);
+    inputs.onToggleAlwaysOnTop = [guard] {
+        if (guard && !guard->m_closing)
+            guard->m_container.notifier(settingsProvider)->toggleMainWindowAlwaysOnTop();
+    };
+    inputs.onToggleTopStrip = [guard] {
+        if (guard && !guard->m_closing)
+            guard->m_session->toggleTopStripFromPrompter();
+    };
+    inputs.onStartPause = act(&TeleprompterScreen::toggleVoiceFollow);
+    inputs.onStop = [guard] {
+        if (guard && !guard->m_closing)
+            guard->m_session->handlePrimaryStop();
+    };
+    inputs.onDecreaseFont = [guard] {
+        if (guard && !guard->m_closing)
+            guard->stepPrompterFont(-1);
+    };
+    inputs.onIncreaseFont = [guard] {
+        if (guard && !guard->m_closing)
+            guard->stepPrompterFont(1);
+    };
+    if (inputs.canRewind)
+        inputs.onRewind = act(&TeleprompterScreen::rewindPrompter);
+    if (const auto &output = m_session->outputCoordinator(); output && output->offersOutputControls()) {
+        const PrompterOutputControlState state = output->outputControlState();
+        inputs.isOutputOpen = state.isOpen;
+        inputs.isOutputInterrupted = state.isInterrupted;
+        std::weak_ptr<PrompterOutputCoordinator> weak = output;
+        auto picker = [guard, weak] {
+            if (auto out = weak.lock(); out && guard && !guard->m_closing)
+                out->openOutputPicker(guard);
+        };
+        inputs.onShowOutputPicker = picker;
+        inputs.onSwitchOutput = picker;
+        inputs.onCloseOutput = [guard, weak] {
+            if (auto out = weak.lock(); out && guard && !guard->m_closing)
+                out->closeOutputFromPrompter(guard);
+        };
+        if (state.isFloating)
+            inputs.onResetFloatingPosition = [guard, weak] {
+                if (auto out = weak.lock(); out && guard && !guard->m_closing)
+                    out->resetFloatingFromPrompter();
+            };
+    }
+    inputs.controlsVisible = m_container.read(prompterControlsVisibleProvider);
+    inputs.onVisibilityChanged = [guard](bool visible) {
+        if (guard && !guard->m_disposed)
+            guard->setPrompterControlsVisible(visible);
+    };
+    inputs.autoHideDelayMs = 3000;
+    return inputs;
+}
+
+MenuCommandHandlers TeleprompterScreen::menuCommandHandlers() const
+{
+    QPointer<TeleprompterScreen> guard(const_cast<TeleprompterScreen *>(this));
+    auto act = [guard](void (TeleprompterScreen::*action)()) {
+        return [guard, action] {
+            if (guard && !guard->m_closing)
+                (guard.data()->*action)();
+        };
+    };
+    MenuCommandHandlers handlers;
+    handlers.onTogglePrompter = act(&TeleprompterScreen::toggleVoiceFollow);
+    handlers.onExitPrompter = act(&TeleprompterScreen::handleEscapeCommand);
+    if (hasReadingProgress(m_container))
+        handlers.onRewindPrompter = act(&TeleprompterScreen::rewindPrompter);
+    handlers.onIncreaseFontSize = [guard] {
+        if (guard && !guard->m_closing)
+            guard->stepPrompterFont(1);
+    };
+    handlers.onDecreaseFontSize = [guard] {
+        if (guard && !guard->m_closing)
+            guard->stepPrompterFont(-1);
+    };
+    if (m_container.read(prompterQuickEditProvider))
+        handlers.onQuickEdit = act(&TeleprompterScreen::openQuickEdit);
+    return handlers;
+}
+
+QStringList TeleprompterScreen::debugLines() const
+{
+    const VisualFocusState focus = m_container.read(visualFocusProvider);
+    const SpeechRateStats rates = m_container.read(speechRateProvider)->speechRateStatsOf();
+    const auto &observation = m_session->latestObservation();
+    const QString unit = QCoreApplication::translate("TeleprompterScreen", " w/s");
+    return {
+        QCoreApplication::translate("TeleprompterScreen", "Recognized Text") + QStringLiteral(": ") + (observation ? observation->text : QString()),
+        QCoreApplication::translate("TeleprompterScreen", "Locked") + QStringLiteral(": ") + QString::number(focus.lockedCharIndex),
+        QCoreApplication::translate("TeleprompterScreen", "Partial End") + QStringLiteral(": ") + QString::number(focus.partialEndIndex),
+        QCoreApplication::translate("TeleprompterScreen", "Predicted") + QStringLiteral(": ") + QString::number(focus.predictedCharIndex),
+        QCoreApplication::translate("TeleprompterScreen", "Current Speed") + QStringLiteral(": ") + QString::number(rates.currentWordsPerSecond, 'f', 1) + unit,
+        QCoreApplication::translate("TeleprompterScreen", "Average Speed") + QStringLiteral(": ") + QString::number(rates.averageWordsPerSecond, 'f', 1) + unit,
+    };
+}
+
+void TeleprompterScreen::updateDebugPanel()
+{
+    if (!m_debugPanel)
+        return;
+    const bool shown = m_container.read(settingsProvider).debugMode && m_container.read(prompterControlsVisibleProvider);
+    if (m_debugPanel->isVisibleTo(m_scriptArea) != shown)
+        m_debugPanel->setVisible(shown);
+    if (!shown)
+        return;
+    m_debugHeading->setText(QCoreApplication::translate("TeleprompterScreen", "Debug Mode"));
+    const QStringList lines = debugLines();
+    for (int i = 0; i < m_debugLabels.size(); ++i)
+        m_debugLabels[i]->setText(lines.value(i));
+}
+
+void TeleprompterScreen::rebuild()
+{
+    if (!m_chrome || m_disposed)
+        return;
+    const AppSettings settings = m_container.read(settingsProvider);
+    // The engine's current prompter text values, then the style the script view draws with.
+    auto styleState = m_container.read(prompterTextStyleStateProvider);
+    styleState->currentPrompterFontSize = settings.fontSize;
+    styleState->currentPrompterLineHeight = settings.lineHeight;
+    styleState->currentPrompterLetterSpacing = settings.prompterLetterSpacing;
+    m_buildFontSize = settings.fontSize;
+    const bool controlsVisible = m_container.read(prompterControlsVisibleProvider);
+    const TextMirrorMode mirror = m_container.read(effectiveMirrorModeProvider);
+    ScriptViewInputs viewInputs;
+    viewInputs.textStyle = prompterTextStyle(*styleState);
+    viewInputs.chromeVisible = controlsVisible;
+    viewInputs.mirrorMode = mirror;
+    m_scriptView->setInputs(viewInputs);
+
+    m_chrome->setInputs(chromeInputs());
+    m_shortcutScope->setHandlers(menuCommandHandlers());
+
+    const bool listening = m_container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
+    m_topPill->setVisible(!controlsVisible);
+    m_dot->setVisible(!controlsVisible);
+    m_dot->setListening(listening);
+    m_keyHint->setHintEnabled(m_session->keyHintRaised() && listening);
+    m_mirrorBadge->setVisible(mirror != TextMirrorMode::off);
+    if (mirror != TextMirrorMode::off) {
+        m_mirrorIcon->setPixmap(materialIconPixmap(mirrorModeIcon(mirror), Qt::black, 14, devicePixelRatioF()));
+        m_mirrorText->setText(mirrorModeLabel(mirror));
+        m_mirrorBadge->adjustSize();
+    }
+    updateDebugPanel();
+    layoutBody();
+    registerMenuCommands();
+    emit rebuilt();
+}
+
+void TeleprompterScreen::registerMenuCommands()
+{
+    if (m_disposed)
+        return;
+    m_container.notifier(menuCommandRegistryProvider)->registerMenuCommands(this, menuCommandHandlers());
+}
+
+void TeleprompterScreen::rebuildStartLayer()
+{
+    if (!m_body || m_disposed)
+        return;
+    const PrompterStartStateRef state = m_session->startCoordinator()->startState();
+    StartLayerKind kind = StartLayerKind::none;
+    QString errorText;
+    std::optional<QString> folder;
+    switch (state->phase) {
+    case PrompterStartPhase::starting:
+        kind = StartLayerKind::starting;
+        break;
+    case PrompterStartPhase::countdown:
+        kind = StartLayerKind::countdown;
+        break;
+    case PrompterStartPhase::preparing:
+        kind = StartLayerKind::preparing;
+        break;
+    case PrompterStartPhase::idle: {
+        const bool controlsVisible = m_container.read(prompterControlsVisibleProvider);
+        const SpeechRecognitionState recognition = m_container.read(speechRecognitionStateProvider);
+        const std::optional<QString> error = m_container.read(speechErrorMessageProvider);
+        const VideoRecordingPhase video = m_container.read(prompterVideoRecordingProvider)->recordingState();
+        const bool videoBusy = video == VideoRecordingPhase::preparing || video == VideoRecordingPhase::saving;
+        if (controlsVisible && recognition == SpeechRecognitionState::error && error && !videoBusy) {
+            kind = StartLayerKind::errorCard;
+            errorText = *error;
+            folder = m_container.read(speechModelMissingFolderProvider);
+        } else if (!controlsVisible || recognition == SpeechRecognitionState::listening || videoBusy) {
+            kind = StartLayerKind::none;
+        } else {
+            kind = StartLayerKind::startControl;
+        }
+        break;
+    }
+    }
+    if (kind == StartLayerKind::countdown && m_startKind == kind && m_countdown) {
+        m_countdown->setRemainingSeconds(state->remainingSeconds);
+        return;
+    }
+    if (kind == m_startKind && kind != StartLayerKind::errorCard)
+        return;
+    if (kind == StartLayerKind::errorCard && m_startKind == kind && errorText == m_errorCardText
+        && folder == m_errorCardFolder)
+        return;
+    if (m_startWidget)
+        m_startWidget->deleteLater();
+    if (m_startWidget)
+        m_startWidget->hide();
+    m_startWidget = nullptr;
+    m_countdown = nullptr;
+    m_startKind = kind;
+    m_errorCardText = errorText;
+    m_errorCardFolder = folder;
+    QPointer<TeleprompterScreen> guard(this);
+    auto cancel = [guard] {
+        if (guard && !guard->m_closing)
+            guard->m_session->cancelStartSequence();
+    };
+    switch (kind) {
+    case StartLayerKind::none:
+        break;
+    case StartLayerKind::countdown:
+        m_countdown = new CountdownOverlayView(*m_container.read(frameSchedulerProvider), state->remainingSeconds,
+                                               cancel, m_body);
+        m_startWidget = m_countdown;
+        break;
+    case StartLayerKind::preparing:
+        m_startWidget = new StartProgressView(StartProgressKind::preparing, cancel, m_body);
+        break;
+    case StartLayerKind::starting:
+        m_startWidget = new StartProgressView(StartProgressKind::starting, {}, m_body);
+        break;
+    case StartLayerKind::errorCard:
+        m_startWidget = new PrompterErrorCard(
+            errorText,
+            [guard] {
+                if (guard && !guard->m_closing)
+                    guard->toggleVoiceFollow();
+            },
+            folder, m_body);
+        break;
+    case StartLayerKind::startControl:
+        m_startWidget = new StartModeControl(
+            [guard] {
+                if (guard && !guard->m_closing)
+                    guard->toggleVoiceFollow();
+            },
+            {}, m_body);
+        break;
+    }
+    if (m_startWidget)
+        m_startWidget->show();
+    layoutBody();
+}
+
+void TeleprompterScreen::layoutBody()
+{
+    if (!m_body)
+        return;
+    const QRect area = m_body->rect();
+    const bool controlsVisible = m_container.read(prompterControlsVisibleProvider);
+    m_scriptArea->setGeometry(area);
+    m_topPill->move((area.width() - m_topPill->width()) / 2, 50);
+    m_dot->move(area.width() - 16 - ListeningDot::diameter - ListeningDot::glowMargin, 16 - ListeningDot::glowMargin);
+    m_keyHint->place(area.width());
+    m_mirrorBadge->adjustSize();
+    m_mirrorBadge->move(16, controlsVisible ? 128 : 16);
+    if (m_startWidget) {
+        switch (m_startKind) {
+        case StartLayerKind::countdown:
+        case StartLayerKind::preparing:
+        case StartLayerKind::starting:
+            m_startWidget->setGeometry(area);
+            break;
+        case StartLayerKind::errorCard: {
+            const int width = std::min(PrompterErrorCard::maxWidth, area.width() - 32);
+            m_startWidget->setFixedWidth(width);
+            m_startWidget->adjustSize();
+            m_startWidget->move((area.width() - width) / 2, (area.height() - m_startWidget->height()) / 2);
+            break;
+        }
+        default: {
+            const QSize size = m_startWidget->sizeHint();
+            m_startWidget->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2,
+                                       size.width(), size.height());
+            break;
+        }
+        }
+    }
+    // Bottom to top: script, pill, dot, hint, badge, start layer.
+    m_topPill->raise();
+    m_dot->raise();
+    m_keyHint->raise();
+    m_mirrorBadge->raise();
+    if (m_startWidget)
+        m_startWidget->raise();
+}
+
+// ---- actions --------------------------------------------------------------------------------
+
+bool TeleprompterScreen::handleMaybePop()
+{
+    exitPrompterSession();
+    return false;
+}
+
+void TeleprompterScreen::toggleVoiceFollow()
+{
+    if (m_closing)
+        return;
+    m_session->toggleVoiceFollow();
+}
+
+void TeleprompterScreen::exitPrompterSession()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_session->exitPrompterSession();
+}
+
+void TeleprompterScreen::handleEscapeCommand()
+{
+    if (m_closing)
+        return;
+    QWidget *popup = QApplication::activePopupWidget();
+    if (!popup)
+        popup = popupWindowOf(QApplication::focusWidget());
+    if (popup && popup != window()) {
+        if (auto *dialog = qobject_cast<QDialog *>(popup))
+            dialog->reject();
+        else
+            popup->close();
+        return;
+    }
+    handleDesktopEscape();
+}
+
+void TeleprompterScreen::handleDesktopEscape()
+{
+    switch (desktopEscapeActionFor(m_container.read(prompterControlsVisibleProvider))) {
+    case DesktopEscapeAction::exit:
+        exitPrompterSession();
+        break;
+    case DesktopEscapeAction::revealControls:
+        revealPrompterControls();
+        break;
+    }
+}
+
+void TeleprompterScreen::togglePrompterControls()
+{
+    if (m_closing)
+        return;
+    setPrompterControlsVisible(!m_container.read(prompterControlsVisibleProvider));
+}
+
+void TeleprompterScreen::setPrompterControlsVisible(bool visible)
+{
+    m_container.notifier(prompterControlsVisibleProvider)->setState(visible);
+}
+
+void TeleprompterScreen::revealPrompterControls()
+{
+    m_container.read(prompterChromeControllerProvider)->revealPrompterControls();
+}
+
+void TeleprompterScreen::openSettingsFromPrompter()
+{
+    if (m_closing)
+        return;
+    const MenuCommandHandlers merged = m_container.notifier(menuCommandRegistryProvider)->mergedMenuCommandHandlers();
+    merged.run(MenuSlot::settings);
+}
+
+void TeleprompterScreen::stepPrompterFont(int direction)
+{
+    if (m_closing)
+        return;
+    setPrompterFontSize(m_container, m_buildFontSize + direction * prompterFontStep);
+}
+
+void TeleprompterScreen::rewindPrompter()
+{
+    if (m_closing)
+        return;
+    m_session->rewindPrompter();
+}
+
+void TeleprompterScreen::openQuickEdit()
+{
+    if (m_closing)
+        return;
+    if (const PrompterQuickEdit quickEdit = m_container.read(prompterQuickEditProvider))
+        quickEdit(this);
+}
+
+// ---- host -----------------------------------------------------------------------------------
+
+void TeleprompterScreen::showSnack(const PrompterSnack &snack)
+{
+    MessageArea *area = MessageArea::of(this);
+    if (!area) {
+        logWarning(QStringLiteral("Prompter message without a page: ") + snack.text, QStringLiteral("Teleprompter"));
+        return;
+    }
+    area->hideMessage();
+    showPrompterSnack(*area, snack, m_container.read(prompterControlsVisibleProvider));
+}
+
+void TeleprompterScreen::hideSnack()
+{
+    if (MessageArea *area = MessageArea::of(this))
+        area->hideMessage();
+}
+
+QFuture<bool> TeleprompterScreen::showMicrophoneExplanationDialog(const QString &purpose)
+{
+    return MicrophoneExplanationDialog::ask(this, purpose);
+}
+
+QFuture<bool> TeleprompterScreen::confirmStopRecording()
+{
+    // A tap outside does not close it; Cancel gives false, Confirm true.
+    auto *dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("prompter-stop-recording-dialog"));
+    dialog->setWindowTitle(QCoreApplication::translate("TeleprompterScreen", "Stop recording?"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(QCoreApplication::translate("TeleprompterScreen", "Stop recording?"), dialog);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    column->addWidget(title);
+    auto *message = new QLabel(QCoreApplication::translate("TeleprompterScreen", "The current video will be saved. Stop recording now?"), dialog);
+    message->setWordWrap(true);
+    column->addWidget(message);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("prompter-stop-recording-cancel"));
+    QPushButton *confirm = buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Confirm"), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("prompter-stop-recording-confirm"));
+    column->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    Completer<bool> answer;
+    connect(dialog, &QDialog::finished, dialog, [answer](int result) mutable { answer.complete(result == QDialog::Accepted); });
+    dialog->open();
+    return answer.future();
+}
+
+void TeleprompterScreen::closeRoute()
+{
+    m_closing = true;
+    Navigator *navigator = Navigator::of(this);
+    if (!navigator)
+        return;
+    // A message shown while closing stays readable on the page beneath.
+    MessageArea *area = navigator->messageAreaOf(this);
+    const QString message = area && area->currentBar() && area->currentBar()->isVisible() ? area->currentText() : QString();
+    if (!navigator->popPage(this))
+        return;
+    if (!message.isEmpty())
+        if (MessageArea *beneath = navigator->messageAreaOf(navigator->topPage()))
+            beneath->showMessage(message);
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+void TeleprompterScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (window())
+        window()->installEventFilter(this);
+    if (m_body)
+        m_body->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TeleprompterScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}
+
+bool TeleprompterScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // Later: the window may be on its way out.
+    if (watched == window() && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide
+                                || event->type() == QEvent::Show))
+        QTimer::singleShot(0, this, [this] { onApplicationStateChanged(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void TeleprompterScreen::onApplicationStateChanged()
+{
+    if (m_disposed)
+        return;
+    QWidget *top = window();
+    const bool hidden = top && (top->isMinimized() || !top->isVisible());
+    m_session->onAppLifecycleChanged(
+        appLifecycleStateFor(QGuiApplication::applicationState(), hidden, QCoreApplication::closingDown()));
+}
+
+void TeleprompterScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && m_chrome)
+        rebuild();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,255 @@
+// The teleprompter screen's pieces on their own: the countdown pop, the start controls and the
+// error card, the compact controls, the arrow-key scroller, the key hint and the small actions.
+#include "ScriptViewTestSupport.h"
+
+#include "core/SharedPreferencesProvider.h"
+#include "settings/SettingsStore.h"
+#include "teleprompter/PrompterScreenActions.h"
+#include "teleprompter/ui/ArrowKeyScrollScope.h"
+#include "teleprompter/ui/CountdownOverlayView.h"
+#include "teleprompter/ui/PrompterCompactControls.h"
+#include "teleprompter/ui/PrompterIconButton.h"
+#include "teleprompter/ui/PrompterKeyHint.h"
+#include "teleprompter/ui/PrompterStartControls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Frames {
+    FrameScheduler scheduler;
+    ManualFrameDriver driver{scheduler};
+    // Runs frames for ms of frame time.
+    void run(int ms)
+    {
+        for (int t = 0; t < ms; t += 10)
+            driver.pump(10'000);
+    }
+};
+
+TEST(PrompterScreenPieces, CountdownPopsEachNewNumberWithAnOvershootButNotARepeat)
+{
+    Frames frames;
+    int cancels = 0;
+    CountdownOverlayView overlay(frames.scheduler, 3, [&] { ++cancels; });
+    overlay.resize(800, 600);
+    EXPECT_EQ(overlay.numberScale(), 0.0);
+    double peak = 0;
+    for (int t = 0; t < 500; t += 10) {
+        frames.driver.pump(10'000);
+        peak = std::max(peak, overlay.numberScale());
+    }
+    EXPECT_GT(peak, 1.0); // overshoots
+    EXPECT_EQ(overlay.numberScale(), 1.0);
+    overlay.setRemainingSeconds(3); // the same number: no new pop
+    EXPECT_FALSE(frames.scheduler.hasScheduledFrame());
+    overlay.setRemainingSeconds(2);
+    EXPECT_EQ(overlay.numberScale(), 0.0);
+    frames.run(200);
+    EXPECT_GT(overlay.numberScale(), 0.5);
+    EXPECT_EQ(overlay.captionText(), QStringLiteral("Starting in 2 s"));
+    QTest::mouseClick(&overlay, Qt::LeftButton, {}, QPoint(790, 590)); // a corner of the scrim
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(CountdownOverlayView::numberFont().family(), QStringLiteral("Quicksand"));
+}
+
+TEST(PrompterScreenPieces, StartControlsOfferWhatTheyAreGiven)
+{
+    int starts = 0;
+    int records = 0;
+    StartModeControl voiceOnly([&] { ++starts; });
+    ASSERT_EQ(voiceOnly.tiles().size(), 1);
+    EXPECT_EQ(voiceOnly.tiles().first()->label(), QStringLiteral("Voice Follow"));
+    QTest::mouseClick(voiceOnly.tiles().first()->button(), Qt::LeftButton);
+    EXPECT_EQ(starts, 1);
+    StartModeControl both([&] { ++starts; }, [&] { ++records; });
+    ASSERT_EQ(both.tiles().size(), 2);
+    EXPECT_EQ(both.tiles().first()->label(), QStringLiteral("Record Video"));
+    EXPECT_EQ(both.tiles().first()->button()->size(), QSize(80, 80));
+
+    int cancels = 0;
+    struct Case {
+        StartProgressKind kind;
+        bool withCancel;
+        bool cancellable;
+        QString text;
+    };
+    for (const Case &c : {Case{StartProgressKind::preparing, true, true, QStringLiteral("Getting ready…")},
+                          Case{StartProgressKind::preparing, false, false, QStringLiteral("Getting ready…")},
+                          Case{StartProgressKind::starting, true, false, QStringLiteral("Starting…")}}) {
+        StartProgressView view(c.kind, c.withCancel ? std::function<void()>([&] { ++cancels; }) : nullptr);
+        view.resize(600, 400);
+        const int before = cancels;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(20, 20));
+        EXPECT_EQ(view.phaseText(), c.text);
+        EXPECT_EQ(view.isCancellable(), c.cancellable);
+        EXPECT_EQ(view.cancelLabel() != nullptr, c.cancellable);
+        EXPECT_EQ(cancels - before, c.cancellable ? 1 : 0);
+    }
+}
+
+TEST(PrompterScreenPieces, ErrorCardCutsALongMessageAfterFourLinesAndKeepsRetry)
+{
+    int retries = 0;
+    const QString longText = QStringLiteral("The recogniser could not start because ").repeated(12);
+    PrompterErrorCard card(longText, [&] { ++retries; });
+    card.setFixedWidth(PrompterErrorCard::maxWidth);
+    card.adjustSize();
+    card.show();
+    const QString shown = card.shownMessage();
+    EXPECT_EQ(shown.count(QLatin1Char('\n')), PrompterErrorCard::maxLines - 1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    QPushButton *retry = card.retryButton();
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_LE(retry->geometry().right(), card.width());
+    QTest::mouseClick(retry, Qt::LeftButton);
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(card.folderLabel(), nullptr);
+    EXPECT_EQ(PrompterErrorCard(QStringLiteral("Short"), {}).shownMessage(), QStringLiteral("Short"));
+}
+
+TEST(PrompterScreenPieces, CompactControls)
+{
+    Frames frames;
+    RoundControlButton disabled(frames.scheduler, {{}, {}, QStringLiteral("stop"), QStringLiteral("Stop")});
+    EXPECT_FALSE(disabled.isEnabled());
+    EXPECT_EQ(disabled.diameter(), 44);
+    EXPECT_EQ(disabled.toolTip(), QStringLiteral("Stop"));
+    int taps = 0;
+    RoundControlButton::Options options{[&] { ++taps; }, {}, QStringLiteral("mic"), QStringLiteral("Start")};
+    options.emphasised = true;
+    options.scale = 1.5;
+    RoundControlButton primary(frames.scheduler, options);
+    EXPECT_EQ(primary.diameter(), 69);
+    QTest::mouseClick(&primary, Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    options.alert = true;
+    options.size = 40;
+    primary.setOptions(options);
+    EXPECT_EQ(primary.width(), 40);
+    frames.run(250);
+    EXPECT_EQ(primary.alertAmount(), 1.0);
+
+    QWidget wide;
+    wide.resize(800, 700);
+    auto *cluster = new HeaderFontCluster(32.4, QTime(9, 5), {}, {}, &wide);
+    EXPECT_FALSE(cluster->isCompact());
+    EXPECT_EQ(cluster->clockText(), QStringLiteral("09:05"));
+    EXPECT_EQ(cluster->fontSizeText(), QStringLiteral("32"));
+    EXPECT_EQ(cluster->valueBoxWidth(), 30);
+    QWidget narrow;
+    narrow.resize(340, 600);
+    auto *compact = new HeaderFontCluster(20, QTime(21, 30), {}, {}, &narrow);
+    EXPECT_TRUE(compact->isCompact());
+    EXPECT_EQ(compact->clockChipWidth(), 40);
+    EXPECT_EQ(compact->valueBoxWidth(), 26);
+    EXPECT_EQ(compact->valuePixelSize(), 12);
+
+    ValueChip chip({QStringLiteral("Speed"), speechRateText(2.345), true});
+    EXPECT_EQ(chip.shownText(), QStringLiteral("Speed:2.3 w/s"));
+}
+
+TEST(PrompterScreenPieces, ArrowKeysScrollByAStepWithinTheExtentButNotInATextField)
+{
+    FrameScheduler frames;
+    ManualFrameDriver driver(frames);
+    PlainScrollPosition position(frames);
+    position.setExtent(250, 600);
+    auto controller = std::make_shared<ScrollController>();
+    controller->attach(&position);
+    ArrowKeyScrollScope scope(controller);
+    auto *focus = new QWidget;
+    focus->setFocusPolicy(Qt::StrongFocus);
+    scope.setChild(focus);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_FALSE(scope.handleScopedKey(&left, focus));
+    EXPECT_TRUE(scope.handleScopedKey(&down, focus));
+    driver.pump(); // the animation's clock starts
+    driver.pump(60'000);
+    EXPECT_GT(position.pixels(), 60.0); // ease-out: past half way at half time
+    driver.pumpUntilSettled();
+    EXPECT_EQ(position.pixels(), 120.0);
+    scope.handleScopedKey(&down, focus);
+    driver.pumpUntilSettled();
+    scope.handleScopedKey(&down, focus);
+    driver.pumpUntilSettled();
+    EXPECT_EQ(position.pixels(), 250.0); // the end of the script
+    scope.handleScopedKey(&up, focus);
+    driver.pumpUntilSettled();
+    EXPECT_EQ(position.pixels(), 130.0);
+    QLineEdit field;
+    EXPECT_FALSE(scope.handleScopedKey(&down, &field));
+    controller->detach(&position);
+    EXPECT_FALSE(scope.handleScopedKey(&down, focus));
+}
+
+TEST(PrompterScreenPieces, KeyHintShowsForSevenSecondsAtEveryEnabling)
+{
+    FrameScheduler frames;
+    ManualFrameDriver driver(frames);
+    FakeTimerScheduler timers;
+    QWidget parent;
+    parent.resize(1000, 600);
+    PrompterKeyHint hint(frames, timers, &parent);
+    parent.show();
+    EXPECT_FALSE(hint.panel()->isVisible());
+    EXPECT_TRUE(hint.testAttribute(Qt::WA_TransparentForMouseEvents));
+    hint.setHintEnabled(true);
+    EXPECT_TRUE(hint.panel()->isVisible());
+    timers.advanceMs(6900);
+    EXPECT_FALSE(hint.isHintHidden());
+    timers.advanceMs(200);
+    EXPECT_TRUE(hint.isHintHidden());
+    driver.pump(90'000);
+    driver.pump(90'000);
+    EXPECT_GT(hint.opacity(), 0.0); // fading over 180 ms
+    driver.pumpUntilSettled();
+    EXPECT_EQ(hint.opacity(), 0.0);
+    hint.setHintEnabled(false);
+    EXPECT_FALSE(hint.panel()->isVisible());
+    hint.setHintEnabled(true);
+    EXPECT_FALSE(hint.isHintHidden());
+    EXPECT_EQ(hint.opacity(), 1.0);
+}
+
+TEST(PrompterScreenPieces, StatusLabelFollowsThePreferenceAndTheEffectiveLanguage)
+{
+    struct Case {
+        const char *preference;
+        const char *effective;
+        const char *expected;
+    };
+    for (const Case &c : {Case{"system", "en-US", "Auto Detection: English"},
+                          Case{"system", "zh", "Auto Detection: Chinese"},
+                          Case{"ja", "ja-JP", "Manual Setting: Japanese"},
+                          Case{"en", "en-US", "Manual Setting: English"},
+                          Case{"zh-Hant", "ko-KR", "Manual Setting: ko-KR"}})
+        EXPECT_EQ(speechStatusLabel(QString::fromLatin1(c.preference), QString::fromLatin1(c.effective)),
+                  QString::fromLatin1(c.expected))
+            << c.preference << " " << c.effective;
+    EXPECT_EQ(desktopEscapeActionFor(true), DesktopEscapeAction::exit);
+    EXPECT_EQ(desktopEscapeActionFor(false), DesktopEscapeAction::revealControls);
+}
+
+TEST(PrompterScreenPieces, SyncFromTheOutputMovesToTheSentenceStartAndIgnoresAnUnpreparedScript)
+{
+    ScriptViewHarness h;
+    const QString text = QStringLiteral("First sentence here. Second one follows now.");
+    syncFromOutputCommand(*h.follow.container, 30); // nothing prepared yet: ignored
+    EXPECT_EQ(h.read(visualFocusProvider).lockedCharIndex, 0);
+    h.open(text);
+    syncFromOutputCommand(*h.follow.container, 30);
+    h.settle();
+    EXPECT_EQ(h.read(visualFocusProvider).lockedCharIndex, text.indexOf(QStringLiteral("Second")));
+    syncFromOutputCommand(*h.follow.container, 10'000);
+    h.settle();
+    EXPECT_EQ(h.read(visualFocusProvider).lockedCharIndex, text.indexOf(QStringLiteral("Second")));
+}
+
+} // namespace

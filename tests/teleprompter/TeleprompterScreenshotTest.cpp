@@ -1,0 +1,87 @@
+// Screenshots of the teleprompter screen for a person to look at: loading, the prompter with
+// its bars, the countdown and the error card of a missing speech model.
+#include "TeleprompterScreenTestSupport.h"
+
+#include "speech/session/SpeechProvider.h"
+#include "teleprompter/FollowProviders.h"
+#include "teleprompter/VoiceFollowController.h"
+#include "teleprompter/ui/CountdownOverlayView.h"
+#include "teleprompter/ui/PrompterStartControls.h"
+
+using namespace screentest;
+
+namespace {
+
+TEST(TeleprompterScreenshots, LoadingPageUntilTheSessionIsPrepared)
+{
+    ScreenHarness h;
+    h.open(false);
+    EXPECT_FALSE(h.screen->isPrepared());
+    EXPECT_EQ(h.screen->chrome(), nullptr);
+    const QImage image = h.screenshot(QStringLiteral("teleprompter-loading.png"));
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::black));
+}
+
+TEST(TeleprompterScreenshots, PrompterWithItsBarsReadingTheSecondParagraph)
+{
+    ScreenHarness h;
+    h.open();
+    ASSERT_TRUE(h.screen->isPrepared());
+    const ScriptContent content = *h.session.container->read(preparedScriptProvider);
+    const QString text = content.rawText;
+    qint64 second = -1;
+    for (const ScriptWord &word : content.words) {
+        if (word.paragraphIndex == 1) {
+            second = word.startCharIndex;
+            break;
+        }
+    }
+    ASSERT_GT(second, 0);
+    VisualFocusState focus;
+    focus.lockedCharIndex = second + 20;
+    focus.partialEndIndex = second + 40;
+    focus.predictedCharIndex = second + 60;
+    focus.totalChars = text.size();
+    h.session.container->read(voiceFollowControllerProvider)
+        ->publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
+    h.elapse(1500);
+    EXPECT_TRUE(h.controlsVisible());
+    h.screenshot(QStringLiteral("teleprompter-prompter.png"));
+}
+
+TEST(TeleprompterScreenshots, CountdownShowingTwo)
+{
+    ScreenHarness h;
+    h.open();
+    h.screen->toggleVoiceFollow();
+    ASSERT_TRUE(h.session.settleUntil([&] { return h.phase() == PrompterStartPhase::countdown; }));
+    h.elapse(1200);
+    auto *countdown = h.find<CountdownOverlayView>(QStringLiteral("prompter-countdown"));
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->remainingSeconds(), 2);
+    EXPECT_EQ(countdown->captionText(), QStringLiteral("Starting in 2 s"));
+    h.elapse(600); // the pop has settled
+    h.screenshot(QStringLiteral("teleprompter-countdown.png"));
+}
+
+TEST(TeleprompterScreenshots, ErrorCardOfAMissingSpeechModel)
+{
+    ScreenHarness h;
+    h.open();
+    const QString folder = QStringLiteral("/usr/share/oratelle/assets/models/"
+                                          "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17");
+    auto &container = *h.session.container;
+    container.notifier(speechModelMissingFolderProvider)->setState(std::optional<QString>(folder));
+    container.notifier(speechErrorMessageProvider)
+        ->setState(std::optional<QString>(QStringLiteral("No Sherpa model assets found under assets/models/sherpa-onnx")));
+    container.notifier(speechRecognitionStateProvider)->setState(SpeechRecognitionState::error);
+    h.settle();
+    auto *card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->shownMessage().startsWith(QStringLiteral("Speech model not installed.")));
+    EXPECT_EQ(card->folderLabel()->toolTip(), folder);
+    EXPECT_LE(card->width(), PrompterErrorCard::maxWidth);
+    h.screenshot(QStringLiteral("teleprompter-error-card.png"));
+}
+
+} // namespace
