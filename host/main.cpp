@@ -2,6 +2,7 @@
 #include "app/AppMain.h"
 #include "app/InstallationCheck.h"
 #include "app/InstanceChannel.h"
+#include "app/StartupOutputRequest.h"
 #include "core/BinaryMessenger.h"
 #include "core/CrashCapture.h"
 #include "core/LinkService.h"
@@ -54,6 +55,8 @@ int main(int argc, char **argv)
 
     MainWindow::Options windowOptions;
     windowOptions.hostMessenger = &hostMessenger;
+    // Demonstrations and checks: the newest script in the teleprompter with its output.
+    requestOutputAtStartup(options.openOutput ? parseStartupOutputMode(*options.openOutput) : std::nullopt);
     windowOptions.runMainEngine = [](QMainWindow &window) { appMain(window); };
     MainWindow window(std::move(windowOptions));
 

@@ -14,6 +14,7 @@
 #include "app/StartupSteps.h"
 #include "app/review/ReviewPromptService.h"
 #include "core/Clock.h"
+#include "app/StartupOutputRequest.h"
 #include "app/UiScriptHook.h"
 #include "core/ui/Navigator.h"
 #include "core/CrashCapture.h"
@@ -144,6 +145,7 @@ void appMain(QMainWindow &window)
     });
     if (uiScriptRequested())
         watchUiScript(app->gate(), &window);
+    watchStartupOutput(app->gate(), container, &engineMessenger);
     if (startupMarksRequested())
         watchStartupMarks(app->gate());
 }

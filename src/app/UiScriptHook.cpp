@@ -11,33 +11,32 @@
 namespace {
 class HomePaintWatcher : public QObject {
 public:
-    HomePaintWatcher(QWidget *home, QWidget *mainWindow) : QObject(home), m_window(mainWindow)
+    HomePaintWatcher(QWidget *home, std::function<void()> callback) : QObject(home), m_callback(std::move(callback))
     {
         home->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_started) {
-            m_started = true;
+        if (event->type() == QEvent::Paint && m_callback) {
             watched->removeEventFilter(this);
-            QPointer<QWidget> window = m_window;
-            QTimer::singleShot(0, qApp, [window] {
-                if (!window)
-                    return;
-                auto *runner = UiScriptRunner::fromFile(qEnvironmentVariable("ORATELLE_UI_SCRIPT"), window,
-                                                        [](int code) { QCoreApplication::exit(code); });
-                runner->start();
-            });
+            QTimer::singleShot(0, qApp, std::exchange(m_callback, nullptr));
         }
         return false;
     }
 
 private:
-    QPointer<QWidget> m_window;
-    bool m_started = false;
+    std::function<void()> m_callback;
 };
 } // namespace
+
+void whenHomeFirstPainted(StartupGate *gate, std::function<void()> callback)
+{
+    QObject::connect(gate, &StartupGate::phaseChanged, gate, [gate, callback](StartupGate::Phase phase) {
+        if (phase == StartupGate::Phase::ready && gate->home())
+            new HomePaintWatcher(gate->home(), callback);
+    });
+}
 
 bool uiScriptRequested()
 {
@@ -46,8 +45,12 @@ bool uiScriptRequested()
 
 void watchUiScript(StartupGate *gate, QWidget *mainWindow)
 {
-    QObject::connect(gate, &StartupGate::phaseChanged, gate, [gate, mainWindow](StartupGate::Phase phase) {
-        if (phase == StartupGate::Phase::ready && gate->home())
-            new HomePaintWatcher(gate->home(), mainWindow);
+    const QPointer<QWidget> window = mainWindow;
+    whenHomeFirstPainted(gate, [window] {
+        if (!window)
+            return;
+        auto *runner = UiScriptRunner::fromFile(qEnvironmentVariable("ORATELLE_UI_SCRIPT"), window,
+                                                [](int code) { QCoreApplication::exit(code); });
+        runner->start();
     });
 }

@@ -1,0 +1,104 @@
+#include "app/StartupOutputRequest.h"
+
+#include "app/UiScriptHook.h"
+#include "app/ui/HomeActions.h"
+#include "app/ui/StartupGate.h"
+#include "core/AsyncSupport.h"
+#include "core/Log.h"
+#include "library/ScriptProviders.h"
+#include "library/ScriptRepository.h"
+#include "output/PrompterOutputClient.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+std::optional<StartupOutputMode> &requestedMode()
+{
+    static std::optional<StartupOutputMode> mode;
+    return mode;
+}
+
+void askForOutput(StartupOutputMode mode, BinaryMessenger *messenger)
+{
+    const PrompterOutputClient client(processPrompterOutputMainChannel(messenger));
+    if (mode == StartupOutputMode::floating) {
+        client.showFloatingOutput();
+        return;
+    }
+    whenFinished(client.listOutputDisplays(), [client](QFuture<QList<PrompterOutputDisplay>> displays) {
+        QList<PrompterOutputDisplay> offered;
+        try {
+            offered = displays.result();
+        } catch (...) {
+        }
+        if (offered.isEmpty()) {
+            logWarning(QStringLiteral("No external display detected"), QStringLiteral("Settings"));
+            return;
+        }
+        client.showExternalOutput(offered.first().id);
+    });
+}
+
+// Opens the newest script once the live list has it; true when the list had loaded.
+bool openNewestScript(ProviderContainer &container, QWidget *home, StartupOutputMode mode, BinaryMessenger *messenger)
+{
+    const ScriptListState state = container.read(scriptsProvider);
+    if (state.isLoading())
+        return false;
+    const QList<ScriptSummary> *scripts = state.valueOrNull();
+    if (!scripts || scripts->isEmpty()) {
+        logWarning(QStringLiteral("No script to open for the output"), QStringLiteral("Settings"));
+        return true;
+    }
+    const std::optional<OraScript> script = container.read(scriptRepositoryProvider)->findActiveScript(scripts->first().id);
+    if (!script)
+        return true;
+    HomeActions(container).startPrompter(home, *script);
+    // The prompter screen sets its output up as it opens; the request follows it.
+    QTimer::singleShot(0, qApp, [mode, messenger] { askForOutput(mode, messenger); });
+    return true;
+}
+
+} // namespace
+
+void requestOutputAtStartup(std::optional<StartupOutputMode> mode)
+{
+    requestedMode() = mode;
+}
+
+std::optional<StartupOutputMode> startupOutputRequest()
+{
+    return requestedMode();
+}
+
+std::optional<StartupOutputMode> parseStartupOutputMode(const QString &text)
+{
+    if (text == QLatin1String("floating"))
+        return StartupOutputMode::floating;
+    if (text == QLatin1String("external"))
+        return StartupOutputMode::external;
+    return std::nullopt;
+}
+
+void watchStartupOutput(StartupGate *gate, ProviderContainer &container, BinaryMessenger *messenger)
+{
+    const std::optional<StartupOutputMode> mode = requestedMode();
+    if (!mode)
+        return;
+    whenHomeFirstPainted(gate, [gate, &container, mode, messenger] {
+        const QPointer<QWidget> home = gate->home();
+        if (!home || openNewestScript(container, home, *mode, messenger))
+            return;
+        // The list is still loading: open once it has arrived.
+        auto subscription = std::make_shared<std::optional<ProviderSubscription>>();
+        *subscription = container.listen(scriptsProvider, [&container, home, mode, messenger, subscription](
+                                                              const ScriptListState &, const ScriptListState &) {
+            if (!subscription->has_value())
+                return;
+            if (!home || openNewestScript(container, home, *mode, messenger))
+                QTimer::singleShot(0, qApp, [subscription] { subscription->reset(); });
+        });
+    });
+}
