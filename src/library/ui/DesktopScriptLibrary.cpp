@@ -253,7 +253,8 @@ DesktopScriptLibrary::DesktopScriptLibrary(ScriptLibraryActions actions, QWidget
 
     m_search = new QLineEdit(m_data);
     m_search->setObjectName(u"desktop-script-search"_s);
-    m_search->addAction(materialIcon(u"search"_s, palette().color(QPalette::Text), 18), QLineEdit::LeadingPosition);
+    m_searchIcon = m_search->addAction(materialIcon(u"search"_s, palette().color(QPalette::Text), 18),
+                                       QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString &text) { if (m_actions.queryChanged) m_actions.queryChanged(text); });
     dataLayout->addWidget(m_search);
@@ -385,6 +386,8 @@ void DesktopScriptLibrary::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
+    if (event->type() == QEvent::PaletteChange && m_searchIcon)
+        m_searchIcon->setIcon(materialIcon(u"search"_s, palette().color(QPalette::Text), 18));
     QWidget::changeEvent(event);
 }
 

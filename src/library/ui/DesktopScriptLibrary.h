@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -112,6 +113,7 @@ private:
     QPushButton *m_new = nullptr, *m_import = nullptr, *m_retry = nullptr;
     QToolButton *m_newCompact = nullptr, *m_importCompact = nullptr;
     QLineEdit *m_search = nullptr;
+    QAction *m_searchIcon = nullptr;
     QLabel *m_errorText = nullptr, *m_noMatch = nullptr;
     QListView *m_list = nullptr;
 };

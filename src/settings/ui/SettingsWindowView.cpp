@@ -114,6 +114,14 @@ SettingsWindowView::SettingsWindowView(SectionBuilder builder, QWidget *parent) 
         if (!m_sidebarScrolling)
             trackVisibleSettingsSection();
     });
+    // The content grew or shrank (a block changed its rows, the window was resized): look again
+    // once the new layout is in place.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_sidebarScrolling)
+                trackVisibleSettingsSection();
+        });
+    });
     m_animation = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
     m_animation->setDuration(navigationMs);
     QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -164,7 +172,7 @@ void SettingsWindowView::navigateTo(SettingsSection section)
 void SettingsWindowView::trackVisibleSettingsSection()
 {
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (bar->maximum() <= 0)
+    if (!isVisible() || bar->maximum() <= 0)
         return;
     const int viewportTop = m_scroll->viewport()->mapToGlobal(QPoint(0, 0)).y();
     std::optional<SettingsSection> candidate;
