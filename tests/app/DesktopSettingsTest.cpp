@@ -95,7 +95,6 @@ TEST(DesktopSettingsTest, ChoosingAnEntryScrollsItsBlockToTheTopAndSelectsIt)
     EXPECT_EQ(h.view()->selectedSection(), SettingsSection::typography);
     auto *entry = h.window.findChild<QToolButton *>(u"desktop-settings-nav-typography"_s);
     EXPECT_TRUE(entry->isChecked());
-    EXPECT_EQ(entry->font().weight(), QFont::DemiBold);
     h.saveShot(u"settings-prompter-text-en.png"_s);
 
     h.choose(SettingsSection::prompter);

@@ -62,6 +62,8 @@ QPushButton[settingsSegment="true"]:disabled { color: %7; }
 QPushButton[settingsSegment="true"][segmentPosition="first"] { border-top-left-radius: 16px; border-bottom-left-radius: 16px; }
 QPushButton[settingsSegment="true"][segmentPosition="last"] { border-top-right-radius: 16px; border-bottom-right-radius: 16px; }
 QPushButton[settingsSegment="true"][segmentPosition="only"] { border-radius: 16px; }
+QToolButton[settingsNavEntry="true"] { font-weight: 400; }
+QToolButton[settingsNavEntry="true"]:checked { font-weight: 600; }
 )")
         .arg(css(c.secondaryText), css(withAlpha(c.surfaceContainerHighest, 0.4)), css(withAlpha(c.outlineVariant, 0.5)),
              css(c.onPrimaryContainer), css(c.primaryContainer), css(withAlpha(c.primary, 0.4)),

@@ -42,6 +42,9 @@ SettingsWindowView::SettingsWindowView(SectionBuilder builder, QWidget *parent) 
         auto *entry = new QToolButton(sidebar);
         entry->setObjectName(u"desktop-settings-nav-"_s + settingsSectionName(section));
         entry->setCheckable(true);
+        // Bold when selected through the theme's style sheet: a font set here would be replaced by
+        // the one the widget had when the style sheet was last applied.
+        entry->setProperty("settingsNavEntry", true);
         entry->setAutoRaise(true);
         entry->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         entry->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -136,11 +139,7 @@ void SettingsWindowView::setSelected(SettingsSection section)
     const bool changed = m_selected != section;
     m_selected = section;
     for (SettingsSection each : allSettingsSections) {
-        QToolButton *entry = m_entries[int(each)];
-        entry->setChecked(each == section);
-        QFont font = entry->font();
-        font.setWeight(each == section ? QFont::DemiBold : QFont::Normal);
-        entry->setFont(font);
+        m_entries[int(each)]->setChecked(each == section);
     }
     if (changed)
         emit selectedSectionChanged(section);
