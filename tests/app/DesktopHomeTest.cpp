@@ -238,6 +238,7 @@ TEST(DesktopHomeTest, NewScriptThroughTheEditorGoesOnTopAndDeleteAsksFirst)
     // Cancel keeps the script; Delete removes it; the last one gone shows the empty state.
     h.answerNextDialog(u"desktop-script-cancel-delete"_s);
     QTest::mouseClick(h.find<QPushButton>(u"desktop-script-delete"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_EQ(h.rowTitles().size(), 3);
     for (int left = 3; left > 0; --left) {
         h.answerNextDialog(u"desktop-script-confirm-delete"_s);

@@ -59,9 +59,12 @@ QString deleteScriptMessage(const QString &title)
     return before + u'"' + title + u'"' + after;
 }
 
-bool askToDeleteScript(QWidget *context, const QString &title)
+QDialog *openDeleteScriptDialog(QWidget *context, const QString &title)
 {
-    QDialog dialog(context ? context->window() : nullptr);
+    // Not exec(): the confirmation must not hold a nested event loop while it is open.
+    auto *dialogPtr = new QDialog(context ? context->window() : nullptr);
+    QDialog &dialog = *dialogPtr;
+    dialog.setAttribute(Qt::WA_DeleteOnClose);
     dialog.setObjectName(u"desktop-script-delete-dialog"_s);
     dialog.setWindowTitle(QCoreApplication::translate("HomeActions", "Delete Script"));
     auto *layout = new QVBoxLayout(&dialog);
@@ -84,7 +87,14 @@ bool askToDeleteScript(QWidget *context, const QString &title)
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    return dialog.exec() == QDialog::Accepted;
+    // Keyboard focus goes back to the main window, whichever way the dialog closed.
+    const QPointer<QWidget> window = context ? context->window() : nullptr;
+    QObject::connect(&dialog, &QDialog::finished, [window] {
+        if (window)
+            window->activateWindow();
+    });
+    dialog.open();
+    return dialogPtr;
 }
 
 QString HomeActions::saveFailedMessage(const QString &error)
@@ -195,8 +205,11 @@ void HomeActions::deleteScript(const OraScript &script)
 void HomeActions::confirmAndDeleteScript(QWidget *context, const OraScript &script,
                                          const std::function<void()> &remove)
 {
-    if (askToDeleteScript(context, script.title) && remove)
-        remove();
+    QDialog *dialog = openDeleteScriptDialog(context, script.title);
+    QObject::connect(dialog, &QDialog::accepted, dialog, [remove] {
+        if (remove)
+            remove();
+    });
 }
 
 void HomeActions::importDocumentFromPicker(QWidget *context)

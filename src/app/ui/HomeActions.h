@@ -13,9 +13,10 @@
 
 class ProviderContainer;
 
-// The delete confirmation: true for Delete, false for Cancel or any other dismissal.
-class DeleteScriptDialog;
-bool askToDeleteScript(QWidget *context, const QString &title);
+class QDialog;
+// The delete confirmation, opened window-modal over context's window (it deletes itself when
+// closed): accepted() for Delete; Cancel and any other dismissal reject it.
+QDialog *openDeleteScriptDialog(QWidget *context, const QString &title);
 // The confirmation's message: the two parts around the title (quotes in English and Chinese,
 // corner brackets from the Japanese parts themselves).
 QString deleteScriptMessage(const QString &title);
