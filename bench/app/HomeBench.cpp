@@ -42,24 +42,52 @@ QList<ScriptSummary> summaries(int count, int previewChars)
     return scripts;
 }
 
-// One keystroke: the text matches from the index, then the list filtered in order. The query is
-// found nowhere, so every script's text is searched to its end.
+struct SearchFixture {
+    QList<ScriptSummary> scripts = summaries(1000, 200);
+    QHash<qint64, QString> contents;
+    ScriptSearchIndex index;
+
+    SearchFixture()
+    {
+        for (const ScriptSummary &s : scripts)
+            contents.insert(s.id, paragraphText(20 * 1024, int(s.id)));
+        keystroke(QString());
+    }
+    // What the home does for one keystroke: the index brought to the list, its text matches,
+    // then the list filtered in order.
+    qsizetype keystroke(const QString &query)
+    {
+        index.update(scripts, [this](qint64 id) { return std::optional<QString>(contents.value(id)); });
+        return filterScriptsByQuery(scripts, query, index.matches(query)).size();
+    }
+};
+
+// The worst keystroke: a query found nowhere that shares nothing with the one before (pasted),
+// so every script's text is searched to its end.
 void BM_SearchKeystrokeOver1000ScriptsOf20KB(benchmark::State &state)
 {
-    const QList<ScriptSummary> scripts = summaries(1000, 200);
-    QHash<qint64, QString> contents;
-    for (const ScriptSummary &s : scripts)
-        contents.insert(s.id, paragraphText(20 * 1024, int(s.id)));
-    ScriptSearchIndex index;
-    index.update(scripts, [&](qint64 id) { return std::optional<QString>(contents.value(id)); });
-    const QString query = QStringLiteral("Keynote");
-    for (auto _ : state) {
-        index.update(scripts, [&](qint64 id) { return std::optional<QString>(contents.value(id)); });
-        const QList<ScriptSummary> shown = filterScriptsByQuery(scripts, query, index.matches(query));
-        benchmark::DoNotOptimize(shown.size());
-    }
+    SearchFixture fixture;
+    const QString queries[] = {QStringLiteral("Keynote"), QStringLiteral("zebra")};
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fixture.keystroke(queries[i++ % 2]));
 }
 BENCHMARK(BM_SearchKeystrokeOver1000ScriptsOf20KB)->Unit(benchmark::kMillisecond);
+
+// Typing "keynote" one character at a time from an empty field; the time is per keystroke.
+void BM_SearchTypingOver1000ScriptsOf20KB(benchmark::State &state)
+{
+    SearchFixture fixture;
+    const QString word = QStringLiteral("keynote");
+    for (auto _ : state) {
+        for (int length = 1; length <= word.size(); ++length)
+            benchmark::DoNotOptimize(fixture.keystroke(word.left(length)));
+        fixture.keystroke(QString());
+    }
+    state.counters["per_keystroke_ms"] = benchmark::Counter(double(state.iterations() * word.size()) / 1000.0,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SearchTypingOver1000ScriptsOf20KB)->Unit(benchmark::kMillisecond);
 
 // The live list delivers 5,000 scripts: the model resets (snippets computed once) and the view
 // lays its rows out.

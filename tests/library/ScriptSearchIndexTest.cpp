@@ -53,3 +53,23 @@ TEST(ScriptSearchIndexTest, ReadsOnlyNewOrChangedScriptsAndMatchesLowerCasedText
     EXPECT_EQ(reads, QList<qint64>{2});
     EXPECT_EQ(index.matches(u"keynote"_qs), QSet<qint64>{2});
 }
+
+TEST(ScriptSearchIndexTest, AGrowingQuerySearchesThePreviousMatchesUntilTheTextsChange)
+{
+    QHash<qint64, QString> texts{{1, u"alpha beta"_qs}, {2, u"alpine"_qs}, {3, u"gamma"_qs}};
+    auto load = [&](qint64 id) { return std::optional<QString>(texts.value(id)); };
+    ScriptSearchIndex index;
+    QList<ScriptSummary> list{summary(1, u"One"_qs, 1), summary(2, u"Two"_qs, 1), summary(3, u"Three"_qs, 1)};
+    index.update(list, load);
+    EXPECT_EQ(index.matches(u"al"_qs), (QSet<qint64>{1, 2}));
+    EXPECT_EQ(index.matches(u"alp"_qs), (QSet<qint64>{1, 2}));
+    EXPECT_EQ(index.matches(u"alph"_qs), QSet<qint64>{1});
+    EXPECT_EQ(index.matches(u"gam"_qs), QSet<qint64>{3}) << "a new query searches everything again";
+    EXPECT_TRUE(index.matches(u"gamx"_qs).isEmpty());
+
+    // A text changed between keystrokes is searched again, not left out by the previous result.
+    texts[2] = u"gamxy"_qs;
+    list[1] = summary(2, u"Two"_qs, 2);
+    index.update(list, load);
+    EXPECT_EQ(index.matches(u"gamxy"_qs), QSet<qint64>{2});
+}

@@ -133,13 +133,15 @@ void DesktopScriptDetailCard::setScript(const OraScript &script)
     m_date->setText(formatCardDate(script.updatedAt, QLocale()));
     m_description->setText(script.description);
     m_description->setVisible(!script.description.isEmpty());
-    m_content->setPlainText(script.content);
-    // Line height 1.6 over the whole text, in one edit block.
+    // Line height 1.6: the text goes in with the block format, so every block it makes has it
+    // (one pass, instead of formatting a megabyte of blocks after the fact).
+    m_content->clear();
     QTextCursor cursor(m_content->document());
-    cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
     format.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
-    cursor.mergeBlockFormat(format);
+    cursor.setBlockFormat(format);
+    cursor.insertText(script.content);
+    m_content->moveCursor(QTextCursor::Start);
     retranslate();
 }
 
