@@ -26,6 +26,7 @@
 #include "app/DatabaseStartupStep.h"
 #include "library/IsarService.h"
 #include "output/PrompterOutputMainChannel.h"
+#include "output/PrompterOutputScreenLink.h"
 
 #include "speech/session/RecognizerProviders.h"
 
@@ -112,7 +113,7 @@ void appMain(QMainWindow &window)
         std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences),
                                       engineMessengerProvider.overrideWithValue(&engineMessenger),
                                       countCreatedScriptsForReview(), authStateSourceFromBackendClient(),
-                                      promptingSessionAnalyticsOverride(),
+                                      promptingSessionAnalyticsOverride(), screenPrompterOutputOverride(),
                                       syncControllerProvider.overrideWith([](ProviderRef &ref) {
                                           return std::static_pointer_cast<SyncRequester>(
                                               ref.watch(cloudSyncControllerProvider));

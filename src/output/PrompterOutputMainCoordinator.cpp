@@ -5,8 +5,8 @@
 #include "output/OutputStatusDecoding.h"
 
 PrompterOutputMainCoordinator::PrompterOutputMainCoordinator(std::shared_ptr<PrompterOutputMainChannel> endpoint,
-                                                     PrompterOutputActions actions,
-                                                     ScheduleAfterFrame scheduleAfterFrame)
+                                                             PrompterOutputActions actions,
+                                                             ScheduleAfterFrame scheduleAfterFrame)
     : m_actions(std::move(actions)), m_client(std::move(endpoint)), m_scheduleAfterFrame(std::move(scheduleAfterFrame))
 {
 }
@@ -14,8 +14,8 @@ PrompterOutputMainCoordinator::PrompterOutputMainCoordinator(std::shared_ptr<Pro
 PrompterOutputMainCoordinator::~PrompterOutputMainCoordinator() = default;
 
 std::shared_ptr<PrompterOutputMainCoordinator> PrompterOutputMainCoordinator::create(BinaryMessenger *messenger,
-                                                                             PrompterOutputActions actions,
-                                                                             ScheduleAfterFrame scheduleAfterFrame)
+                                                                                     PrompterOutputActions actions,
+                                                                                     ScheduleAfterFrame scheduleAfterFrame)
 {
     std::shared_ptr<PrompterOutputMainCoordinator> coordinator(new PrompterOutputMainCoordinator(
         PrompterOutputMainChannel::init(messenger), std::move(actions), std::move(scheduleAfterFrame)));

@@ -40,7 +40,9 @@ const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSession
     "prompterSessionAnalyticsProvider");
 const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactoryProvider(
     [](ProviderRef &) -> PrompterOutputCoordinatorFactory {
-        return [] { return std::make_shared<PrompterOutputCoordinator>(); };
+        return [](ProviderContainer &, std::weak_ptr<TeleprompterSession>, TeleprompterSessionHost &) {
+            return std::make_shared<PrompterOutputCoordinator>();
+        };
     },
     "prompterOutputCoordinatorFactoryProvider");
 const Provider<PrompterQuickEdit> prompterQuickEditProvider([](ProviderRef &) { return PrompterQuickEdit(); },

@@ -98,7 +98,12 @@ public:
     virtual void closeOutputFromPrompter(QWidget * /*screen*/) {}
     virtual void resetFloatingFromPrompter() {}
 };
-using PrompterOutputCoordinatorFactory = std::function<std::shared_ptr<PrompterOutputCoordinator>()>;
+class TeleprompterSession;
+class TeleprompterSessionHost;
+// Makes the output coordinator of a session's screen (the host); the output window's commands
+// run the session's actions.
+using PrompterOutputCoordinatorFactory = std::function<std::shared_ptr<PrompterOutputCoordinator>(
+    ProviderContainer &container, std::weak_ptr<TeleprompterSession> session, TeleprompterSessionHost &host)>;
 
 extern const Provider<std::shared_ptr<PrompterVideoRecording>> prompterVideoRecordingProvider;
 extern const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSessionAnalyticsProvider;

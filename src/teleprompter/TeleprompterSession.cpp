@@ -102,7 +102,7 @@ void TeleprompterSession::setUp()
     m_ownerToken = std::make_shared<int>(0);
     installScreenProviderListeners();
 
-    m_output = m_container.read(prompterOutputCoordinatorFactoryProvider)();
+    m_output = m_container.read(prompterOutputCoordinatorFactoryProvider)(m_container, weak_from_this(), m_host);
     m_output->sendPrompterOutputLocale(settings().language);
     m_outputSubscriptions.push_back(m_container.listen(
         prompterDisplayStateProvider,

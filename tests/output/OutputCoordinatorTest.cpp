@@ -34,10 +34,7 @@ protected:
     QList<QVariantMap> snapshots()
     {
         drainEvents();
-        QList<QVariantMap> maps;
-        for (const MethodCall &call : host.callsOf("snapshot"))
-            maps.append(call.arguments.toMap());
-        return maps;
+        return host.argumentsOf("snapshot");
     }
 
     BinaryMessenger mainEngine;

@@ -2,6 +2,7 @@
 // in reading order; break normalisation; deltas against an accepted frame; status, display and
 // status-reply decoding; command ids.
 #include "core/MessageCodec.h"
+#include "output/DisplayStateSnapshotSource.h"
 #include "output/OutputSnapshotDecoder.h"
 #include "output/OutputSnapshotWriter.h"
 #include "output/OutputStatusDecoding.h"
@@ -82,6 +83,30 @@ TEST(OutputProtocolTest, paragraphBreaksAndSpacing)
     const auto empty = buildOutputSnapshot(source, {}, {}, 1, {});
     EXPECT_TRUE(empty.paragraphBreaks.isEmpty());
     EXPECT_TRUE(empty.paragraphSpacing.isEmpty());
+}
+
+TEST(OutputProtocolTest, displayStateBecomesTheSnapshotSource)
+{
+    PrompterDisplayState state;
+    state.text = QStringLiteral("one\n\ntwo\nthree");
+    state.fontSize = 40;
+    state.outputFontSize = 20; // the snapshot carries the prompter's own size
+    state.textMirrorMode = TextMirrorMode::vertical;
+    state.layoutSpec.maxLineWidthPercent = 80;
+    // Without a prepared script the breaks come from the text and every spacing is 0.
+    auto s = buildOutputSnapshot(outputSnapshotSource(state), {}, {}, 1, {});
+    EXPECT_EQ(s.paragraphBreaks, (QList<qint64>{4, 5, 9, 14}));
+    EXPECT_EQ(s.paragraphSpacing, (QList<qint64>{0, 0, 0, 0}));
+    EXPECT_EQ(s.fontSize, 40);
+    EXPECT_EQ(s.textMirrorMode, TextMirrorMode::vertical);
+    EXPECT_EQ(s.maxLineWidthPercent, 80);
+
+    // The prepared script's breaks; the blank lines before each paragraph, by paragraph.
+    state.content = ScriptContent{state.text, {}, {4, 9, 14}};
+    state.lineSpacing = LineSpacingInfo{{{0, 0}, {1, 1}, {2, 0}}};
+    s = buildOutputSnapshot(outputSnapshotSource(state), {}, {}, 1, {});
+    EXPECT_EQ(s.paragraphBreaks, (QList<qint64>{4, 9, 14}));
+    EXPECT_EQ(s.paragraphSpacing, (QList<qint64>{0, 1, 0}));
 }
 
 TEST(OutputProtocolTest, backgroundAlphaFromOpacity)

@@ -13,8 +13,9 @@
 class OutputTestHost
 {
 public:
-    explicit OutputTestHost(const QString &mainEndpointName)
-        : m_messenger(QStringLiteral("output-test-host")), m_toMain(prompterOutputMainChannelName, &m_messenger, mainEndpointName)
+    explicit OutputTestHost(const QString &mainEndpointName, MessageHub *hub = nullptr)
+        : m_messenger(QStringLiteral("output-test-host"), hub ? *hub : MessageHub::instance()),
+          m_toMain(prompterOutputMainChannelName, &m_messenger, mainEndpointName)
     {
         MethodChannel(prompterOutputMainChannelName, &m_messenger)
             .setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
@@ -42,6 +43,15 @@ public:
             if (call.method == method)
                 found.append(call);
         return found;
+    }
+
+    // The map arguments of every call of method so far.
+    QList<QVariantMap> argumentsOf(const QString &method) const
+    {
+        QList<QVariantMap> maps;
+        for (const MethodCall &call : callsOf(method))
+            maps.append(call.arguments.toMap());
+        return maps;
     }
 
     QList<MethodCall> calls;

@@ -27,7 +27,10 @@ TEST(PromptingSessionReactions, SettingsReachTheFollowAndTheOutputOnlyWhenTheyMa
 {
     auto output = std::make_shared<RecordingOutput>();
     SessionHarness h(scriptNamed(QStringLiteral("Talk"), QStringLiteral("hello world")),
-                     {prompterOutputCoordinatorFactoryProvider.overrideWithValue([output] { return output; })});
+                     {prompterOutputCoordinatorFactoryProvider.overrideWithValue(
+                         [output](ProviderContainer &, std::weak_ptr<TeleprompterSession>, TeleprompterSessionHost &) {
+                             return output;
+                         })});
     FakeHost host;
     auto session = h.open(host);
     ASSERT_TRUE(h.settleUntil([&] { return session->isPrepared(); }));

@@ -5,12 +5,10 @@
 void showOutputNotice(OutputNoticeState &state, const PrompterOutputStatus &status, QWidget *screen,
                       const std::function<void()> &rebuild)
 {
-    if (!screen)
-        return;
     const OutputNoticeState::Outcome outcome = state.onStatus(status);
     if (outcome.rebuild && rebuild)
         rebuild();
-    MessageArea *messages = MessageArea::of(screen);
+    MessageArea *messages = screen ? MessageArea::of(screen) : nullptr;
     if (messages && outcome.notice)
         messages->showMessage(*outcome.notice);
 }

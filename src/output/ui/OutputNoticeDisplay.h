@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-// rebuild runs when the chrome must show other output controls.
+// rebuild runs when the chrome must show other output controls; without a screen (or a message
+// area around it) no notice shows.
 void showOutputNotice(OutputNoticeState &state, const PrompterOutputStatus &status, QWidget *screen,
                       const std::function<void()> &rebuild);

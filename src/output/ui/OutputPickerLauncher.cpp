@@ -28,6 +28,16 @@ QFuture<void> OutputPickerLauncher::openOutputPicker()
     return run(this, m_alive, coordinator, m_screen.widget, token);
 }
 
+void OutputPickerLauncher::refreshClickThrough()
+{
+    if (!m_picker || !m_screen.clickThrough)
+        return;
+    PrompterOutputPickerConfig config = m_picker->state().config();
+    config.clickThrough = m_screen.clickThrough();
+    if (config.clickThrough != m_picker->state().config().clickThrough)
+        m_picker->state().replaceConfig(std::move(config));
+}
+
 QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_ptr<int> alive,
                                         std::shared_ptr<PrompterOutputMainCoordinator> coordinator,
                                         QPointer<QWidget> widget, quint64 token)

@@ -24,6 +24,10 @@ public:
     QFuture<void> openOutputPicker();
     bool isOpen() const { return m_open.has_value(); }
     PrompterOutputPicker *picker() const { return m_picker; }
+    // The screen the picker opens over from now on.
+    void setWidget(QWidget *widget) { m_screen.widget = widget; }
+    // An open picker takes a click-through setting changed elsewhere (where it still shows the old one).
+    void refreshClickThrough();
 
 private:
     static QFuture<void> run(OutputPickerLauncher *self, std::weak_ptr<int> alive,
