@@ -69,8 +69,7 @@ TEST_F(OutputCoordinatorSessionTest, setUpSendsTheLocaleAndTheSelectedScript)
     EXPECT_EQ(sent[0]["title"], "Keynote");
 
     // Once prepared, the display text is the script's; a new font size waits for the frame.
-    harness.settle();
-    ASSERT_TRUE(session->isPrepared());
+    ASSERT_TRUE(harness.settleUntil([&] { return session->isPrepared(); }));
     sent = snapshots();
     EXPECT_EQ(sent.last()["text"], "Good morning. Thank you for coming.");
     const qsizetype before = sent.size();
@@ -91,7 +90,7 @@ TEST_F(OutputCoordinatorSessionTest, setUpSendsTheLocaleAndTheSelectedScript)
 TEST_F(OutputCoordinatorSessionTest, commandsRunTheScreensActions)
 {
     auto session = harness.open(screen);
-    harness.settle();
+    ASSERT_TRUE(harness.settleUntil([&] { return session->isPrepared(); }));
     harness.container->notifier(settingsProvider)->setFontSize(70);
 
     EXPECT_TRUE(command("fontIncrease").isSuccess());
@@ -173,7 +172,7 @@ TEST_F(OutputCoordinatorSessionTest, thePickerOpensOnTheScreenAndFollowsClickThr
 TEST_F(OutputCoordinatorSessionTest, exitAndDisposalCloseTheOutputOnce)
 {
     auto session = harness.open(screen);
-    harness.settle();
+    ASSERT_TRUE(harness.settleUntil([&] { return session->isPrepared(); }));
     session->exitPrompterSession();
     harness.settle();
     EXPECT_EQ(session->outputCoordinator(), nullptr);

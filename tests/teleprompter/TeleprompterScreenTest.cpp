@@ -298,7 +298,9 @@ TEST(TeleprompterScreen, OutputControlsFollowTheOutputState)
 {
     auto output = std::make_shared<FakeOutput>();
     ScreenHarness h(englishDemo(), {prompterOutputCoordinatorFactoryProvider.overrideWithValue(
-                                       PrompterOutputCoordinatorFactory([output] { return output; }))});
+                                       PrompterOutputCoordinatorFactory(
+                                       [output](ProviderContainer &, std::weak_ptr<TeleprompterSession>,
+                                                TeleprompterSessionHost &) { return output; }))});
     h.open();
     EXPECT_TRUE(shown(h.find(QStringLiteral("desktop-prompter-output"))));
     EXPECT_FALSE(shown(h.find(QStringLiteral("desktop-prompter-output-close"))));
