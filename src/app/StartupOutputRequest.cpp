@@ -41,17 +41,14 @@ void askForOutput(StartupOutputMode mode, BinaryMessenger *messenger)
     });
 }
 
-// Opens the newest script once the live list has it; true when the list had loaded.
+// Opens the newest script; false while the live list has none yet (the demo scripts may still
+// be on their way on a first start).
 bool openNewestScript(ProviderContainer &container, QWidget *home, StartupOutputMode mode, BinaryMessenger *messenger)
 {
     const ScriptListState state = container.read(scriptsProvider);
-    if (state.isLoading())
+    const QList<ScriptSummary> *scripts = state.isLoading() ? nullptr : state.valueOrNull();
+    if (!scripts || scripts->isEmpty())
         return false;
-    const QList<ScriptSummary> *scripts = state.valueOrNull();
-    if (!scripts || scripts->isEmpty()) {
-        logWarning(QStringLiteral("No script to open for the output"), QStringLiteral("Settings"));
-        return true;
-    }
     const std::optional<OraScript> script = container.read(scriptRepositoryProvider)->findActiveScript(scripts->first().id);
     if (!script)
         return true;
@@ -91,7 +88,7 @@ void watchStartupOutput(StartupGate *gate, ProviderContainer &container, BinaryM
         const QPointer<QWidget> home = gate->home();
         if (!home || openNewestScript(container, home, *mode, messenger))
             return;
-        // The list is still loading: open once it has arrived.
+        // No script listed yet: open the first one that arrives.
         auto subscription = std::make_shared<std::optional<ProviderSubscription>>();
         *subscription = container.listen(scriptsProvider, [&container, home, mode, messenger, subscription](
                                                               const ScriptListState &, const ScriptListState &) {

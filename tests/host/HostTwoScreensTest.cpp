@@ -5,6 +5,7 @@
 #include "TestWait.h"
 
 #include "core/UiEngine.h"
+#include "core/ui/ScreenGrab.h"
 #include "host/MainWindow.h"
 #include "host/PrompterPanel.h"
 #include "output/ui/PrompterOutputApp.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -37,28 +37,6 @@ PrompterOutputStore *outputStore(PrompterPanel *panel)
     UiEngine *engine = view ? uiEngineOf(view->findChild<QWidget *>()) : nullptr;
     auto *app = engine ? dynamic_cast<PrompterOutputApp *>(engine->rootWidget()) : nullptr;
     return app ? app->store() : nullptr;
-}
-
-void saveScreens(const QString &path)
-{
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    QList<QPixmap> shots;
-    QSize size;
-    for (QScreen *screen : screens) {
-        shots.append(screen->grabWindow(0));
-        size = QSize(size.width() + shots.last().width() + 20, std::max(size.height(), shots.last().height()));
-    }
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(90, 90, 90));
-    QPainter painter(&image);
-    int x = 0;
-    for (const QPixmap &shot : shots) {
-        painter.drawPixmap(x, 0, shot);
-        x += shot.width() + 20;
-    }
-    painter.end();
-    QDir().mkpath(QFileInfo(path).path());
-    EXPECT_TRUE(image.save(path));
 }
 
 } // namespace
@@ -122,7 +100,9 @@ TEST(HostTwoScreensTest, OutputOnTheSecondScreen)
     EXPECT_EQ(panel->geometry(), second->geometry());
     EXPECT_TRUE(panel->isVisible());
     waitUntil([] { return false; }, 500); // a few frames of the output
-    saveScreens(qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots/host-two-screens.png"));
+    const QString screenshots = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
+    QDir().mkpath(screenshots);
+    EXPECT_TRUE(grabAllScreens().save(screenshots + QStringLiteral("/host-two-screens.png")));
 
     QFile defaults(PrompterWindowPreferences::defaultPath());
     ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));

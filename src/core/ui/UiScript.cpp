@@ -1,6 +1,7 @@
 #include "core/ui/UiScript.h"
 
 #include "core/ui/ElementKeys.h"
+#include "core/ui/ScreenGrab.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -346,6 +347,11 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
         if (!window)
             window = QApplication::activeWindow() ? QApplication::activeWindow() : m_window.data();
         if (!window || !window->grab().save(rest, "PNG"))
+            return QStringLiteral("cannot write %1").arg(rest);
+        return QString();
+    }
+    if (command == QLatin1String("screens")) {
+        if (!grabAllScreens().save(rest, "PNG"))
             return QStringLiteral("cannot write %1").arg(rest);
         return QString();
     }

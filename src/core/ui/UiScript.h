@@ -10,6 +10,7 @@
 //   resize W H         the main window
 //   wait MS
 //   shot FILE          PNG of the active window
+//   screens FILE       PNG of every screen side by side
 //   dump FILE          JSON of the window, focus, menus, keyed elements, texts and dialogs
 //
 // Empty lines and lines starting with # are skipped. A failing line prints
