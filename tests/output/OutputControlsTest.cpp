@@ -5,6 +5,8 @@
 #include "output/PrompterOutputViewChannel.h"
 #include "output/ui/OutputControlBar.h"
 #include "output/ui/OutputControlButton.h"
+#include "output/ui/OutputStatusChip.h"
+#include "output/ui/OutputTexts.h"
 #include "output/ui/OutputTopBar.h"
 #include "output/ui/OutputUnresponsiveBanner.h"
 #include "output/ui/OutputWindowHandles.h"
@@ -19,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -360,6 +363,27 @@ TEST_F(OutputControlsTest, TheHandlesOfferTheirEntriesAsAccessibleActions)
     output.settle();
     ASSERT_EQ(host.callsOf(QStringLiteral("moveFloatingBy")).size(), 1);
     EXPECT_EQ(offsetOf(host.callsOf(QStringLiteral("moveFloatingBy"))[0]), QPointF(0, -10));
+}
+
+TEST_F(OutputControlsTest, ControlsSpeakTheWindowsOwnLanguage)
+{
+    QTranslator japanese;
+    ASSERT_TRUE(japanese.load(QStringLiteral(":/i18n/oratelle_ja")));
+    setOutputLanguage(view.get(), JapaneseLocalizations::instance(), &japanese);
+    for (QWidget *w : view->findChildren<QWidget *>()) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(w, &change);
+    }
+    EXPECT_EQ(find<OutputStatusChip>("macos-output-status-chip")->label(), QStringLiteral("認識: 英語"));
+    EXPECT_EQ(find("macos-output-play-pause")->toolTip(), QStringLiteral("再生"));
+    EXPECT_EQ(find("macos-output-mirror")->toolTip(), QStringLiteral("台本：通常"));
+    EXPECT_EQ(QCoreApplication::translate("PrompterOutput", "Play"), QStringLiteral("Play")) << "the application's own language is untouched";
+    view->showOutputControls();
+    output.frames.pumpUntilSettled();
+    QImage image(view->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(image.save(outputScreenshotPath(QStringLiteral("output-controls-ja.png"))));
 }
 
 TEST_F(OutputControlsTest, ATopBarPanMovesTheWindowWithCompensation)
