@@ -74,12 +74,22 @@ protected:
         view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
+    // Paragraphs of eight sentences, each ending in a line feed.
     static QString longText()
     {
         QString text;
-        for (int i = 0; i < 40; ++i)
-            text += QStringLiteral("Sentence %1 of the keynote, read aloud to the camera. ").arg(i);
+        for (int i = 0; i < 40; ++i) {
+            text += QStringLiteral("Sentence %1 of the keynote, read aloud to the camera.").arg(i);
+            text += i % 8 == 7 ? QStringLiteral("\n") : QStringLiteral(" ");
+        }
         return text;
+    }
+    static QList<qint64> breaksOf(const QString &text)
+    {
+        QList<qint64> breaks;
+        for (qsizetype i = text.indexOf(QLatin1Char('\n')); i >= 0; i = text.indexOf(QLatin1Char('\n'), i + 1))
+            breaks.append(i + 1);
+        return breaks;
     }
     PrompterOutputSnapshot listeningFrame(qint64 sequence)
     {
@@ -89,8 +99,8 @@ protected:
         s.partialEndIndex = 640;
         s.predictedCharIndex = 700;
         s.scrollAnchorIndex = 640;
-        s.paragraphBreaks = {330, 660};
-        s.paragraphSpacing = {0, 1, 1};
+        s.paragraphBreaks = breaksOf(s.text);
+        s.paragraphSpacing = QList<qint64>(s.paragraphBreaks.size() + 1, 1);
         s.backgroundColorArgb = 0x80000000;
         return s;
     }

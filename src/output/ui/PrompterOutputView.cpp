@@ -357,6 +357,7 @@ void PrompterOutputView::rebuild()
     m_viewport->setVisible(bool(frame));
     m_controls->setVisible(bool(frame));
     m_banner->setVisible(frame && m_store->isOutputUnresponsive());
+    updateControls();
     arrangeOverlay();
     if (frame) {
         if (frame->themeName != QLatin1String("standardDark")) {
@@ -381,7 +382,7 @@ void PrompterOutputView::rebuild()
             static_cast<UserScrollPosition *>(m_position.get())->setUserPixels(extent);
         requestFollow(*frame);
     }
-    updateControls();
+    applyControlsOpacity();
     update();
     m_viewport->update();
 }
@@ -450,6 +451,11 @@ void PrompterOutputView::resizeEvent(QResizeEvent *event)
 
 void PrompterOutputView::arrangeOverlay()
 {
+    // Only a new size, new control states or another language move the overlay.
+    const auto key = std::make_tuple(size(), m_controlsKey, m_arrangedLanguage);
+    if (m_overlayKey == key)
+        return;
+    m_overlayKey = key;
     m_controls->setGeometry(rect());
     const int w = width(), h = height();
     const int topHeight = m_topBar->heightForWidth(w);
@@ -470,7 +476,6 @@ void PrompterOutputView::updateControls()
 {
     const auto &frame = m_store->frameState();
     const bool floating = isFloating();
-    m_topBar->setState(frame ? frame->title : QString(), frame && frame->bodyPassthrough, floating);
     OutputControlBarState bar;
     if (frame) {
         bar.listening = frame->isListening;
@@ -479,9 +484,24 @@ void PrompterOutputView::updateControls()
         bar.mirror = frame->textMirrorMode;
     }
     bar.floating = floating;
+    // Frames that only move the reading position leave the controls as they are.
+    ControlsKey key{frame ? frame->title : QString(), frame && frame->bodyPassthrough, bar};
+    if (m_controlsKey == key)
+        return;
+    m_controlsKey = std::move(key);
+    m_topBar->setState(m_controlsKey->title, m_controlsKey->bodyPassthrough, floating);
     m_controlBar->setState(bar);
     m_resizeContainer->setVisible(floating);
-    applyControlsOpacity();
+}
+
+void PrompterOutputView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        // After the controls took their new texts.
+        ++m_arrangedLanguage;
+        QMetaObject::invokeMethod(this, [this] { arrangeOverlay(); }, Qt::QueuedConnection);
+    }
+    QWidget::changeEvent(event);
 }
 
 // ---- controls visibility ----------------------------------------------------------------------

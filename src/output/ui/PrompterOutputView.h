@@ -5,6 +5,7 @@
 // position, and the window controls over it (top bar, control bar, resize handle, banner,
 // keyboard shortcuts). It reads the store and sends everything through it.
 #include "output/OutputActionCoalescer.h"
+#include "output/ui/OutputControlBar.h"
 #include "output/OutputTextContent.h"
 #include "output/PrompterOutputRecords.h"
 #include "teleprompter/PrompterLayoutGeometry.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class Clock;
 class FloatingResizeHandle;
@@ -119,6 +121,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -203,4 +206,13 @@ private:
     QWidget *m_bottomZone = nullptr;
     int m_modeListener = 0;
     QMetaObject::Connection m_focusConnection;
+    struct ControlsKey {
+        QString title;
+        bool bodyPassthrough = false;
+        OutputControlBarState bar;
+        friend bool operator==(const ControlsKey &, const ControlsKey &) = default;
+    };
+    std::optional<ControlsKey> m_controlsKey;
+    int m_arrangedLanguage = 0;
+    std::optional<std::tuple<QSize, std::optional<ControlsKey>, int>> m_overlayKey;
 };
