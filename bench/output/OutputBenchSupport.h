@@ -1,7 +1,7 @@
 #pragma once
-// What the output benchmarks share: one GUI application for the program (fonts for laying the
-// text out), made by whichever benchmark runs first.
-#include <QGuiApplication>
+// What the output benchmarks share: one application for the program (fonts for laying the text
+// out, widgets for the reading view), made by whichever benchmark runs first.
+#include <QApplication>
 
 inline void ensureOutputBenchApplication()
 {
@@ -12,5 +12,5 @@ inline void ensureOutputBenchApplication()
     static int argc = 1;
     static char name[] = "bench_output";
     static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv); // lives for the program
+    new QApplication(argc, argv); // lives for the program
 }
