@@ -1,89 +1,11 @@
-#include "RecordingTestSupport.h"
-
-#include "core/EngineMessengerProvider.h"
-#include "core/SharedPreferencesProvider.h"
-#include "library/IsarService.h"
-#include "library/RecordingCollection.h"
-#include "library/ScriptProviders.h"
-#include "recording/RecentRecordingsService.h"
-#include "recording/RecordingProviders.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "RecentRecordingsFixture.h"
 
 namespace {
-
-class RecentRecordingsTest : public ::testing::Test
+class RecentRecordingsTest : public RecentRecordingsFixture
 {
-protected:
-    RecentRecordingsTest()
-        : clock(std::make_shared<FakeClock>(QDateTime::currentDateTime())),
-          timers(std::make_shared<FakeTimerScheduler>(clock.get())),
-          prefs(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")))), service(options())
-    {
-        service.openDatabase(prefs);
-        QDir().mkpath(videos());
-    }
-
-    IsarService::Options options()
-    {
-        IsarService::Options result;
-        result.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
-        result.database.busyTimeoutMs = 0;
-        result.timers = timers.get();
-        result.clock = clock.get();
-        return result;
-    }
-
-    QString videos() const { return dir.filePath(QStringLiteral("Documents/videos")); }
-
-    void startContainer(BinaryMessenger *messenger = nullptr)
-    {
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            sharedPreferencesProvider.overrideWithValue(prefs),
-            isarServiceProvider.overrideWithValue(&service),
-            recordingTimerSchedulerProvider.overrideWithValue(std::shared_ptr<TimerScheduler>(timers)),
-            recordingClockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
-            engineMessengerProvider.overrideWithValue(messenger),
-        });
-        recordings = container->notifier(recentRecordingsProvider);
-    }
-
-    // A file in the videos folder, last modified minutesAgo before now.
-    QString videoFile(const QString &name, int minutesAgo, QByteArray content = "video")
-    {
-        const QString path = videos() + QLatin1Char('/') + name;
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(content);
-        file.flush(); // a later flush would move the time again
-        file.setFileTime(clock->now().addSecs(-60 * minutesAgo), QFileDevice::FileModificationTime);
-        return path;
-    }
-
-    RecentRecording record(const QString &path)
-    {
-        RecentRecording recording;
-        recording.path = path;
-        recording.createdAtMillis = clock->now().toMSecsSinceEpoch();
-        recording.quality = QStringLiteral("720p");
-        return recording;
-    }
-
-    QList<RecentRecording> stored() { return RecentRecordingsRepository(service.database()).listRecentRecordings(); }
-
-    QTemporaryDir dir;
-    std::shared_ptr<FakeClock> clock;
-    std::shared_ptr<FakeTimerScheduler> timers;
-    std::shared_ptr<PreferencesStore> prefs;
-    IsarService service;
-    std::unique_ptr<ProviderContainer> container;
-    std::shared_ptr<RecentRecordingsService> recordings;
 };
-
 } // namespace
+
 
 TEST_F(RecentRecordingsTest, OldPreferenceMovesOnce)
 {
