@@ -1,5 +1,6 @@
 #pragma once
-// How far the camera control bar's buttons and gaps shrink to fit the row's width.
+// How far the camera control bar's buttons and gaps shrink to fit the row's width
+// (recording/ui/CameraControlBar lays its row out with it).
 
 // Widths at scale 1: the prompter group alone, with the start-recording button, and with the
 // stop-recording button too.
