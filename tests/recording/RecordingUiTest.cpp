@@ -345,8 +345,9 @@ TEST_F(RecordingUiTest, ControlBarScalesAndOffersItsActions)
         EXPECT_EQ(bar->stopButton()->toolTip(), rows[i].recording ? QStringLiteral("Stop Recording") : QStringLiteral("Stop"));
         // Nothing overlaps and everything lies inside the bar.
         EXPECT_LE(bar->stopButton()->geometry().right(), bar->width() - 1);
-        if (rows[i].offersRecording)
+        if (rows[i].offersRecording) {
             EXPECT_LT(bar->recordButton()->geometry().right(), bar->startPauseButton()->geometry().left());
+        }
     }
     saveScreenshot(&sheet, QStringLiteral("camera-control-bar.png"));
 

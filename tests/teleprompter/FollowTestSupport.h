@@ -175,6 +175,8 @@ struct FollowHarnessOptions {
     QString speechLanguage = QStringLiteral("en-US");
     std::optional<ScriptLanguagePackChooser> chooser;
     qint64 monotonicStartMicros = 1'000'000;
+    // Added after the harness's own.
+    std::vector<ProviderOverride> extraOverrides;
 };
 
 class FollowHarness
@@ -198,6 +200,7 @@ public:
         };
         if (options.chooser)
             overrides.push_back(scriptLanguagePackProvider.overrideWithValue(*options.chooser));
+        overrides.insert(overrides.end(), options.extraOverrides.begin(), options.extraOverrides.end());
         container = std::make_unique<ProviderContainer>(overrides);
     }
     ~FollowHarness()

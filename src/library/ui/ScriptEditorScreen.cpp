@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MenuCommandRegistry.h"
 #include "core/ui/Navigator.h"
+#include "library/ui/DiscardChangesDialog.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
 #include "library/ScriptRecords.h"
@@ -539,41 +540,13 @@ bool ScriptEditorScreen::saveInPlace()
 QFuture<bool> ScriptEditorScreen::showDiscardChangesDialog(std::function<void()> followUp)
 {
     Completer<bool> answer;
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("discard-changes-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(tr("Discard changes?"));
-    auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(tr("Discard changes?"), dialog);
-    setPixelFont(title, 18, QFont::DemiBold);
-    auto *text = new QLabel(tr("The script has been modified. Are you sure you want to discard your changes?"), dialog);
-    text->setWordWrap(true);
-    auto *buttons = new QHBoxLayout;
-    auto *discard = new QPushButton(tr("Discard"), dialog);
-    discard->setObjectName(QStringLiteral("discard-changes-discard"));
-    discard->setStyleSheet(QStringLiteral("color: #BA1A1A;"));
-    auto *cancel = new QPushButton(tr("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("discard-changes-cancel"));
-    auto *save = new QPushButton(tr("Save and Exit"), dialog);
-    save->setObjectName(QStringLiteral("discard-changes-save"));
-    buttons->addStretch(1);
-    buttons->addWidget(discard);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    column->addWidget(title);
-    column->addWidget(text);
-    column->addLayout(buttons);
-    constexpr int discardCode = 1, saveCode = 2;
-    connect(discard, &QPushButton::clicked, dialog, [dialog] { dialog->done(discardCode); });
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, dialog, [dialog] { dialog->done(saveCode); });
     QPointer<ScriptEditorScreen> self(this);
-    connect(dialog, &QDialog::finished, this, [answer, self, followUp](int result) mutable {
-        answer.complete(result == discardCode);
-        if (result == saveCode && self && self->saveAndCloseEditor() && followUp)
+    whenFinished(askDiscardChanges(this), [answer, self, followUp](QFuture<std::optional<DiscardChangesAnswer>> choice) mutable {
+        const std::optional<DiscardChangesAnswer> chosen = choice.result();
+        answer.complete(chosen == DiscardChangesAnswer::discard);
+        if (chosen == DiscardChangesAnswer::saveAndExit && self && self->saveAndCloseEditor() && followUp)
             QTimer::singleShot(0, qApp, followUp);
     });
-    dialog->open();
     return answer.future();
 }
 

@@ -1,0 +1,67 @@
+#include "library/ui/DiscardChangesDialog.h"
+
+#include "core/AsyncSupport.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+// The texts belong to the script editor, which asked this first.
+QString text(const char *source)
+{
+    return QCoreApplication::translate("ScriptEditorScreen", source);
+}
+} // namespace
+
+QFuture<std::optional<DiscardChangesAnswer>> askDiscardChanges(QWidget *parent)
+{
+    Completer<std::optional<DiscardChangesAnswer>> answer;
+    auto *dialog = new QDialog(parent);
+    dialog->setObjectName(QStringLiteral("discard-changes-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(text(QT_TRANSLATE_NOOP("ScriptEditorScreen", "Discard changes?")));
+    auto *column = new QVBoxLayout(dialog);
+    auto *title = new QLabel(dialog->windowTitle(), dialog);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(18);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    auto *message = new QLabel(
+        text(QT_TRANSLATE_NOOP("ScriptEditorScreen",
+                               "The script has been modified. Are you sure you want to discard your changes?")),
+        dialog);
+    message->setWordWrap(true);
+    auto *buttons = new QHBoxLayout;
+    auto *discard = new QPushButton(text(QT_TRANSLATE_NOOP("ScriptEditorScreen", "Discard")), dialog);
+    discard->setObjectName(QStringLiteral("discard-changes-discard"));
+    discard->setStyleSheet(QStringLiteral("color: #BA1A1A;"));
+    auto *cancel = new QPushButton(text(QT_TRANSLATE_NOOP("ScriptEditorScreen", "Cancel")), dialog);
+    cancel->setObjectName(QStringLiteral("discard-changes-cancel"));
+    auto *save = new QPushButton(text(QT_TRANSLATE_NOOP("ScriptEditorScreen", "Save and Exit")), dialog);
+    save->setObjectName(QStringLiteral("discard-changes-save"));
+    buttons->addStretch(1);
+    buttons->addWidget(discard);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    column->addWidget(title);
+    column->addWidget(message);
+    column->addLayout(buttons);
+    constexpr int discardCode = 2, continueCode = 3, saveCode = 4;
+    QObject::connect(discard, &QPushButton::clicked, dialog, [dialog] { dialog->done(discardCode); });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(continueCode); });
+    QObject::connect(save, &QPushButton::clicked, dialog, [dialog] { dialog->done(saveCode); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) mutable {
+        switch (result) {
+        case discardCode: answer.complete(DiscardChangesAnswer::discard); break;
+        case continueCode: answer.complete(DiscardChangesAnswer::continueEditing); break;
+        case saveCode: answer.complete(DiscardChangesAnswer::saveAndExit); break;
+        default: answer.complete(std::nullopt); break;
+        }
+    });
+    dialog->open();
+    return answer.future();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Opening the quick editor from the prompter: where its caret and scroll start, refusing while
+// nothing is selected or a video is recorded, the menu's Save while it is open, and storing an
+// edit (stop listening, store, reload the alignment).
+#include "alignment/VisualFocusState.h"
+#include "core/Providers.h"
+#include "library/OraScript.h"
+#include "teleprompter/ViewportCharRange.h"
+
+#include <QFuture>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// What the quick editor uses of the teleprompter screen.
+struct QuickEditScreen
+{
+    QWidget *widget = nullptr; // the dialog's parent
+    ProviderContainer *container = nullptr;
+    std::function<void(const QString &text)> showSnackMessage;
+    // A text says why recognition did not stop.
+    std::function<QFuture<std::optional<QString>>(const QString &reason, bool keepHighlight)> requestStopRecognition;
+};
+
+// The caret: the sentence start before the reading position, else the middle of the viewport.
+qint64 quickEditStartIndex(const VisualFocusState &focus, const QString &text,
+                           const std::optional<ViewportCharRange> &viewport);
+// Where the text scrolls to: the sentence start before the reading position or the viewport's start.
+std::optional<qint64> quickEditAnchorIndex(const VisualFocusState &focus, const QString &text,
+                                           const std::optional<ViewportCharRange> &viewport);
+
+// Stores text (trimmed) into script, after stopping recognition when it listens, and prepares the
+// alignment again; fails with the reason. script follows the stored record (for a second save).
+QFuture<bool> quickEditSave(QuickEditScreen screen, std::shared_ptr<OraScript> script, QString text);
+
+// Completes when the dialog has closed (or was refused).
+QFuture<void> openQuickEdit(QuickEditScreen screen);
