@@ -1,5 +1,7 @@
 #include "teleprompter/PromptingSessionServices.h"
 
+#include "teleprompter/RecordingPrompterVideo.h"
+
 #include "core/AsyncSupport.h"
 
 QFuture<void> PrompterVideoRecording::stopVideoRecording()
@@ -34,7 +36,10 @@ QFuture<void> PrompterOutputCoordinator::closePrompterOutput()
 }
 
 const Provider<std::shared_ptr<PrompterVideoRecording>> prompterVideoRecordingProvider(
-    [](ProviderRef &) { return std::make_shared<PrompterVideoRecording>(); }, "prompterVideoRecordingProvider");
+    [](ProviderRef &ref) -> std::shared_ptr<PrompterVideoRecording> {
+        return std::make_shared<RecordingPrompterVideo>(ref.container());
+    },
+    "prompterVideoRecordingProvider");
 const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSessionAnalyticsProvider(
     [](ProviderRef &) { return std::make_shared<PrompterSessionAnalyticsService>(); },
     "prompterSessionAnalyticsProvider");

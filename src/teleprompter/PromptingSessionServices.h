@@ -1,7 +1,8 @@
 #pragma once
-// What a prompting session needs from areas above the teleprompter: the video recording, the
-// session analytics and the prompter output. Each is a small interface with a provider whose
-// default does nothing; output/ and app/ install the real ones.
+// What a prompting session needs of its neighbours: the video recording (by default the app's
+// recording notifier, RecordingPrompterVideo), the session analytics and the prompter output.
+// The last two are small interfaces with a provider whose default does nothing; output/ and app/
+// install the real ones.
 #include "core/Providers.h"
 #include "library/OraScript.h"
 #include "teleprompter/PrompterDisplayState.h"

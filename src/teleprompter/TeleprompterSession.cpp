@@ -14,6 +14,7 @@
 #include "speech/session/SpeechRecognizer.h"
 #include "teleprompter/PrompterChrome.h"
 #include "teleprompter/PrompterOnScreenOwner.h"
+#include "teleprompter/RecordingPrompterVideo.h"
 #include "teleprompter/ScreenSaverKeepAwake.h"
 #include "teleprompter/ScriptLoadErrors.h"
 #include "teleprompter/SessionScriptKey.h"
@@ -82,6 +83,68 @@ TeleprompterSession::~TeleprompterSession()
     m_prewarmTimer.reset();
 }
 
+// What the video stop flow uses of the session; it outlives neither the session nor its exit.
+class TeleprompterSession::VideoStopAdapter final : public VideoStopScreen
+{
+public:
+    explicit VideoStopAdapter(std::weak_ptr<TeleprompterSession> session) : m_session(std::move(session)) {}
+
+    bool isMounted() const override
+    {
+        const auto session = m_session.lock();
+        return session && session->mounted();
+    }
+    bool isStartPhaseIdle() const override
+    {
+        const auto session = m_session.lock();
+        return session && session->m_startCoordinator->phase() == PrompterStartPhase::idle;
+    }
+    void showSnackMessage(const QString &message) override
+    {
+        if (const auto session = m_session.lock())
+            session->showSnackMessage(message);
+    }
+    // The session's own stop limit is the flow's.
+    QFuture<std::optional<QString>> stopRecognitionWithTimeout(int) override
+    {
+        const auto session = m_session.lock();
+        if (!session || !session->m_speech)
+            return ::readyFuture(std::optional<QString>());
+        return session->stopRecognitionWithTimeout(session->m_speech);
+    }
+    void stopListeningKeepHighlight() override
+    {
+        if (const auto session = m_session.lock(); session && session->m_follow)
+            session->m_follow->stopListeningKeepHighlight();
+    }
+    QFuture<void> setKeepScreenAwake(bool awake) override
+    {
+        const auto session = m_session.lock();
+        return session ? session->setKeepScreenAwake(awake) : ::readyFuture();
+    }
+    QFuture<void> stopForegroundService() override
+    {
+        const auto session = m_session.lock();
+        return session ? session->stopForegroundService() : ::readyFuture();
+    }
+    // This desktop shows no overlay window.
+    QFuture<void> closePrompterOverlay() override { return ::readyFuture(); }
+    qint64 currentSessionEpoch() const override
+    {
+        const auto session = m_session.lock();
+        return session && session->m_follow ? session->m_follow->sessionEpoch() : -1;
+    }
+    RecordingClock &recordingClock() override
+    {
+        const auto session = m_session.lock();
+        return session ? session->m_recordingClock : m_detachedClock;
+    }
+
+private:
+    std::weak_ptr<TeleprompterSession> m_session;
+    RecordingClock m_detachedClock;
+};
+
 // ---- set-up -------------------------------------------------------------------------------
 
 void TeleprompterSession::setUp()
@@ -92,6 +155,10 @@ void TeleprompterSession::setUp()
     m_speech = m_container.read(speechProvider);
     m_follow = m_container.read(voiceFollowControllerProvider);
     m_video = m_container.read(prompterVideoRecordingProvider);
+    if (const auto recording = std::dynamic_pointer_cast<RecordingPrompterVideo>(m_video)) {
+        m_videoStopScreen = std::make_shared<VideoStopAdapter>(weak_from_this());
+        recording->attachScreen(m_videoStopScreen);
+    }
     m_analyticsService = m_container.read(prompterSessionAnalyticsProvider);
     m_speech->addObservationListener(this, [this](const SpeechObservation &o) { onRecognitionObservation(o); });
     m_speech->addSpeechActivityListener(this, [this](bool active) {

@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/Providers.h"
 #include "core/Timers.h"
+#include "recording/RecordingClock.h"
 #include "speech/SpeechEnums.h"
 #include "speech/SpeechObservation.h"
 #include "teleprompter/KeepAwakeHandle.h"
@@ -113,6 +114,8 @@ public:
     bool isDisposed() const { return m_disposed; }
     // Null once the output is detached (exit, disposal).
     const std::shared_ptr<PrompterOutputCoordinator> &outputCoordinator() const { return m_output; }
+    // The start time and shown duration of the recording, for the camera control bar.
+    RecordingClock &recordingClock() { return m_recordingClock; }
 
     // PrompterSessionAnalyticsScreen
     std::optional<PrompterSessionAnalytics> &sessionAnalytics() override { return m_analytics; }
@@ -127,6 +130,7 @@ private:
                         TeleprompterSessionEnvironment environment);
 
     struct ExitRecord;
+    class VideoStopAdapter;
 
     bool mounted() const { return !m_disposed && m_host.isMounted(); }
     bool sessionCurrent() const;
@@ -184,6 +188,8 @@ private:
     std::shared_ptr<SpeechProvider> m_speech;
     std::shared_ptr<VoiceFollowController> m_follow;
     std::shared_ptr<PrompterVideoRecording> m_video;
+    std::shared_ptr<VideoStopAdapter> m_videoStopScreen;
+    RecordingClock m_recordingClock;
     std::shared_ptr<PrompterSessionAnalyticsService> m_analyticsService;
     std::shared_ptr<PrompterOutputCoordinator> m_output;
     std::vector<ProviderSubscription> m_subscriptions;

@@ -1,5 +1,7 @@
 #include "output/overlay/OverlayPrompterState.h"
 
+#include "core/VariantValues.h"
+
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -10,28 +12,6 @@
 
 namespace {
 
-bool isInteger(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isNumber(const QVariant &value)
-{
-    return isInteger(value) || value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
-}
-
 bool isTrue(const QVariant &value)
 {
     return value.typeId() == QMetaType::Bool && value.toBool();
@@ -41,7 +21,7 @@ bool isTrue(const QVariant &value)
 // breaks layout).
 std::optional<double> positiveNumber(const QVariant &value)
 {
-    if (!isNumber(value))
+    if (!isNumberValue(value))
         return std::nullopt;
     const double number = value.toDouble();
     if (!std::isfinite(number) || number <= 0)
@@ -99,7 +79,7 @@ QSet<QString> realMembersOf(const QString &json)
 void readIndex(const QVariantMap &message, const QString &key, qint64 &target)
 {
     const QVariant value = message.value(key);
-    if (isInteger(value))
+    if (isIntegerValue(value))
         target = value.toLongLong();
 }
 
@@ -163,7 +143,7 @@ void applyOverlayStatus(OverlayPrompterState &state, const QVariantMap &message)
     readIndex(message, QStringLiteral("partialEndIndex"), state.partialEndIndex);
     readIndex(message, QStringLiteral("predictedCharIndex"), state.predictedCharIndex);
     const QVariant anchor = message.value(QStringLiteral("scrollAnchorIndex"));
-    if (isInteger(anchor))
+    if (isIntegerValue(anchor))
         state.scrollAnchorIndex = anchor.toLongLong();
     const QVariant language = message.value(QStringLiteral("speechLanguage"));
     if (language.typeId() == QMetaType::QString && !language.toString().isEmpty())
@@ -177,7 +157,7 @@ void applyOverlayStatus(OverlayPrompterState &state, const QVariantMap &message)
             state.overlayPosition = name;
     }
     const QVariant rotation = message.value(QStringLiteral("screenRotation"));
-    if (isInteger(rotation))
+    if (isIntegerValue(rotation))
         state.screenRotation = int(rotation.toLongLong());
     const QVariant rotationRequired = message.value(QStringLiteral("requiresRotation"));
     if (rotationRequired.typeId() == QMetaType::Bool)

@@ -17,9 +17,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -98,8 +101,37 @@ private:
     QStringList m_lines;
 };
 
+// A tool button with a menu that shows only its icon (no menu arrow).
+class MenuIconButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.features &= ~(QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu);
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    }
+};
+
+// The film icon of the rows, drawn once per colour and ratio.
+QPixmap filmIcon(const QColor &color, int size, qreal ratio)
+{
+    const QString key = QStringLiteral("recent-recording-film-%1-%2-%3").arg(color.name(QColor::HexArgb)).arg(size).arg(ratio);
+    QPixmap icon;
+    if (!QPixmapCache::find(key, &icon)) {
+        icon = materialIconPixmap(QStringLiteral("movie"), color, size, ratio);
+        QPixmapCache::insert(key, icon);
+    }
+    return icon;
+}
+
 // One recording: film icon, title, a subtitle of at most six lines and, for a recording only in
-// the app, a menu of retry and export.
+// the app, a menu of retry and export; a divider under it unless it is the last row shown.
 class RecentRecordingRow : public QWidget
 {
 public:
@@ -107,8 +139,9 @@ public:
     static constexpr int iconSize = 24;
     static constexpr int menuSize = 40;
 
-    RecentRecordingRow(const RecentRecording &recording, RecentRecordingsSection *section, bool busy, QWidget *parent)
-        : QWidget(parent), m_recording(recording), m_section(section), m_busy(busy)
+    RecentRecordingRow(const RecentRecording &recording, RecentRecordingsSection *section, bool busy, bool divider,
+                       QWidget *parent)
+        : QWidget(parent), m_recording(recording), m_section(section), m_busy(busy), m_divider(divider)
     {
         setObjectName(QStringLiteral("recent-recording-row"));
         setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -121,14 +154,13 @@ public:
         setAccessibleName(m_title);
         setAccessibleDescription(m_subtitle);
         if (!recording.savedToGallery && !recording.localCopyDeleted) {
-            m_menuButton = new QToolButton(this);
+            m_menuButton = new MenuIconButton(this);
             m_menuButton->setObjectName(QStringLiteral("recent-recording-menu"));
             m_menuButton->setAutoRaise(true);
             m_menuButton->setFixedSize(menuSize, menuSize);
             m_menuButton->setIcon(materialIcon(QStringLiteral("more_vert"), palette().color(QPalette::Text), 22));
             m_menuButton->setEnabled(!busy);
             m_menuButton->setPopupMode(QToolButton::InstantPopup);
-            m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
             auto *menu = new QMenu(m_menuButton);
             QAction *retry = menu->addAction(QCoreApplication::translate("RecentRecordingsSection", "Retry saving to gallery"));
             retry->setObjectName(QStringLiteral("recent-recording-retry"));
@@ -174,8 +206,12 @@ protected:
         const double subtitleHeight = subtitle.layout(textWidth);
         const double contentHeight = titleMetrics.lineSpacing() + 2 + subtitleHeight;
         const double top = (height() - contentHeight) / 2;
-        painter.drawPixmap(padding, int((height() - iconSize) / 2),
-                           materialIconPixmap(QStringLiteral("movie"), secondary, iconSize, devicePixelRatioF()));
+        painter.drawPixmap(padding, int((height() - iconSize) / 2), filmIcon(secondary, iconSize, devicePixelRatioF()));
+        if (m_divider) {
+            QColor line = text;
+            line.setAlphaF(0.12f);
+            painter.fillRect(QRectF(0, height() - 1, width(), 1), line);
+        }
         painter.setFont(titleFont);
         painter.setPen(text);
         painter.drawText(QRectF(textLeft(), top, textWidth, titleMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -225,23 +261,11 @@ private:
     RecentRecording m_recording;
     QPointer<RecentRecordingsSection> m_section;
     bool m_busy = false;
+    bool m_divider = false;
     QString m_title;
     QString m_subtitle;
     QToolButton *m_menuButton = nullptr;
 };
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    QColor color = palette.color(QPalette::Text);
-    color.setAlphaF(0.12f);
-    line->setStyleSheet(QStringLiteral("color: %1; background: %1; border: none;").arg(color.name(QColor::HexArgb)));
-    return line;
-}
 
 } // namespace
 
@@ -375,11 +399,9 @@ void RecentRecordingsSection::rebuildRows()
     const int shown = qMin(m_visibleCount, int(m_recordings.size()));
     int at = 0;
     for (int i = 0; i < shown; ++i) {
-        auto *row = new RecentRecordingRow(m_recordings.at(i), this, m_busy, m_rowsHost);
+        auto *row = new RecentRecordingRow(m_recordings.at(i), this, m_busy, i + 1 < shown, m_rowsHost);
         m_rowsLayout->insertWidget(at++, row);
         m_rows.append(row);
-        if (i + 1 < shown)
-            m_rowsLayout->insertWidget(at++, divider(m_rowsHost));
     }
     if (shown < m_recordings.size()) {
         m_progressRow = new QWidget(m_rowsHost);

@@ -2,6 +2,7 @@
 
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "core/StateError.h"
 #include "core/ui/MenuCommandRegistry.h"
 #include "library/QuickEditText.h"
 #include "library/ScriptActions.h"
@@ -22,17 +23,6 @@ namespace {
 QString text(const char *source)
 {
     return QCoreApplication::translate("QuickEdit", source);
-}
-
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &caught) {
-        return QString::fromUtf8(caught.what());
-    } catch (...) {
-        return QStringLiteral("unknown");
-    }
 }
 
 } // namespace
@@ -142,5 +132,5 @@ QFuture<void> openQuickEdit(QuickEditScreen screen)
     }
     registry->unregisterMenuCommands(owner.get());
     if (failure)
-        screen.showSnackMessage(QStringLiteral("保存失败: ") + failureText(failure));
+        screen.showSnackMessage(QStringLiteral("保存失败: ") + errorText(failure));
 }
