@@ -142,6 +142,41 @@
     </message>
 </context>
 <context>
+    <name>CameraControlBar</name>
+    <message>
+        <source>Recording...</source>
+        <translation>録画中...</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>録画開始</translation>
+    </message>
+    <message>
+        <source>Switch Camera</source>
+        <translation>カメラ切り替え</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Rewind 15s</source>
+        <translation>15秒戻る</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>録画停止</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+</context>
+<context>
     <name>CloudSync</name>
     <message>
         <source>This app version is too old. Upgrade to continue using cloud sync.</source>
@@ -1408,6 +1443,94 @@
     <message>
         <source>Center</source>
         <translation>中央揃え</translation>
+    </message>
+</context>
+<context>
+    <name>QuickEdit</name>
+    <message>
+        <source>No script selected</source>
+        <translation>台本が選択されていません</translation>
+    </message>
+    <message>
+        <source>Edit Script</source>
+        <translation>台本を編集</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>本文</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>QuickScriptEditorDialog</name>
+    <message>
+        <source>Pending Save</source>
+        <translation>保存待ち</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>保存済み</translation>
+    </message>
+    <message>
+        <source>Save failed: unknown_error. Your edits stay in the editor</source>
+        <translation>保存に失敗しました: unknown_error。編集内容はエディタに保持されています</translation>
+    </message>
+</context>
+<context>
+    <name>RecentRecordingsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>戻る</translation>
+    </message>
+</context>
+<context>
+    <name>RecentRecordingsSection</name>
+    <message>
+        <source>Saved to gallery</source>
+        <translation>ギャラリーに保存済み</translation>
+    </message>
+    <message>
+        <source>In app only, not saved to gallery</source>
+        <translation>アプリ内のみ（写真に未保存）</translation>
+    </message>
+    <message>
+        <source>System Gallery</source>
+        <translation>システムギャラリー</translation>
+    </message>
+    <message>
+        <source>Retry saving to gallery</source>
+        <translation>写真への保存を再試行</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>Unable to open this recording file.</source>
+        <translation>この録画ファイルを開けませんでした。</translation>
+    </message>
+    <message>
+        <source>No permission to add to Photos. Allow Oratelle to add photos in system Settings.</source>
+        <translation>写真への追加が許可されていません。システム設定で Oratelle に写真の追加を許可してください。</translation>
+    </message>
+    <message>
+        <source>Could not save to gallery: </source>
+        <translation>写真に保存できませんでした：</translation>
+    </message>
+    <message>
+        <source>No recent recordings</source>
+        <translation>最近の録画はありません</translation>
+    </message>
+    <message>
+        <source>Recent Recordings</source>
+        <translation>最近の録画</translation>
     </message>
 </context>
 <context>

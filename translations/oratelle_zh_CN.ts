@@ -142,6 +142,41 @@
     </message>
 </context>
 <context>
+    <name>CameraControlBar</name>
+    <message>
+        <source>Recording...</source>
+        <translation>录制中</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>开始录制</translation>
+    </message>
+    <message>
+        <source>Switch Camera</source>
+        <translation>切换前后摄</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Rewind 15s</source>
+        <translation>倒退15秒</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>停止录制并结束跟读</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+</context>
+<context>
     <name>CloudSync</name>
     <message>
         <source>This app version is too old. Upgrade to continue using cloud sync.</source>
@@ -1408,6 +1443,94 @@
     <message>
         <source>Center</source>
         <translation>居中</translation>
+    </message>
+</context>
+<context>
+    <name>QuickEdit</name>
+    <message>
+        <source>No script selected</source>
+        <translation>未选择文稿</translation>
+    </message>
+    <message>
+        <source>Edit Script</source>
+        <translation>编辑文稿</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>内容</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+<context>
+    <name>QuickScriptEditorDialog</name>
+    <message>
+        <source>Pending Save</source>
+        <translation>待保存</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Save failed: unknown_error. Your edits stay in the editor</source>
+        <translation>保存失败: unknown_error，你编辑的内容仍保留在编辑器中</translation>
+    </message>
+</context>
+<context>
+    <name>RecentRecordingsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>RecentRecordingsSection</name>
+    <message>
+        <source>Saved to gallery</source>
+        <translation>相册已保存</translation>
+    </message>
+    <message>
+        <source>In app only, not saved to gallery</source>
+        <translation>仅保存在 App 内，未存入相册</translation>
+    </message>
+    <message>
+        <source>System Gallery</source>
+        <translation>系统相册</translation>
+    </message>
+    <message>
+        <source>Retry saving to gallery</source>
+        <translation>重试存入相册</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>导出</translation>
+    </message>
+    <message>
+        <source>Unable to open this recording file.</source>
+        <translation>无法打开该录制文件</translation>
+    </message>
+    <message>
+        <source>No permission to add to Photos. Allow Oratelle to add photos in system Settings.</source>
+        <translation>没有相册写入权限，请在系统设置中允许 Oratelle 添加照片</translation>
+    </message>
+    <message>
+        <source>Could not save to gallery: </source>
+        <translation>存入相册失败：</translation>
+    </message>
+    <message>
+        <source>No recent recordings</source>
+        <translation>暂无最近录制</translation>
+    </message>
+    <message>
+        <source>Recent Recordings</source>
+        <translation>最近录制</translation>
     </message>
 </context>
 <context>

@@ -142,6 +142,41 @@
     </message>
 </context>
 <context>
+    <name>CameraControlBar</name>
+    <message>
+        <source>Recording...</source>
+        <translation>錄影中</translation>
+    </message>
+    <message>
+        <source>Start Recording</source>
+        <translation>開始錄影</translation>
+    </message>
+    <message>
+        <source>Switch Camera</source>
+        <translation>切換前後鏡頭</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暫停</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>開始</translation>
+    </message>
+    <message>
+        <source>Rewind 15s</source>
+        <translation>倒退15秒</translation>
+    </message>
+    <message>
+        <source>Stop Recording</source>
+        <translation>停止錄影並結束跟讀</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+</context>
+<context>
     <name>CloudSync</name>
     <message>
         <source>This app version is too old. Upgrade to continue using cloud sync.</source>
@@ -1408,6 +1443,94 @@
     <message>
         <source>Center</source>
         <translation>置中</translation>
+    </message>
+</context>
+<context>
+    <name>QuickEdit</name>
+    <message>
+        <source>No script selected</source>
+        <translation>未選擇文稿</translation>
+    </message>
+    <message>
+        <source>Edit Script</source>
+        <translation>編輯文稿</translation>
+    </message>
+    <message>
+        <source>Content</source>
+        <translation>內容</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+</context>
+<context>
+    <name>QuickScriptEditorDialog</name>
+    <message>
+        <source>Pending Save</source>
+        <translation>待保存</translation>
+    </message>
+    <message>
+        <source>Saved</source>
+        <translation>已保存</translation>
+    </message>
+    <message>
+        <source>Save failed: unknown_error. Your edits stay in the editor</source>
+        <translation>儲存失敗: unknown_error，你編輯的內容仍保留在編輯器中</translation>
+    </message>
+</context>
+<context>
+    <name>RecentRecordingsPage</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>RecentRecordingsSection</name>
+    <message>
+        <source>Saved to gallery</source>
+        <translation>相簿已儲存</translation>
+    </message>
+    <message>
+        <source>In app only, not saved to gallery</source>
+        <translation>僅保存在 App 內，未存入相簿</translation>
+    </message>
+    <message>
+        <source>System Gallery</source>
+        <translation>系統相簿</translation>
+    </message>
+    <message>
+        <source>Retry saving to gallery</source>
+        <translation>重試存入相簿</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>匯出</translation>
+    </message>
+    <message>
+        <source>Unable to open this recording file.</source>
+        <translation>無法打開該錄影文件</translation>
+    </message>
+    <message>
+        <source>No permission to add to Photos. Allow Oratelle to add photos in system Settings.</source>
+        <translation>沒有相簿寫入權限，請在系統設定中允許 Oratelle 加入照片</translation>
+    </message>
+    <message>
+        <source>Could not save to gallery: </source>
+        <translation>存入相簿失敗：</translation>
+    </message>
+    <message>
+        <source>No recent recordings</source>
+        <translation>暫無最近錄影</translation>
+    </message>
+    <message>
+        <source>Recent Recordings</source>
+        <translation>最近錄影</translation>
     </message>
 </context>
 <context>
