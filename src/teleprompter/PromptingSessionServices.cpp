@@ -1,6 +1,7 @@
 #include "teleprompter/PromptingSessionServices.h"
 
 #include "teleprompter/RecordingPrompterVideo.h"
+#include "teleprompter/ui/QuickEdit.h"
 
 #include "core/AsyncSupport.h"
 
@@ -50,5 +51,9 @@ const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactor
         };
     },
     "prompterOutputCoordinatorFactoryProvider");
-const Provider<PrompterQuickEdit> prompterQuickEditProvider([](ProviderRef &) { return PrompterQuickEdit(); },
-                                                           "prompterQuickEditProvider");
+const Provider<PrompterQuickEdit> prompterQuickEditProvider(
+    [](ProviderRef &ref) -> PrompterQuickEdit {
+        ProviderContainer *container = &ref.container();
+        return [container](QWidget *screen) { openQuickEditOverPrompter(screen, *container); };
+    },
+    "prompterQuickEditProvider");

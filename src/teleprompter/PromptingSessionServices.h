@@ -110,7 +110,7 @@ extern const Provider<std::shared_ptr<PrompterVideoRecording>> prompterVideoReco
 extern const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSessionAnalyticsProvider;
 extern const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactoryProvider;
 
-// The quick editor of the prompter's Edit control and E key, shown over the given screen; none
-// (the default) leaves Edit disabled and E unbound.
+// The quick editor of the prompter's Edit control and E key, shown over the given screen (by
+// default openQuickEditOverPrompter); none leaves Edit disabled and E unbound.
 using PrompterQuickEdit = std::function<void(QWidget *screen)>;
 extern const Provider<PrompterQuickEdit> prompterQuickEditProvider;

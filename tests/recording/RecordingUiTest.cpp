@@ -4,7 +4,7 @@
 
 #include "core/AppLocalizations.h"
 #include "core/ui/MessageArea.h"
-#include "core/ui/RoundControlButton.h"
+#include "recording/ui/CameraBarButton.h"
 #include "library/documents/ShareSheet.h"
 #include "recording/RecordingBarScale.h"
 #include "recording/ui/CameraControlBar.h"

@@ -93,7 +93,7 @@ TEST(TeleprompterScreen, IdleScreenOffersItsKeyedControlsWithTheirSizesAndStates
     EXPECT_EQ(button(h, "desktop-prompter-start-pause")->iconName(), QStringLiteral("mic"));
     EXPECT_FALSE(button(h, "desktop-prompter-stop")->isEnabled());
     EXPECT_DOUBLE_EQ(PrompterIconButton::disabledOpacity, 0.35);
-    EXPECT_FALSE(button(h, "desktop-prompter-edit")->isEnabled()); // no quick editor yet
+    EXPECT_TRUE(button(h, "desktop-prompter-edit")->isEnabled());
     EXPECT_FALSE(button(h, "desktop-prompter-rewind")->isEnabled());
     EXPECT_FALSE(h.screen->menuCommandHandlers().has(MenuSlot::rewindPrompter));
 

@@ -1,6 +1,6 @@
 #include "recording/ui/CameraControlBar.h"
 
-#include "core/ui/RoundControlButton.h"
+#include "recording/ui/CameraBarButton.h"
 #include "recording/RecordingBarScale.h"
 
 #include <QEvent>
@@ -21,21 +21,21 @@ CameraControlBar::CameraControlBar(QWidget *parent) : QWidget(parent)
     m_caption = new QLabel(this);
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 12px;"));
-    m_record = new RoundControlButton(this);
+    m_record = new CameraBarButton(this);
     m_record->setObjectName(QStringLiteral("camera-bar-record"));
     m_record->setPrimary(true);
-    m_switchCamera = new RoundControlButton(this);
+    m_switchCamera = new CameraBarButton(this);
     m_switchCamera->setObjectName(QStringLiteral("camera-bar-switch-camera"));
     m_switchCamera->setIconName(QStringLiteral("cameraswitch"));
-    m_startPause = new RoundControlButton(this);
+    m_startPause = new CameraBarButton(this);
     m_startPause->setObjectName(QStringLiteral("camera-bar-start-pause"));
     m_startPause->setPrimary(true);
-    m_rewind = new RoundControlButton(this);
+    m_rewind = new CameraBarButton(this);
     m_rewind->setObjectName(QStringLiteral("camera-bar-rewind"));
     m_rewind->setExplicitSize(rewindSize);
     m_rewind->setIconName(QStringLiteral("replay"));
     m_rewind->setCaption(QStringLiteral("15s"));
-    m_stop = new RoundControlButton(this);
+    m_stop = new CameraBarButton(this);
     m_stop->setObjectName(QStringLiteral("camera-bar-stop"));
     m_stop->setIconName(QStringLiteral("stop"));
     apply();
@@ -127,7 +127,7 @@ void CameraControlBar::apply()
     m_stop->setDestructive(stopEnabled);
     m_stop->setToolTip(recording ? tr("Stop Recording") : tr("Stop"));
 
-    for (RoundControlButton *button : {m_record, m_switchCamera, m_startPause, m_rewind, m_stop})
+    for (CameraBarButton *button : {m_record, m_switchCamera, m_startPause, m_rewind, m_stop})
         button->setScale(m_scale);
     placeButtons();
     updateGeometry();
@@ -145,7 +145,7 @@ void CameraControlBar::placeButtons()
     const QRect box = boxRect();
     const double padding = recordingBarRowPadding / 2;
     const int centre = box.center().y();
-    auto place = [centre](RoundControlButton *button, double x) {
+    auto place = [centre](CameraBarButton *button, double x) {
         button->move(int(std::lround(x)), centre - button->height() / 2);
         return x + button->width();
     };

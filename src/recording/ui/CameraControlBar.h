@@ -7,7 +7,7 @@
 #include <functional>
 
 class QLabel;
-class RoundControlButton;
+class CameraBarButton;
 
 struct CameraControlBarConfig
 {
@@ -42,11 +42,11 @@ public:
     const CameraControlBarConfig &config() const { return m_config; }
     double scale() const { return m_scale; }
 
-    RoundControlButton *recordButton() const { return m_record; }
-    RoundControlButton *switchCameraButton() const { return m_switchCamera; }
-    RoundControlButton *startPauseButton() const { return m_startPause; }
-    RoundControlButton *rewindButton() const { return m_rewind; }
-    RoundControlButton *stopButton() const { return m_stop; }
+    CameraBarButton *recordButton() const { return m_record; }
+    CameraBarButton *switchCameraButton() const { return m_switchCamera; }
+    CameraBarButton *startPauseButton() const { return m_startPause; }
+    CameraBarButton *rewindButton() const { return m_rewind; }
+    CameraBarButton *stopButton() const { return m_stop; }
 
     QSize sizeHint() const override;
 
@@ -64,9 +64,9 @@ private:
     CameraControlBarConfig m_config;
     double m_scale = 1.0;
     QLabel *m_caption = nullptr;
-    RoundControlButton *m_record = nullptr;
-    RoundControlButton *m_switchCamera = nullptr;
-    RoundControlButton *m_startPause = nullptr;
-    RoundControlButton *m_rewind = nullptr;
-    RoundControlButton *m_stop = nullptr;
+    CameraBarButton *m_record = nullptr;
+    CameraBarButton *m_switchCamera = nullptr;
+    CameraBarButton *m_startPause = nullptr;
+    CameraBarButton *m_rewind = nullptr;
+    CameraBarButton *m_stop = nullptr;
 };

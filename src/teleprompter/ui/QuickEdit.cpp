@@ -12,6 +12,7 @@
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/VoiceFollowController.h"
+#include "teleprompter/ui/TeleprompterScreen.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -133,4 +134,25 @@ QFuture<void> openQuickEdit(QuickEditScreen screen)
     registry->unregisterMenuCommands(owner.get());
     if (failure)
         screen.showSnackMessage(QStringLiteral("保存失败: ") + errorText(failure));
+}
+
+void openQuickEditOverPrompter(QWidget *widget, ProviderContainer &container)
+{
+    auto *prompter = qobject_cast<TeleprompterScreen *>(widget);
+    if (!prompter)
+        return;
+    QPointer<TeleprompterScreen> guard = prompter;
+    QuickEditScreen screen;
+    screen.widget = prompter;
+    screen.container = &container;
+    screen.showSnackMessage = [guard](const QString &message) {
+        if (guard)
+            guard->showSnack(PrompterSnack{message, {}, {}});
+    };
+    screen.requestStopRecognition = [guard](const QString &reason, bool keepHighlight) {
+        if (!guard)
+            return readyFuture(std::optional<QString>());
+        return guard->session().requestStopRecognition(reason, keepHighlight);
+    };
+    openQuickEdit(std::move(screen));
 }

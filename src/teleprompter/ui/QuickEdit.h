@@ -38,3 +38,7 @@ QFuture<bool> quickEditSave(QuickEditScreen screen, std::shared_ptr<OraScript> s
 
 // Completes when the dialog has closed (or was refused).
 QFuture<void> openQuickEdit(QuickEditScreen screen);
+
+// The prompter's Edit control and E key: the quick editor over a TeleprompterScreen, with its
+// message bar and its session's stop (nothing for any other widget).
+void openQuickEditOverPrompter(QWidget *screen, ProviderContainer &container);

@@ -1,4 +1,4 @@
-#include "core/ui/RoundControlButton.h"
+#include "recording/ui/CameraBarButton.h"
 
 #include "core/ui/MaterialIcons.h"
 
@@ -19,7 +19,7 @@ QColor withAlpha(QColor color, double alpha)
 
 } // namespace
 
-RoundControlButton::RoundControlButton(QWidget *parent) : QAbstractButton(parent)
+CameraBarButton::CameraBarButton(QWidget *parent) : QAbstractButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
     // The prompter's keys belong to the screen, not to its buttons.
@@ -36,19 +36,19 @@ RoundControlButton::RoundControlButton(QWidget *parent) : QAbstractButton(parent
     updateSize();
 }
 
-void RoundControlButton::setIconName(const QString &name)
+void CameraBarButton::setIconName(const QString &name)
 {
     m_iconName = name;
     update();
 }
 
-void RoundControlButton::setCaption(const QString &caption)
+void CameraBarButton::setCaption(const QString &caption)
 {
     m_caption = caption;
     update();
 }
 
-void RoundControlButton::setActions(std::function<void()> onTap, std::function<void()> onTouchDown)
+void CameraBarButton::setActions(std::function<void()> onTap, std::function<void()> onTouchDown)
 {
     m_onTap = std::move(onTap);
     m_onTouchDown = std::move(onTouchDown);
@@ -56,66 +56,66 @@ void RoundControlButton::setActions(std::function<void()> onTap, std::function<v
     update();
 }
 
-void RoundControlButton::setPrimary(bool primary)
+void CameraBarButton::setPrimary(bool primary)
 {
     m_primary = primary;
     updateSize();
 }
 
-void RoundControlButton::setDestructive(bool destructive)
+void CameraBarButton::setDestructive(bool destructive)
 {
     m_destructive = destructive;
     update();
 }
 
-void RoundControlButton::setIconColor(std::optional<QColor> color)
+void CameraBarButton::setIconColor(std::optional<QColor> color)
 {
     m_iconColor = color;
     update();
 }
 
-void RoundControlButton::setIconDimmed(bool dimmed)
+void CameraBarButton::setIconDimmed(bool dimmed)
 {
     m_iconDimmed = dimmed;
     update();
 }
 
-void RoundControlButton::setExplicitSize(std::optional<double> size)
+void CameraBarButton::setExplicitSize(std::optional<double> size)
 {
     m_explicitSize = size;
     updateSize();
 }
 
-void RoundControlButton::setScale(double scale)
+void CameraBarButton::setScale(double scale)
 {
     m_scale = scale;
     updateSize();
 }
 
-void RoundControlButton::setFacePainter(std::function<void(QPainter &, const QRectF &)> painter)
+void CameraBarButton::setFacePainter(std::function<void(QPainter &, const QRectF &)> painter)
 {
     m_facePainter = std::move(painter);
     update();
 }
 
-double RoundControlButton::diameter() const
+double CameraBarButton::diameter() const
 {
     return m_explicitSize.value_or(m_primary ? primarySize : regularSize) * m_scale;
 }
 
-QSize RoundControlButton::sizeHint() const
+QSize CameraBarButton::sizeHint() const
 {
     const int side = int(std::lround(diameter()));
     return {side, side};
 }
 
-void RoundControlButton::updateSize()
+void CameraBarButton::updateSize()
 {
     setFixedSize(sizeHint());
     update();
 }
 
-void RoundControlButton::paintEvent(QPaintEvent *)
+void CameraBarButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -1,9 +1,10 @@
 #pragma once
-// A round icon button of the prompter's control bars: a tooltip, a tap action (none means
+// A round icon button of the camera control bar: a tooltip, a tap action (none means
 // disabled), an optional touch-down action, primary (larger) and destructive (red) forms, an
-// optional explicit size, all multiplied by the bar's scale.
+// optional explicit size, all multiplied by the bar's scale; and a face drawn in place of the icon
+// (the record button's REC and time).
 //
-//   auto *stop = new RoundControlButton(bar);
+//   auto *stop = new CameraBarButton(bar);
 //   stop->setIconName(u"stop"_s);
 //   stop->setActions([this] { stop(); }, [] { qDebug() << "down"; });
 //   stop->setDestructive(true);
@@ -12,14 +13,14 @@
 #include <functional>
 #include <optional>
 
-class RoundControlButton : public QAbstractButton
+class CameraBarButton : public QAbstractButton
 {
     Q_OBJECT
 public:
     static constexpr double primarySize = 46;
     static constexpr double regularSize = 44;
 
-    explicit RoundControlButton(QWidget *parent = nullptr);
+    explicit CameraBarButton(QWidget *parent = nullptr);
 
     void setIconName(const QString &name);
     QString iconName() const { return m_iconName; }
