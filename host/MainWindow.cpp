@@ -131,7 +131,8 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::prepareForQuit()
 {
-    if (m_isSetUp && isVisible())
+    // Also after the window was closed: its last frame counts.
+    if (m_isSetUp)
         saveFrame();
     if (m_manager)
         m_manager->closeOutput(std::nullopt, true, true);
