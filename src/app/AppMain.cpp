@@ -8,6 +8,7 @@
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
 #include "app/ui/MainApp.h"
+#include "app/ui/SettingsScreenParts.h"
 #include "app/PostStartup.h"
 #include "app/PromptingSessionAnalytics.h"
 #include "app/StartupMarks.h"
@@ -114,6 +115,7 @@ void appMain(QMainWindow &window)
                                       engineMessengerProvider.overrideWithValue(&engineMessenger),
                                       countCreatedScriptsForReview(), authStateSourceFromBackendClient(),
                                       promptingSessionAnalyticsOverride(), screenPrompterOutputOverride(),
+                                      prompterSettingsScreenOverride(),
                                       syncControllerProvider.overrideWith([](ProviderRef &ref) {
                                           return std::static_pointer_cast<SyncRequester>(
                                               ref.watch(cloudSyncControllerProvider));

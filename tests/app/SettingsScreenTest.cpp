@@ -4,6 +4,7 @@
 
 #include "account/AuthProviders.h"
 #include "app/ui/SettingsScreen.h"
+#include "app/ui/SettingsScreenParts.h"
 #include "app/ui/SettingsScreenRows.h"
 #include "core/PackageInfo.h"
 #include "core/SharedPreferencesProvider.h"
@@ -12,6 +13,7 @@
 #include "settings/ui/SettingsSwitchRow.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/PrompterSettingsOpener.h"
 
 #include <QLabel>
 #include <QSlider>
@@ -32,17 +34,23 @@ struct ScreenHarness {
     PageHarness harness;
     SettingsScreen *screen = nullptr;
 
-    explicit ScreenHarness(bool fromPrompter = false, const AppLocalizations &language = EnglishLocalizations::instance())
-        : harness({sharedPreferencesProvider.overrideWithValue(prefs),
-                   packageInfoProvider.overrideWithValue(PackageInfo{"1.4.0", "27"}),
-                   currentUserProvider.overrideWith([](ProviderRef &ref) { return ref.watch(testUserProvider); }),
-                   scriptSpeechLanguageProvider.overrideWith([](ProviderRef &ref) { return ref.watch(testDetectedProvider); }),
-                   effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("en-US"))},
-                  language)
+    explicit ScreenHarness(bool fromPrompter = false, const AppLocalizations &language = EnglishLocalizations::instance(),
+                           std::vector<ProviderOverride> extra = {})
+        : harness(overrides(std::move(extra)), language)
     {
         screen = new SettingsScreen(*harness.container, fromPrompter);
         harness.navigator->push(screen, QStringLiteral("settings"));
         drainEvents();
+    }
+    std::vector<ProviderOverride> overrides(std::vector<ProviderOverride> extra)
+    {
+        extra.push_back(sharedPreferencesProvider.overrideWithValue(prefs));
+        extra.push_back(packageInfoProvider.overrideWithValue(PackageInfo{"1.4.0", "27"}));
+        extra.push_back(currentUserProvider.overrideWith([](ProviderRef &ref) { return ref.watch(testUserProvider); }));
+        extra.push_back(
+            scriptSpeechLanguageProvider.overrideWith([](ProviderRef &ref) { return ref.watch(testDetectedProvider); }));
+        extra.push_back(effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("en-US")));
+        return extra;
     }
     ProviderContainer &container() { return *harness.container; }
     AppSettings settings() { return container().read(settingsProvider); }
@@ -282,4 +290,16 @@ TEST(SettingsScreen, TextsInTraditionalChinese)
     EXPECT_EQ(h.subtitle("settings-about-version"), QStringLiteral("會聽你說話的語音跟隨提詞器"));
     h.tap("settings-terms");
     EXPECT_EQ(h.harness.launcher->launched.last().path(), QStringLiteral("/zh-tw/terms/"));
+}
+
+TEST(SettingsScreen, ThePrompterOpensItOverItselfAndBackReturns)
+{
+    ScreenHarness h(false, EnglishLocalizations::instance(), {prompterSettingsScreenOverride()});
+    QWidget *prompter = h.harness.navigator->topPage();
+    h.container().read(prompterSettingsOpenerProvider)(prompter);
+    auto *opened = qobject_cast<SettingsScreen *>(h.harness.navigator->topPage());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->openedFromPrompter());
+    QTest::mouseClick(opened->findChild<QToolButton *>("settings-screen-back"), Qt::LeftButton);
+    EXPECT_EQ(h.harness.navigator->topPage(), prompter);
 }

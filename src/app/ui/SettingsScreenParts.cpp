@@ -2,6 +2,9 @@
 
 #include "account/AuthProviders.h"
 #include "account/ui/AccountSettingsRows.h"
+#include "app/ui/SettingsScreen.h"
+#include "core/ui/Navigator.h"
+#include "teleprompter/PrompterSettingsOpener.h"
 #include "core/Log.h"
 #include "core/StateError.h"
 
@@ -37,4 +40,15 @@ QWidget *makeSettingsDeleteAccountTile(ProviderContainer &container, QWidget *pa
 void openSettingsRecentRecordingsPage(ProviderContainer &, QWidget *)
 {
     logDebug(QStringLiteral("Recent recordings are not available yet"), QStringLiteral("Settings"));
+}
+
+ProviderOverride prompterSettingsScreenOverride()
+{
+    return prompterSettingsOpenerProvider.overrideWith([](ProviderRef &ref) -> PrompterSettingsOpener {
+        ProviderContainer *container = &ref.container();
+        return [container](QWidget *prompterPage) {
+            if (Navigator *navigator = Navigator::of(prompterPage))
+                navigator->push(new SettingsScreen(*container, true), QStringLiteral("settings"));
+        };
+    });
 }

@@ -16,5 +16,7 @@ ProviderSubscription listenToSignedInUser(ProviderContainer &container, std::fun
 QWidget *makeSettingsAccountSection(ProviderContainer &container, QWidget *parent);
 // The "Delete Account" row of the Support section (shown while signed in); null while there is none.
 QWidget *makeSettingsDeleteAccountTile(ProviderContainer &container, QWidget *parent);
+// The prompter's way to the settings: this screen, opened from the prompter, pushed over it.
+ProviderOverride prompterSettingsScreenOverride();
 // Pushes the recent recordings as a full page.
 void openSettingsRecentRecordingsPage(ProviderContainer &container, QWidget *screen);

@@ -1,0 +1,4 @@
+#include "teleprompter/PrompterSettingsOpener.h"
+
+const Provider<PrompterSettingsOpener> prompterSettingsOpenerProvider([](ProviderRef &) { return PrompterSettingsOpener(); },
+                                                                      "prompterSettingsOpenerProvider");
