@@ -1,8 +1,8 @@
+#include "account/AuthProviders.h"
 #include "app/ui/AboutSettingsBlock.h"
 
 #include "account/ui/DeleteAccountDialog.h"
 #include "app/ui/PersonalInformationPage.h"
-#include "app/ui/SettingsScreenParts.h"
 #include "app/ui/SettingsScreenRows.h"
 #include "app/ui/SupportActions.h"
 #include "app/ui/UpdatePrompts.h"
@@ -115,7 +115,7 @@ AboutSettingsBlock::AboutSettingsBlock(ProviderContainer &container, QWidget *pa
     m_dangerZone->addRow(m_deleteAccount);
     rows()->addWidget(m_dangerZone);
 
-    m_user = listenToSignedInUser(container, [this] { apply(this->container().read(settingsProvider)); });
+    m_user = listenToCurrentUser(container, [this] { apply(this->container().read(settingsProvider)); });
     start();
 }
 
@@ -128,7 +128,7 @@ SettingsNavigationRow *AboutSettingsBlock::listRow(const QString &key, const QSt
 
 void AboutSettingsBlock::apply(const AppSettings &)
 {
-    m_dangerZone->setVisible(isSignedIn(container()));
+    m_dangerZone->setVisible(currentUserOrNone(container()).has_value());
 }
 
 void AboutSettingsBlock::retranslate()

@@ -1,7 +1,7 @@
+#include "account/AuthProviders.h"
 #include "app/ui/CloudSyncSettingsBlock.h"
 
 #include "app/ui/SettingsDialogs.h"
-#include "app/ui/SettingsScreenParts.h"
 #include "app/ui/SettingsScreenRows.h"
 #include "core/ui/AppTheme.h"
 #include "settings/SettingsStore.h"
@@ -28,14 +28,14 @@ CloudSyncSettingsBlock::CloudSyncSettingsBlock(ProviderContainer &container, QWi
     connect(m_delete, &SettingsNavigationRow::clicked, this, [this] { showDeleteCloudDataDialog(this->container(), this); });
     rows()->addWidget(m_delete);
     // The delete row needs a signed-in user as well.
-    m_user = listenToSignedInUser(container, [this] { apply(this->container().read(settingsProvider)); });
+    m_user = listenToCurrentUser(container, [this] { apply(this->container().read(settingsProvider)); });
     start();
 }
 
 void CloudSyncSettingsBlock::apply(const AppSettings &settings)
 {
     m_sync->setOn(settings.cloudSyncEnabled);
-    m_delete->setVisible(settings.cloudSyncEnabled && isSignedIn(container()));
+    m_delete->setVisible(settings.cloudSyncEnabled && currentUserOrNone(container()).has_value());
 }
 
 void CloudSyncSettingsBlock::retranslate()

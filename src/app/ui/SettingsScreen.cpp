@@ -1,3 +1,4 @@
+#include "account/AuthProviders.h"
 #include "app/ui/SettingsScreen.h"
 
 #include "app/ui/CenteredColumn.h"
@@ -31,7 +32,7 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, bool openedFromProm
     refresh();
     const auto refreshOnChange = [this](const auto &, const auto &) { refresh(); };
     m_watches.push_back(m_container.listen(settingsProvider, refreshOnChange));
-    m_watches.push_back(listenToSignedInUser(m_container, [this] { refresh(); }));
+    m_watches.push_back(listenToCurrentUser(m_container, [this] { refresh(); }));
     if (m_openedFromPrompter) {
         // Only the prompter's form of the summary reads the script's language.
         m_watches.push_back(m_container.listen(effectiveSpeechLanguageProvider, refreshOnChange));
@@ -229,7 +230,7 @@ void SettingsScreen::refresh()
     m_deleteCloudData->setVisible(settings.cloudSyncEnabled);
     m_syncSection->updateDividers();
     if (m_deleteAccount) {
-        m_deleteAccount->setVisible(isSignedIn(m_container));
+        m_deleteAccount->setVisible(currentUserOrNone(m_container).has_value());
         m_supportSection->updateDividers();
     }
     const PackageInfo package = m_container.read(packageInfoProvider);

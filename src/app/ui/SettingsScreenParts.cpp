@@ -6,26 +6,6 @@
 #include "core/ui/Navigator.h"
 #include "teleprompter/PrompterSettingsOpener.h"
 #include "core/Log.h"
-#include "core/StateError.h"
-
-bool isSignedIn(ProviderContainer &container)
-{
-    try {
-        return container.read(currentUserProvider).has_value();
-    } catch (const StateError &) {
-        return false;
-    }
-}
-
-ProviderSubscription listenToSignedInUser(ProviderContainer &container, std::function<void()> changed)
-{
-    try {
-        return container.listen(currentUserProvider,
-                                [changed = std::move(changed)](const auto &, const auto &) { changed(); });
-    } catch (const StateError &) {
-        return {};
-    }
-}
 
 QWidget *makeSettingsAccountSection(ProviderContainer &container, QWidget *parent)
 {

@@ -3,14 +3,7 @@
 // row and the recent-recordings page.
 #include "core/Providers.h"
 
-#include <functional>
-
 class QWidget;
-
-// Whether someone is signed in; nobody is while the backend client is not set up yet.
-bool isSignedIn(ProviderContainer &container);
-// Calls changed() whenever the signed-in user changes (never while there is no backend client).
-ProviderSubscription listenToSignedInUser(ProviderContainer &container, std::function<void()> changed);
 
 // The account section's content (avatar, name, Sign In / Sign Out); null while there is none.
 QWidget *makeSettingsAccountSection(ProviderContainer &container, QWidget *parent);

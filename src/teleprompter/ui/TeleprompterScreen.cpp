@@ -21,6 +21,7 @@
 #include "teleprompter/PrompterChrome.h"
 #include "teleprompter/PrompterDisplayState.h"
 #include "teleprompter/PrompterScreenActions.h"
+#include "teleprompter/PrompterSettingsOpener.h"
 #include "teleprompter/PrompterTextStyle.h"
 #include "teleprompter/ScriptViewModel.h"
 #include "teleprompter/ui/ArrowKeyScrollScope.h"
@@ -745,6 +746,11 @@ void TeleprompterScreen::openSettingsFromPrompter()
 {
     if (m_closing)
         return;
+    // The settings screen over the prompter, where the app provides it; else the menu's settings.
+    if (const PrompterSettingsOpener open = m_container.read(prompterSettingsOpenerProvider)) {
+        open(this);
+        return;
+    }
     const MenuCommandHandlers merged = m_container.notifier(menuCommandRegistryProvider)->mergedMenuCommandHandlers();
     merged.run(MenuSlot::settings);
 }
