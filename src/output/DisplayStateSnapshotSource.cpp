@@ -1,6 +1,6 @@
 #include "output/DisplayStateSnapshotSource.h"
 
-OutputSnapshotSource outputSnapshotSource(const PrompterDisplayState &state)
+OutputSnapshotSource OutputSnapshotSourceBuilder::build(const PrompterDisplayState &state)
 {
     OutputSnapshotSource source;
     source.displayText = state.text;
@@ -15,11 +15,15 @@ OutputSnapshotSource outputSnapshotSource(const PrompterDisplayState &state)
     if (state.content)
         source.preparedParagraphBreaks = state.content->paragraphBreaks;
     if (state.lineSpacing) {
-        // One entry per non-blank line, that is per paragraph, in order.
-        QMap<int, int> blankLines;
-        for (const LineSpacing &line : state.lineSpacing->lines)
-            blankLines.insert(line.lineOrdinal, line.blankLinesBefore);
-        source.paragraphBlankLines = blankLines;
+        // One entry per non-blank line, that is per paragraph, in order. The same list (shared,
+        // so compared by its data first) gives the same map.
+        if (state.lineSpacing->lines != m_lines) {
+            m_lines = state.lineSpacing->lines;
+            m_blankLines.clear();
+            for (const LineSpacing &line : m_lines)
+                m_blankLines.insert(line.lineOrdinal, line.blankLinesBefore);
+        }
+        source.paragraphBlankLines = m_blankLines;
     }
     return source;
 }

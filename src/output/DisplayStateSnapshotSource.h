@@ -5,4 +5,14 @@
 #include "output/OutputSnapshotWriter.h"
 #include "teleprompter/PrompterDisplayState.h"
 
-OutputSnapshotSource outputSnapshotSource(const PrompterDisplayState &state);
+class OutputSnapshotSourceBuilder
+{
+public:
+    // Keeps the blank lines per paragraph of the last script: most display states differ only in
+    // the reading position, and a long script has thousands of paragraphs.
+    OutputSnapshotSource build(const PrompterDisplayState &state);
+
+private:
+    QList<LineSpacing> m_lines;
+    QMap<int, int> m_blankLines;
+};

@@ -6,7 +6,6 @@
 #include "core/StateError.h"
 #include "core/ui/MessageArea.h"
 #include "library/ScriptProviders.h"
-#include "output/DisplayStateSnapshotSource.h"
 #include "output/ui/OutputNoticeDisplay.h"
 #include "output/ui/OutputPickerLauncher.h"
 #include "settings/SettingsStore.h"
@@ -164,7 +163,7 @@ void PrompterOutputScreenLink::pushPrompterStateToOutput(const PrompterDisplaySt
     const std::optional<OraScript> script = m_container->read(selectedScriptProvider);
     if (!script)
         return;
-    pushPrompterStateToOutput(outputSnapshotSource(state), script, outputSettings(m_container->read(settingsProvider)));
+    pushPrompterStateToOutput(m_sources.build(state), script, outputSettings(m_container->read(settingsProvider)));
 }
 
 void PrompterOutputScreenLink::sendPrompterOutputLocale(const QString &appLanguage)

@@ -5,6 +5,7 @@
 // the output closed once when the screen goes away. The prompting session holds one per screen
 // through the teleprompter's PrompterOutputCoordinator interface.
 #include "library/OraScript.h"
+#include "output/DisplayStateSnapshotSource.h"
 #include "output/OutputNotices.h"
 #include "output/PrompterOutputMainCoordinator.h"
 #include "teleprompter/PromptingSessionServices.h"
@@ -68,6 +69,7 @@ private:
     std::function<void()> m_controlListener;
     std::unique_ptr<OutputPickerLauncher> m_picker;
     ProviderSubscription m_clickThroughWatch;
+    OutputSnapshotSourceBuilder m_sources;
 };
 
 // Makes every prompting session's output coordinator a PrompterOutputScreenLink.

@@ -93,8 +93,9 @@ TEST(OutputProtocolTest, displayStateBecomesTheSnapshotSource)
     state.outputFontSize = 20; // the snapshot carries the prompter's own size
     state.textMirrorMode = TextMirrorMode::vertical;
     state.layoutSpec.maxLineWidthPercent = 80;
+    OutputSnapshotSourceBuilder sources;
     // Without a prepared script the breaks come from the text and every spacing is 0.
-    auto s = buildOutputSnapshot(outputSnapshotSource(state), {}, {}, 1, {});
+    auto s = buildOutputSnapshot(sources.build(state), {}, {}, 1, {});
     EXPECT_EQ(s.paragraphBreaks, (QList<qint64>{4, 5, 9, 14}));
     EXPECT_EQ(s.paragraphSpacing, (QList<qint64>{0, 0, 0, 0}));
     EXPECT_EQ(s.fontSize, 40);
@@ -104,9 +105,12 @@ TEST(OutputProtocolTest, displayStateBecomesTheSnapshotSource)
     // The prepared script's breaks; the blank lines before each paragraph, by paragraph.
     state.content = ScriptContent{state.text, {}, {4, 9, 14}};
     state.lineSpacing = LineSpacingInfo{{{0, 0}, {1, 1}, {2, 0}}};
-    s = buildOutputSnapshot(outputSnapshotSource(state), {}, {}, 1, {});
+    s = buildOutputSnapshot(sources.build(state), {}, {}, 1, {});
     EXPECT_EQ(s.paragraphBreaks, (QList<qint64>{4, 9, 14}));
     EXPECT_EQ(s.paragraphSpacing, (QList<qint64>{0, 1, 0}));
+    // The next script's spacing, not the one kept from the last.
+    state.lineSpacing = LineSpacingInfo{{{0, 2}, {1, 0}, {2, 3}}};
+    EXPECT_EQ(buildOutputSnapshot(sources.build(state), {}, {}, 1, {}).paragraphSpacing, (QList<qint64>{2, 0, 3}));
 }
 
 TEST(OutputProtocolTest, backgroundAlphaFromOpacity)
