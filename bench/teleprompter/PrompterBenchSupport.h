@@ -6,20 +6,21 @@
 #include "language/ParagraphBreaks.h"
 #include "language/ScriptContent.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 inline void ensureGuiApplication()
 {
-    static QGuiApplication *app = [] {
+    static QApplication *app = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "bench_teleprompter";
         static char *argv[] = {name, nullptr};
-        return new QGuiApplication(argc, argv);
+        // Widgets need the widget application; it is a GUI application too.
+        return new QApplication(argc, argv);
     }();
     (void)app;
 }

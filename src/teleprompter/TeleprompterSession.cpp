@@ -605,8 +605,8 @@ QFuture<void> TeleprompterSession::cancelPreparedStart(std::optional<QFuture<voi
     const auto stopped = m_speech->stopRecognition();
     co_await stopped;
     // Stopping resets the speech session; a failed start keeps its error on screen for Retry.
-    if (auto failure = std::exchange(m_startFailureText, std::nullopt); failure && mounted())
-        m_speech->setSpeechErrorState(*failure);
+    if (auto failure = std::exchange(m_startFailure, nullptr); failure && mounted())
+        m_speech->setSpeechErrorState(failure);
 }
 
 QFuture<void> TeleprompterSession::armSpeechForSession()
@@ -628,12 +628,12 @@ QFuture<void> TeleprompterSession::armSpeechForSession()
 void TeleprompterSession::reportPrompterStartFailure(std::exception_ptr error, PrompterStartPhase phase)
 {
     const QString text = errorText(error);
-    m_startFailureText = text;
+    m_startFailure = error;
     logError(QStringLiteral("Prompter start failed during ") + prompterStartPhaseName(phase) + QStringLiteral(": ")
                  + text,
              speechTag);
     if (mounted())
-        m_speech->setSpeechErrorState(text);
+        m_speech->setSpeechErrorState(error);
 }
 
 // ---- stop ----------------------------------------------------------------------------------

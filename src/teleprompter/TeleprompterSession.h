@@ -215,6 +215,7 @@ private:
     std::unique_ptr<Timer> m_prewarmTimer;
     std::optional<QFuture<void>> m_videoStopOnce;
     std::optional<QFuture<void>> m_pendingExit;
-    std::optional<QString> m_startFailureText;
+    // Kept whole: the error shown again after the stop may carry more than its text.
+    std::exception_ptr m_startFailure;
     int m_pendingExitId = 0;
 };

@@ -155,6 +155,8 @@ struct FakeSpeechPlatform {
     QList<std::shared_ptr<FakeRecorder>> recorders;
     QList<std::shared_ptr<FakeWorkerClient>> workers;
     std::optional<QString> modelError;
+    // The model files are missing; the failure names this folder.
+    std::optional<QString> missingModelFolder;
     ScriptedStep nextSpawn;
     ScriptedStep nextRecorderStart;
     bool permission = true;
@@ -171,6 +173,9 @@ struct FakeSpeechPlatform {
             ++modelPreparations;
             if (modelError)
                 return failedFuture<PreparedSherpaModel>(std::make_exception_ptr(SpeechError(*modelError)));
+            if (missingModelFolder)
+                return failedFuture<PreparedSherpaModel>(std::make_exception_ptr(SpeechModelMissingError(
+                    QStringLiteral("No Sherpa model assets found under assets/models"), *missingModelFolder)));
             return readyFuture(PreparedSherpaModel{d.modelId, QStringLiteral("/models/model.int8.onnx"),
                                                    QStringLiteral("/models/tokens.txt")});
         };

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QMenu>
+#include <QPushButton>
 
 using namespace screentest;
 
@@ -367,6 +368,46 @@ TEST(TeleprompterScreen, AssistiveTechnologyOrKeyboardFocusKeepsTheBarsWhileList
     EXPECT_TRUE(h.controlsVisible());
     h.elapse(4000);
     EXPECT_TRUE(chrome->isEffectivelyVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TeleprompterScreen, MissingSpeechModelSaysWhereToPutItUntilTheFilesAreThere)
+{
+    ScreenHarness h;
+    const QString folder = QStringLiteral("/opt/oratelle/assets/models/"
+                                          "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17");
+    h.session.platform.missingModelFolder = folder;
+    h.open();
+    EXPECT_EQ(h.find(QStringLiteral("prompter-error-card")), nullptr);
+    h.elapse(1000); // the prewarm after the preparation fails
+    auto *card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));
+    ASSERT_TRUE(card && card->isVisible());
+    EXPECT_TRUE(card->shownMessage().startsWith(QStringLiteral("Speech model not installed.")));
+    ASSERT_NE(card->folderLabel(), nullptr);
+    EXPECT_EQ(card->folderLabel()->toolTip(), folder);
+    EXPECT_TRUE(card->folderLabel()->text().endsWith(QStringLiteral("2024-07-17")));
+    EXPECT_TRUE(card->folderLabel()->text().contains(QChar(0x2026))); // elided in the middle
+
+    // Retry before the files are there: the hint again.
+    QTest::mouseClick(card->retryButton(), Qt::LeftButton);
+    h.elapse(500);
+    card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));
+    ASSERT_TRUE(card && card->isVisible());
+    ASSERT_NE(card->folderLabel(), nullptr) << card->shownMessage().toStdString();
+    EXPECT_EQ(card->folderLabel()->toolTip(), folder);
+
+    // With the files in place Retry starts.
+    h.session.platform.missingModelFolder.reset();
+    QTest::mouseClick(card->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(h.session.settleUntil([&] { return h.phase() == PrompterStartPhase::countdown; }));
+    h.elapse(3100);
+    ASSERT_TRUE(h.session.settleUntil([&] { return h.session.state() == SpeechRecognitionState::listening; }));
+    h.settle();
+    EXPECT_FALSE(h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"))
+                 && h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"))->isVisible());
 }
 
 } // namespace

@@ -76,6 +76,7 @@ public:
     // The error's text, and the model folder when the model files are missing.
     void reportSpeechFailure(std::exception_ptr failure);
     void setSpeechErrorState(const QString &errorText) { reportSpeechError(errorText); }
+    void setSpeechErrorState(std::exception_ptr failure) { reportSpeechFailure(failure); }
 
     // Building blocks of the teleprompter's guarded stop.
     std::optional<QFuture<void>> beginStopGeneration();

@@ -325,7 +325,16 @@ void TeleprompterScreen::installWatchers()
             updateDebugPanel();
     }));
     m_watchers.push_back(m_container.listen(effectiveMirrorModeProvider, refresh));
-    m_watchers.push_back(m_container.listen(visualFocusProvider, refresh));
+    // A new reading position changes the rewind control and the menu record only when reading
+    // progress appears or goes; the debug lines always.
+    m_watchers.push_back(m_container.listen(visualFocusProvider, [this](const auto &, const auto &) {
+        if (m_disposed)
+            return;
+        if (hasReadingProgress(m_container) != m_builtCanRewind)
+            rebuild();
+        else
+            updateDebugPanel();
+    }));
     m_watchers.push_back(m_container.listen(mainWindowTopStripActiveProvider, refresh));
 }
 
@@ -507,7 +516,9 @@ void TeleprompterScreen::rebuild()
     viewInputs.mirrorMode = mirror;
     m_scriptView->setInputs(viewInputs);
 
-    m_chrome->setInputs(chromeInputs());
+    const DesktopPrompterChromeInputs inputs = chromeInputs();
+    m_builtCanRewind = inputs.canRewind;
+    m_chrome->setInputs(inputs);
     m_shortcutScope->setHandlers(menuCommandHandlers());
 
     const bool listening = m_container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;

@@ -119,6 +119,7 @@ private:
     std::vector<ProviderSubscription> m_watchers;
     int m_startListener = 0;
     double m_buildFontSize = 32;
+    bool m_builtCanRewind = false;
     bool m_disposed = false;
     bool m_closing = false;
 
