@@ -93,7 +93,7 @@ void shutDownApp()
     isarServiceInstance().closeDatabase();
 }
 
-void appMain(QMainWindow &window)
+void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
 {
 #ifdef ORATELLE_RELEASE_BUILD
     // No progress line reaches the console in a release build.
@@ -110,8 +110,7 @@ void appMain(QMainWindow &window)
     // The process-wide output endpoint takes the output channel when it is created: create it
     // now, before any prompter screen registers its own endpoint.
     processPrompterOutputMainChannel(&engineMessenger);
-    rootContainer() = std::make_unique<ProviderContainer>(
-        std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(preferences),
+    std::vector<ProviderOverride> overrides{sharedPreferencesProvider.overrideWithValue(preferences),
                                       engineMessengerProvider.overrideWithValue(&engineMessenger),
                                       countCreatedScriptsForReview(), authStateSourceFromBackendClient(),
                                       promptingSessionAnalyticsOverride(), screenPrompterOutputOverride(),
@@ -119,7 +118,9 @@ void appMain(QMainWindow &window)
                                       syncControllerProvider.overrideWith([](ProviderRef &ref) {
                                           return std::static_pointer_cast<SyncRequester>(
                                               ref.watch(cloudSyncControllerProvider));
-                                      })});
+                                      })};
+    overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
+    rootContainer() = std::make_unique<ProviderContainer>(std::move(overrides));
     ProviderContainer &container = *rootContainer();
 
     static QtTimerScheduler timers;

@@ -2,10 +2,14 @@
 // The main engine's entry (the library's main): prepares the process-wide
 // facilities and puts the root application into the host's window. Returns
 // once the root application is in place; the host then runs the event loop.
-class QMainWindow;
-class ProviderContainer;
+#include "core/Providers.h"
 
-void appMain(QMainWindow &window);
+#include <vector>
+
+class QMainWindow;
+
+// extraOverrides replace providers of the root container (tests: a recorded microphone).
+void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides = {});
 
 // The root state container that appMain created (null before and after shutDownApp).
 ProviderContainer *rootProviderContainer();

@@ -144,8 +144,10 @@ TeleprompterScreen::TeleprompterScreen(ProviderContainer &container, Teleprompte
 
     // A new screen starts with its controls shown.
     m_container.notifier(prompterControlsVisibleProvider)->setState(true);
+    // The session outlives the page while its exit finishes: without injected timers it keeps
+    // its own rather than the page's.
     m_session = TeleprompterSession::create(
-        m_container, *this, {m_environment.clock, m_timers, m_environment.keepAwake});
+        m_container, *this, {m_environment.clock, m_environment.timers, m_environment.keepAwake});
     m_session->onLatestObservationChanged = [this] { updateDebugPanel(); };
     m_session->setUp();
     m_startListener = m_session->startCoordinator()->addListener([this](const PrompterStartStateRef &) {

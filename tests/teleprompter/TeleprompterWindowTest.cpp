@@ -1,0 +1,122 @@
+// The prompter in the program's real main window on a virtual X server (CTest
+// "teleprompter-xvfb"): the app started as the program starts it, the demo script prompted from
+// the home's Start, the tiny test model in place of the installed one and a recorded "hello
+// world" as the microphone. Under the offscreen platform it skips itself.
+#include "TestWait.h"
+
+#include "app/AppMain.h"
+#include "core/Providers.h"
+#include "host/MainWindow.h"
+#include "speech/SherpaDecodeWorkerClient.h"
+#include "speech/audio/WavFileAudioRecorder.h"
+#include "speech/session/RecognizerProviders.h"
+#include "speech/session/RecognizerWorkerClient.h"
+#include "speech/session/SpeechProvider.h"
+#include "teleprompter/PrompterChrome.h"
+#include "teleprompter/ui/DesktopPrompterChrome.h"
+#include "teleprompter/ui/ListeningDot.h"
+#include "teleprompter/ui/TeleprompterScreen.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+const QString dataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
+
+template<class T = QWidget>
+T *findVisible(QWidget *root, const QString &name)
+{
+    for (T *widget : root->findChildren<T *>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+TEST(TeleprompterWindow, StartListensEscapeShowsTheBarsAndASecondEscapeLeaves)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "runs on a virtual X server (teleprompter-xvfb)";
+    if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx"))
+        || !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
+        GTEST_SKIP() << "decode worker or test model not built";
+    qputenv("ORATELLE_BACKEND_URL", "https://backend.example");
+    QTemporaryDir support;
+    QtTimerScheduler wavTimers;
+    std::vector<ProviderOverride> overrides{
+        recognizerEnvironmentProvider.overrideWithValue([&wavTimers, &support] {
+            SherpaRecognizerEnvironment env = SherpaRecognizerEnvironment::system();
+            env.modelDescriptor.resolveAppAssetsDir = [](const QString &) {
+                return std::optional<QString>(dataDir + QStringLiteral("/good"));
+            };
+            const QString folder = support.path();
+            env.modelDescriptor.applicationSupportDirectory = [folder] { return folder; };
+            env.createRecorder = [&wavTimers] {
+                return std::make_shared<WavFileAudioRecorder>(dataDir + QStringLiteral("/hello-world-16k.wav"),
+                                                              wavTimers, 40, 20);
+            };
+            env.createWorkerClient = [] {
+                auto worker = std::make_shared<ProcessRecognizerWorkerClient>();
+                worker->client().setWorkerProgram(QStringLiteral(DECODE_WORKER_PROGRAM));
+                return worker;
+            };
+            return env;
+        }),
+    };
+    BinaryMessenger hostMessenger(QStringLiteral("host"));
+    MainWindow::Options options;
+    options.hostMessenger = &hostMessenger;
+    options.hostDefaults = std::make_shared<PreferencesStore>(support.filePath(QStringLiteral("host-defaults.json")));
+    options.runMainEngine = [&overrides](QMainWindow &window) { appMain(window, overrides); };
+    options.microphone.device = [] { return QAudioDevice(); };
+    options.microphone.opens = [](const QAudioDevice &) { return true; };
+    options.observeScreenChanges = false;
+    auto *window = new MainWindow(std::move(options));
+    window->resize(1280, 800);
+    window->show();
+
+    // The home with the seeded demo scripts; Start prompts the selected one.
+    QAbstractButton *start = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (start = findVisible<QAbstractButton>(window, QStringLiteral("desktop-script-start"))); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return start->isEnabled(); }, 10000));
+    QTest::mouseClick(start, Qt::LeftButton);
+    TeleprompterScreen *screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (screen = findVisible<TeleprompterScreen>(window, QStringLiteral("teleprompter-screen"))) && screen->isPrepared(); }, 30000));
+    ProviderContainer &container = *rootProviderContainer();
+
+    // Start reaches listening: bars hidden, the dot red.
+    QWidget *startPause = findVisible(window, QStringLiteral("desktop-prompter-start-pause"));
+    ASSERT_NE(startPause, nullptr);
+    QTest::mouseClick(startPause, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return screen->chrome()->topFade()->opacity() == 0.0; }, 5000));
+    EXPECT_FALSE(container.read(prompterControlsVisibleProvider));
+    EXPECT_TRUE(screen->listeningDot()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return screen->listeningDot()->fillColor() == ListeningDot::listeningColor; }, 5000));
+    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    window->grab().save(folder + QStringLiteral("/teleprompter-window.png"));
+
+    // Esc shows the bars; a second Esc leaves the prompter.
+    // Without a window manager the window may not be active: the keys go to the page itself.
+    QWidget *page = screen->body();
+    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return container.read(prompterControlsVisibleProvider); }, 5000));
+    QPointer<TeleprompterScreen> guard(screen);
+    QTest::keyClick(page, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return findVisible(window, QStringLiteral("desktop-script-start")) != nullptr; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return container.read(speechRecognitionStateProvider) != SpeechRecognitionState::listening; }, 10000));
+
+    // Quitting as the program does: the app goes while the window and the application live.
+    window->prepareForQuit();
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_EQ(rootProviderContainer(), nullptr);
+    delete window;
+    qunsetenv("ORATELLE_BACKEND_URL");
+}
+
+} // namespace
