@@ -1,6 +1,7 @@
 // Voice follow end to end: espeak-ng's "hello world" played as the microphone into the
 // decode worker process with the tiny test model; its observations go through the real
 // alignment actor and the visual focus moves.
+#include "RecordedSpeech.h"
 #include "FollowTestSupport.h"
 
 #include "speech/SherpaDecodeWorkerClient.h"
@@ -26,23 +27,7 @@ TEST(FollowEndToEndTest, SpeechMovesTheVisualFocusForwardOnly)
     auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
         sharedPreferencesProvider.overrideWithValue(store),
         effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("en-US")),
-        recognizerEnvironmentProvider.overrideWithValue([&wavTimers, support] {
-            SherpaRecognizerEnvironment env = SherpaRecognizerEnvironment::system();
-            env.modelDescriptor.resolveAppAssetsDir = [](const QString &) {
-                return std::optional<QString>(dataDir + QStringLiteral("/good"));
-            };
-            env.modelDescriptor.applicationSupportDirectory = [support] { return support; };
-            env.createRecorder = [&wavTimers] {
-                return std::make_shared<WavFileAudioRecorder>(dataDir + QStringLiteral("/hello-world-16k.wav"),
-                                                              wavTimers, 40, 20);
-            };
-            env.createWorkerClient = [] {
-                auto worker = std::make_shared<ProcessRecognizerWorkerClient>();
-                worker->client().setWorkerProgram(QStringLiteral(DECODE_WORKER_PROGRAM));
-                return worker;
-            };
-            return env;
-        }),
+        recordedspeech::recognizerOverride(wavTimers, support),
     });
 
     auto controller = container->read(voiceFollowControllerProvider);

@@ -2,6 +2,7 @@
 // "teleprompter-xvfb"): the app started as the program starts it, the demo script prompted from
 // the home's Start, the tiny test model in place of the installed one and a recorded "hello
 // world" as the microphone. Under the offscreen platform it skips itself.
+#include "RecordedSpeech.h"
 #include "TestWait.h"
 
 #include "app/AppMain.h"
@@ -25,8 +26,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString dataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
-
 template<class T = QWidget>
 T *findVisible(QWidget *root, const QString &name)
 {
@@ -40,32 +39,12 @@ TEST(TeleprompterWindow, StartListensEscapeShowsTheBarsAndASecondEscapeLeaves)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "runs on a virtual X server (teleprompter-xvfb)";
-    if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx"))
-        || !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
+    if (!recordedspeech::available())
         GTEST_SKIP() << "decode worker or test model not built";
     qputenv("ORATELLE_BACKEND_URL", "https://backend.example");
     QTemporaryDir support;
     QtTimerScheduler wavTimers;
-    std::vector<ProviderOverride> overrides{
-        recognizerEnvironmentProvider.overrideWithValue([&wavTimers, &support] {
-            SherpaRecognizerEnvironment env = SherpaRecognizerEnvironment::system();
-            env.modelDescriptor.resolveAppAssetsDir = [](const QString &) {
-                return std::optional<QString>(dataDir + QStringLiteral("/good"));
-            };
-            const QString folder = support.path();
-            env.modelDescriptor.applicationSupportDirectory = [folder] { return folder; };
-            env.createRecorder = [&wavTimers] {
-                return std::make_shared<WavFileAudioRecorder>(dataDir + QStringLiteral("/hello-world-16k.wav"),
-                                                              wavTimers, 40, 20);
-            };
-            env.createWorkerClient = [] {
-                auto worker = std::make_shared<ProcessRecognizerWorkerClient>();
-                worker->client().setWorkerProgram(QStringLiteral(DECODE_WORKER_PROGRAM));
-                return worker;
-            };
-            return env;
-        }),
-    };
+    std::vector<ProviderOverride> overrides{recordedspeech::recognizerOverride(wavTimers, support.path())};
     BinaryMessenger hostMessenger(QStringLiteral("host"));
     MainWindow::Options options;
     options.hostMessenger = &hostMessenger;
@@ -106,10 +85,13 @@ TEST(TeleprompterWindow, StartListensEscapeShowsTheBarsAndASecondEscapeLeaves)
     QTest::keyClick(page, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return container.read(prompterControlsVisibleProvider); }, 5000));
     QPointer<TeleprompterScreen> guard(screen);
+    const std::shared_ptr<TeleprompterSession> session = screen->session().shared_from_this();
     QTest::keyClick(page, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }, 15000));
     EXPECT_TRUE(waitUntil([&] { return findVisible(window, QStringLiteral("desktop-script-start")) != nullptr; }, 5000));
     EXPECT_TRUE(waitUntil([&] { return container.read(speechRecognitionStateProvider) != SpeechRecognitionState::listening; }, 10000));
+    // The exit's last steps (the session's end) run after the page has gone.
+    EXPECT_TRUE(waitUntil([&] { return !session->pendingExitFuture(); }, 20000));
 
     // Quitting as the program does: the app goes while the window and the application live.
     window->prepareForQuit();
