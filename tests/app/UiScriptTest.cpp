@@ -3,12 +3,14 @@
 #include "core/ui/ElementKeys.h"
 #include "core/ui/UiScript.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,7 @@ struct ScriptedWindow {
     QPushButton *button = new QPushButton(QStringLiteral("Press"), content);
     QComboBox *choice = new QComboBox(content);
     QListWidget *list = new QListWidget(content);
+    QPlainTextEdit *text = new QPlainTextEdit(content);
     MenuBarHost host{container, content};
     int presses = 0;
     int exitCode = -1;
@@ -34,6 +37,7 @@ struct ScriptedWindow {
         field->setObjectName(QStringLiteral("sample-field"));
         button->setObjectName(QStringLiteral("sample-button"));
         choice->setObjectName(QStringLiteral("sample-choice"));
+        text->setObjectName(QStringLiteral("sample-text"));
         choice->addItems({QStringLiteral("One"), QStringLiteral("Two")});
         for (const char *key : {"sample-row-1", "sample-row-2"}) {
             auto *item = new QListWidgetItem(QString::fromLatin1(key), list);
@@ -41,7 +45,7 @@ struct ScriptedWindow {
         }
         auto *column = new QVBoxLayout(content);
         for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(button),
-                           static_cast<QWidget *>(choice), static_cast<QWidget *>(list)})
+                           static_cast<QWidget *>(choice), static_cast<QWidget *>(list), static_cast<QWidget *>(text)})
             column->addWidget(w);
         QObject::connect(button, &QPushButton::clicked, [this] { ++presses; });
         host.resize(640, 480);
@@ -66,9 +70,10 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
     ScriptedWindow w;
     const QString dump = w.dir.filePath(QStringLiteral("dump.json"));
     const QString shot = w.dir.filePath(QStringLiteral("shot.png"));
-    w.run({QStringLiteral("click sample-button"), QStringLiteral("click sample-field"), QStringLiteral("type hi there"),
-           QStringLiteral("key Ctrl+A"), QStringLiteral("# a comment"), QString(), QStringLiteral("choose sample-choice Two"),
-           QStringLiteral("click sample-row-2"), QStringLiteral("wait 1"), QStringLiteral("shot ") + shot,
+    // The row click comes first: like a real click it takes the focus, and the field's selection with it.
+    w.run({QStringLiteral("click sample-button"), QStringLiteral("click sample-row-2"), QStringLiteral("click sample-field"),
+           QStringLiteral("type hi there"), QStringLiteral("key Ctrl+A"), QStringLiteral("# a comment"), QString(),
+           QStringLiteral("choose sample-choice Two"), QStringLiteral("wait 1"), QStringLiteral("shot ") + shot,
            QStringLiteral("dump ") + dump});
     EXPECT_EQ(w.exitCode, 0) << w.failure.toStdString();
     EXPECT_EQ(w.presses, 1);
@@ -109,4 +114,17 @@ TEST(UiScriptTest, FailingLineEndsTheRunWithItsReason)
     w.exitCode = -1;
     w.run({QStringLiteral("frobnicate")});
     EXPECT_EQ(w.failure, QStringLiteral("unknown command frobnicate"));
+}
+
+TEST(UiScriptTest, TypesIntoTheClickedFieldOfAWindowThatIsNotActive)
+{
+    // As on an X server without a window manager: the window shows but never becomes active.
+    ScriptedWindow w;
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    w.run({QStringLiteral("click sample-field"), QStringLiteral("type typed"), QStringLiteral("click sample-text"),
+           QStringLiteral("type more")});
+    EXPECT_EQ(w.exitCode, 0) << w.failure.toStdString();
+    EXPECT_EQ(w.field->text(), QStringLiteral("typed"));
+    EXPECT_EQ(w.text->toPlainText(), QStringLiteral("more")); // the click reached the text box's viewport
 }

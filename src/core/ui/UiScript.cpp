@@ -72,7 +72,22 @@ RowHit findRow(const QString &key)
 
 void clickAt(QWidget *widget, const QPoint &pos)
 {
-    const QPointF local(pos);
+    // A pointer press lands on the innermost widget under it (a text box's viewport, not its frame).
+    QPoint inner = pos;
+    if (QWidget *child = widget->childAt(pos)) {
+        inner = child->mapFrom(widget, pos);
+        widget = child;
+    }
+    // Focus follows the click as on the desktop, also in a window that is not active (no window manager).
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (w->isWindow())
+            break;
+    }
+    const QPointF local(inner);
     const QPointF global = widget->mapToGlobal(local);
     QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &press);
@@ -80,14 +95,20 @@ void clickAt(QWidget *widget, const QPoint &pos)
     QApplication::sendEvent(widget, &release);
 }
 
+// Without a window manager (a bare X server) no window becomes active, so the application has no
+// focus widget; the window's own focus widget is then where a person's typing would go.
 QWidget *keyTarget()
 {
     if (QWidget *focus = QApplication::focusWidget())
         return focus;
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
-    const QList<QWidget *> windows = searchWindows();
-    return windows.isEmpty() ? nullptr : windows.first();
+    QWidget *window = QApplication::activeWindow();
+    if (!window) {
+        const QList<QWidget *> windows = searchWindows();
+        window = windows.isEmpty() ? nullptr : windows.first();
+    }
+    if (window && window->focusWidget())
+        return window->focusWidget();
+    return window;
 }
 
 void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
