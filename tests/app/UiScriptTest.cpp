@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -127,4 +128,20 @@ TEST(UiScriptTest, TypesIntoTheClickedFieldOfAWindowThatIsNotActive)
     EXPECT_EQ(w.exitCode, 0) << w.failure.toStdString();
     EXPECT_EQ(w.field->text(), QStringLiteral("typed"));
     EXPECT_EQ(w.text->toPlainText(), QStringLiteral("more")); // the click reached the text box's viewport
+}
+
+TEST(UiScriptTest, DrivesAModalDialogThatAButtonRunsInItsOwnLoop)
+{
+    ScriptedWindow w;
+    int result = -1;
+    QObject::connect(w.button, &QPushButton::clicked, w.button, [&w, &result] {
+        QDialog dialog(&w.host);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setObjectName(QStringLiteral("sample-dialog-ok"));
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        result = dialog.exec();
+    });
+    w.run({QStringLiteral("click sample-button"), QStringLiteral("click sample-dialog-ok"), QStringLiteral("type x")});
+    EXPECT_EQ(w.exitCode, 0) << w.failure.toStdString();
+    EXPECT_EQ(result, int(QDialog::Accepted));
 }

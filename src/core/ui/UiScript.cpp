@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 
 namespace {
 bool isElementKey(const QString &name)
@@ -111,7 +112,7 @@ QWidget *keyTarget()
     return window;
 }
 
-void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+void deliverKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     QPointer<QWidget> target = keyTarget();
     if (!target)
@@ -122,6 +123,19 @@ void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
         QApplication::sendEvent(after, &release);
     }
+}
+
+// Presses, clicks and keys are delivered from the event loop, each before the next line: an element
+// that opens a modal dialog (its own event loop) then leaves the script running to drive it.
+template <typename F>
+void later(QObject *context, F &&f)
+{
+    QTimer::singleShot(0, context, std::forward<F>(f));
+}
+
+void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    later(qApp, [key, modifiers, text] { deliverKey(key, modifiers, text); });
 }
 
 QString widgetText(const QWidget *w)
@@ -298,23 +312,25 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
             if (auto *action = qobject_cast<QAction *>(element)) {
                 if (!action->isEnabled())
                     return QStringLiteral("%1 is disabled").arg(rest);
-                action->trigger();
+                later(action, [action] { action->trigger(); });
                 return QString();
             }
             auto *widget = static_cast<QWidget *>(element);
             if (!widget->isEnabled())
                 return QStringLiteral("%1 is disabled").arg(rest);
             if (auto *button = qobject_cast<QAbstractButton *>(widget))
-                button->click();
+                later(button, [button] { button->click(); });
             else
-                clickAt(widget, widget->rect().center());
+                later(widget, [widget] { clickAt(widget, widget->rect().center()); });
             return QString();
         }
         const RowHit row = findRow(rest);
         if (!row.view)
             return QStringLiteral("no element %1").arg(rest);
         row.view->scrollTo(row.index);
-        clickAt(row.view->viewport(), row.view->visualRect(row.index).center());
+        QWidget *viewport = row.view->viewport();
+        const QPoint centre = row.view->visualRect(row.index).center();
+        later(viewport, [viewport, centre] { clickAt(viewport, centre); });
         return QString();
     }
     if (command == QLatin1String("type")) {
