@@ -8,6 +8,7 @@
 #include "app/ui/SettingsScreenRows.h"
 #include "core/PackageInfo.h"
 #include "core/SharedPreferencesProvider.h"
+#include "recording/ui/RecentRecordingsSection.h"
 #include "settings/SettingsLabels.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/SettingsSwitchRow.h"
@@ -302,4 +303,12 @@ TEST(SettingsScreen, ThePrompterOpensItOverItselfAndBackReturns)
     EXPECT_TRUE(opened->openedFromPrompter());
     QTest::mouseClick(opened->findChild<QToolButton *>("settings-screen-back"), Qt::LeftButton);
     EXPECT_EQ(h.harness.navigator->topPage(), prompter);
+}
+
+TEST(SettingsScreen, RecentRecordingsOpenAsAFullPage)
+{
+    ScreenHarness h;
+    h.tap("settings-recent-recordings");
+    EXPECT_EQ(h.harness.navigator->topName(), QStringLiteral("recent_recordings"));
+    EXPECT_NE(qobject_cast<RecentRecordingsPage *>(h.harness.navigator->topPage()), nullptr);
 }

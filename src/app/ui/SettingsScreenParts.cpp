@@ -4,8 +4,8 @@
 #include "account/ui/AccountSettingsRows.h"
 #include "app/ui/SettingsScreen.h"
 #include "core/ui/Navigator.h"
+#include "recording/ui/RecentRecordingsSection.h"
 #include "teleprompter/PrompterSettingsOpener.h"
-#include "core/Log.h"
 
 QWidget *makeSettingsAccountSection(ProviderContainer &container, QWidget *parent)
 {
@@ -17,9 +17,10 @@ QWidget *makeSettingsDeleteAccountTile(ProviderContainer &container, QWidget *pa
     return new DeleteAccountTile(container, parent);
 }
 
-void openSettingsRecentRecordingsPage(ProviderContainer &, QWidget *)
+void openSettingsRecentRecordingsPage(ProviderContainer &container, QWidget *screen)
 {
-    logDebug(QStringLiteral("Recent recordings are not available yet"), QStringLiteral("Settings"));
+    if (Navigator *navigator = Navigator::of(screen))
+        navigator->push(new RecentRecordingsPage(container), QStringLiteral("recent_recordings"));
 }
 
 ProviderOverride prompterSettingsScreenOverride()
