@@ -201,7 +201,10 @@ std::shared_ptr<PrompterOutputMainChannel> processPrompterOutputMainChannel(Bina
 {
     static QHash<BinaryMessenger *, std::shared_ptr<PrompterOutputMainChannel>> endpoints;
     auto &endpoint = endpoints[messenger];
-    if (!endpoint)
+    if (!endpoint) {
         endpoint = PrompterOutputMainChannel::init(messenger);
+        // A later messenger may reuse the address: it must get an endpoint of its own.
+        QObject::connect(messenger, &QObject::destroyed, [messenger] { endpoints.remove(messenger); });
+    }
     return endpoint;
 }

@@ -261,3 +261,18 @@ TEST_F(OutputMainChannelTest, dispatchAwaitsOnlyTheAwaitedActions)
     EXPECT_EQ(host.callsOf("closeOutput").size(), 1);
     EXPECT_EQ(host.callsOf("resetFloatingPosition").size(), 1);
 }
+
+TEST(OutputMainChannelProcessEndpoint, AMessengerAtAReusedAddressGetsAFreshEndpoint)
+{
+    alignas(BinaryMessenger) unsigned char storage[sizeof(BinaryMessenger)];
+    auto *first = new (storage) BinaryMessenger(QStringLiteral("reused-address-1"));
+    std::weak_ptr<PrompterOutputMainChannel> old = processPrompterOutputMainChannel(first);
+    EXPECT_EQ(processPrompterOutputMainChannel(first), old.lock());
+    first->~BinaryMessenger();
+    EXPECT_TRUE(old.expired());
+
+    auto *second = new (storage) BinaryMessenger(QStringLiteral("reused-address-2"));
+    const auto fresh = processPrompterOutputMainChannel(second);
+    EXPECT_EQ(PrompterOutputMainChannel::registered(second), fresh);
+    second->~BinaryMessenger();
+}
