@@ -9,7 +9,8 @@ using Registry = QHash<BinaryMessenger *, QHash<QString, std::weak_ptr<PrompterO
 
 Registry &registry()
 {
-    static Registry table;
+    // Never destroyed: a static messenger may leave (and dispose its endpoint) after statics are gone.
+    static Registry &table = *new Registry;
     return table;
 }
 
@@ -199,7 +200,7 @@ void PrompterOutputMainChannel::dispose()
 
 std::shared_ptr<PrompterOutputMainChannel> processPrompterOutputMainChannel(BinaryMessenger *messenger)
 {
-    static QHash<BinaryMessenger *, std::shared_ptr<PrompterOutputMainChannel>> endpoints;
+    static auto &endpoints = *new QHash<BinaryMessenger *, std::shared_ptr<PrompterOutputMainChannel>>;
     auto &endpoint = endpoints[messenger];
     if (!endpoint) {
         endpoint = PrompterOutputMainChannel::init(messenger);
