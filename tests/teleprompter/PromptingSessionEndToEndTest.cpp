@@ -102,8 +102,10 @@ TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
     container->read(prompterChromeControllerProvider)->revealPrompterControls();
     ASSERT_TRUE(waitUntil(
         [&] {
+            // The alignment answers after the observation: wait for both.
             return session->latestObservation()
-                && session->latestObservation()->text.toLower().contains(QStringLiteral("hello world"));
+                && session->latestObservation()->text.toLower().contains(QStringLiteral("hello world"))
+                && container->read(visualFocusProvider).partialEndIndex > 0;
         },
         30000));
 
