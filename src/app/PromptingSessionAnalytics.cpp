@@ -67,13 +67,17 @@ PromptingSessionAnalytics::PromptingSessionAnalytics(ProviderContainer &containe
     : m_container(container), m_environment(std::move(environment)),
       m_clock(m_environment.clock ? *m_environment.clock : appClock())
 {
+    // The services are held, not looked up later: an exit may end its session after the app's
+    // container is gone (a quit while the prompter closes).
     if (!m_environment.captureEvent)
-        m_environment.captureEvent = [&container](const QString &name, const QVariantMap &properties) {
-            container.read(analyticsServiceProvider)->captureEvent(name, properties);
+        m_environment.captureEvent = [service = container.read(analyticsServiceProvider)](
+                                         const QString &name, const QVariantMap &properties) {
+            service->captureEvent(name, properties);
         };
     if (!m_environment.recordSessionForReview)
-        m_environment.recordSessionForReview = [&container](const QString &reason, qint64 active, bool voice) {
-            container.read(reviewPromptServiceProvider)->recordSessionForReview(reason, active, voice);
+        m_environment.recordSessionForReview = [review = container.read(reviewPromptServiceProvider)](
+                                                   const QString &reason, qint64 active, bool voice) {
+            review->recordSessionForReview(reason, active, voice);
         };
     if (!m_environment.newSessionId)
         m_environment.newSessionId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };

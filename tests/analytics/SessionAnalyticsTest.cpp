@@ -1,11 +1,15 @@
 // Session analytics: one start and one end per prompting session, background intervals, the
 // 30-minute background limit that ends a session and starts the next, and the exit's own end.
+#include "AnalyticsTestSupport.h"
 #include "app/PromptingSessionAnalytics.h"
+#include "core/SharedPreferencesProvider.h"
+#include "core/analytics/AnalyticsService.h"
 #include "library/ScriptProviders.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/FollowProviders.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,4 +232,27 @@ TEST_F(SessionAnalyticsTest, failuresAtTheEnd)
     EXPECT_THROW(ended.waitForFinished(), std::runtime_error);
     EXPECT_FALSE(screen.analytics);
     EXPECT_EQ(names(), (QStringList{"tp_session_start", "tp_session_end", "tp_session_end"}));
+}
+
+TEST(SessionAnalyticsExit, TheExitEndReachesAnalyticsAfterTheContainerIsGone)
+{
+    QTemporaryDir dir;
+    auto client = std::make_shared<RecordingAnalyticsClient>();
+    auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        sharedPreferencesProvider.overrideWithValue(PreferencesStore::open(dir.filePath(QStringLiteral("prefs.json")))),
+        analyticsClientProvider.overrideWithValue(std::static_pointer_cast<AnalyticsClient>(client)),
+        effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("en-US"))});
+    ASSERT_TRUE(container->read(analyticsServiceProvider)->setupAnalytics());
+    FakeClock clock;
+    PromptingSessionAnalytics analytics(*container, {{}, {}, &clock, {}});
+    FakeScreen screen;
+    OraScript script;
+    script.wordCount = 10;
+    analytics.startSessionAnalytics(screen, script);
+    const PrompterSessionAnalytics session = *screen.analytics;
+    const PromptingSessionCounters counters = screen.counters;
+
+    container.reset();
+    analytics.trackSessionEndOnExit(session, counters).waitForFinished();
+    EXPECT_EQ(client->captured().value(client->captured().size() - 1), QStringLiteral("tp_session_end"));
 }
