@@ -1,5 +1,6 @@
 #include "output/OutputSnapshotDecoder.h"
 
+#include "core/VariantValues.h"
 #include "output/OutputWireValues.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ public:
     QVariant raw(const char *key) const
     {
         const QVariant v = m_map.value(QLatin1String(key));
-        return isAbsentWireValue(v) ? QVariant() : v;
+        return isAbsentValue(v) ? QVariant() : v;
     }
     bool has(const char *key) const { return raw(key).isValid(); }
 

@@ -1,5 +1,6 @@
 #include "output/OutputStatusDecoding.h"
 
+#include "core/VariantValues.h"
 #include "output/OutputWireValues.h"
 
 bool isSnapshotRequestStatus(const QVariantMap &map)
@@ -17,7 +18,7 @@ PrompterOutputStatus decodeOutputStatus(const PrompterOutputStatus &current, con
     const QVariant reason = map.value(QStringLiteral("reason"));
     if (reason.typeId() == QMetaType::QString)
         next.reason = reason.toString();
-    else if (isAbsentWireValue(reason))
+    else if (isAbsentValue(reason))
         next.reason.reset();
 
     next.screenId = wireIntegral(map.value(QStringLiteral("screenId")));
@@ -36,7 +37,7 @@ PrompterOutputStatus decodeOutputStatus(const PrompterOutputStatus &current, con
 
 QList<PrompterOutputDisplay> decodeOutputDisplays(const QVariant &reply)
 {
-    if (isAbsentWireValue(reply))
+    if (isAbsentValue(reply))
         return {};
     if (reply.typeId() != QMetaType::QVariantList)
         throw SpeechError(QStringLiteral("Expected displays result to be a list"));
@@ -61,7 +62,7 @@ QList<PrompterOutputDisplay> decodeOutputDisplays(const QVariant &reply)
 
 QVariantMap decodeOutputStatusReply(const QVariant &reply)
 {
-    if (isAbsentWireValue(reply))
+    if (isAbsentValue(reply))
         return {{QStringLiteral("mode"), QStringLiteral("closed")},
                 {QStringLiteral("preferredMode"), QStringLiteral("floating")}};
     if (reply.typeId() != QMetaType::QVariantMap)

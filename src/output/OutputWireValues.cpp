@@ -1,40 +1,26 @@
 #include "output/OutputWireValues.h"
 
+#include "core/VariantValues.h"
+
 #include <cmath>
 #include <limits>
 
-bool isAbsentWireValue(const QVariant &value)
-{
-    return !value.isValid() || value.typeId() == QMetaType::Nullptr;
-}
-
 bool isWireInteger(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    case QMetaType::ULongLong:
+    // An unsigned value past qint64 would wrap on reading.
+    if (value.typeId() == QMetaType::ULongLong)
         return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
-    default:
-        return false;
-    }
+    return isIntegerValue(value);
 }
 
 std::optional<qint64> wireIntegral(const QVariant &value)
 {
     if (isWireInteger(value))
         return value.toLongLong();
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+    if (isFloatingValue(value)) {
         const double d = value.toDouble();
-        // 2^63 itself does not fit.
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-            return static_cast<qint64>(d);
+        if (d == std::trunc(d))
+            return truncatedToInt64(d);
     }
     return std::nullopt;
 }
@@ -43,7 +29,7 @@ std::optional<double> wireFiniteNumber(const QVariant &value)
 {
     if (isWireInteger(value))
         return static_cast<double>(value.toLongLong());
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+    if (isFloatingValue(value)) {
         const double d = value.toDouble();
         if (std::isfinite(d))
             return d;
@@ -53,7 +39,7 @@ std::optional<double> wireFiniteNumber(const QVariant &value)
 
 QString wireValueText(const QVariant &value)
 {
-    if (isAbsentWireValue(value))
+    if (isAbsentValue(value))
         return QStringLiteral("null");
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
