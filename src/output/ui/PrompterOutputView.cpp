@@ -52,12 +52,6 @@ public:
     void setUserPixels(double offset) { setPixels(std::clamp(offset, 0.0, std::max(0.0, maxScrollExtent()))); }
 };
 
-QColor argbColor(qint64 argb)
-{
-    const quint32 v = quint32(argb);
-    return QColor(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF), int((v >> 24) & 0xFF));
-}
-
 bool isTextEditing(QWidget *w)
 {
     return qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w);
@@ -308,7 +302,7 @@ QColor PrompterOutputView::surfaceColor() const
     const auto &frame = m_store->frameState();
     if (!frame || m_store->modeNotifier().value() == MacOSPrompterOutputMode::externalDisplay)
         return Qt::black;
-    return argbColor(frame->backgroundColorArgb);
+    return QColor::fromRgba(QRgb(frame->backgroundColorArgb));
 }
 
 double PrompterOutputView::textLeft() const
