@@ -27,30 +27,29 @@ PassThroughWrapper::PassThroughWrapper(const QString &name, QWidget *child, QWid
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(child);
+    child->installEventFilter(this);
+}
+
+bool PassThroughWrapper::event(QEvent *event)
+{
+    if (event->type() == QEvent::Paint)
+        framePainted();
+    return QWidget::event(event);
+}
+
+bool PassThroughWrapper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_child && event->type() == QEvent::Paint)
+        framePainted();
+    return QWidget::eventFilter(watched, event);
 }
 
 UpdateCheckHost::UpdateCheckHost(QWidget *child, QWidget *parent)
     : PassThroughWrapper(QStringLiteral("UpdateCheckHost"), child, parent)
 {
-    child->installEventFilter(this);
 }
 
-bool UpdateCheckHost::event(QEvent *event)
-{
-    if (event->type() == QEvent::Paint)
-        scheduleAfterFirstFrame();
-    return PassThroughWrapper::event(event);
-}
-
-bool UpdateCheckHost::eventFilter(QObject *watched, QEvent *event)
-{
-    // The home covers the host, so the home's own paint marks the first frame.
-    if (watched == child() && event->type() == QEvent::Paint)
-        scheduleAfterFirstFrame();
-    return PassThroughWrapper::eventFilter(watched, event);
-}
-
-void UpdateCheckHost::scheduleAfterFirstFrame()
+void UpdateCheckHost::framePainted()
 {
     if (m_checkScheduled || !providerContainerOf(this))
         return;
@@ -61,7 +60,6 @@ void UpdateCheckHost::scheduleAfterFirstFrame()
 ShareImportHost::ShareImportHost(QWidget *child, QWidget *parent)
     : PassThroughWrapper(QStringLiteral("ShareImportHost"), child, parent)
 {
-    child->installEventFilter(this);
 }
 
 ShareImportHost::~ShareImportHost()
@@ -124,20 +122,10 @@ bool ShareImportHost::event(QEvent *event)
         if (ProviderContainer *container = providerContainerOf(this))
             start(*container);
     }
-    if (event->type() == QEvent::Paint)
-        drainAfterFirstFrame();
     return PassThroughWrapper::event(event);
 }
 
-bool ShareImportHost::eventFilter(QObject *watched, QEvent *event)
-{
-    // The home usually covers the host entirely, so its own paint marks the first frame.
-    if (watched == child() && event->type() == QEvent::Paint)
-        drainAfterFirstFrame();
-    return PassThroughWrapper::eventFilter(watched, event);
-}
-
-void ShareImportHost::drainAfterFirstFrame()
+void ShareImportHost::framePainted()
 {
     // Text queued while the app was closed is picked up once the first frame is drawn.
     if (!m_container || m_drainedAfterFirstFrame)

@@ -21,6 +21,13 @@ public:
     PassThroughWrapper(const QString &name, QWidget *child, QWidget *parent = nullptr);
     QWidget *child() const { return m_child; }
 
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Called on each paint of the wrapper or of its child (the child usually covers the wrapper,
+    // so its paint is what marks a drawn frame).
+    virtual void framePainted() {}
+
 private:
     QWidget *m_child;
 };
@@ -38,12 +45,9 @@ public:
     std::optional<QFuture<void>> automaticCheck() const { return m_check; }
 
 protected:
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void framePainted() override;
 
 private:
-    void scheduleAfterFirstFrame();
-
     bool m_checkScheduled = false;
     std::optional<QFuture<void>> m_check;
 };
@@ -67,11 +71,10 @@ public:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void framePainted() override;
 
 private:
     void showMessage(const SnackMessage &message);
-    void drainAfterFirstFrame();
 
     ProviderContainer *m_container = nullptr;
     std::function<void(const SnackMessage &)> m_messageSink;
