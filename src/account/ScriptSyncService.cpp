@@ -215,8 +215,7 @@ std::optional<QDateTime> ScriptSyncService::applyRemoteRows(const QList<QVariant
             latest = remoteTime;
 
         if (local) {
-            const bool dirty = local->lastSyncedAt.value_or(epoch()) < local->updatedAt;
-            if (dirty && remoteTime > now.addSecs(3600))
+            if (needsPush(*local) && remoteTime > now.addSecs(3600))
                 continue; // stamped far ahead: the unpushed local change stays
             if (remoteTime < local->updatedAt)
                 continue;
