@@ -2,6 +2,7 @@
 // Devices of the sync tests: each is a documents folder with its own database
 // ("oratelle_db"), preferences store and signed-in session, against the one
 // local TLS backend of the test with the table "ora_scripts".
+#include "TestIsarOptions.h"
 #include "AccountTestSupport.h"
 #include "TestScriptTable.h"
 #include "account/AuthProviders.h"
@@ -47,12 +48,7 @@ struct SyncDevice {
 
     IsarService::Options serviceOptions()
     {
-        IsarService::Options options;
-        options.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
-        options.database.busyTimeoutMs = 0;
-        options.timers = &timers;
-        options.clock = &clock;
-        return options;
+        return testIsarOptions(dir, &timers, &clock);
     }
 
     void signIn(const QString &email) { waitFor(backend->auth().signInWithPassword(email, QStringLiteral("secret1"))); }

@@ -1,6 +1,7 @@
 #pragma once
 // A script library over a real database, a fake script editor and a fake services host, for the
 // tests of imported text and the services import queue.
+#include "TestIsarOptions.h"
 #include "../analytics/AnalyticsTestSupport.h"
 
 #include "app/review/StoreReviewClient.h"
@@ -156,12 +157,7 @@ struct ImportFlowHarness
 
     IsarService::Options serviceOptions()
     {
-        IsarService::Options options;
-        options.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
-        options.database.busyTimeoutMs = 0;
-        options.timers = &timers;
-        options.clock = &clock;
-        return options;
+        return testIsarOptions(dir, &timers, &clock);
     }
 
     // Opens the database and waits for the live list's first value.

@@ -1,4 +1,5 @@
 // The script actions, the live list and the selection, over a real database.
+#include "TestIsarOptions.h"
 #include "DatabaseTestSupport.h"
 
 #include "core/analytics/AnalyticsService.h"
@@ -58,12 +59,7 @@ protected:
 
     IsarService::Options serviceOptions()
     {
-        IsarService::Options options;
-        options.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
-        options.database.busyTimeoutMs = 0;
-        options.timers = &timers;
-        options.clock = &clock;
-        return options;
+        return testIsarOptions(dir, &timers, &clock);
     }
 
     void open() { service.openDatabase(prefs); }

@@ -1,5 +1,6 @@
 #pragma once
 // A documents folder with its database, fake time and a container for the recent recordings.
+#include "TestIsarOptions.h"
 #include "RecordingTestSupport.h"
 
 #include "core/EngineMessengerProvider.h"
@@ -29,12 +30,7 @@ protected:
 
     IsarService::Options options()
     {
-        IsarService::Options result;
-        result.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
-        result.database.busyTimeoutMs = 0;
-        result.timers = timers.get();
-        result.clock = clock.get();
-        return result;
+        return testIsarOptions(dir, timers.get(), clock.get());
     }
 
     QString videos() const { return dir.filePath(QStringLiteral("Documents/videos")); }

@@ -1,0 +1,15 @@
+#pragma once
+// The app's data store in a test's temporary folder, on the test's own timers and clock.
+#include "library/IsarService.h"
+
+#include <QTemporaryDir>
+
+inline IsarService::Options testIsarOptions(const QTemporaryDir &dir, TimerScheduler *timers, const Clock *clock)
+{
+    IsarService::Options options;
+    options.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
+    options.database.busyTimeoutMs = 0;
+    options.timers = timers;
+    options.clock = clock;
+    return options;
+}
