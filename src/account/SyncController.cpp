@@ -47,16 +47,21 @@ void SyncController::setState(const SyncRunState &state)
 
 QFuture<void> SyncController::sync(bool force)
 {
-    const std::optional<QFuture<void>> previous = m_pendingSync;
-    QFuture<void> run = afterPrevious(shared_from_this(), previous, force);
-    const quint64 id = ++m_pendingSyncId;
-    m_pendingSync = run;
-    const std::weak_ptr<SyncController> weak = weak_from_this();
-    whenFinished(run, [weak, id](QFuture<void>) {
-        if (const auto self = weak.lock(); self && self->m_pendingSyncId == id)
-            self->m_pendingSync.reset();
-    });
+    QFuture<void> run = afterPrevious(shared_from_this(), m_pendingSync.future, force);
+    holdUntilFinished(&SyncController::m_pendingSync, run);
     return run;
+}
+
+void SyncController::holdUntilFinished(PendingRun SyncController::*slot, const QFuture<void> &run)
+{
+    PendingRun &pending = this->*slot;
+    const quint64 id = ++pending.id;
+    pending.future = run;
+    const std::weak_ptr<SyncController> weak = weak_from_this();
+    whenFinished(run, [weak, slot, id](QFuture<void>) {
+        if (const auto self = weak.lock(); self && ((*self).*slot).id == id)
+            ((*self).*slot).future.reset();
+    });
 }
 
 QFuture<void> SyncController::runSyncGuarded(bool force)
@@ -80,16 +85,10 @@ QFuture<void> SyncController::runSyncGuarded(bool force)
 
 QFuture<void> SyncController::runResumeSyncOnce()
 {
-    if (m_pendingResumeRun && !m_pendingResumeRun->isFinished())
-        return *m_pendingResumeRun;
+    if (m_pendingResumeRun.future && !m_pendingResumeRun.future->isFinished())
+        return *m_pendingResumeRun.future;
     QFuture<void> check = autoSyncOnResume();
-    const quint64 id = ++m_pendingResumeId;
-    m_pendingResumeRun = check;
-    const std::weak_ptr<SyncController> weak = weak_from_this();
-    whenFinished(check, [weak, id](QFuture<void>) {
-        if (const auto self = weak.lock(); self && self->m_pendingResumeId == id)
-            self->m_pendingResumeRun.reset();
-    });
+    holdUntilFinished(&SyncController::m_pendingResumeRun, check);
     return check;
 }
 

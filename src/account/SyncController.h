@@ -48,15 +48,21 @@ public:
     void dispose() { m_disposed = true; }
 
 private:
+    // A run still in progress; the id tells a later run's slot from this one's.
+    struct PendingRun {
+        std::optional<QFuture<void>> future;
+        quint64 id = 0;
+    };
+
     void setState(const SyncRunState &state);
+    // Keeps run in the slot until it finishes, unless a later run has taken the slot by then.
+    void holdUntilFinished(PendingRun SyncController::*slot, const QFuture<void> &run);
 
     ProviderContainer &m_container;
     const Clock &m_clock;
     QDateTime m_lastAutoSyncAt;
-    std::optional<QFuture<void>> m_pendingSync;
-    quint64 m_pendingSyncId = 0;
-    std::optional<QFuture<void>> m_pendingResumeRun;
-    quint64 m_pendingResumeId = 0;
+    PendingRun m_pendingSync;
+    PendingRun m_pendingResumeRun;
     bool m_disposed = false;
 };
 
