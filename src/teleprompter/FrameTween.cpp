@@ -25,6 +25,8 @@ void FrameTween::animateTo(double target)
 
 void FrameTween::restart(double from, double target)
 {
+    if (!m_ticker)
+        return;
     m_ticker->stop();
     m_from = from;
     m_target = target;
@@ -35,9 +37,22 @@ void FrameTween::restart(double from, double target)
 
 void FrameTween::jumpTo(double value)
 {
-    m_ticker->stop();
+    stop();
     m_target = value;
     changeValue(value);
+}
+
+void FrameTween::stop()
+{
+    if (m_ticker)
+        m_ticker->stop();
+}
+
+void FrameTween::dispose()
+{
+    stop();
+    m_ticker.reset();
+    m_listener = nullptr;
 }
 
 void FrameTween::tick(qint64 elapsedMicros)

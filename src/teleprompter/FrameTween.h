@@ -1,7 +1,7 @@
 #pragma once
 // A number that glides to a target over a fixed duration along an easing curve, one step per
 // frame of its scheduler (so tests step it with ManualFrameDriver). The listener hears every
-// change of the value.
+// change of the value, also the ones set by hand.
 #include "core/FrameScheduler.h"
 
 #include <QEasingCurve>
@@ -19,13 +19,19 @@ public:
 
     double value() const { return m_value; }
     double target() const { return m_target; }
+    void setDurationMicros(qint64 micros) { m_durationMicros = micros; }
+    qint64 durationMicros() const { return m_durationMicros; }
     // From the current value; nothing when already there and at rest.
     void animateTo(double target);
     // Runs from `from` to `target` again, even when the value is already there.
     void restart(double from, double target);
     // Stops and sets the value.
     void jumpTo(double value);
-    bool isAnimating() const { return m_ticker->isActive(); }
+    // Stops where it is.
+    void stop();
+    bool isAnimating() const { return m_ticker && m_ticker->isActive(); }
+    // Stops for good: no more steps and no listener call after it.
+    void dispose();
 
 private:
     void tick(qint64 elapsedMicros);
