@@ -3,6 +3,22 @@
 #include <QTextOption>
 #include <algorithm>
 
+double prompterLayoutPitch(const PrompterTextStyle &style, const ParagraphLayoutSnapshot &snapshot)
+{
+    const double pitch = prompterLinePitch(style, snapshot.textScale);
+    return snapshot.strut ? std::max(pitch, snapshot.strut->pitch() * snapshot.textScale) : pitch;
+}
+
+QTextOption prompterTextOption(const ParagraphLayoutSnapshot &snapshot, PrompterTextAlign align)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(snapshot.textDirection);
+    // Without AlignAbsolute, left means the leading edge, so right-to-left text starts at the right.
+    option.setAlignment(align == PrompterTextAlign::center ? Qt::AlignHCenter : Qt::AlignLeft);
+    return option;
+}
+
 double layoutPrompterLines(QTextLayout &layout, double width, double pitch)
 {
     layout.beginLayout();
@@ -42,15 +58,9 @@ void PrompterTextLayout::layout(const HighlightedText &root, double width, const
     m_paragraphs.clear();
     const QString &text = root.text;
     m_textLength = text.size();
-    m_pitch = prompterLinePitch(root.style, snapshot.textScale);
-    if (snapshot.strut)
-        m_pitch = std::max(m_pitch, snapshot.strut->pitch() * snapshot.textScale);
+    m_pitch = prompterLayoutPitch(root.style, snapshot);
     const QFont font = prompterFont(root.style, snapshot.textScale);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(snapshot.textDirection);
-    // Without AlignAbsolute, left means the leading edge, so right-to-left text starts at the right.
-    option.setAlignment(align == PrompterTextAlign::center ? Qt::AlignHCenter : Qt::AlignLeft);
+    const QTextOption option = prompterTextOption(snapshot, align);
     const double lineWidth = std::max(0.0, width);
 
     // The spans as paragraphs, so each layout gets the formats of its own characters.

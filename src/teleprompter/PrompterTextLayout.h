@@ -14,6 +14,11 @@
 #include <optional>
 #include <vector>
 
+// The line pitch of the style at the snapshot's text scale, at least the snapshot's strut.
+double prompterLayoutPitch(const PrompterTextStyle &style, const ParagraphLayoutSnapshot &snapshot);
+// Paragraph options: wrapping at words (anywhere when a word is too long), the snapshot's
+// direction, the alignment.
+QTextOption prompterTextOption(const ParagraphLayoutSnapshot &snapshot, PrompterTextAlign align);
 // Lays out one paragraph's lines at the width, one per pitch, the glyphs placed in each line box
 // as described above; returns the paragraph's height (at least one pitch).
 double layoutPrompterLines(QTextLayout &layout, double width, double pitch);

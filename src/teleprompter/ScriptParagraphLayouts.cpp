@@ -2,7 +2,6 @@
 
 #include "teleprompter/PrompterTextLayout.h"
 
-#include <QTextOption>
 #include <algorithm>
 
 void ScriptParagraphLayouts::layout(const QList<ParagraphRecord> &records, const PrompterTextStyle &style,
@@ -10,14 +9,9 @@ void ScriptParagraphLayouts::layout(const QList<ParagraphRecord> &records, const
 {
     m_paragraphs.clear();
     m_width = std::max(0.0, width);
-    m_pitch = prompterLinePitch(style, snapshot.textScale);
-    if (snapshot.strut)
-        m_pitch = std::max(m_pitch, snapshot.strut->pitch() * snapshot.textScale);
+    m_pitch = prompterLayoutPitch(style, snapshot);
     const QFont font = prompterFont(style, snapshot.textScale);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(snapshot.textDirection);
-    option.setAlignment(align == PrompterTextAlign::center ? Qt::AlignHCenter : Qt::AlignLeft);
+    const QTextOption option = prompterTextOption(snapshot, align);
     double top = 0;
     m_paragraphs.reserve(size_t(records.size()));
     for (const ParagraphRecord &record : records) {
