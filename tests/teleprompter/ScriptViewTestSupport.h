@@ -2,11 +2,11 @@
 // A script view over the real voice-follow controller with scripted alignment workers, fake
 // time and frames pumped by hand; screenshots go to build/screenshots/.
 #include "FollowTestSupport.h"
+#include "ScreenshotSupport.h"
 #include "core/FrameSchedulerProvider.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ui/DynamicTextView.h"
 
-#include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -78,15 +78,7 @@ public:
         follow.timers->advanceMs(0);
     }
 
-    QImage screenshot(const QString &name)
-    {
-        const QString folder =
-            qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        image.save(folder + QLatin1Char('/') + name);
-        return image;
-    }
+    QImage screenshot(const QString &name) { return saveScreenshot(view.get(), name); }
 
     FollowHarness follow;
     std::shared_ptr<FrameScheduler> frames;

@@ -2,6 +2,7 @@
 // The teleprompter screen on a navigator over the prompting session's fakes: fake time and
 // timers, frames pumped by hand, the speech platform and alignment workers scripted.
 #include "PromptingSessionTestSupport.h"
+#include "ScreenshotSupport.h"
 
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
@@ -9,7 +10,6 @@
 #include "teleprompter/ui/DesktopPrompterChrome.h"
 #include "teleprompter/ui/TeleprompterScreen.h"
 
-#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
@@ -113,15 +113,7 @@ public:
         QTest::keyClick(target, Qt::Key(key), modifiers);
         settle();
     }
-    QImage screenshot(const QString &name)
-    {
-        const QString folder =
-            qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        const QImage image = navigator.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        image.save(folder + QLatin1Char('/') + name);
-        return image;
-    }
+    QImage screenshot(const QString &name) { return saveScreenshot(&navigator, name); }
 
     SessionHarness session;
     Navigator navigator;
