@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/MethodChannel.h"
+#include "output/PrompterOutputRecords.h"
 #include "settings/SettingsStore.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ void syncWindowBehavior(ProviderContainer &container, BinaryMessenger *messenger
             done();
     };
     pushAlwaysOnTopToWindow(messenger, settings.mainWindowAlwaysOnTop, finishOne);
-    MethodChannel(prompterOutputMainChannel, messenger)
+    MethodChannel(prompterOutputMainChannelName, messenger)
         .invokeMethod(QStringLiteral("setBodyPassthrough"),
                       QVariantMap{{QStringLiteral("enabled"), settings.floatingOutputBodyPassthrough}},
                       [finishOne](const MethodResult &result) {

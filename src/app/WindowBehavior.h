@@ -10,8 +10,6 @@
 
 class ProviderContainer;
 
-inline const QString prompterOutputMainChannel = QStringLiteral("oratelle/macos_prompter_output/main");
-
 // Pushes mainWindowAlwaysOnTop and floatingOutputBodyPassthrough to the host together (both
 // calls start at once; done runs when both have answered). Never fails: an output-side error
 // is logged as "Sync window behavior failed: ...".

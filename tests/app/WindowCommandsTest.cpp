@@ -4,6 +4,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/ui/DesktopWindowControl.h"
 #include "core/ui/MenuCommandRegistry.h"
+#include "output/PrompterOutputRecords.h"
 #include "settings/SettingsStore.h"
 
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ struct FakeHost {
 
     FakeHost()
     {
-        for (const QString &channel : {desktopWindowControlChannel, prompterOutputMainChannel}) {
+        for (const QString &channel : {desktopWindowControlChannel, prompterOutputMainChannelName}) {
             MethodChannel(channel, &host).setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
                 calls << call.method + QLatin1Char(' ') + call.arguments.toMap().value(QStringLiteral("enabled")).toString();
                 if (answer == Answer::platformError)
