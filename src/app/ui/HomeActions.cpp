@@ -41,12 +41,6 @@ void captureEvent(ProviderContainer &container, const QString &name)
         logWarning(u"Analytics event failed: "_s + QString::fromUtf8(error.what()));
     }
 }
-
-
-QFuture<void> finished()
-{
-    return readyFuture();
-}
 } // namespace
 
 QString deleteScriptMessage(const QString &title)
@@ -133,7 +127,7 @@ QFuture<void> HomeActions::editScript(QWidget *context, const OraScript &script)
 QFuture<void> HomeActions::runEditor(QWidget *context, ScriptEditorConfig config, bool isNew)
 {
     if (!context || !Navigator::of(context))
-        return finished();
+        return readyFuture();
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     ProviderContainer &container = m_container;
@@ -182,7 +176,7 @@ QFuture<void> HomeActions::startPrompter(QWidget *context, const OraScript &scri
     selectScript(script);
     Navigator *navigator = context ? Navigator::of(context) : nullptr;
     if (!navigator)
-        return finished();
+        return readyFuture();
     auto *screen = new TeleprompterScreen(m_container);
     QFuture<QVariant> closed = navigator->push(screen, u"teleprompter"_s);
     // Back and a home command that leaves the page run the prompter's exit, which closes it.
