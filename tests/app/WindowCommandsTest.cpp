@@ -15,8 +15,10 @@ namespace {
 // The host's end of the window-control and output channels, answering as told.
 struct FakeHost {
     enum class Answer { success, platformError, none };
-    BinaryMessenger host{QStringLiteral("host")};
-    BinaryMessenger engine{QStringLiteral("main")};
+    // A hub of its own: the app's "main" endpoint of an earlier test in this program stays apart.
+    MessageHub hub;
+    BinaryMessenger host{QStringLiteral("host"), hub};
+    BinaryMessenger engine{QStringLiteral("main"), hub};
     QStringList calls;
     Answer answer = Answer::success;
 
