@@ -138,6 +138,19 @@ QMenu *OutputWindowHandle::openMenu()
     return m_menu;
 }
 
+void OutputWindowHandle::retranslate()
+{
+    setAccessibleName(title());
+    setAccessibleDescription(hint());
+}
+
+void OutputWindowHandle::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
 OutputDragHandle::OutputDragHandle(std::function<void(const QPointF &)> move, QWidget *parent)
     : OutputWindowHandle(std::move(move), parent)
 {
@@ -159,10 +172,9 @@ QString OutputDragHandle::hint() const
     return outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Drag to move the window. When focused, press arrow keys to nudge it 10 pt, or use Ctrl+arrow keys."));
 }
 
-void OutputDragHandle::retranslate()
+QString OutputDragHandle::title() const
 {
-    setAccessibleName(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Move prompter window")));
-    setAccessibleDescription(hint());
+    return outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Move prompter window"));
 }
 
 void OutputDragHandle::paintEvent(QPaintEvent *)
@@ -188,13 +200,6 @@ void OutputDragHandle::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
-void OutputDragHandle::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
-}
-
 FloatingResizeHandle::FloatingResizeHandle(std::function<void(const QPointF &)> resize, std::function<void(bool)> dragging,
                                            QWidget *parent)
     : OutputWindowHandle(std::move(resize), parent), m_dragging(std::move(dragging))
@@ -218,10 +223,9 @@ QString FloatingResizeHandle::hint() const
     return outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Drag to resize the window. When focused, use arrow keys to adjust its width or height by 10 pt."));
 }
 
-void FloatingResizeHandle::retranslate()
+QString FloatingResizeHandle::title() const
 {
-    setAccessibleName(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Resize prompter window")));
-    setAccessibleDescription(hint());
+    return outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Resize prompter window"));
 }
 
 void FloatingResizeHandle::paintEvent(QPaintEvent *)
@@ -274,11 +278,4 @@ void FloatingResizeHandle::mouseReleaseEvent(QMouseEvent *event)
     m_last.reset();
     if (m_dragging)
         m_dragging(false);
-}
-
-void FloatingResizeHandle::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        retranslate();
-    QWidget::changeEvent(event);
 }

@@ -30,11 +30,17 @@ public:
 
     virtual QList<WindowAdjustEntry> entries() const = 0;
     virtual QString hint() const = 0;
+    // The accessible name.
+    virtual QString title() const = 0;
     void adjust(const QPointF &offset);
     QMenu *openMenu();
     QMenu *menu() const { return m_menu; }
+    // The accessible name and description in the current language.
+    void retranslate();
 
 protected:
+    void changeEvent(QEvent *event) override;
+
     std::function<void(const QPointF &)> m_adjust;
     QPointer<QMenu> m_menu;
 };
@@ -47,13 +53,12 @@ public:
 
     QList<WindowAdjustEntry> entries() const override;
     QString hint() const override;
+    QString title() const override;
     QSize sizeHint() const override { return QSize(40, 40); }
-    void retranslate();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
 };
 
 class FloatingResizeHandle : public OutputWindowHandle
@@ -66,8 +71,8 @@ public:
 
     QList<WindowAdjustEntry> entries() const override;
     QString hint() const override;
+    QString title() const override;
     QSize sizeHint() const override { return QSize(38, 38); }
-    void retranslate();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -75,7 +80,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     std::function<void(bool)> m_dragging;
