@@ -38,10 +38,7 @@ void PrompterOutputMainCoordinator::updateOutputFromPrompter(const OutputSnapsho
 {
     if (m_disposed)
         return;
-    m_state = state;
-    m_sessionId = sessionId;
-    m_title = title;
-    m_settings = settings;
+    m_latest = Latest{state, settings, sessionId, title};
     PrompterOutputConfigKey key = buildOutputConfigKey(state, settings, sessionId, title);
     if (m_lastConfigKey && *m_lastConfigKey == key) {
         m_pending = true;
@@ -71,10 +68,11 @@ void PrompterOutputMainCoordinator::flush()
 
 void PrompterOutputMainCoordinator::sendOutputSnapshot()
 {
-    if (m_disposed || !m_state || !m_sessionId || !m_title)
+    if (m_disposed || !m_latest)
         return;
     ++m_sequence;
-    const PrompterOutputSnapshot snapshot = buildOutputSnapshot(*m_state, *m_sessionId, *m_title, m_sequence, m_settings);
+    const PrompterOutputSnapshot snapshot =
+        buildOutputSnapshot(m_latest->state, m_latest->sessionId, m_latest->title, m_sequence, m_latest->settings);
     logDebug(QStringLiteral("coordinator sending snapshot seq=") + QString::number(m_sequence));
     // A lost snapshot is repaired by the host's next snapshot request.
     ignoringErrors(m_client.sendSnapshotCall(snapshot));

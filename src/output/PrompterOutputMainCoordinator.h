@@ -67,10 +67,14 @@ private:
     PrompterOutputStatus m_status;
     std::map<int, StatusListener> m_statusListeners;
     int m_nextListenerId = 1;
-    std::optional<OutputSnapshotSource> m_state;
-    std::optional<QString> m_sessionId;
-    std::optional<QString> m_title;
-    OutputSnapshotSettings m_settings;
+    // What the last update asked to show; none before the first.
+    struct Latest {
+        OutputSnapshotSource state;
+        OutputSnapshotSettings settings;
+        QString sessionId;
+        QString title;
+    };
+    std::optional<Latest> m_latest;
     std::optional<PrompterOutputConfigKey> m_lastConfigKey;
     bool m_pending = false;
     bool m_frameScheduled = false;
