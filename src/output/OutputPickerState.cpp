@@ -49,6 +49,17 @@ void afterwards(QObject *context, QFuture<T> future, Done done)
             done(finished);
     });
 }
+
+// The future start gives, or a failed one when start throws.
+template<class T>
+QFuture<T> started(const std::function<QFuture<T>()> &start)
+{
+    try {
+        return start();
+    } catch (...) {
+        return failedFuture<T>(std::current_exception());
+    }
+}
 } // namespace
 
 void OutputPickerState::loadOutputDisplays()
@@ -56,13 +67,7 @@ void OutputPickerState::loadOutputDisplays()
     m_loading = true;
     m_loadFailed = false;
     emit changed();
-    QFuture<QList<PrompterOutputDisplay>> future;
-    try {
-        future = m_config.listDisplays();
-    } catch (...) {
-        future = failedFuture<QList<PrompterOutputDisplay>>(std::current_exception());
-    }
-    afterwards(this, future, [this](QFuture<QList<PrompterOutputDisplay>> finished) {
+    afterwards(this, started(m_config.listDisplays), [this](QFuture<QList<PrompterOutputDisplay>> finished) {
         if (futureFailure(finished)) {
             m_displays.clear();
             m_loadFailed = true;
@@ -81,13 +86,7 @@ void OutputPickerState::runPickerAction(std::function<QFuture<void>()> action)
     m_busy = true;
     m_changeFailed = false;
     emit changed();
-    QFuture<void> future;
-    try {
-        future = action();
-    } catch (...) {
-        future = failedFuture(std::current_exception());
-    }
-    afterwards(this, future, [this](QFuture<void> finished) {
+    afterwards(this, started(action), [this](QFuture<void> finished) {
         const bool failed = futureFailure(finished) != nullptr;
         m_busy = false;
         m_changeFailed = failed;
@@ -117,12 +116,9 @@ void OutputPickerState::setPickerSpacesBehavior(MacOSPrompterSpacesBehavior beha
     const MacOSPrompterSpacesBehavior old = m_spacesBehavior;
     m_spacesBehavior = behavior;
     emit changed();
-    QFuture<void> future;
-    try {
-        future = m_config.onSpacesBehaviorChanged ? m_config.onSpacesBehaviorChanged(behavior) : readyFuture();
-    } catch (...) {
-        future = failedFuture(std::current_exception());
-    }
+    const QFuture<void> future = started<void>([&] {
+        return m_config.onSpacesBehaviorChanged ? m_config.onSpacesBehaviorChanged(behavior) : readyFuture();
+    });
     afterwards(this, future, [this, old, behavior](QFuture<void> finished) {
         if (futureFailure(finished) && m_spacesBehavior == behavior) {
             m_spacesBehavior = old;
@@ -137,12 +133,9 @@ void OutputPickerState::setPickerClickThrough(bool enabled)
         return;
     m_clickThrough = enabled;
     emit changed();
-    QFuture<void> future;
-    try {
-        future = m_config.onClickThroughChanged ? m_config.onClickThroughChanged(enabled) : readyFuture();
-    } catch (...) {
-        future = failedFuture(std::current_exception());
-    }
+    const QFuture<void> future = started<void>([&] {
+        return m_config.onClickThroughChanged ? m_config.onClickThroughChanged(enabled) : readyFuture();
+    });
     afterwards(this, future, [this, enabled](QFuture<void> finished) {
         if (futureFailure(finished) && m_clickThrough == enabled) {
             m_clickThrough = !enabled;
