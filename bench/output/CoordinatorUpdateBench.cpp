@@ -1,6 +1,6 @@
 // A reading-position update whose slow-changing part did not change: the config key is built and
 // compared and the frame flush registered. It runs for every reading-position change.
-#include "OutputBenchSupport.h"
+#include "../support/BenchApplication.h"
 
 #include "core/BinaryMessenger.h"
 #include "output/PrompterOutputMainCoordinator.h"
@@ -11,7 +11,7 @@
 namespace {
 void CoordinatorUpdateSameKey(benchmark::State &state)
 {
-    ensureOutputBenchApplication();
+    benchApplication();
     BinaryMessenger messenger(QStringLiteral("bench-output-main"));
     int flushesRegistered = 0;
     auto coordinator = PrompterOutputMainCoordinator::create(&messenger, {},

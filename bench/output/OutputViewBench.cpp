@@ -1,7 +1,7 @@
 // The output window's side: decoding a snapshot call, a frame with the same text and new reading
 // indexes (highlights, follow target, a paint of the visible text; no relayout), a new text laid
 // out and painted, and the logical/rendered index mapping.
-#include "OutputBenchSupport.h"
+#include "../support/BenchApplication.h"
 
 #include "core/MethodChannel.h"
 #include "output/OutputParagraphLayout.h"
@@ -50,7 +50,7 @@ PrompterTextStyle benchStyle()
 
 void OutputSnapshotDecode(benchmark::State &state)
 {
-    ensureOutputBenchApplication();
+    benchApplication();
     // As the call arrives: the codec's bytes, then the snapshot with its breaks normalised.
     const QByteArray bytes = MethodChannel::encodeCall(
         MethodCall{QStringLiteral("snapshot"), outputSnapshotToMap(scriptSnapshot(state.range(0)))});
@@ -64,7 +64,7 @@ void OutputSnapshotDecode(benchmark::State &state)
 // One frame: new indexes, the highlight spans, the follow target and a paint of what shows.
 void OutputFrameUpdate(benchmark::State &state)
 {
-    ensureOutputBenchApplication();
+    benchApplication();
     PrompterOutputFrameState frame(scriptSnapshot(state.range(0)));
     const PrompterTextStyle style = benchStyle();
     const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(style);
@@ -96,7 +96,7 @@ void OutputFrameUpdate(benchmark::State &state)
 // surface, where the visible paragraphs' shadows are rendered anew with the layout.
 void relayoutAndPaint(benchmark::State &state, bool softShadow)
 {
-    ensureOutputBenchApplication();
+    benchApplication();
     const PrompterOutputFrameState texts[2] = {PrompterOutputFrameState(scriptSnapshot(state.range(0), 0)),
                                                PrompterOutputFrameState(scriptSnapshot(state.range(0), 1))};
     const PrompterTextStyle style = benchStyle();

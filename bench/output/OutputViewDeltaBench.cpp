@@ -1,6 +1,6 @@
 // A delta as the output window takes it: the store accepts it, the reading view rebuilds
 // (highlights, follow signature, controls untouched) and paints itself at 1440 x 900.
-#include "OutputBenchSupport.h"
+#include "../support/BenchApplication.h"
 
 #include "core/UiEngine.h"
 #include "output/OutputSnapshotWriter.h"
@@ -13,7 +13,7 @@
 namespace {
 void OutputViewDelta(benchmark::State &state)
 {
-    ensureOutputBenchApplication();
+    benchApplication();
     UiEngine engine(QStringLiteral("bench-output"), UiEngine::Options{false, {}, nullptr});
     ManualFrameDriver frames(engine.frames());
     PrompterOutputViewChannel binding(&engine.messenger(), &engine);
