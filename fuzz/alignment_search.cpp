@@ -1,9 +1,9 @@
 // Random scripts, hypotheses and windows through the alignment DP and the hypothesis
 // search: nothing may crash, and every path must satisfy the path invariants.
-#include "driver/QuietLogs.h"
 #include "../tests/alignment/TestPack.h"
 #include "alignment/AlignmentErrors.h"
 #include "alignment/HypothesisSearch.h"
+#include "driver/QuietLogs.h"
 
 #include <cmath>
 #include <cstdint>
@@ -125,9 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     f.hear(heard.join(QLatin1Char(' ')), {QStringLiteral("a b"), QStringLiteral("c")});
     try {
         const ComputeBudget budget(1000000000);
-        const auto result = searchAlignment(f.ledger, budget, std::max(0, request.windowStart), request.mode,
-                                            request.windowEnd, request.windowStart, request.anchorUnit,
-                                            request.allowPartialAnchorRead);
+        const auto result =
+            searchAlignment(f.ledger, budget, std::max(0, request.windowStart), request.mode, request.windowEnd,
+                            request.windowStart, request.anchorUnit, request.allowPartialAnchorRead);
         require(result.has_value(), "a loaded ledger searches");
         if (result->best && result->runnerUp)
             require(result->best->endUnit != result->runnerUp->endUnit, "runner-up ends elsewhere");

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const EnglishLanguagePack bare;
     static const EnglishLanguagePack withLexicon(
         {}, EnglishLexicon(QStringLiteral("fuzz"), {{QStringLiteral("read"), QStringLiteral("R EH1 D")},
-                                                     {QStringLiteral("five"), QStringLiteral("F AY1 V")}}));
+                                                    {QStringLiteral("five"), QStringLiteral("F AY1 V")}}));
     const QString word = wordFrom(data, size);
     try {
         checkVariants(englishSpokenVariants(bare.pronouncer(), word));
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QList<ScriptWord> words;
         qsizetype start = -1;
         for (qsizetype i = 0; i <= raw.size(); ++i) {
-            const bool cut = i == raw.size() || raw.at(i) == QLatin1Char(' ') || raw.at(i) == QLatin1Char('.')
-                || raw.at(i) == QLatin1Char('\t');
+            const bool cut = i == raw.size() || raw.at(i) == QLatin1Char(' ') || raw.at(i) == QLatin1Char('.') ||
+                             raw.at(i) == QLatin1Char('\t');
             if (cut && start >= 0) {
                 words.append(ScriptWord{raw.mid(start, i - start), int(start), int(i), 0, int(words.size())});
                 start = -1;

@@ -2,10 +2,10 @@
 // compiler, with no lexicon, a small one and the empty one: no crash, no empty
 // key, units that pass the validators, and prices in [0, 1].
 #include "driver/QuietLogs.h"
-#include "teleprompter/LanguagePackChoice.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
 #include "language/japanese/JapaneseLanguagePack.h"
+#include "teleprompter/LanguagePackChoice.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,12 +23,20 @@ JapaneseReadingMap mapOf(std::initializer_list<std::pair<const char16_t *, const
 
 const JapaneseLexicon &smallLexicon()
 {
-    static const JapaneseLexicon lexicon(
-        QStringLiteral("fuzz"),
-        mapOf({{u"東京", u"とうきょう"}, {u"日本", u"にっぽん,にほん"}, {u"今日", u"きょう,こんにち"},
-               {u"一", u"いち,いつ,ひと"}, {u"学校", u"がっこう"}, {u"珈琲", u"こーひー"}}),
-        mapOf({{u"東", u"ひがし,とう"}, {u"京", u"きょう"}, {u"日", u"にち,ひ"}, {u"本", u"ほん"}, {u"学", u"がく"},
-               {u"𠀋", u"じょう"}, {u"語", u"ご"}}));
+    static const JapaneseLexicon lexicon(QStringLiteral("fuzz"),
+                                         mapOf({{u"東京", u"とうきょう"},
+                                                {u"日本", u"にっぽん,にほん"},
+                                                {u"今日", u"きょう,こんにち"},
+                                                {u"一", u"いち,いつ,ひと"},
+                                                {u"学校", u"がっこう"},
+                                                {u"珈琲", u"こーひー"}}),
+                                         mapOf({{u"東", u"ひがし,とう"},
+                                                {u"京", u"きょう"},
+                                                {u"日", u"にち,ひ"},
+                                                {u"本", u"ほん"},
+                                                {u"学", u"がく"},
+                                                {u"𠀋", u"じょう"},
+                                                {u"語", u"ご"}}));
     return lexicon;
 }
 

@@ -90,8 +90,9 @@ void MainWindow::restoreFrame()
     const std::optional<QString> saved = m_options.hostDefaults->getString(frameAutosaveName);
     const QRect frame = saved ? PrompterWindowPreferences::rectFromText(*saved).toAlignedRect() : QRect();
     // Only a frame that still lies on a screen (a display may have gone since).
-    const bool onScreen = !frame.isEmpty() && std::any_of(QGuiApplication::screens().cbegin(), QGuiApplication::screens().cend(),
-                                                          [&frame](QScreen *screen) { return screen->geometry().intersects(frame); });
+    const bool onScreen =
+        !frame.isEmpty() && std::any_of(QGuiApplication::screens().cbegin(), QGuiApplication::screens().cend(),
+                                        [&frame](QScreen *screen) { return screen->geometry().intersects(frame); });
     if (onScreen)
         setGeometry(frame);
     else

@@ -67,8 +67,8 @@ std::optional<quint32> channelInteger(const QVariant &value)
 std::optional<qint64> integralNumber(const QVariant &value)
 {
     if (isIntegerValue(value)) {
-        if ((value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong)
-            && value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+        if ((value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) &&
+            value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             return std::nullopt;
         return value.toLongLong();
     }
@@ -166,20 +166,21 @@ std::optional<QVariantMap> snapshotMap(const QVariant &arguments)
     const QVariantMap map = arguments.toMap();
     const auto at = [&map](const char *key) { return map.value(QLatin1String(key)); };
     static const QSet<QString> alignments{QStringLiteral("start"), QStringLiteral("center")};
-    const bool valid = isProtocolVersion3(at("protocolVersion")) && integralNumber(at("sequence"))
-        && isText(at("sessionId")) && isText(at("title")) && isText(at("text")) && strictBoolean(at("isListening"))
-        && strictBoolean(at("highlightsActivated")) && styleDouble(at("fontSize"), 16, 72)
-        && styleDouble(at("lineHeight"), 1, 3) && strictBoolean(at("mirrorMode"))
-        && optionalStringIsValid(at("textMirrorMode"), textMirrorModes()) && isText(at("speechLanguage"))
-        && isText(at("themeName")) && integralNumber(at("backgroundColorArgb"))
-        && integralNumber(at("lockedCharIndex")) && integralNumber(at("partialEndIndex"))
-        && integralNumber(at("predictedCharIndex")) && integralNumber(at("scrollAnchorIndex"))
-        && intArray(at("paragraphBreaks")) && intArray(at("paragraphSpacing"))
-        && optionalBooleanIsValid(at("alwaysShowChrome")) && optionalBoundedIntIsValid(at("paragraphSpacingPolicy"), 0, 2)
-        && optionalBoundedIntIsValid(at("maxLineWidthPercent"), 50, 100)
-        && optionalBoundedDoubleIsValid(at("horizontalMargin"), 0, 160)
-        && optionalBoundedIntIsValid(at("readingBand"), 0, 2) && optionalBoundedDoubleIsValid(at("letterSpacing"), 0, 2)
-        && optionalStringIsValid(at("textAlign"), alignments);
+    const bool valid =
+        isProtocolVersion3(at("protocolVersion")) && integralNumber(at("sequence")) && isText(at("sessionId")) &&
+        isText(at("title")) && isText(at("text")) && strictBoolean(at("isListening")) &&
+        strictBoolean(at("highlightsActivated")) && styleDouble(at("fontSize"), 16, 72) &&
+        styleDouble(at("lineHeight"), 1, 3) && strictBoolean(at("mirrorMode")) &&
+        optionalStringIsValid(at("textMirrorMode"), textMirrorModes()) && isText(at("speechLanguage")) &&
+        isText(at("themeName")) && integralNumber(at("backgroundColorArgb")) && integralNumber(at("lockedCharIndex")) &&
+        integralNumber(at("partialEndIndex")) && integralNumber(at("predictedCharIndex")) &&
+        integralNumber(at("scrollAnchorIndex")) && intArray(at("paragraphBreaks")) &&
+        intArray(at("paragraphSpacing")) && optionalBooleanIsValid(at("alwaysShowChrome")) &&
+        optionalBoundedIntIsValid(at("paragraphSpacingPolicy"), 0, 2) &&
+        optionalBoundedIntIsValid(at("maxLineWidthPercent"), 50, 100) &&
+        optionalBoundedDoubleIsValid(at("horizontalMargin"), 0, 160) &&
+        optionalBoundedIntIsValid(at("readingBand"), 0, 2) && optionalBoundedDoubleIsValid(at("letterSpacing"), 0, 2) &&
+        optionalStringIsValid(at("textAlign"), alignments);
     if (!valid)
         return std::nullopt;
     return map;
@@ -191,12 +192,13 @@ std::optional<QVariantMap> deltaMap(const QVariant &arguments)
         return std::nullopt;
     const QVariantMap map = arguments.toMap();
     const auto at = [&map](const char *key) { return map.value(QLatin1String(key)); };
-    const bool valid = isProtocolVersion3(at("protocolVersion")) && integralNumber(at("sequence"))
-        && isText(at("sessionId")) && strictBoolean(at("isListening")) && integralNumber(at("lockedCharIndex"))
-        && integralNumber(at("partialEndIndex")) && integralNumber(at("predictedCharIndex"))
-        && integralNumber(at("scrollAnchorIndex")) && optionalBoundedDoubleIsValid(at("fontSize"), 16, 72)
-        && optionalBoundedDoubleIsValid(at("lineHeight"), 1, 3) && optionalBooleanIsValid(at("mirrorMode"))
-        && optionalStringIsValid(at("textMirrorMode"), textMirrorModes());
+    const bool valid =
+        isProtocolVersion3(at("protocolVersion")) && integralNumber(at("sequence")) && isText(at("sessionId")) &&
+        strictBoolean(at("isListening")) && integralNumber(at("lockedCharIndex")) &&
+        integralNumber(at("partialEndIndex")) && integralNumber(at("predictedCharIndex")) &&
+        integralNumber(at("scrollAnchorIndex")) && optionalBoundedDoubleIsValid(at("fontSize"), 16, 72) &&
+        optionalBoundedDoubleIsValid(at("lineHeight"), 1, 3) && optionalBooleanIsValid(at("mirrorMode")) &&
+        optionalStringIsValid(at("textMirrorMode"), textMirrorModes());
     if (!valid)
         return std::nullopt;
     return map;

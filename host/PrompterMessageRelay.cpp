@@ -24,7 +24,8 @@ void PrompterMessageRelay::cacheLocale(const QVariantMap &locale)
 
 void PrompterMessageRelay::cacheMode(const QString &mode)
 {
-    if (mode != QLatin1String("closed") && mode != QLatin1String("floating") && mode != QLatin1String("externalDisplay"))
+    if (mode != QLatin1String("closed") && mode != QLatin1String("floating") &&
+        mode != QLatin1String("externalDisplay"))
         return;
     latestMode = mode;
     if (isOutputReady)

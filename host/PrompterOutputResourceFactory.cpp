@@ -56,7 +56,8 @@ PrompterOutputResourceFactory::resourceFactory(std::weak_ptr<PrompterWindowBridg
             // The panel tells the engine whether it is seen; nothing once the engine is gone.
             panel->lifecycleVisibilityHandler = [engine = madeEngine, host](bool visible) {
                 if (const std::shared_ptr<UiEngine> held = engine.lock())
-                    sendLifecycle(host, *held, visible ? UiEngineLifecycleState::resumed : UiEngineLifecycleState::hidden);
+                    sendLifecycle(host, *held,
+                                  visible ? UiEngineLifecycleState::resumed : UiEngineLifecycleState::hidden);
             };
             return panel;
         };

@@ -14,8 +14,7 @@ constexpr Qt::WindowFlags panelFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::
 } // namespace
 
 PrompterPanel::PrompterPanel(Services services)
-    : QWidget(nullptr, panelFlags | Qt::WindowStaysOnTopHint),
-      m_services([&services] {
+    : QWidget(nullptr, panelFlags | Qt::WindowStaysOnTopHint), m_services([&services] {
           if (!services.timers)
               services.timers = std::make_shared<QtTimerScheduler>();
           if (!services.clock)
@@ -88,7 +87,8 @@ void PrompterPanel::applyFloatingStyle(PrompterSpacesBehavior behavior)
     if (!windowHandle())
         winId();
     applyWindowDesktops(windowHandle(),
-                        behavior == PrompterSpacesBehavior::currentSpace ? WindowDesktops::current : WindowDesktops::all,
+                        behavior == PrompterSpacesBehavior::currentSpace ? WindowDesktops::current
+                                                                         : WindowDesktops::all,
                         behavior == PrompterSpacesBehavior::allSpacesAboveFullScreen);
     m_spacesBehavior = behavior;
 }
@@ -161,8 +161,8 @@ void PrompterPanel::applyPassthroughForCursor()
 bool PrompterPanel::isVisibleOnScreen() const
 {
     const QWindow *window = windowHandle();
-    return window && isVisible() && window->isExposed() && window->visibility() != QWindow::Minimized
-        && window->visibility() != QWindow::Hidden;
+    return window && isVisible() && window->isExposed() && window->visibility() != QWindow::Minimized &&
+           window->visibility() != QWindow::Hidden;
 }
 
 void PrompterPanel::startLifecycleVisibilityAssertion()

@@ -6,7 +6,8 @@ namespace {
 const char *const reason = "Oratelle active teleprompter reading";
 }
 
-PrompterReadingActivity::PrompterReadingActivity(Begin begin, End end) : m_begin(std::move(begin)), m_end(std::move(end))
+PrompterReadingActivity::PrompterReadingActivity(Begin begin, End end)
+    : m_begin(std::move(begin)), m_end(std::move(end))
 {
     if (!m_begin) {
         m_begin = [] {

@@ -22,8 +22,8 @@ struct PrompterScreen {
 
     bool operator==(const PrompterScreen &other) const
     {
-        return id == other.id && name == other.name && isBuiltIn == other.isBuiltIn && frame == other.frame
-            && visibleFrame == other.visibleFrame;
+        return id == other.id && name == other.name && isBuiltIn == other.isBuiltIn && frame == other.frame &&
+               visibleFrame == other.visibleFrame;
     }
 };
 

@@ -36,15 +36,16 @@ std::shared_ptr<PrompterWindowBridge> PrompterWindowBridge::create(Options optio
 }
 
 PrompterWindowBridge::PrompterWindowBridge(Options options)
-    : m_options(std::move(options))
-    , m_mainChannel(mainChannelName, m_options.hostMessenger, m_options.mainEndpoint)
-    , m_relay(std::make_shared<PrompterMessageRelay>())
-    , m_activity(m_options.readingActivity ? m_options.readingActivity : std::make_shared<PrompterReadingActivity>())
+    : m_options(std::move(options)), m_mainChannel(mainChannelName, m_options.hostMessenger, m_options.mainEndpoint),
+      m_relay(std::make_shared<PrompterMessageRelay>()),
+      m_activity(m_options.readingActivity ? m_options.readingActivity : std::make_shared<PrompterReadingActivity>())
 {
     const MethodChannel mainChannel = m_mainChannel;
     m_router = std::make_shared<PrompterWindowBridgeRouter>(
         m_options.preferences, m_relay, m_options.screenDescriptions, m_options.mainWindowScreenID,
-        [mainChannel](const QString &method, const QVariant &arguments) { mainChannel.invokeMethod(method, arguments); },
+        [mainChannel](const QString &method, const QVariant &arguments) {
+            mainChannel.invokeMethod(method, arguments);
+        },
         m_activity);
     std::weak_ptr<PrompterWindowBridgeRouter> router = m_router;
     m_mainChannel.setMethodCallHandler([router](const MethodCall &call, MethodResultCallback respond) {
@@ -107,24 +108,26 @@ void PrompterWindowBridge::probeOutput(std::function<void(bool answered)> comple
     std::weak_ptr<PrompterWindowBridge> self = weak_from_this();
     auto probe = std::make_shared<PendingProbe>(PendingProbe{std::move(completion)});
     m_output->pendingProbes.append(probe);
-    m_output->channel->invokeMethod(QStringLiteral("ping"), QVariant(), [self, pingedOn, probe](const MethodResult &reply) {
-        if (probe->done)
-            return;
-        probe->done = true;
-        const bool answered = reply.isSuccess() && reply.value().typeId() == QMetaType::Bool && reply.value().toBool();
-        std::shared_ptr<PrompterWindowBridge> bridge = self.lock();
-        std::shared_ptr<OutputLink> link = pingedOn.lock();
-        if (link)
-            link->pendingProbes.removeOne(probe);
-        // Only the very channel the ping went out on may mark the output ready.
-        if (!bridge || !link || bridge->m_output != link) {
-            probe->completion(false);
-            return;
-        }
-        if (answered && bridge->m_relay->markOutputReady())
-            bridge->m_router->sendToMain(QStringLiteral("requestSnapshot"), QVariant());
-        probe->completion(answered);
-    });
+    m_output->channel->invokeMethod(
+        QStringLiteral("ping"), QVariant(), [self, pingedOn, probe](const MethodResult &reply) {
+            if (probe->done)
+                return;
+            probe->done = true;
+            const bool answered =
+                reply.isSuccess() && reply.value().typeId() == QMetaType::Bool && reply.value().toBool();
+            std::shared_ptr<PrompterWindowBridge> bridge = self.lock();
+            std::shared_ptr<OutputLink> link = pingedOn.lock();
+            if (link)
+                link->pendingProbes.removeOne(probe);
+            // Only the very channel the ping went out on may mark the output ready.
+            if (!bridge || !link || bridge->m_output != link) {
+                probe->completion(false);
+                return;
+            }
+            if (answered && bridge->m_relay->markOutputReady())
+                bridge->m_router->sendToMain(QStringLiteral("requestSnapshot"), QVariant());
+            probe->completion(answered);
+        });
 }
 
 void PrompterWindowBridge::publishStatus(const QVariantMap &status)

@@ -18,7 +18,7 @@ public:
 
     struct Options {
         BinaryMessenger *hostMessenger = nullptr; // handles the main channel
-        QString mainEndpoint;                      // the main engine's endpoint name
+        QString mainEndpoint;                     // the main engine's endpoint name
         PrompterWindowPreferences preferences;
         std::function<QList<PrompterScreenDescription>()> screenDescriptions = systemScreenDescriptions;
         std::function<std::optional<quint32>()> mainWindowScreenID;

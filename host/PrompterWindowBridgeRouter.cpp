@@ -63,23 +63,19 @@ PrompterWindowBridgeRouter::PrompterWindowBridgeRouter(PrompterWindowPreferences
                                                        std::function<std::optional<quint32>()> mainScreenId,
                                                        SendToMain sender,
                                                        std::shared_ptr<PrompterReadingActivity> activity)
-    : preferences(std::move(preferences_))
-    , relay(std::move(relay_))
-    , screenDescriptions(std::move(descriptions))
-    , mainWindowScreenID(std::move(mainScreenId))
-    , sendToMain(std::move(sender))
-    , readingActivity(std::move(activity))
-    , m_isPrimaryButtonDown(isPrimaryPointerButtonDown)
+    : preferences(std::move(preferences_)), relay(std::move(relay_)), screenDescriptions(std::move(descriptions)),
+      mainWindowScreenID(std::move(mainScreenId)), sendToMain(std::move(sender)), readingActivity(std::move(activity)),
+      m_isPrimaryButtonDown(isPrimaryPointerButtonDown)
 {
 }
 
 const QSet<QString> &PrompterWindowBridgeRouter::supportedCommands()
 {
-    static const QSet<QString> commands{
-        QStringLiteral("playPause"),      QStringLiteral("rewind"),           QStringLiteral("fontIncrease"),
-        QStringLiteral("fontDecrease"),   QStringLiteral("closeOutput"),      QStringLiteral("showOutputPicker"),
-        QStringLiteral("chromeAlwaysShow"), QStringLiteral("resetFloatingPosition"), QStringLiteral("mirrorToggle"),
-        QStringLiteral("manualSync")};
+    static const QSet<QString> commands{QStringLiteral("playPause"),        QStringLiteral("rewind"),
+                                        QStringLiteral("fontIncrease"),     QStringLiteral("fontDecrease"),
+                                        QStringLiteral("closeOutput"),      QStringLiteral("showOutputPicker"),
+                                        QStringLiteral("chromeAlwaysShow"), QStringLiteral("resetFloatingPosition"),
+                                        QStringLiteral("mirrorToggle"),     QStringLiteral("manualSync")};
     return commands;
 }
 
@@ -94,7 +90,8 @@ void PrompterWindowBridgeRouter::handleMainCall(const MethodCall &call, const Me
             return result(noArgumentsAccepted(method));
         const std::optional<quint32> mainId = mainWindowScreenID ? mainWindowScreenID() : std::nullopt;
         QVariantList rows;
-        for (const PrompterScreenDescription &screen : screenDescriptions ? screenDescriptions() : QList<PrompterScreenDescription>()) {
+        for (const PrompterScreenDescription &screen :
+             screenDescriptions ? screenDescriptions() : QList<PrompterScreenDescription>()) {
             if (mainId && screen.id == *mainId)
                 continue;
             rows.append(QVariantMap{{QStringLiteral("id"), qint64(screen.id)},
@@ -106,7 +103,8 @@ void PrompterWindowBridgeRouter::handleMainCall(const MethodCall &call, const Me
     if (method == QLatin1String("getOutputStatus")) {
         if (!hasNoArguments(arguments))
             return result(noArgumentsAccepted(method));
-        QVariantMap status = manager ? manager->outputStatus() : QVariantMap{{QStringLiteral("mode"), QStringLiteral("closed")}};
+        QVariantMap status =
+            manager ? manager->outputStatus() : QVariantMap{{QStringLiteral("mode"), QStringLiteral("closed")}};
         status.insert(QStringLiteral("preferredMode"), preferences.lastMode().value_or(QStringLiteral("floating")));
         if (const std::optional<QString> name = preferences.lastDisplayName())
             status.insert(QStringLiteral("preferredDisplayName"), *name);
@@ -115,9 +113,10 @@ void PrompterWindowBridgeRouter::handleMainCall(const MethodCall &call, const Me
     }
     if (method == QLatin1String("setSpacesBehavior")) {
         const std::optional<QString> text = arguments.typeId() == QMetaType::QVariantMap
-            ? nonEmptyString(arguments.toMap().value(QStringLiteral("behavior")))
-            : std::nullopt;
-        const std::optional<PrompterSpacesBehavior> behavior = text ? prompterSpacesBehaviorFromRaw(*text) : std::nullopt;
+                                                ? nonEmptyString(arguments.toMap().value(QStringLiteral("behavior")))
+                                                : std::nullopt;
+        const std::optional<PrompterSpacesBehavior> behavior =
+            text ? prompterSpacesBehaviorFromRaw(*text) : std::nullopt;
         if (!behavior)
             return result(invalid(QStringLiteral("setSpacesBehavior requires a valid behavior string (currentSpace, "
                                                  "allSpaces, or allSpacesAboveFullScreen).")));
@@ -148,9 +147,10 @@ void PrompterWindowBridgeRouter::handleMainCall(const MethodCall &call, const Me
         return result(operationResult(manager->transitionToFloating()));
     }
     if (method == QLatin1String("showExternal")) {
-        const std::optional<quint32> screenId = arguments.typeId() == QMetaType::QVariantMap
-            ? channelInteger(arguments.toMap().value(QStringLiteral("screenId")))
-            : std::nullopt;
+        const std::optional<quint32> screenId =
+            arguments.typeId() == QMetaType::QVariantMap
+                ? channelInteger(arguments.toMap().value(QStringLiteral("screenId")))
+                : std::nullopt;
         if (!screenId)
             return result(invalid(QStringLiteral("showExternal requires an integer screenId.")));
         if (!manager)
@@ -188,8 +188,8 @@ void PrompterWindowBridgeRouter::handleMainCall(const MethodCall &call, const Me
     }
     if (method == QLatin1String("locale")) {
         const QVariantMap map = arguments.toMap();
-        if (arguments.typeId() != QMetaType::QVariantMap || !map.contains(QStringLiteral("locale"))
-            || !isValidLocaleMap(map.value(QStringLiteral("locale"))))
+        if (arguments.typeId() != QMetaType::QVariantMap || !map.contains(QStringLiteral("locale")) ||
+            !isValidLocaleMap(map.value(QStringLiteral("locale"))))
             return result(invalid(QStringLiteral("locale requires NSNull or a map with a non-empty languageCode.")));
         relay->cacheLocale(map);
         return result(MethodResult::success());

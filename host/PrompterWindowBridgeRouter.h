@@ -23,7 +23,10 @@ public:
                                std::function<std::optional<quint32>()> mainWindowScreenID, SendToMain sendToMain,
                                std::shared_ptr<PrompterReadingActivity> readingActivity);
 
-    void setWindowManager(std::weak_ptr<PrompterWindowBridgeWindowManaging> manager) { windowManager = std::move(manager); }
+    void setWindowManager(std::weak_ptr<PrompterWindowBridgeWindowManaging> manager)
+    {
+        windowManager = std::move(manager);
+    }
     // The global primary button, for "isPrimaryMouseButtonDown".
     void setPrimaryButtonDown(std::function<bool()> isDown) { m_isPrimaryButtonDown = std::move(isDown); }
 

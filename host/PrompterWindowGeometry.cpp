@@ -19,8 +19,7 @@ QRectF PrompterWindowGeometry::constrain(const QRectF &frame, const QRectF &visi
 
 bool PrompterWindowGeometry::contains(const QRectF &rect, const QPointF &point)
 {
-    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top()
-        && point.y() < rect.bottom();
+    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top() && point.y() < rect.bottom();
 }
 
 bool PrompterWindowGeometry::intersects(const QRectF &a, const QRectF &b)

@@ -43,7 +43,8 @@ PrompterWindowManager::PrompterWindowManager(Options options) : m_options(std::m
             scheduleScreensDidChange();
         });
         connect(qGuiApp, &QGuiApplication::screenRemoved, this, &PrompterWindowManager::scheduleScreensDidChange);
-        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &PrompterWindowManager::scheduleScreensDidChange);
+        connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this,
+                &PrompterWindowManager::scheduleScreensDidChange);
         for (QScreen *screen : QGuiApplication::screens())
             observeScreen(screen);
     }
@@ -158,8 +159,8 @@ std::optional<PrompterOutputError> PrompterWindowManager::transitionToFloating(c
     if (preferred) {
         const QRectF constrained = PrompterWindowGeometry::constrain(start, preferred->visibleFrame);
         target = PrompterWindowGeometry::intersects(preferred->visibleFrame, start)
-            ? constrained
-            : PrompterWindowGeometry::centred(constrained.size(), preferred->visibleFrame);
+                     ? constrained
+                     : PrompterWindowGeometry::centred(constrained.size(), preferred->visibleFrame);
     } else {
         const std::optional<PrompterScreen> screen = screenForFloatingFrame(start);
         if (screen && PrompterWindowGeometry::intersects(screen->visibleFrame, start))
@@ -215,7 +216,8 @@ std::optional<PrompterOutputError> PrompterWindowManager::showExternal(quint32 d
     return std::nullopt;
 }
 
-void PrompterWindowManager::closeOutput(const std::optional<QString> &reason, bool closeWindow, bool shouldPublishStatus)
+void PrompterWindowManager::closeOutput(const std::optional<QString> &reason, bool closeWindow,
+                                        bool shouldPublishStatus)
 {
     if (m_mode.isClosed() || !m_resource)
         return;
@@ -269,7 +271,8 @@ void PrompterWindowManager::screensDidChange()
             return;
         const QRectF frame = m_resource->window->frame();
         const std::optional<PrompterScreen> screen = screenForFloatingFrame(frame);
-        m_resource->window->setFrame(PrompterWindowGeometry::constrain(frame, screen ? screen->visibleFrame : frame), true);
+        m_resource->window->setFrame(PrompterWindowGeometry::constrain(frame, screen ? screen->visibleFrame : frame),
+                                     true);
         return;
     }
     const quint32 id = m_mode.displayId;
@@ -366,17 +369,18 @@ void PrompterWindowManager::invalidateInFlightProbe()
 
 void PrompterWindowManager::probe(const std::shared_ptr<PrompterOutputResource> &resource, quint64 generation)
 {
-    if (!resource || resource != m_resource || generation != m_resourceGeneration || m_mode.isClosed()
-        || m_activeProbeToken)
+    if (!resource || resource != m_resource || generation != m_resourceGeneration || m_mode.isClosed() ||
+        m_activeProbeToken)
         return;
     const quint64 token = ++m_nextProbeToken;
     m_activeProbeToken = token;
     QPointer<PrompterWindowManager> self(this);
     std::weak_ptr<PrompterOutputResource> weakResource = resource;
-    m_probeTimeoutCancel = m_options.probeTimeoutScheduling(probeTimeoutSeconds, [self, weakResource, generation, token] {
-        if (self)
-            self->probeTimedOut(weakResource, generation, token);
-    });
+    m_probeTimeoutCancel =
+        m_options.probeTimeoutScheduling(probeTimeoutSeconds, [self, weakResource, generation, token] {
+            if (self)
+                self->probeTimedOut(weakResource, generation, token);
+        });
     if (std::shared_ptr<PrompterWindowManagerBridging> bridge = m_options.bridge.lock()) {
         bridge->probeOutput([self, weakResource, generation, token](bool answered) {
             if (self)
@@ -385,11 +389,11 @@ void PrompterWindowManager::probe(const std::shared_ptr<PrompterOutputResource> 
     }
 }
 
-bool PrompterWindowManager::isProbeCurrent(const std::shared_ptr<PrompterOutputResource> &resource,
-                                           quint64 generation, quint64 token) const
+bool PrompterWindowManager::isProbeCurrent(const std::shared_ptr<PrompterOutputResource> &resource, quint64 generation,
+                                           quint64 token) const
 {
-    return resource && resource == m_resource && generation == m_resourceGeneration && !m_mode.isClosed()
-        && m_activeProbeToken == token;
+    return resource && resource == m_resource && generation == m_resourceGeneration && !m_mode.isClosed() &&
+           m_activeProbeToken == token;
 }
 
 void PrompterWindowManager::countProbeFailure()
@@ -483,7 +487,7 @@ void PrompterWindowManager::resizeFloatingBy(double dx, double dy)
     const QRectF frame = m_resource->window->frame();
     // The top-left corner stays where it is.
     const QRectF resized(frame.topLeft(), QSizeF(std::max(PrompterWindowGeometry::minimumWidth, frame.width() + dx),
-                                                  std::max(PrompterWindowGeometry::minimumHeight, frame.height() + dy)));
+                                                 std::max(PrompterWindowGeometry::minimumHeight, frame.height() + dy)));
     m_resource->window->setFrame(fit(resized), true);
 }
 
@@ -491,9 +495,9 @@ void PrompterWindowManager::resetFloatingPosition()
 {
     if (!m_mode.isFloating() || !m_resource)
         return;
-    m_resource->window->setFrame(
-        PrompterWindowGeometry::defaultFloatingFrame(PrompterWindowGeometry::defaultOutputArea(*m_options.screenProvider)),
-        true);
+    m_resource->window->setFrame(PrompterWindowGeometry::defaultFloatingFrame(
+                                     PrompterWindowGeometry::defaultOutputArea(*m_options.screenProvider)),
+                                 true);
 }
 
 QSizeF PrompterWindowManager::windowWillResize(PrompterWindowControlling *window, const QSizeF &proposed)
@@ -510,8 +514,8 @@ void PrompterWindowManager::windowDidResize(PrompterWindowControlling *window)
 {
     if (!m_isEnforcingMinimumFrameSize && m_mode.isFloating() && m_resource) {
         const QRectF frame = m_resource->window->frame();
-        if (frame.width() < PrompterWindowGeometry::minimumWidth - 0.5
-            || frame.height() < PrompterWindowGeometry::minimumHeight - 0.5) {
+        if (frame.width() < PrompterWindowGeometry::minimumWidth - 0.5 ||
+            frame.height() < PrompterWindowGeometry::minimumHeight - 0.5) {
             m_isEnforcingMinimumFrameSize = true;
             m_resource->window->setFrame(
                 QRectF(frame.topLeft(), QSizeF(std::max(PrompterWindowGeometry::minimumWidth, frame.width()),

@@ -24,8 +24,8 @@ QString PrompterWindowPreferences::rectText(const QRectF &rect)
 QRectF PrompterWindowPreferences::rectFromText(const QString &text)
 {
     static const QString number = QStringLiteral("\\s*([-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?)\\s*");
-    static const QRegularExpression pattern(QStringLiteral("^\\s*\\{\\s*\\{%1,%1\\}\\s*,\\s*\\{%1,%1\\}\\s*\\}\\s*$")
-                                                .arg(number));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*\\{\\s*\\{%1,%1\\}\\s*,\\s*\\{%1,%1\\}\\s*\\}\\s*$").arg(number));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return QRectF();

@@ -50,7 +50,9 @@ QJsonObject ServiceImportManifest::toJson() const
             object.insert(QStringLiteral("mimeType"), *item.mimeType);
         itemArray.append(object);
     }
-    return {{QStringLiteral("id"), id}, {QStringLiteral("createdAt"), isoText(createdAt)}, {QStringLiteral("items"), itemArray}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("createdAt"), isoText(createdAt)},
+            {QStringLiteral("items"), itemArray}};
 }
 
 std::optional<ServiceImportManifest> ServiceImportManifest::fromJson(const QJsonObject &object)
@@ -73,7 +75,8 @@ std::optional<ServiceImportManifest> ServiceImportManifest::fromJson(const QJson
         if (!element.isObject() || !kind.isString() || !path.isString())
             return std::nullopt;
         bool ok = true;
-        ServiceImportItem item{kind.toString(), path.toString(), optionalString(itemObject, QStringLiteral("fileName"), &ok),
+        ServiceImportItem item{kind.toString(), path.toString(),
+                               optionalString(itemObject, QStringLiteral("fileName"), &ok),
                                optionalString(itemObject, QStringLiteral("mimeType"), &ok)};
         if (!ok)
             return std::nullopt;
@@ -91,7 +94,8 @@ QString ServiceImportError::servicesMessage() const
 {
     switch (m_kind) {
     case Kind::queueFull:
-        return QStringLiteral("Oratelle already holds %1 unimported selections. Open Oratelle, finish those imports, then try again.")
+        return QStringLiteral("Oratelle already holds %1 unimported selections. Open Oratelle, finish those imports, "
+                              "then try again.")
             .arg(m_count);
     case Kind::emptyText:
         return QStringLiteral("Oratelle could not read any text from the selection.");
@@ -144,7 +148,8 @@ QString ServiceImportQueue::enqueue(const QString &text)
     QDateTime createdAt = m_now().toUTC();
     createdAt.setTime(QTime(createdAt.time().hour(), createdAt.time().minute(), createdAt.time().second()));
     const ServiceImportManifest manifest{
-        id, createdAt,
+        id,
+        createdAt,
         {{QStringLiteral("text"), textPath, QStringLiteral("selected-text.txt"), QStringLiteral("text/plain")}}};
     // Should this fail, the text file stays without a manifest and is never listed.
     writeAtomically(folder.filePath(id + QStringLiteral(".json")), QJsonDocument(manifest.toJson()).toJson());
@@ -174,17 +179,18 @@ QList<ServiceImportManifest> ServiceImportQueue::readManifests() const
                 manifest = ServiceImportManifest::fromJson(document.object());
         }
         file.close();
-        const bool complete = manifest && std::all_of(manifest->items.cbegin(), manifest->items.cend(),
-                                                      [](const ServiceImportItem &item) { return QFile::exists(item.path); });
+        const bool complete =
+            manifest && std::all_of(manifest->items.cbegin(), manifest->items.cend(),
+                                    [](const ServiceImportItem &item) { return QFile::exists(item.path); });
         if (!complete) {
             QFile::remove(path);
             continue;
         }
         pending.append(*manifest);
     }
-    std::stable_sort(pending.begin(), pending.end(), [](const ServiceImportManifest &a, const ServiceImportManifest &b) {
-        return a.createdAt < b.createdAt;
-    });
+    std::stable_sort(
+        pending.begin(), pending.end(),
+        [](const ServiceImportManifest &a, const ServiceImportManifest &b) { return a.createdAt < b.createdAt; });
     return pending;
 }
 
@@ -205,10 +211,17 @@ bool ServiceImportQueue::isValidImportId(const QString &id)
         if (c == '-' || c == '_')
             return true;
         switch (QChar::category(char32_t(c))) {
-        case QChar::Letter_Uppercase: case QChar::Letter_Lowercase: case QChar::Letter_Titlecase:
-        case QChar::Letter_Modifier: case QChar::Letter_Other:
-        case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
-        case QChar::Number_DecimalDigit: case QChar::Number_Letter: case QChar::Number_Other:
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Letter_Modifier:
+        case QChar::Letter_Other:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Number_DecimalDigit:
+        case QChar::Number_Letter:
+        case QChar::Number_Other:
             return true;
         default:
             return false;

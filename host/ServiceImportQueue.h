@@ -57,8 +57,9 @@ public:
     static inline const QString folderName = QStringLiteral("ServiceImports");
 
     // appDataFolder: the user's application-data folder, empty when there is none.
-    explicit ServiceImportQueue(std::function<QString()> appDataFolder = defaultAppDataFolder,
-                                std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); });
+    explicit ServiceImportQueue(
+        std::function<QString()> appDataFolder = defaultAppDataFolder,
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); });
 
     // Made on first use, kept for the life of the process.
     static ServiceImportQueue &shared();

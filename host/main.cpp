@@ -36,7 +36,8 @@ int main(int argc, char **argv)
     // Text from another program: staged in the import queue; a running instance is told.
     if (options.importTextSource) {
         const ServiceImportProvider provider;
-        if (const std::optional<QString> refusal = provider.createScriptFromSelection(readImportText(*options.importTextSource))) {
+        if (const std::optional<QString> refusal =
+                provider.createScriptFromSelection(readImportText(*options.importTextSource))) {
             QTextStream(stderr) << *refusal << Qt::endl;
             return 1;
         }
@@ -62,16 +63,17 @@ int main(int argc, char **argv)
 
     InstanceServer instance(instanceName);
     instance.listen();
-    QObject::connect(&instance, &InstanceServer::noticeReceived, &window, [&window](const QString &kind, const QString &value) {
-        if (kind == QLatin1String("link"))
-            LinkService::instance().source().receiveLink(QUrl::fromEncoded(value.toUtf8()));
-        else if (kind == serviceImportNotice)
-            ServiceImportQueue::shared().notifyLibrary();
-        else
-            return;
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &InstanceServer::noticeReceived, &window,
+                     [&window](const QString &kind, const QString &value) {
+                         if (kind == QLatin1String("link"))
+                             LinkService::instance().source().receiveLink(QUrl::fromEncoded(value.toUtf8()));
+                         else if (kind == serviceImportNotice)
+                             ServiceImportQueue::shared().notifyLibrary();
+                         else
+                             return;
+                         window.raise();
+                         window.activateWindow();
+                     });
 
     window.show();
     return app.exec();

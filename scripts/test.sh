@@ -3,6 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
 build="${ORATELLE_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"

@@ -8,7 +8,6 @@
 #include "account/QtHttpClient.h"
 #include "core/Log.h"
 
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTimer>
@@ -29,7 +28,8 @@ QCoreApplication &application()
 }
 
 // Answers at once, inside send: only the fallback client's own work is measured.
-class ImmediateHttpClient : public HttpClient {
+class ImmediateHttpClient : public HttpClient
+{
 public:
     void send(const HttpRequest &, HttpCallback done) override
     {
@@ -44,7 +44,8 @@ HttpRequest authenticatedGet(const QUrl &url)
 {
     HttpRequest request;
     request.url = url;
-    request.headers = {{"apikey", "anon-key"}, {"Authorization", "Bearer access-token"}, {"Accept", "application/json"}};
+    request.headers = {
+        {"apikey", "anon-key"}, {"Authorization", "Bearer access-token"}, {"Accept", "application/json"}};
     return request;
 }
 
@@ -65,7 +66,8 @@ void FallbackHostOverhead(benchmark::State &state)
 {
     FallbackHostClient client(QStringLiteral("backend.example"), QStringLiteral("fallback.example"), 600s,
                               std::make_shared<ImmediateHttpClient>());
-    HttpRequest request = authenticatedGet(QUrl(QStringLiteral("https://backend.example/rest/v1/ora_scripts?select=*")));
+    HttpRequest request =
+        authenticatedGet(QUrl(QStringLiteral("https://backend.example/rest/v1/ora_scripts?select=*")));
     request.method = "POST";
     request.body = QByteArray(2048, 'x');
     for (auto _ : state) {
@@ -99,7 +101,8 @@ void BackendRequestTls(benchmark::State &state)
         return;
     }
     FallbackHostClient client(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), 600s, trustingClient());
-    const HttpRequest request = authenticatedGet(tls.hosts.primary.url(QStringLiteral("/rest/v1/ora_scripts?select=*")));
+    const HttpRequest request =
+        authenticatedGet(tls.hosts.primary.url(QStringLiteral("/rest/v1/ora_scripts?select=*")));
     sendAndSpin(client, request); // the handshake happens once
     for (auto _ : state) {
         if (!sendAndSpin(client, request))
@@ -122,7 +125,8 @@ void BackendFailoverTls(benchmark::State &state)
     QDateTime now = QDateTime::currentDateTimeUtc();
     FallbackHostClient client(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), 600s, trustingClient(),
                               [&now] { return now; });
-    const HttpRequest request = authenticatedGet(tls.hosts.primary.url(QStringLiteral("/rest/v1/ora_scripts?select=*")));
+    const HttpRequest request =
+        authenticatedGet(tls.hosts.primary.url(QStringLiteral("/rest/v1/ora_scripts?select=*")));
     sendAndSpin(client, request);
     for (auto _ : state) {
         now = now.addSecs(601);

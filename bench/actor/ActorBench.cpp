@@ -47,11 +47,11 @@ std::optional<EnglishLexicon> fullLexicon()
 
 QString englishScript(int words)
 {
-    static const QStringList vocabulary = QStringLiteral(
-        "today we talk about the future of speech and how a prompter follows the voice of every "
-        "speaker on the stage while the audience listens carefully to numbers like 42 and dates in "
-        "March with careful planning across many teams building reliable software for real people")
-                                              .split(QLatin1Char(' '));
+    static const QStringList vocabulary =
+        QStringLiteral("today we talk about the future of speech and how a prompter follows the voice of every "
+                       "speaker on the stage while the audience listens carefully to numbers like 42 and dates in "
+                       "March with careful planning across many teams building reliable software for real people")
+            .split(QLatin1Char(' '));
     QString text;
     for (int i = 0; i < words; ++i) {
         text += vocabulary[(i * 7 + i / 13) % vocabulary.size()];

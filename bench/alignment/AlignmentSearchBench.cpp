@@ -11,9 +11,9 @@ namespace {
 AlignmentPipeline &bigScript()
 {
     static std::unique_ptr<AlignmentPipeline> pipeline = [] {
-        const QString one = followsim::readFixture(QStringLiteral("annual_review.txt")) + QLatin1Char('\n')
-                            + followsim::readFixture(QStringLiteral("evening_news.txt")) + QLatin1Char('\n')
-                            + followsim::readFixture(QStringLiteral("science_lecture.txt")) + QLatin1Char('\n');
+        const QString one = followsim::readFixture(QStringLiteral("annual_review.txt")) + QLatin1Char('\n') +
+                            followsim::readFixture(QStringLiteral("evening_news.txt")) + QLatin1Char('\n') +
+                            followsim::readFixture(QStringLiteral("science_lecture.txt")) + QLatin1Char('\n');
         QString text;
         while (text.size() < 36000)
             text += one;
@@ -68,9 +68,18 @@ void runDp(benchmark::State &state, AlignmentMode mode, int windowUnits, int tok
     state.counters["tokens"] = double(request.tokens.size());
 }
 
-void BM_DpTracking160x30(benchmark::State &state) { runDp(state, AlignmentMode::tracking, 160, 30); }
-void BM_DpReanchor288x30(benchmark::State &state) { runDp(state, AlignmentMode::reanchor, 288, 30); }
-void BM_DpStress288x64(benchmark::State &state) { runDp(state, AlignmentMode::reanchor, 288, 64); }
+void BM_DpTracking160x30(benchmark::State &state)
+{
+    runDp(state, AlignmentMode::tracking, 160, 30);
+}
+void BM_DpReanchor288x30(benchmark::State &state)
+{
+    runDp(state, AlignmentMode::reanchor, 288, 30);
+}
+void BM_DpStress288x64(benchmark::State &state)
+{
+    runDp(state, AlignmentMode::reanchor, 288, 64);
+}
 
 SpeechObservation observationOf(const QString &text, qint64 end)
 {
@@ -122,8 +131,14 @@ void runDecision(benchmark::State &state, int aheadUnits)
     }
 }
 
-void BM_DecisionTracking(benchmark::State &state) { runDecision(state, 2); }
-void BM_DecisionReanchor(benchmark::State &state) { runDecision(state, 150); }
+void BM_DecisionTracking(benchmark::State &state)
+{
+    runDecision(state, 2);
+}
+void BM_DecisionReanchor(benchmark::State &state)
+{
+    runDecision(state, 150);
+}
 
 } // namespace
 

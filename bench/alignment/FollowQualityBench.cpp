@@ -11,10 +11,10 @@ using namespace followsim;
 
 QString allFixtures()
 {
-    return readFixture(QStringLiteral("annual_review.txt")) + QLatin1Char('\n')
-           + readFixture(QStringLiteral("evening_news.txt")) + QLatin1Char('\n')
-           + readFixture(QStringLiteral("science_lecture.txt")) + QLatin1Char('\n')
-           + readFixture(QStringLiteral("product_launch.txt"));
+    return readFixture(QStringLiteral("annual_review.txt")) + QLatin1Char('\n') +
+           readFixture(QStringLiteral("evening_news.txt")) + QLatin1Char('\n') +
+           readFixture(QStringLiteral("science_lecture.txt")) + QLatin1Char('\n') +
+           readFixture(QStringLiteral("product_launch.txt"));
 }
 
 void report(benchmark::State &state, const Metrics &m)
@@ -119,9 +119,9 @@ void BM_EnglishFarSkip(benchmark::State &state)
         state.SkipWithError("the generated pronunciation dictionary is not in the build tree");
         return;
     }
-    const QString text = readFixture(QStringLiteral("en_quarterly_update.txt")) + QLatin1Char('\n')
-                         + readFixture(QStringLiteral("en_science_talk.txt")) + QLatin1Char('\n')
-                         + readFixture(QStringLiteral("en_product_keynote.txt"));
+    const QString text = readFixture(QStringLiteral("en_quarterly_update.txt")) + QLatin1Char('\n') +
+                         readFixture(QStringLiteral("en_science_talk.txt")) + QLatin1Char('\n') +
+                         readFixture(QStringLiteral("en_product_keynote.txt"));
     Metrics m;
     for (auto _ : state) {
         Scenario scenario = englishReading(cleanReading(5));
@@ -136,8 +136,17 @@ void BM_EnglishFarSkip(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_EnglishFarSkip)->Arg(60)->Arg(120)->Arg(140)->Arg(150)->Arg(250)->Arg(600)->Arg(-100)->Arg(-250)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EnglishFarSkip)
+    ->Arg(60)
+    ->Arg(120)
+    ->Arg(140)
+    ->Arg(150)
+    ->Arg(250)
+    ->Arg(600)
+    ->Arg(-100)
+    ->Arg(-250)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_TenMinuteSession)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Arguments: scenario (0 clean, 1 noisy, 2 disrupted, 3 harsh) and script.
 BENCHMARK(BM_QualitySweep)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond)->Iterations(1);

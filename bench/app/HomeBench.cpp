@@ -8,8 +8,8 @@
 #include "../support/BenchApplication.h"
 
 #include <QListView>
-#include <QTimeZone>
 #include <QPlainTextEdit>
+#include <QTimeZone>
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -19,12 +19,9 @@ QCoreApplication &app()
 
 QVariantMap snapshotLikeArguments()
 {
-    return {{QStringLiteral("protocolVersion"), 3},
-            {QStringLiteral("sequence"), 1234},
-            {QStringLiteral("lockedCharIndex"), 512},
-            {QStringLiteral("fontSize"), 48.0},
-            {QStringLiteral("mirrored"), false},
-            {QStringLiteral("text"), QString(2000, QLatin1Char('x'))}};
+    return {{QStringLiteral("protocolVersion"), 3},   {QStringLiteral("sequence"), 1234},
+            {QStringLiteral("lockedCharIndex"), 512}, {QStringLiteral("fontSize"), 48.0},
+            {QStringLiteral("mirrored"), false},      {QStringLiteral("text"), QString(2000, QLatin1Char('x'))}};
 }
 
 void BM_MethodChannelRoundTrip(benchmark::State &state)
@@ -34,8 +31,9 @@ void BM_MethodChannelRoundTrip(benchmark::State &state)
     BinaryMessenger host(QStringLiteral("host"), hub);
     BinaryMessenger engine(QStringLiteral("main"), hub);
     const QString name = QStringLiteral("bench/channel");
-    MethodChannel(name, &host).setMethodCallHandler(
-        [](const MethodCall &call, MethodResultCallback respond) { respond(MethodResult::success(call.arguments)); });
+    MethodChannel(name, &host).setMethodCallHandler([](const MethodCall &call, MethodResultCallback respond) {
+        respond(MethodResult::success(call.arguments));
+    });
     const MethodChannel caller(name, &engine);
     const QVariantMap arguments = snapshotLikeArguments();
     for (auto _ : state) {
@@ -50,10 +48,12 @@ BENCHMARK(BM_MethodChannelRoundTrip);
 void BM_WorkerRoundTrip(benchmark::State &state)
 {
     app();
-    Worker worker(QStringLiteral("bench"), [](const QVariantMap &message, WorkerContext &context) { context.reply(message); });
+    Worker worker(QStringLiteral("bench"),
+                  [](const QVariantMap &message, WorkerContext &context) { context.reply(message); });
     bool done = false;
     worker.setReplyHandler([&](const QVariantMap &) { done = true; });
-    const QVariantMap message{{QStringLiteral("type"), QStringLiteral("observation")}, {QStringLiteral("requestId"), 1}};
+    const QVariantMap message{{QStringLiteral("type"), QStringLiteral("observation")},
+                              {QStringLiteral("requestId"), 1}};
     for (auto _ : state) {
         done = false;
         worker.post(message);

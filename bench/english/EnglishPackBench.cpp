@@ -1,10 +1,10 @@
 // The English pack with the full pronunciation dictionary: compiling a long
 // script cold, tokenising a recognised sentence, and pricing a DP window.
+#include "../support/PriceWindow.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
-#include "../support/PriceWindow.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>
@@ -33,15 +33,16 @@ bool skipWithoutLexicon(benchmark::State &state)
 // Presenter prose with the numbers, amounts, abbreviations and names the rules read.
 QString englishScript(int words)
 {
-    static const QStringList vocabulary = QStringLiteral(
-        "good evening everyone and thank you for coming tonight we will talk about how our small team built "
-        "a product that people actually use every day in 2024 we grew from 12 customers to 1,500 and revenue "
-        "reached $2.5 million which is a 37.5% increase Dr. Smith from example.com joined us on March 5 at 9:30 "
-        "to lead the research on speech recognition and voice following the 3/4 of our users who read scripts "
-        "live said the teleprompter felt natural I'm gonna show you version2 of saveAsPdf the HTML export and "
-        "the U.S.A. rollout plan see Fig. 3 and chapter XIV for details it weighs 5kg and costs about $1,000 "
-        "twenty-five partners the 21st century needs tools that listen we can't wait to hear what you think")
-                                              .split(QLatin1Char(' '));
+    static const QStringList vocabulary =
+        QStringLiteral(
+            "good evening everyone and thank you for coming tonight we will talk about how our small team built "
+            "a product that people actually use every day in 2024 we grew from 12 customers to 1,500 and revenue "
+            "reached $2.5 million which is a 37.5% increase Dr. Smith from example.com joined us on March 5 at 9:30 "
+            "to lead the research on speech recognition and voice following the 3/4 of our users who read scripts "
+            "live said the teleprompter felt natural I'm gonna show you version2 of saveAsPdf the HTML export and "
+            "the U.S.A. rollout plan see Fig. 3 and chapter XIV for details it weighs 5kg and costs about $1,000 "
+            "twenty-five partners the 21st century needs tools that listen we can't wait to hear what you think")
+            .split(QLatin1Char(' '));
     std::mt19937 rng(5);
     QString text;
     for (int i = 0; i < words; ++i) {
@@ -60,7 +61,8 @@ ScriptContent englishContent(int words)
 }
 
 // A pack type of its own per run, so every compile misses the reading-index cache.
-class ColdEnglishPack : public EnglishLanguagePack {
+class ColdEnglishPack : public EnglishLanguagePack
+{
 public:
     ColdEnglishPack(int serial, std::optional<EnglishLexicon> lexicon)
         : EnglishLanguagePack({}, std::move(lexicon)), m_serial(serial)
@@ -91,9 +93,9 @@ void BM_TokenizeEnglishHypothesis30Words(benchmark::State &state)
     if (skipWithoutLexicon(state))
         return;
     const EnglishLanguagePack pack({}, fullLexicon());
-    const QString hypothesis = QStringLiteral(
-        "good evening everyone I'm gonna show you how we grew from twelve customers to 1,500 and "
-        "reached $2.5 million on March fifth at nine thirty with twenty 5 partners");
+    const QString hypothesis =
+        QStringLiteral("good evening everyone I'm gonna show you how we grew from twelve customers to 1,500 and "
+                       "reached $2.5 million on March fifth at nine thirty with twenty 5 partners");
     state.counters["tokens"] = double(pack.tokenize(hypothesis).size());
     for (auto _ : state)
         benchmark::DoNotOptimize(pack.tokenize(hypothesis));

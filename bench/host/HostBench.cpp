@@ -26,17 +26,28 @@ QVariantMap decodedSnapshot(int length)
     for (int i = 400; i < length; i += 400)
         breaks.append(i);
     const QVariantMap snapshot{
-        {QStringLiteral("protocolVersion"), 3},        {QStringLiteral("sequence"), 7},
-        {QStringLiteral("sessionId"), QStringLiteral("bench")}, {QStringLiteral("title"), QStringLiteral("Keynote")},
-        {QStringLiteral("text"), text},                {QStringLiteral("isListening"), true},
-        {QStringLiteral("highlightsActivated"), true}, {QStringLiteral("fontSize"), 36.0},
-        {QStringLiteral("lineHeight"), 1.4},           {QStringLiteral("mirrorMode"), false},
-        {QStringLiteral("textMirrorMode"), QStringLiteral("off")}, {QStringLiteral("speechLanguage"), QStringLiteral("en-US")},
-        {QStringLiteral("themeName"), QStringLiteral("dark")}, {QStringLiteral("backgroundColorArgb"), qint64(0xFF101010)},
-        {QStringLiteral("lockedCharIndex"), length / 2}, {QStringLiteral("partialEndIndex"), length / 2 + 10},
-        {QStringLiteral("predictedCharIndex"), length / 2 + 20}, {QStringLiteral("scrollAnchorIndex"), length / 2},
-        {QStringLiteral("paragraphBreaks"), breaks},   {QStringLiteral("paragraphSpacing"), breaks},
-        {QStringLiteral("maxLineWidthPercent"), 80},   {QStringLiteral("horizontalMargin"), 24.0},
+        {QStringLiteral("protocolVersion"), 3},
+        {QStringLiteral("sequence"), 7},
+        {QStringLiteral("sessionId"), QStringLiteral("bench")},
+        {QStringLiteral("title"), QStringLiteral("Keynote")},
+        {QStringLiteral("text"), text},
+        {QStringLiteral("isListening"), true},
+        {QStringLiteral("highlightsActivated"), true},
+        {QStringLiteral("fontSize"), 36.0},
+        {QStringLiteral("lineHeight"), 1.4},
+        {QStringLiteral("mirrorMode"), false},
+        {QStringLiteral("textMirrorMode"), QStringLiteral("off")},
+        {QStringLiteral("speechLanguage"), QStringLiteral("en-US")},
+        {QStringLiteral("themeName"), QStringLiteral("dark")},
+        {QStringLiteral("backgroundColorArgb"), qint64(0xFF101010)},
+        {QStringLiteral("lockedCharIndex"), length / 2},
+        {QStringLiteral("partialEndIndex"), length / 2 + 10},
+        {QStringLiteral("predictedCharIndex"), length / 2 + 20},
+        {QStringLiteral("scrollAnchorIndex"), length / 2},
+        {QStringLiteral("paragraphBreaks"), breaks},
+        {QStringLiteral("paragraphSpacing"), breaks},
+        {QStringLiteral("maxLineWidthPercent"), 80},
+        {QStringLiteral("horizontalMargin"), 24.0},
         {QStringLiteral("textAlign"), QStringLiteral("start")},
     };
     return decodeMessage(encodeMessage(snapshot)).toMap();
@@ -66,10 +77,10 @@ void SnapshotRelayToOutput(benchmark::State &state)
             received += call.method == QLatin1String("snapshot");
             respond(MethodResult::success(true));
         });
-    PrompterWindowBridge::Options options{
-        .hostMessenger = &host,
-        .mainEndpoint = QStringLiteral("main"),
-        .preferences = PrompterWindowPreferences(std::make_shared<PreferencesStore>(folder.filePath(QStringLiteral("d.json"))))};
+    PrompterWindowBridge::Options options{.hostMessenger = &host,
+                                          .mainEndpoint = QStringLiteral("main"),
+                                          .preferences = PrompterWindowPreferences(std::make_shared<PreferencesStore>(
+                                              folder.filePath(QStringLiteral("d.json"))))};
     options.hub = &hub;
     options.mainWindowScreenID = [] { return std::optional<quint32>(); };
     std::shared_ptr<PrompterWindowBridge> bridge = PrompterWindowBridge::create(std::move(options));
@@ -126,16 +137,17 @@ void DragTick(benchmark::State &state)
     QTemporaryDir folder;
     auto timers = std::make_shared<FakeTimerScheduler>();
     QPointF pointer(400, 400);
-    PrompterWindowManager::Options options{
-        .screenProvider = std::make_shared<BenchScreens>(),
-        .preferences = PrompterWindowPreferences(std::make_shared<PreferencesStore>(folder.filePath(QStringLiteral("d.json"))))};
+    PrompterWindowManager::Options options{.screenProvider = std::make_shared<BenchScreens>(),
+                                           .preferences = PrompterWindowPreferences(std::make_shared<PreferencesStore>(
+                                               folder.filePath(QStringLiteral("d.json"))))};
     options.timers = timers;
     options.probeScheduler = std::make_unique<PrompterTimerProbeScheduler>(timers);
     options.probeTimeoutScheduling = timerProbeTimeoutScheduling(timers);
     options.framePersistenceDebouncer = std::make_unique<PrompterTimerDebounceScheduler>(timers);
     options.userDragTicker = std::make_unique<PrompterTimerUserDragTicker>(timers);
     options.resourceFactory = [] {
-        return std::make_shared<PrompterOutputResource>(std::make_shared<BenchPanel>(), [] {}, [] {});
+        return std::make_shared<PrompterOutputResource>(
+            std::make_shared<BenchPanel>(), [] {}, [] {});
     };
     options.userDragPointerLocation = [&pointer] { return pointer; };
     options.isUserDragButtonDown = [] { return true; };

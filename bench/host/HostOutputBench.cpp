@@ -19,16 +19,25 @@ namespace {
 QVariantMap snapshot()
 {
     return QVariantMap{
-        {QStringLiteral("protocolVersion"), 3},       {QStringLiteral("sequence"), 1},
-        {QStringLiteral("sessionId"), QStringLiteral("bench")}, {QStringLiteral("title"), QStringLiteral("Keynote")},
+        {QStringLiteral("protocolVersion"), 3},
+        {QStringLiteral("sequence"), 1},
+        {QStringLiteral("sessionId"), QStringLiteral("bench")},
+        {QStringLiteral("title"), QStringLiteral("Keynote")},
         {QStringLiteral("text"), QStringLiteral("Good evening, and welcome. Tonight we look at the year ahead.")},
-        {QStringLiteral("isListening"), false},       {QStringLiteral("highlightsActivated"), false},
-        {QStringLiteral("fontSize"), 40.0},           {QStringLiteral("lineHeight"), 1.4},
-        {QStringLiteral("mirrorMode"), false},        {QStringLiteral("speechLanguage"), QStringLiteral("en-US")},
-        {QStringLiteral("themeName"), QStringLiteral("standardDark")}, {QStringLiteral("backgroundColorArgb"), qint64(0xFF000000)},
-        {QStringLiteral("lockedCharIndex"), 0},       {QStringLiteral("partialEndIndex"), 0},
-        {QStringLiteral("predictedCharIndex"), 0},    {QStringLiteral("scrollAnchorIndex"), 0},
-        {QStringLiteral("paragraphBreaks"), QVariantList{}}, {QStringLiteral("paragraphSpacing"), QVariantList{}},
+        {QStringLiteral("isListening"), false},
+        {QStringLiteral("highlightsActivated"), false},
+        {QStringLiteral("fontSize"), 40.0},
+        {QStringLiteral("lineHeight"), 1.4},
+        {QStringLiteral("mirrorMode"), false},
+        {QStringLiteral("speechLanguage"), QStringLiteral("en-US")},
+        {QStringLiteral("themeName"), QStringLiteral("standardDark")},
+        {QStringLiteral("backgroundColorArgb"), qint64(0xFF000000)},
+        {QStringLiteral("lockedCharIndex"), 0},
+        {QStringLiteral("partialEndIndex"), 0},
+        {QStringLiteral("predictedCharIndex"), 0},
+        {QStringLiteral("scrollAnchorIndex"), 0},
+        {QStringLiteral("paragraphBreaks"), QVariantList{}},
+        {QStringLiteral("paragraphSpacing"), QVariantList{}},
     };
 }
 
@@ -38,12 +47,16 @@ struct OutputHarness {
     {
         application();
         MethodChannel(QStringLiteral("oratelle/macos_prompter_output/main"), &main)
-            .setMethodCallHandler([](const MethodCall &, MethodResultCallback respond) { respond(MethodResult::success()); });
+            .setMethodCallHandler(
+                [](const MethodCall &, MethodResultCallback respond) { respond(MethodResult::success()); });
         MainWindow::Options options;
         options.hostMessenger = &host;
         options.hub = &hub;
-        options.hostDefaults = std::make_shared<PreferencesStore>(folder.filePath(QStringLiteral("host-defaults.json")));
-        options.runMainEngine = [](QMainWindow &window) { window.setCentralWidget(new QLabel(QStringLiteral("main"))); };
+        options.hostDefaults =
+            std::make_shared<PreferencesStore>(folder.filePath(QStringLiteral("host-defaults.json")));
+        options.runMainEngine = [](QMainWindow &window) {
+            window.setCentralWidget(new QLabel(QStringLiteral("main")));
+        };
         options.microphone.device = [] { return QAudioDevice(); };
         window = std::make_unique<MainWindow>(std::move(options));
         window->show();
@@ -77,10 +90,7 @@ struct OutputHarness {
         }
     }
 
-    void close()
-    {
-        window->prompterWindowManager()->closeOutput();
-    }
+    void close() { window->prompterWindowManager()->closeOutput(); }
 
     QTemporaryDir folder;
     MessageHub hub;

@@ -2,11 +2,11 @@
 // tokenising one recogniser hypothesis, and loading the lexicon (read and
 // decoded on a pool thread, then the pack's first lookup builds its reading set).
 #include "core/Log.h"
-#include "teleprompter/LanguagePackChoice.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
 #include "language/japanese/JapaneseLanguagePack.h"
 #include "language/lexicon/JapaneseDictProvider.h"
+#include "teleprompter/LanguagePackChoice.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,7 +74,8 @@ void BM_TokenizeJapaneseHypothesis(benchmark::State &state)
         state.SkipWithError("japanese_lexicon.json missing or empty: build lexicon_assets");
         return;
     }
-    const QString hypothesis = QStringLiteral("明日は西から低い気圧が近づくため東京を含む関東地方では昼過ぎから雨が降るでしょう降水確率は70パーセント");
+    const QString hypothesis = QStringLiteral(
+        "明日は西から低い気圧が近づくため東京を含む関東地方では昼過ぎから雨が降るでしょう降水確率は70パーセント");
     int tokens = 0;
     for (auto _ : state) {
         const QList<AlignmentToken> result = pack.tokenize(hypothesis);

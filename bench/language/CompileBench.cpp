@@ -1,9 +1,9 @@
 #include "BenchScripts.h"
 
+#include "../support/PriceWindow.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
-#include "../support/PriceWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,8 @@ ScriptContent chineseContent(int characters)
 }
 
 // A pack type of its own per run, so every compile misses the reading-index cache.
-class ColdPack : public ChineseLanguagePack {
+class ColdPack : public ChineseLanguagePack
+{
 public:
     explicit ColdPack(int serial) : m_serial(serial) {}
     QString typeName() const override { return QStringLiteral("ColdPack%1").arg(m_serial); }
@@ -49,7 +50,8 @@ BENCHMARK(BM_CompileChinese50kCached)->Unit(benchmark::kMillisecond);
 
 void BM_TokenizeHypothesis30Tokens(benchmark::State &state)
 {
-    const QString hypothesis = QStringLiteral("各位朋友们大家好今天我们讨论人工智能技术在2024年的发展 3.5% 增长 hello world");
+    const QString hypothesis =
+        QStringLiteral("各位朋友们大家好今天我们讨论人工智能技术在2024年的发展 3.5% 增长 hello world");
     const ChineseLanguagePack &pack = ChineseLanguagePack::defaultPack();
     for (auto _ : state)
         benchmark::DoNotOptimize(pack.tokenize(hypothesis));

@@ -64,10 +64,10 @@ void BM_BuildReadingIndex(benchmark::State &state)
         unit.start = i * 2;
         unit.end = i * 2 + 1;
         for (int a = 0; a < 3; ++a)
-            unit.alternatives.append({ReadingToken{QStringLiteral("k%1").arg((i * 7 + a * 13) % 2000),
-                                                   AlignmentTokenKind::phonetic, std::nullopt},
-                                      ReadingToken{QStringLiteral("NUM_%1").arg(i % 10), AlignmentTokenKind::number,
-                                                   std::nullopt}});
+            unit.alternatives.append(
+                {ReadingToken{QStringLiteral("k%1").arg((i * 7 + a * 13) % 2000), AlignmentTokenKind::phonetic,
+                              std::nullopt},
+                 ReadingToken{QStringLiteral("NUM_%1").arg(i % 10), AlignmentTokenKind::number, std::nullopt}});
         units.append(unit);
     }
     for (auto _ : state)

@@ -45,9 +45,10 @@ QByteArray largeDocx()
     int i = 0;
     while (body.size() < 10 * 1024 * 1024) {
         const bool listItem = i % 5 == 0;
-        body += QStringLiteral("<w:p>%1<w:r><w:t xml:space=\"preserve\">%2 </w:t></w:r><w:r><w:t>%3</w:t></w:r></w:p>")
-                    .arg(listItem ? QStringLiteral("<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr>") : QString(),
-                         sentences().at(i % 4), sentences().at((i + 1) % 4));
+        body +=
+            QStringLiteral("<w:p>%1<w:r><w:t xml:space=\"preserve\">%2 </w:t></w:r><w:r><w:t>%3</w:t></w:r></w:p>")
+                .arg(listItem ? QStringLiteral("<w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr>") : QString(),
+                     sentences().at(i % 4), sentences().at((i + 1) % 4));
         ++i;
     }
     return docxWithBody(body);
@@ -75,8 +76,8 @@ OraScript scriptOfLength(int characters)
     script.description = QStringLiteral("All hands");
     QString content;
     for (int i = 0; content.size() < characters; ++i)
-        content += (i % 3 == 2 ? QStringLiteral("今天我们讨论第三季度的业绩与明年的计划。") : sentences().at(i % 4))
-            + (i % 6 == 5 ? QStringLiteral("\n\n") : QStringLiteral(" "));
+        content += (i % 3 == 2 ? QStringLiteral("今天我们讨论第三季度的业绩与明年的计划。") : sentences().at(i % 4)) +
+                   (i % 6 == 5 ? QStringLiteral("\n\n") : QStringLiteral(" "));
     script.content = content.left(characters);
     script.createdAt = QDateTime(QDate(2026, 3, 5), QTime(9, 5));
     script.updatedAt = script.createdAt;
@@ -113,8 +114,8 @@ void BM_CleanPlainText1MB(benchmark::State &state)
 {
     QString text;
     for (int i = 0; text.size() < 1024 * 1024; ++i)
-        text += sentences().at(i % 4) + (i % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" wrap-\r\nped "))
-            + (i % 10 == 9 ? QStringLiteral("\r\n") : QString());
+        text += sentences().at(i % 4) + (i % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" wrap-\r\nped ")) +
+                (i % 10 == 9 ? QStringLiteral("\r\n") : QString());
     const ImportCleanupOptions options = cleanupPresetFor(DocumentImportFormat::txt);
     for (auto _ : state)
         benchmark::DoNotOptimize(cleanPlainText(text, options));

@@ -8,10 +8,10 @@
 namespace {
 QString mixedText(qsizetype bytes)
 {
-    const QString paragraph = QStringLiteral(
-        "大家好，今天我们来聊一聊语音跟随的提词器。It follows the speaker's voice, line by line, "
-        "and keeps the spoken words in the reading band. 日本語のテキストも読みます。 "
-        "Numbers like 2026 and e-mail addresses don't break it.\n");
+    const QString paragraph =
+        QStringLiteral("大家好，今天我们来聊一聊语音跟随的提词器。It follows the speaker's voice, line by line, "
+                       "and keeps the spoken words in the reading band. 日本語のテキストも読みます。 "
+                       "Numbers like 2026 and e-mail addresses don't break it.\n");
     QString text;
     while (text.toUtf8().size() < bytes)
         text += paragraph;

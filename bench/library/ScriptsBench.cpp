@@ -45,8 +45,8 @@ QString libraryWith(int count)
         db->writeTxn([&] {
             auto scripts = scriptsCollection(*db);
             for (int i = 0; i < count; ++i) {
-                OraScript script = createScript(content, QString(), QStringLiteral("Script %1").arg(i), {},
-                                                start.addSecs(i));
+                OraScript script =
+                    createScript(content, QString(), QStringLiteral("Script %1").arg(i), {}, start.addSecs(i));
                 script.isDeleted = i % 50 == 0;
                 scripts.put(script);
             }
@@ -59,7 +59,7 @@ QString libraryWith(int count)
     return dir->path();
 }
 
-template <typename Predicate>
+template<typename Predicate>
 void spinUntil(Predicate predicate)
 {
     while (!predicate())
@@ -103,7 +103,8 @@ void BM_OpenAndFirstLiveList(benchmark::State &state)
         std::shared_ptr<AppDatabase> shared(std::move(db));
         qsizetype size = -1;
         ScriptListWatcher watcher(
-            shared, [&](const QList<ScriptSummary> &scripts) { size = scripts.size(); }, [&](const QString &) { size = 0; });
+            shared, [&](const QList<ScriptSummary> &scripts) { size = scripts.size(); },
+            [&](const QString &) { size = 0; });
         watcher.start();
         spinUntil([&] { return size >= 0; });
         listMs += timer.nsecsElapsed() / 1e6;
@@ -156,7 +157,8 @@ void BM_LiveListRequeryAfterCommit(benchmark::State &state)
     const QString directory = libraryWith(int(state.range(0)));
     std::shared_ptr<AppDatabase> db(AppDatabase::open(directory, {}));
     int deliveries = 0;
-    ScriptListWatcher watcher(db, [&](const QList<ScriptSummary> &) { ++deliveries; }, [&](const QString &) { ++deliveries; });
+    ScriptListWatcher watcher(
+        db, [&](const QList<ScriptSummary> &) { ++deliveries; }, [&](const QString &) { ++deliveries; });
     watcher.start();
     spinUntil([&] { return deliveries == 1; });
     OraScript edited = *scriptsCollection(*db).get(2);

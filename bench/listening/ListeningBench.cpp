@@ -106,7 +106,8 @@ void BM_ChunkToObservationListener(benchmark::State &state)
         recognizerEnvironmentProvider.overrideWithValue([recorder] {
             SherpaRecognizerEnvironment env;
             env.prepareModel = [](const SherpaModelDescriptor &) {
-                return readyFuture(PreparedSherpaModel{QStringLiteral("m"), QStringLiteral("/m"), QStringLiteral("/t")});
+                return readyFuture(
+                    PreparedSherpaModel{QStringLiteral("m"), QStringLiteral("/m"), QStringLiteral("/t")});
             };
             env.createRecorder = [recorder] { return recorder; };
             env.createWorkerClient = [] { return std::make_shared<EchoWorker>(); };

@@ -14,8 +14,8 @@ void CoordinatorUpdateSameKey(benchmark::State &state)
     benchApplication();
     BinaryMessenger messenger(QStringLiteral("bench-output-main"));
     int flushesRegistered = 0;
-    auto coordinator = PrompterOutputMainCoordinator::create(&messenger, {},
-                                                             [&](std::function<void()>) { ++flushesRegistered; });
+    auto coordinator =
+        PrompterOutputMainCoordinator::create(&messenger, {}, [&](std::function<void()>) { ++flushesRegistered; });
     OutputSnapshotSource source;
     QString text;
     while (text.size() < state.range(0))

@@ -26,8 +26,9 @@ PrompterOutputSnapshot scriptSnapshot(qint64 length, int variant = 0)
     s.speechLanguage = QStringLiteral("en-US");
     s.backgroundColorArgb = 0xFF000000;
     s.isListening = true;
-    const QString sentence = variant == 0 ? QStringLiteral("Today we introduce a product that lets anyone speak naturally. ")
-                                          : QStringLiteral("Here is a different talk, with other words and other lines. ");
+    const QString sentence = variant == 0
+                                 ? QStringLiteral("Today we introduce a product that lets anyone speak naturally. ")
+                                 : QStringLiteral("Here is a different talk, with other words and other lines. ");
     QString text;
     while (text.size() < length) {
         for (int i = 0; i < 5 && text.size() < length; ++i)
@@ -135,7 +136,8 @@ void RenderedLogicalMap(benchmark::State &state)
         spacing.append(i % 3);
     }
     const qint64 length = 2000 * 150;
-    const OutputParagraphLayout layout = computeOutputParagraphLayout(breaks, spacing, ScriptParagraphSpacing::standard, length);
+    const OutputParagraphLayout layout =
+        computeOutputParagraphLayout(breaks, spacing, ScriptParagraphSpacing::standard, length);
     qint64 i = 0, sum = 0;
     for (auto _ : state) {
         i = (i + 7919) % length;

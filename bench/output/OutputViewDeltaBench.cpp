@@ -40,9 +40,12 @@ void OutputViewDelta(benchmark::State &state)
     qint64 sequence = 1, position = 0;
     for (auto _ : state) {
         position = (position + 7) % text.size();
-        const QVariantMap delta{{QStringLiteral("protocolVersion"), 3}, {QStringLiteral("sequence"), ++sequence},
-                                {QStringLiteral("sessionId"), QStringLiteral("bench")}, {QStringLiteral("isListening"), true},
-                                {QStringLiteral("lockedCharIndex"), position}, {QStringLiteral("partialEndIndex"), position + 5},
+        const QVariantMap delta{{QStringLiteral("protocolVersion"), 3},
+                                {QStringLiteral("sequence"), ++sequence},
+                                {QStringLiteral("sessionId"), QStringLiteral("bench")},
+                                {QStringLiteral("isListening"), true},
+                                {QStringLiteral("lockedCharIndex"), position},
+                                {QStringLiteral("partialEndIndex"), position + 5},
                                 {QStringLiteral("predictedCharIndex"), position + 40},
                                 {QStringLiteral("scrollAnchorIndex"), position + 5}};
         store->handleOutputViewCall(MethodCall{QStringLiteral("delta"), delta});

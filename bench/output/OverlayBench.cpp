@@ -18,8 +18,7 @@ QString scriptOf(qsizetype length, const QString &word)
     return text.left(length);
 }
 
-struct Overlay
-{
+struct Overlay {
     Overlay()
     {
         benchApplication();
@@ -34,8 +33,11 @@ struct Overlay
     }
     void status(qint64 partial)
     {
-        app->handleMessage(QVariantMap{{"type", "status"}, {"isListening", true}, {"fontSize", 20},
-                                       {"lockedCharIndex", partial - 10}, {"partialEndIndex", partial}});
+        app->handleMessage(QVariantMap{{"type", "status"},
+                                       {"isListening", true},
+                                       {"fontSize", 20},
+                                       {"lockedCharIndex", partial - 10},
+                                       {"partialEndIndex", partial}});
     }
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
     ProviderContainer container;
@@ -58,7 +60,8 @@ void BM_OverlayFollow(benchmark::State &state)
 void BM_OverlayFollowSameText(benchmark::State &state)
 {
     Overlay overlay;
-    overlay.app->handleMessage(QVariantMap{{"type", "script"}, {"text", scriptOf(state.range(0), QStringLiteral("Line"))}});
+    overlay.app->handleMessage(
+        QVariantMap{{"type", "script"}, {"text", scriptOf(state.range(0), QStringLiteral("Line"))}});
     overlay.status(100);
     benchmark::DoNotOptimize(overlay.app->followTarget());
     qint64 partial = 100;

@@ -9,8 +9,9 @@
 namespace {
 QString scriptText(qsizetype length, bool cjk)
 {
-    const QString sentence = cjk ? QStringLiteral("今日は皆さんに新しい製品を紹介します。私たちの目標は、誰もが自然に話せることです。\n")
-                                 : QStringLiteral("Today we introduce a product that lets anyone speak naturally. ");
+    const QString sentence =
+        cjk ? QStringLiteral("今日は皆さんに新しい製品を紹介します。私たちの目標は、誰もが自然に話せることです。\n")
+            : QStringLiteral("Today we introduce a product that lets anyone speak naturally. ");
     QString text;
     text.reserve(length + sentence.size());
     while (text.size() < length)
@@ -38,8 +39,14 @@ void encodeSnapshot(benchmark::State &state, bool cjk)
     state.counters["textBytes"] = double(source.displayText.toUtf8().size());
 }
 
-void SnapshotEncodeLatin(benchmark::State &state) { encodeSnapshot(state, false); }
-void SnapshotEncodeCjk(benchmark::State &state) { encodeSnapshot(state, true); }
+void SnapshotEncodeLatin(benchmark::State &state)
+{
+    encodeSnapshot(state, false);
+}
+void SnapshotEncodeCjk(benchmark::State &state)
+{
+    encodeSnapshot(state, true);
+}
 } // namespace
 
 BENCHMARK(SnapshotEncodeLatin)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);

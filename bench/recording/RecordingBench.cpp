@@ -19,8 +19,7 @@
 
 namespace {
 
-struct RecordingsFolder
-{
+struct RecordingsFolder {
     explicit RecordingsFolder(int files)
         : clock(std::make_shared<FakeClock>(QDateTime(QDate(2026, 5, 1), QTime(10, 0)))),
           timers(std::make_shared<FakeTimerScheduler>(clock.get())),

@@ -49,7 +49,8 @@ struct NullHost : SherpaWorkerHost {
     void cancelTickTimer() override {}
 };
 
-template <typename T> void await(const QFuture<T> &future)
+template<typename T>
+void await(const QFuture<T> &future)
 {
     while (!future.isFinished())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -62,7 +63,8 @@ static void BM_WorkerChunkIngest(benchmark::State &state)
 {
     NullHost host;
     SherpaDecodeWorker worker(host, nullptr);
-    worker.handleMessage({{"type", "init"}, {"payload", QVariantMap{{"skipRecognizerInitializationForTesting", true}}}});
+    worker.handleMessage(
+        {{"type", "init"}, {"payload", QVariantMap{{"skipRecognizerInitializationForTesting", true}}}});
     worker.handleMessage({{"type", "start"}, {"payload", QVariantMap{}}});
     const QVariantMap chunk{{"type", "chunk"}, {"payload", QVariantMap{{"data", tonePcm(3200)}}}};
     for (auto _ : state)

@@ -144,7 +144,8 @@ void FollowTraceRecord(benchmark::State &state)
     // Full maps and rings: 64 keys of sessions, generations and sequences.
     qint64 seq = 0;
     for (; seq < 600; ++seq) {
-        trace.recordTraceEvent(TraceEvent{TeleprompterTraceStage::matchWorkerRequestSent, TraceKey{1, seq, 2, seq}, seq});
+        trace.recordTraceEvent(
+            TraceEvent{TeleprompterTraceStage::matchWorkerRequestSent, TraceKey{1, seq, 2, seq}, seq});
         trace.recordTraceEvent(
             TraceEvent{TeleprompterTraceStage::matchWorkerResponse, TraceKey{1, seq, 2, seq}, seq + 40});
     }

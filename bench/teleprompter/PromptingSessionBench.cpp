@@ -3,13 +3,13 @@
 #include "PrompterBenchSupport.h"
 
 #include "core/AsyncSupport.h"
+#include "core/Clock.h"
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/RecognizerProviders.h"
 #include "teleprompter/FollowProviders.h"
-#include "teleprompter/PrompterDisplayState.h"
-#include "core/Clock.h"
 #include "teleprompter/KeepAwakeSerializer.h"
+#include "teleprompter/PrompterDisplayState.h"
 #include "teleprompter/SentenceBoundaries.h"
 
 #include <QCoreApplication>

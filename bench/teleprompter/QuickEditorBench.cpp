@@ -15,8 +15,8 @@ QString scriptOf(qsizetype bytes)
 {
     QString text;
     for (int i = 0; text.toUtf8().size() < bytes; ++i)
-        text += QStringLiteral("Sentence %1 of the talk, with a few more words to read aloud. ").arg(i)
-            + (i % 5 == 4 ? QStringLiteral("\n") : QString());
+        text += QStringLiteral("Sentence %1 of the talk, with a few more words to read aloud. ").arg(i) +
+                (i % 5 == 4 ? QStringLiteral("\n") : QString());
     return text;
 }
 

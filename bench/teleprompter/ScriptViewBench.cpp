@@ -12,8 +12,8 @@
 #include "teleprompter/ui/ScriptViewPainter.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -123,7 +123,8 @@ void HighlightGeometryBench(benchmark::State &state)
     ScriptViewModel &model = *world.model;
     const qint64 partial = world.content.rawText.size() / 2;
     const DisplayRanges ranges = world.showFocus(partial);
-    const HighlightGeometry previous = *model.computeHighlightGeometry(world.rangesOf(world.focusAt(partial - 12)), true);
+    const HighlightGeometry previous =
+        *model.computeHighlightGeometry(world.rangesOf(world.focusAt(partial - 12)), true);
     for (auto _ : state) {
         const HighlightGeometry next = *model.computeHighlightGeometry(ranges, true);
         const HighlightGeometry mid = lerpHighlightGeometry(previous, next, highlightEase(0.4));

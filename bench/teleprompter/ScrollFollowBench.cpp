@@ -54,8 +54,7 @@ BENCHMARK_CAPTURE(ScrollFollowGlide, smooth_1000, 1000.0, ScrollFollowBehavior::
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ScrollFollowGlide, smooth_near, 0.05, ScrollFollowBehavior::smoothFollow)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(ScrollFollowGlide, fast_700, 700.0, ScrollFollowBehavior::fastCatchUp)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScrollFollowGlide, fast_700, 700.0, ScrollFollowBehavior::fastCatchUp)->Unit(benchmark::kMicrosecond);
 
 void FollowScrollRequest(benchmark::State &state)
 {

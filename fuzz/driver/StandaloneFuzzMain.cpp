@@ -31,10 +31,10 @@ int main(int argc, char **argv)
     }
     std::mt19937 rng(seed);
     // Interesting code units: ASCII, digits, punctuation, CJK, kana, surrogates, spaces.
-    const uint16_t pool[] = {'a', 'Z', '0', '9', ' ', '\n', '\r', '\t', '.', ',', ':', '-', '$', '%', '/', '\'',
-                             '(', ')', '[', ']', 0x00A0, 0x00AD, 0x3000, 0x4E00, 0x4EBA, 0x5DE5, 0x3042, 0x30AB,
-                             0x30FC, 0xFF08, 0xFF09, 0x3010, 0x3011, 0xD83D, 0xDE00, 0xDC00, 0xFEFF, 0x2028,
-                             0x0301, 0x05D0, 0x0130, 0x3007, 0x4E24};
+    const uint16_t pool[] = {'a',    'Z',    '0',    '9',    ' ',    '\n',   '\r',   '\t',   '.',    ',',    ':',
+                             '-',    '$',    '%',    '/',    '\'',   '(',    ')',    '[',    ']',    0x00A0, 0x00AD,
+                             0x3000, 0x4E00, 0x4EBA, 0x5DE5, 0x3042, 0x30AB, 0x30FC, 0xFF08, 0xFF09, 0x3010, 0x3011,
+                             0xD83D, 0xDE00, 0xDC00, 0xFEFF, 0x2028, 0x0301, 0x05D0, 0x0130, 0x3007, 0x4E24};
     std::vector<uint8_t> buffer;
     for (long run = 0; run < runs; ++run) {
         const size_t length = rng() % 256;

@@ -86,8 +86,8 @@ QFuture<void> AuthClient::restore()
                    QStringLiteral("Auth"));
     }
     if (generation == m_generation && stored) {
-        if (const auto session = authSessionFromJson(QJsonDocument::fromJson(stored->toUtf8()).object().toVariantMap(),
-                                                     nowSeconds())) {
+        if (const auto session =
+                authSessionFromJson(QJsonDocument::fromJson(stored->toUtf8()).object().toVariantMap(), nowSeconds())) {
             m_session = session;
             ++m_generation;
             scheduleRefresh(0);
@@ -131,9 +131,9 @@ void AuthClient::setSession(const AuthSession &session, AuthChangeEvent event)
 {
     m_session = session;
     ++m_generation;
-    ignoringErrors(m_store->write(QString::fromLatin1(authSessionStorageKey),
-                                  QString::fromUtf8(QJsonDocument::fromVariant(authSessionToJson(session))
-                                                        .toJson(QJsonDocument::Compact))));
+    ignoringErrors(m_store->write(
+        QString::fromLatin1(authSessionStorageKey),
+        QString::fromUtf8(QJsonDocument::fromVariant(authSessionToJson(session)).toJson(QJsonDocument::Compact))));
     scheduleRefresh(0, event == AuthChangeEvent::tokenRefreshed ? minimumRefreshIntervalMs : 0);
     emitEvent({event, session});
 }
@@ -181,8 +181,10 @@ QFuture<AuthSession> AuthClient::doRefresh()
     QVariant answer;
     std::exception_ptr failure;
     try {
-        const QFuture<QVariant> pending1 = call(methodPost, QStringLiteral("/token"), QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}},
-                               QVariantMap{{QStringLiteral("refresh_token"), m_session->refreshToken}}, std::nullopt);
+        const QFuture<QVariant> pending1 =
+            call(methodPost, QStringLiteral("/token"),
+                 QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")}},
+                 QVariantMap{{QStringLiteral("refresh_token"), m_session->refreshToken}}, std::nullopt);
         answer = co_await pending1;
     } catch (...) {
         failure = std::current_exception();
@@ -291,13 +293,13 @@ QFuture<AuthResponse> AuthClient::signUp(const QString &email, const QString &pa
     const QString verifier = generateCodeVerifier();
     const QFuture<void> stored = m_store->write(QString::fromLatin1(authCodeVerifierStorageKey), verifier);
     co_await stored;
-    const QFuture<QVariant> pending2 = call(
-        "POST", QStringLiteral("/signup"), QUrlQuery{{QStringLiteral("redirect_to"), emailRedirectTo}},
-        QVariantMap{{QStringLiteral("email"), email},
-                    {QStringLiteral("password"), password},
-                    {QStringLiteral("code_challenge"), codeChallengeS256(verifier)},
-                    {QStringLiteral("code_challenge_method"), QStringLiteral("s256")}},
-        std::nullopt);
+    const QFuture<QVariant> pending2 =
+        call("POST", QStringLiteral("/signup"), QUrlQuery{{QStringLiteral("redirect_to"), emailRedirectTo}},
+             QVariantMap{{QStringLiteral("email"), email},
+                         {QStringLiteral("password"), password},
+                         {QStringLiteral("code_challenge"), codeChallengeS256(verifier)},
+                         {QStringLiteral("code_challenge_method"), QStringLiteral("s256")}},
+             std::nullopt);
     const QVariant answer = co_await pending2;
     co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
 }
@@ -305,24 +307,23 @@ QFuture<AuthResponse> AuthClient::signUp(const QString &email, const QString &pa
 QFuture<AuthResponse> AuthClient::signInWithPassword(const QString &email, const QString &password)
 {
     auto self = shared_from_this();
-    const QFuture<QVariant> pending3 = call(methodPost, QStringLiteral("/token"),
-                                          QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("password")}},
-                                          QVariantMap{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}},
-                                          std::nullopt);
+    const QFuture<QVariant> pending3 = call(
+        methodPost, QStringLiteral("/token"), QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("password")}},
+        QVariantMap{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, std::nullopt);
     const QVariant answer = co_await pending3;
     co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
 }
 
 QFuture<AuthResponse> AuthClient::signInWithIdToken(const QString &provider, const QString &idToken,
-                                                     const std::optional<QString> &nonce)
+                                                    const std::optional<QString> &nonce)
 {
     auto self = shared_from_this();
     QVariantMap body{{QStringLiteral("provider"), provider}, {QStringLiteral("id_token"), idToken}};
     if (nonce)
         body.insert(QStringLiteral("nonce"), *nonce);
-    const QFuture<QVariant> pending4 = call(methodPost, QStringLiteral("/token"),
-                                          QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("id_token")}}, body,
-                                          std::nullopt);
+    const QFuture<QVariant> pending4 =
+        call(methodPost, QStringLiteral("/token"),
+             QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("id_token")}}, body, std::nullopt);
     const QVariant answer = co_await pending4;
     co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
 }
@@ -330,9 +331,10 @@ QFuture<AuthResponse> AuthClient::signInWithIdToken(const QString &provider, con
 QFuture<void> AuthClient::resendSignup(const QString &email, const QString &emailRedirectTo)
 {
     auto self = shared_from_this();
-    const QFuture<QVariant> pending5 = call(methodPost, QStringLiteral("/resend"), QUrlQuery{{QStringLiteral("redirect_to"), emailRedirectTo}},
-                  QVariantMap{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}},
-                  std::nullopt);
+    const QFuture<QVariant> pending5 =
+        call(methodPost, QStringLiteral("/resend"), QUrlQuery{{QStringLiteral("redirect_to"), emailRedirectTo}},
+             QVariantMap{{QStringLiteral("type"), QStringLiteral("signup")}, {QStringLiteral("email"), email}},
+             std::nullopt);
     co_await pending5;
 }
 
@@ -348,7 +350,8 @@ QFuture<void> AuthClient::signOut()
         co_return;
     std::exception_ptr failure;
     try {
-        const QFuture<QVariant> pending6 = call(methodPost, QStringLiteral("/logout"), QUrlQuery(), std::nullopt, previous->accessToken);
+        const QFuture<QVariant> pending6 =
+            call(methodPost, QStringLiteral("/logout"), QUrlQuery(), std::nullopt, previous->accessToken);
         co_await pending6;
     } catch (const AuthApiException &e) {
         const QString status = e.statusCode().value_or(QString());
@@ -378,7 +381,7 @@ QFuture<AuthUser> AuthClient::updatePassword(const QString &password)
     if (!m_session)
         throw AuthSessionMissingException();
     const QFuture<QVariant> pending8 = call(methodPut, QStringLiteral("/user"), QUrlQuery(),
-                                          QVariantMap{{QStringLiteral("password"), password}}, token);
+                                            QVariantMap{{QStringLiteral("password"), password}}, token);
     const QVariant answer = co_await pending8;
     const AuthUser user = authUserFromJson(answer.toMap());
     if (m_session && m_session->accessToken == token) {
@@ -396,9 +399,10 @@ QFuture<AuthResponse> AuthClient::exchangeCodeForSession(const QString &authCode
     const std::optional<QString> verifier = co_await m_store->read(key);
     if (!verifier)
         throw AuthException(QStringLiteral("Code verifier could not be found in local storage."));
-    const QFuture<QVariant> pending9 = call(
-        "POST", QStringLiteral("/token"), QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("pkce")}},
-        QVariantMap{{QStringLiteral("auth_code"), authCode}, {QStringLiteral("code_verifier"), *verifier}}, std::nullopt);
+    const QFuture<QVariant> pending9 =
+        call("POST", QStringLiteral("/token"), QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("pkce")}},
+             QVariantMap{{QStringLiteral("auth_code"), authCode}, {QStringLiteral("code_verifier"), *verifier}},
+             std::nullopt);
     const QVariant answer = co_await pending9;
     co_await m_store->remove(key);
     co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
@@ -428,8 +432,8 @@ QFuture<void> AuthClient::handleLink(const QUrl &link)
         }
         const QString accessToken = fragment.queryItemValue(QStringLiteral("access_token"));
         const QString refreshToken = fragment.queryItemValue(QStringLiteral("refresh_token"));
-        if (accessToken.isEmpty() || refreshToken.isEmpty()
-            || fragment.queryItemValue(QStringLiteral("type")) != QLatin1String("recovery")) {
+        if (accessToken.isEmpty() || refreshToken.isEmpty() ||
+            fragment.queryItemValue(QStringLiteral("type")) != QLatin1String("recovery")) {
             debugLogSink(QStringLiteral("[Auth] Link without sign-in data: ") + redactedLink(link));
             co_return;
         }
@@ -447,7 +451,8 @@ QFuture<void> AuthClient::handleLink(const QUrl &link)
     }
     if (failure) {
         const QString message = authExceptionMessage(failure).value_or(QStringLiteral("unexpected error"));
-        debugLogSink(QStringLiteral("[Auth] Sign-in link failed (") + redactedLink(link) + QStringLiteral("): ") + message);
+        debugLogSink(QStringLiteral("[Auth] Sign-in link failed (") + redactedLink(link) + QStringLiteral("): ") +
+                     message);
     }
 }
 

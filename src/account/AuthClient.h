@@ -28,7 +28,8 @@ inline constexpr const char *authSessionStorageKey = "oratelle-auth-session";
 inline constexpr const char *authCodeVerifierStorageKey = "oratelle-auth-code-verifier";
 inline constexpr int authRefreshMarginSeconds = 60;
 
-class AuthClient : public std::enable_shared_from_this<AuthClient> {
+class AuthClient : public std::enable_shared_from_this<AuthClient>
+{
 public:
     using EventListener = std::function<void(const AuthStateEvent &event)>;
     using ErrorListener = std::function<void(std::exception_ptr error)>;

@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QStringList>
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace {
@@ -24,15 +24,24 @@ bool containsAny(const QString &text, const QStringList &needles)
 QString authErrorCodeName(AuthErrorCode code)
 {
     switch (code) {
-    case AuthErrorCode::cancelled: return QStringLiteral("cancelled");
-    case AuthErrorCode::emailNotConfirmed: return QStringLiteral("email_not_confirmed");
-    case AuthErrorCode::userAlreadyRegistered: return QStringLiteral("user_already_registered");
-    case AuthErrorCode::invalidCredentials: return QStringLiteral("invalid_credentials");
-    case AuthErrorCode::networkError: return QStringLiteral("network_error");
-    case AuthErrorCode::rateLimited: return QStringLiteral("rate_limited");
-    case AuthErrorCode::serviceUnavailable: return QStringLiteral("service_unavailable");
-    case AuthErrorCode::authException: return QStringLiteral("auth_exception");
-    case AuthErrorCode::unknownError: return QStringLiteral("unknown_error");
+    case AuthErrorCode::cancelled:
+        return QStringLiteral("cancelled");
+    case AuthErrorCode::emailNotConfirmed:
+        return QStringLiteral("email_not_confirmed");
+    case AuthErrorCode::userAlreadyRegistered:
+        return QStringLiteral("user_already_registered");
+    case AuthErrorCode::invalidCredentials:
+        return QStringLiteral("invalid_credentials");
+    case AuthErrorCode::networkError:
+        return QStringLiteral("network_error");
+    case AuthErrorCode::rateLimited:
+        return QStringLiteral("rate_limited");
+    case AuthErrorCode::serviceUnavailable:
+        return QStringLiteral("service_unavailable");
+    case AuthErrorCode::authException:
+        return QStringLiteral("auth_exception");
+    case AuthErrorCode::unknownError:
+        return QStringLiteral("unknown_error");
     }
     return QStringLiteral("unknown_error");
 }
@@ -71,14 +80,21 @@ QString genericAuthErrorMessage()
 QString authErrorMessage(const std::exception_ptr &error, const std::optional<QString> &fallback)
 {
     switch (classifyAuthError(error)) {
-    case AuthErrorCode::emailNotConfirmed: return QCoreApplication::translate("AuthErrors", "Email not verified. Please check your inbox.");
-    case AuthErrorCode::userAlreadyRegistered: return QCoreApplication::translate("AuthErrors", "Account already exists, please sign in");
-    case AuthErrorCode::invalidCredentials: return QCoreApplication::translate("AuthErrors", "Incorrect email or password");
-    case AuthErrorCode::networkError: return QCoreApplication::translate("AuthErrors", "Network connection failed. Please try again.");
-    case AuthErrorCode::rateLimited: return QCoreApplication::translate("AuthErrors", "Too many attempts. Please wait a moment and try again.");
+    case AuthErrorCode::emailNotConfirmed:
+        return QCoreApplication::translate("AuthErrors", "Email not verified. Please check your inbox.");
+    case AuthErrorCode::userAlreadyRegistered:
+        return QCoreApplication::translate("AuthErrors", "Account already exists, please sign in");
+    case AuthErrorCode::invalidCredentials:
+        return QCoreApplication::translate("AuthErrors", "Incorrect email or password");
+    case AuthErrorCode::networkError:
+        return QCoreApplication::translate("AuthErrors", "Network connection failed. Please try again.");
+    case AuthErrorCode::rateLimited:
+        return QCoreApplication::translate("AuthErrors", "Too many attempts. Please wait a moment and try again.");
     case AuthErrorCode::serviceUnavailable:
-        return QCoreApplication::translate("AuthErrors", "Authentication service is temporarily unavailable. Please try again later.");
-    default: return fallback.value_or(genericAuthErrorMessage());
+        return QCoreApplication::translate(
+            "AuthErrors", "Authentication service is temporarily unavailable. Please try again later.");
+    default:
+        return fallback.value_or(genericAuthErrorMessage());
     }
 }
 
@@ -101,6 +117,6 @@ QString errorTypeName(const std::exception_ptr &error)
 
 void logAuthFailure(const QString &provider, const QString &action, const std::exception_ptr &error)
 {
-    debugLogSink(QStringLiteral("[LoginScreen][") + provider + QStringLiteral("][") + action + QStringLiteral("] failed: ")
-                 + errorTypeName(error) + QStringLiteral(": ") + errorText(error));
+    debugLogSink(QStringLiteral("[LoginScreen][") + provider + QStringLiteral("][") + action +
+                 QStringLiteral("] failed: ") + errorTypeName(error) + QStringLiteral(": ") + errorText(error));
 }

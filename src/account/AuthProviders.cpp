@@ -5,11 +5,12 @@
 #include "core/StateError.h"
 #include "library/IsarService.h"
 
-const Provider<std::shared_ptr<BackendClient>> backendClientProvider(
-    [](ProviderRef &) { return sharedBackendClient(); }, "backendClientProvider");
+const Provider<std::shared_ptr<BackendClient>>
+    backendClientProvider([](ProviderRef &) { return sharedBackendClient(); }, "backendClientProvider");
 
-const Provider<AuthServiceConfig> authServiceConfigProvider([](ProviderRef &) { return AuthServiceConfig::fromBuild(); },
-                                                            "authServiceConfigProvider");
+const Provider<AuthServiceConfig>
+    authServiceConfigProvider([](ProviderRef &) { return AuthServiceConfig::fromBuild(); },
+                              "authServiceConfigProvider");
 
 const Provider<std::shared_ptr<GoogleSignInClient>> googleSignInClientProvider(
     [](ProviderRef &) -> std::shared_ptr<GoogleSignInClient> {
@@ -18,7 +19,9 @@ const Provider<std::shared_ptr<GoogleSignInClient>> googleSignInClientProvider(
     "googleSignInClientProvider");
 
 const Provider<std::shared_ptr<AppleSignInClient>> appleSignInClientProvider(
-    [](ProviderRef &) -> std::shared_ptr<AppleSignInClient> { return std::make_shared<UnavailableAppleSignInClient>(); },
+    [](ProviderRef &) -> std::shared_ptr<AppleSignInClient> {
+        return std::make_shared<UnavailableAppleSignInClient>();
+    },
     "appleSignInClientProvider");
 
 const Provider<std::shared_ptr<AvatarCache>> avatarCacheProvider(
@@ -90,8 +93,8 @@ int BackendAuthStateSource::subscribe(Listener listener)
     const auto backend = m_backend();
     if (!backend)
         return 0;
-    return backend->auth().onAuthStateChange(
-        [listener](const AuthStateEvent &event) { listener(toAuthState(event)); }, filterNetworkErrors({}));
+    return backend->auth().onAuthStateChange([listener](const AuthStateEvent &event) { listener(toAuthState(event)); },
+                                             filterNetworkErrors({}));
 }
 
 void BackendAuthStateSource::unsubscribe(int id)
@@ -120,8 +123,8 @@ std::optional<AuthUser> currentUserOrNone(ProviderContainer &container)
 ProviderSubscription listenToCurrentUser(ProviderContainer &container, std::function<void()> changed)
 {
     try {
-        return container.listen(currentUserProvider,
-                                [changed](const std::optional<AuthUser> &, const std::optional<AuthUser> &) { changed(); });
+        return container.listen(currentUserProvider, [changed](const std::optional<AuthUser> &,
+                                                               const std::optional<AuthUser> &) { changed(); });
     } catch (const std::exception &) {
         return {};
     }

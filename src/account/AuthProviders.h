@@ -24,7 +24,8 @@ extern const Provider<std::shared_ptr<AvatarCache>> avatarCacheProvider;
 extern const Provider<std::shared_ptr<AuthService>> authServiceProvider;
 
 // Loading until the first event; an error (other than a network error) keeps the last event.
-class AuthStateChangesNotifier : public Notifier<AsyncValue<AuthStateEvent>> {
+class AuthStateChangesNotifier : public Notifier<AsyncValue<AuthStateEvent>>
+{
 protected:
     AsyncValue<AuthStateEvent> build() override;
 };
@@ -37,7 +38,8 @@ std::optional<AuthUser> currentUserOrNone(ProviderContainer &container);
 ProviderSubscription listenToCurrentUser(ProviderContainer &container, std::function<void()> changed);
 
 // The backend client's auth-state events as the analytics bridge reads them.
-class BackendAuthStateSource final : public AuthStateSource {
+class BackendAuthStateSource final : public AuthStateSource
+{
 public:
     explicit BackendAuthStateSource(std::function<std::shared_ptr<BackendClient>()> backend);
     std::optional<AuthState> current() const override;

@@ -48,8 +48,8 @@ AuthServiceConfig AuthServiceConfig::fromBuild()
 AuthService::AuthService(std::shared_ptr<BackendClient> backend, AuthServiceConfig config,
                          std::shared_ptr<GoogleSignInClient> google, std::shared_ptr<AppleSignInClient> apple,
                          std::shared_ptr<AvatarCache> avatars)
-    : m_backend(std::move(backend)), m_config(std::move(config)), m_google(std::move(google)), m_apple(std::move(apple)),
-      m_avatars(std::move(avatars))
+    : m_backend(std::move(backend)), m_config(std::move(config)), m_google(std::move(google)),
+      m_apple(std::move(apple)), m_avatars(std::move(avatars))
 {
     if (!m_config.makeHttpClient)
         m_config.makeHttpClient = [] { return createBackendHttpClient(); };
@@ -178,8 +178,8 @@ QFuture<void> AuthService::sendPasswordResetEmail(const QString &email)
         }
         if (failure) {
             if (i + 1 < addresses.size() && isNetworkError(failure)) {
-                debugLogSink(QStringLiteral("[Auth] recover via ") + addresses[i].host()
-                             + QStringLiteral(" failed, retrying via ") + addresses[i + 1].host());
+                debugLogSink(QStringLiteral("[Auth] recover via ") + addresses[i].host() +
+                             QStringLiteral(" failed, retrying via ") + addresses[i + 1].host());
                 continue;
             }
             break;
@@ -215,8 +215,8 @@ QFuture<void> AuthService::deleteAccountOnServer()
     HttpHeaders headers;
     if (const auto session = m_backend->auth().currentSession())
         headers.append({QByteArrayLiteral("Authorization"), "Bearer " + session->accessToken.toUtf8()});
-    const QFuture<QVariant> call =
-        m_backend->invokeFunction(QStringLiteral("delete_account"), QVariantMap{{QStringLiteral("hard_delete"), true}}, headers);
+    const QFuture<QVariant> call = m_backend->invokeFunction(
+        QStringLiteral("delete_account"), QVariantMap{{QStringLiteral("hard_delete"), true}}, headers);
     const QVariant reply = co_await call;
     if (reply.typeId() != QMetaType::QVariantMap)
         throw AuthException(QStringLiteral("删除账号失败：返回格式异常"));

@@ -31,7 +31,8 @@ struct AuthServiceConfig {
     static AuthServiceConfig fromBuild();
 };
 
-class AuthService : public std::enable_shared_from_this<AuthService> {
+class AuthService : public std::enable_shared_from_this<AuthService>
+{
 public:
     AuthService(std::shared_ptr<BackendClient> backend, AuthServiceConfig config,
                 std::shared_ptr<GoogleSignInClient> google, std::shared_ptr<AppleSignInClient> apple,

@@ -24,9 +24,10 @@ AuthException::AuthException(const char *typeName, const QString &message, std::
                              std::optional<QString> code)
     : m_message(message), m_statusCode(std::move(statusCode)), m_code(std::move(code))
 {
-    m_text = (QString::fromLatin1(typeName) + QStringLiteral("(message: ") + message + QStringLiteral(", statusCode: ")
-              + orNull(m_statusCode) + QStringLiteral(", code: ") + orNull(m_code) + QStringLiteral(")"))
-                 .toUtf8();
+    m_text =
+        (QString::fromLatin1(typeName) + QStringLiteral("(message: ") + message + QStringLiteral(", statusCode: ") +
+         orNull(m_statusCode) + QStringLiteral(", code: ") + orNull(m_code) + QStringLiteral(")"))
+            .toUtf8();
 }
 
 std::optional<QString> authExceptionMessage(const std::exception_ptr &error)

@@ -31,7 +31,8 @@ struct AuthStateEvent {
 // The auth service's failures. what() is the text form
 // "AuthException(message: ..., statusCode: ..., code: ...)", missing values as null;
 // subtypes print their own name in place of the first word.
-class AuthException : public std::exception {
+class AuthException : public std::exception
+{
 public:
     explicit AuthException(const QString &message, std::optional<QString> statusCode = std::nullopt,
                            std::optional<QString> code = std::nullopt);
@@ -53,7 +54,8 @@ private:
 };
 
 // The service answered with an error status.
-class AuthApiException : public AuthException {
+class AuthApiException : public AuthException
+{
 public:
     AuthApiException(const QString &message, const QString &statusCode, std::optional<QString> code = std::nullopt)
         : AuthException("AuthApiException", message, statusCode, std::move(code))
@@ -62,7 +64,8 @@ public:
 };
 
 // The request did not reach the service or its answer did not come back.
-class AuthRetryableFetchException : public AuthException {
+class AuthRetryableFetchException : public AuthException
+{
 public:
     explicit AuthRetryableFetchException(const QString &message)
         : AuthException("AuthRetryableFetchException", message, std::nullopt, std::nullopt)
@@ -71,7 +74,8 @@ public:
 };
 
 // An operation needs a session and there is none.
-class AuthSessionMissingException : public AuthException {
+class AuthSessionMissingException : public AuthException
+{
 public:
     AuthSessionMissingException()
         : AuthException("AuthSessionMissingException", QStringLiteral("Auth session missing!"), QStringLiteral("400"),

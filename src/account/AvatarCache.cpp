@@ -22,7 +22,8 @@ QFuture<std::optional<QString>> download(std::shared_ptr<HttpClient> client, std
     std::exception_ptr failure;
     HttpResponse response;
     try {
-        const QFuture<HttpResponse> answer = withTimeout(sendHttp(*client, request), AvatarCache::downloadTimeoutMs, *timers);
+        const QFuture<HttpResponse> answer =
+            withTimeout(sendHttp(*client, request), AvatarCache::downloadTimeoutMs, *timers);
         response = co_await answer;
     } catch (...) {
         failure = std::current_exception();
@@ -33,7 +34,8 @@ QFuture<std::optional<QString>> download(std::shared_ptr<HttpClient> client, std
         co_return std::nullopt;
     }
     if (response.statusCode != 200) {
-        debugLogSink(QStringLiteral("⚠️ [AvatarCache] Failed to download avatar: ") + QString::number(response.statusCode));
+        debugLogSink(QStringLiteral("⚠️ [AvatarCache] Failed to download avatar: ") +
+                     QString::number(response.statusCode));
         co_return std::nullopt;
     }
     QSaveFile out(file);
@@ -46,7 +48,8 @@ QFuture<std::optional<QString>> download(std::shared_ptr<HttpClient> client, std
 }
 } // namespace
 
-AvatarCache::AvatarCache(QString documentsDirectory, HttpClientFactory makeClient, std::shared_ptr<TimerScheduler> timers)
+AvatarCache::AvatarCache(QString documentsDirectory, HttpClientFactory makeClient,
+                         std::shared_ptr<TimerScheduler> timers)
     : m_documentsDirectory(std::move(documentsDirectory)),
       m_makeClient(makeClient ? std::move(makeClient) : HttpClientFactory([] { return createBackendHttpClient(); })),
       m_timers(timers ? std::move(timers) : std::make_shared<QtTimerScheduler>())
@@ -80,8 +83,8 @@ QFuture<std::optional<QString>> AvatarCache::cacheAvatar(const QString &userId, 
     // only user ids that are safe file names.
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || parsed.host().isEmpty()) {
+    if (!parsed.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        parsed.host().isEmpty()) {
         debugLogSink(errorPrefix + QStringLiteral("unsupported avatar address"));
         return readyFuture(std::optional<QString>());
     }

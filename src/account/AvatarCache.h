@@ -12,7 +12,8 @@
 
 class TimerScheduler;
 
-class AvatarCache {
+class AvatarCache
+{
 public:
     using HttpClientFactory = std::function<std::shared_ptr<HttpClient>()>;
 

@@ -16,7 +16,8 @@
 #include <stdexcept>
 
 // The backend answered a call with an error status.
-class BackendException : public std::runtime_error {
+class BackendException : public std::runtime_error
+{
 public:
     BackendException(int status, const QString &message, const QString &code = QString(),
                      const QString &details = QString(), const QString &hint = QString())
@@ -43,7 +44,8 @@ private:
 // an invalid QVariant for nothing) or the error.
 using BackendRpcCallback = std::function<void(const QVariant &result, std::exception_ptr error)>;
 
-class BackendClient {
+class BackendClient
+{
 public:
     // Without a store the session lives in memory.
     BackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient,
@@ -63,7 +65,8 @@ public:
     void rpc(const QString &function, const QVariantMap &params, BackendRpcCallback done) const;
     // Invokes an edge function with a JSON body; extra headers replace the default ones
     // of the same name. The decoded answer, or BackendException for an error status.
-    QFuture<QVariant> invokeFunction(const QString &name, const QVariantMap &body, const HttpHeaders &extraHeaders = {}) const;
+    QFuture<QVariant> invokeFunction(const QString &name, const QVariantMap &body,
+                                     const HttpHeaders &extraHeaders = {}) const;
 
     // The table's REST access at "<backend URL>/rest/v1/<table>": the query holds the filters
     // (values percent-encoded). The decoded answer, or BackendException.

@@ -1,9 +1,9 @@
 #include "account/BackendConfig.h"
 
 #include "account/QtHttpClient.h"
+#include "core/BuildConfig.h"
 #include "core/Log.h"
 #include "core/StateError.h"
-#include "core/BuildConfig.h"
 
 #include <QUrl>
 
@@ -55,7 +55,8 @@ QList<QSslCertificate> backendExtraCaCertificates()
         return {};
     const QList<QSslCertificate> certificates = QSslCertificate::fromPath(file, QSsl::Pem);
     if (certificates.isEmpty())
-        logWarning(QStringLiteral("No CA certificate could be read from ORATELLE_BACKEND_CA_FILE: ") + file, QStringLiteral("Network"));
+        logWarning(QStringLiteral("No CA certificate could be read from ORATELLE_BACKEND_CA_FILE: ") + file,
+                   QStringLiteral("Network"));
     return certificates;
 }
 

@@ -39,8 +39,8 @@ void onAnswer(const std::shared_ptr<FallbackHostClient::State> &state, const std
         if (!isLast && isNetworkError(result.error)) {
             if (isFallback)
                 state->preferFallbackUntil.reset();
-            debugLogSink(QStringLiteral("[Network] ") + host + QStringLiteral(" failed, retrying via ")
-                         + attempt->hosts[index + 1]);
+            debugLogSink(QStringLiteral("[Network] ") + host + QStringLiteral(" failed, retrying via ") +
+                         attempt->hosts[index + 1]);
             sendToHost(state, attempt, index + 1);
             return;
         }
@@ -52,8 +52,8 @@ void onAnswer(const std::shared_ptr<FallbackHostClient::State> &state, const std
     if (isFallback && !isLast && FallbackHostClient::isRetryStatus(status)) {
         state->preferFallbackUntil.reset();
         // The discarded answer's body has already been read in full by the inner client.
-        debugLogSink(QStringLiteral("[Network] ") + host + QStringLiteral(" returned ") + QString::number(status)
-                     + QStringLiteral(", retrying via ") + attempt->hosts[index + 1]);
+        debugLogSink(QStringLiteral("[Network] ") + host + QStringLiteral(" returned ") + QString::number(status) +
+                     QStringLiteral(", retrying via ") + attempt->hosts[index + 1]);
         sendToHost(state, attempt, index + 1);
         return;
     }
@@ -70,10 +70,10 @@ void onAnswer(const std::shared_ptr<FallbackHostClient::State> &state, const std
 void sendToHost(const std::shared_ptr<FallbackHostClient::State> &state, const std::shared_ptr<Attempt> &attempt,
                 int index)
 {
-    const HttpRequest copy = FallbackHostClient::copyRequestToHost(attempt->request, attempt->hosts[index], attempt->body);
-    state->innerClient->send(copy, [state, attempt, index](HttpResult result) {
-        onAnswer(state, attempt, index, std::move(result));
-    });
+    const HttpRequest copy =
+        FallbackHostClient::copyRequestToHost(attempt->request, attempt->hosts[index], attempt->body);
+    state->innerClient->send(
+        copy, [state, attempt, index](HttpResult result) { onAnswer(state, attempt, index, std::move(result)); });
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 #include <memory>
 #include <optional>
 
-class FallbackHostClient : public HttpClient {
+class FallbackHostClient : public HttpClient
+{
 public:
     using Clock = std::function<QDateTime()>;
 

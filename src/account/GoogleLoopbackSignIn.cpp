@@ -41,15 +41,16 @@ namespace {
 QByteArray page(int status, const QString &text)
 {
     const QByteArray body = "<!doctype html><html><head><meta charset=\"utf-8\"><title>Oratelle</title></head>"
-                            "<body style=\"font-family:sans-serif;margin:3em\"><p>"
-                            + text.toHtmlEscaped().toUtf8() + "</p></body></html>";
-    return "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request")
-           + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size())
-           + "\r\nConnection: close\r\n\r\n" + body;
+                            "<body style=\"font-family:sans-serif;margin:3em\"><p>" +
+                            text.toHtmlEscaped().toUtf8() + "</p></body></html>";
+    return "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Bad Request") +
+           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // Answers one request of the browser; completes the flow when it carries the outcome.
-void onBrowserRequest(const std::shared_ptr<GoogleLoopbackSignIn::Flow> &flow, QTcpSocket *socket, const QByteArray &head)
+void onBrowserRequest(const std::shared_ptr<GoogleLoopbackSignIn::Flow> &flow, QTcpSocket *socket,
+                      const QByteArray &head)
 {
     const QList<QByteArray> start = head.left(head.indexOf('\r')).split(' ');
     const QUrl target(QString::fromUtf8("http://127.0.0.1" + start.value(1)));
@@ -58,16 +59,18 @@ void onBrowserRequest(const std::shared_ptr<GoogleLoopbackSignIn::Flow> &flow, Q
         socket->write(page(status, text));
         socket->disconnectFromHost();
     };
-    if (start.value(0) != "GET" || target.path() != GoogleLoopbackSignIn::callbackPath
-        || query.queryItemValue(QStringLiteral("state")) != flow->state) {
+    if (start.value(0) != "GET" || target.path() != GoogleLoopbackSignIn::callbackPath ||
+        query.queryItemValue(QStringLiteral("state")) != flow->state) {
         reply(400, QStringLiteral("Bad request"));
         return;
     }
     const QString error = query.queryItemValue(QStringLiteral("error"));
     if (!error.isEmpty()) {
-        reply(200, QCoreApplication::translate("GoogleLoopbackSignIn", "Sign-in was canceled. You can close this page and return to Oratelle."));
+        reply(200,
+              QCoreApplication::translate("GoogleLoopbackSignIn",
+                                          "Sign-in was canceled. You can close this page and return to Oratelle."));
         flow->fail(error == QLatin1String("access_denied") ? GoogleLoopbackSignIn::canceledMessage
-                                                          : QStringLiteral("Google sign-in failed: ") + error);
+                                                           : QStringLiteral("Google sign-in failed: ") + error);
         return;
     }
     const QString code = query.queryItemValue(QStringLiteral("code"));
@@ -75,7 +78,8 @@ void onBrowserRequest(const std::shared_ptr<GoogleLoopbackSignIn::Flow> &flow, Q
         reply(400, QStringLiteral("Bad request"));
         return;
     }
-    reply(200, QCoreApplication::translate("GoogleLoopbackSignIn", "Signed in. You can close this page and return to Oratelle."));
+    reply(200, QCoreApplication::translate("GoogleLoopbackSignIn",
+                                           "Signed in. You can close this page and return to Oratelle."));
     flow->code.complete(code);
     flow->finish();
 }
@@ -95,15 +99,15 @@ QFuture<GoogleAccount> exchangeCode(QFuture<QString> codeFuture, std::shared_ptr
     client->close();
     const QJsonObject json = QJsonDocument::fromJson(response.body).object();
     if (response.statusCode != 200)
-        throw GoogleSignInException(QStringLiteral("Google sign-in failed: ")
-                                    + json.value(QStringLiteral("error")).toString(QString::number(response.statusCode)));
+        throw GoogleSignInException(QStringLiteral("Google sign-in failed: ") +
+                                    json.value(QStringLiteral("error")).toString(QString::number(response.statusCode)));
     GoogleAccount account;
     const QString idToken = json.value(QStringLiteral("id_token")).toString();
     if (!idToken.isEmpty()) {
         account.idToken = idToken;
         // The token's payload names the account; it is checked by the backend, not here.
-        const QByteArray payload = QByteArray::fromBase64(idToken.section(QLatin1Char('.'), 1, 1).toLatin1(),
-                                                          QByteArray::Base64UrlEncoding);
+        const QByteArray payload =
+            QByteArray::fromBase64(idToken.section(QLatin1Char('.'), 1, 1).toLatin1(), QByteArray::Base64UrlEncoding);
         account.email = QJsonDocument::fromJson(payload).object().value(QStringLiteral("email")).toString();
     }
     co_return account;
@@ -125,8 +129,9 @@ GoogleLoopbackSignIn::GoogleLoopbackSignIn(Config config, UrlOpener opener,
                                            std::shared_ptr<TimerScheduler> timers)
     : m_config(std::move(config)),
       m_opener(opener ? std::move(opener) : UrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); })),
-      m_makeHttpClient(makeHttpClient ? std::move(makeHttpClient)
-                                      : std::function<std::shared_ptr<HttpClient>()>([] { return createBackendHttpClient(); })),
+      m_makeHttpClient(makeHttpClient ? std::move(makeHttpClient) : std::function<std::shared_ptr<HttpClient>()>([] {
+          return createBackendHttpClient();
+      })),
       m_timers(timers ? std::move(timers) : std::make_shared<QtTimerScheduler>())
 {
 }
@@ -166,12 +171,13 @@ QFuture<GoogleAccount> GoogleLoopbackSignIn::authenticate()
     flow->state = base64Url(secureRandomBytes(16), false);
     flow->server = std::make_unique<QTcpServer>();
     if (m_clientId.isEmpty() || !flow->server->listen(QHostAddress(QHostAddress::LocalHost), 0)) {
-        flow->fail(QStringLiteral("Google sign-in failed: ")
-                   + (m_clientId.isEmpty() ? QStringLiteral("no client id") : flow->server->errorString()));
-        return failedFuture<GoogleAccount>(std::make_exception_ptr(GoogleSignInException(
-            QStringLiteral("Google sign-in is not available"))));
+        flow->fail(QStringLiteral("Google sign-in failed: ") +
+                   (m_clientId.isEmpty() ? QStringLiteral("no client id") : flow->server->errorString()));
+        return failedFuture<GoogleAccount>(
+            std::make_exception_ptr(GoogleSignInException(QStringLiteral("Google sign-in is not available"))));
     }
-    const QString redirectUri = QStringLiteral("http://127.0.0.1:%1%2").arg(flow->server->serverPort()).arg(callbackPath);
+    const QString redirectUri =
+        QStringLiteral("http://127.0.0.1:%1%2").arg(flow->server->serverPort()).arg(callbackPath);
     const QString verifier = generateCodeVerifier();
     QUrlQuery query{{QStringLiteral("client_id"), m_clientId},
                     {QStringLiteral("redirect_uri"), redirectUri},
@@ -216,7 +222,8 @@ QFuture<GoogleAccount> GoogleLoopbackSignIn::authenticate()
                    {QStringLiteral("code_verifier"), verifier}};
     if (!m_config.clientSecret.isEmpty())
         form.addQueryItem(QStringLiteral("client_secret"), m_config.clientSecret);
-    QFuture<GoogleAccount> account = exchangeCode(flow->code.future(), m_makeHttpClient(), m_config.tokenEndpoint, form);
+    QFuture<GoogleAccount> account =
+        exchangeCode(flow->code.future(), m_makeHttpClient(), m_config.tokenEndpoint, form);
     if (!m_opener(authorization))
         flow->fail(QStringLiteral("Google sign-in failed: no browser could be opened"));
     return account;

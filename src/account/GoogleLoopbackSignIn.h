@@ -16,12 +16,14 @@
 
 class TimerScheduler;
 
-class GoogleSignInException : public std::runtime_error {
+class GoogleSignInException : public std::runtime_error
+{
 public:
     explicit GoogleSignInException(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
-class GoogleLoopbackSignIn final : public GoogleSignInClient {
+class GoogleLoopbackSignIn final : public GoogleSignInClient
+{
 public:
     struct Config {
         QString clientSecret; // optional for installed apps

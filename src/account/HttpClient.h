@@ -2,8 +2,8 @@
 // The HTTP client seam of the backend: requests and responses as plain values,
 // completion by callback on the thread that sent the request.
 #include <QByteArray>
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QUrl>
 #include <exception>
 #include <functional>
@@ -40,7 +40,8 @@ struct HttpResult {
 
 using HttpCallback = std::function<void(HttpResult result)>;
 
-class HttpClient {
+class HttpClient
+{
 public:
     virtual ~HttpClient() = default;
     // Calls done exactly once, never from inside send itself.

@@ -24,8 +24,8 @@ namespace {
 
 bool keyringMissing(QKeychain::Error error)
 {
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented
-           || error == QKeychain::OtherError;
+    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
+           error == QKeychain::OtherError;
 }
 
 // Runs job. Success (or a missing entry) completes with onDone(job); without a
@@ -100,7 +100,8 @@ QFuture<void> KeychainSecretStore::write(const QString &key, const QString &valu
     job->setKey(key);
     job->setTextData(value);
     const auto state = m_state;
-    return runJob<void>(job, m_state, [](QKeychain::Job *) {}, [state, key, value] { state->memory->write(key, value); });
+    return runJob<void>(
+        job, m_state, [](QKeychain::Job *) {}, [state, key, value] { state->memory->write(key, value); });
 }
 
 QFuture<void> KeychainSecretStore::remove(const QString &key)
@@ -109,5 +110,6 @@ QFuture<void> KeychainSecretStore::remove(const QString &key)
         return m_state->memory->remove(key);
     auto *job = new QKeychain::DeletePasswordJob(m_state->service);
     job->setKey(key);
-    return runJob<void>(job, m_state, [](QKeychain::Job *) {}, [] {});
+    return runJob<void>(
+        job, m_state, [](QKeychain::Job *) {}, [] {});
 }

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-class KeychainSecretStore final : public SecretStore {
+class KeychainSecretStore final : public SecretStore
+{
 public:
     explicit KeychainSecretStore(QString service = QStringLiteral("Oratelle"));
 

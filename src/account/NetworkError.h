@@ -5,7 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
-class NetworkException : public std::runtime_error {
+class NetworkException : public std::runtime_error
+{
 public:
     enum class Kind {
         socket,         // connect, reset, refused, host lookup, time-out
@@ -13,10 +14,7 @@ public:
         tlsCertificate, // the peer's certificate did not validate
         other,          // protocol and client errors
     };
-    NetworkException(Kind kind, const QString &message)
-        : std::runtime_error(message.toStdString()), m_kind(kind)
-    {
-    }
+    NetworkException(Kind kind, const QString &message) : std::runtime_error(message.toStdString()), m_kind(kind) {}
     Kind kind() const { return m_kind; }
 
 private:

@@ -77,7 +77,8 @@ void QtHttpClient::send(const HttpRequest &request, HttpCallback done)
     for (const auto &[name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     if (request.followRedirects) {
-        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                    QNetworkRequest::NoLessSafeRedirectPolicy);
         networkRequest.setMaximumRedirectsAllowed(request.maxRedirects);
     } else {
         networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -123,8 +124,9 @@ void QtHttpClient::send(const HttpRequest &request, HttpCallback done)
             return;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (progress->timedOut) {
-            done({std::nullopt, std::make_exception_ptr(NetworkException(
-                                    NetworkException::Kind::socket, QStringLiteral("Network error: Connection timed out")))});
+            done({std::nullopt,
+                  std::make_exception_ptr(NetworkException(NetworkException::Kind::socket,
+                                                           QStringLiteral("Network error: Connection timed out")))});
             return;
         }
         if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
@@ -132,13 +134,15 @@ void QtHttpClient::send(const HttpRequest &request, HttpCallback done)
             // Qt's own texts name no network failure; say what it is so that
             // callers classifying the text form see one.
             const bool transient = kind == NetworkException::Kind::socket || kind == NetworkException::Kind::tls;
-            const QString text = transient ? QStringLiteral("Network error: ") + reply->errorString() : reply->errorString();
+            const QString text =
+                transient ? QStringLiteral("Network error: ") + reply->errorString() : reply->errorString();
             done({std::nullopt, std::make_exception_ptr(NetworkException(kind, text))});
             return;
         }
         HttpResponse response;
         response.statusCode = status.toInt();
-        response.reasonPhrase = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+        response.reasonPhrase =
+            QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append({pair.first, pair.second});
         response.body = reply->readAll();

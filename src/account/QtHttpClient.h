@@ -11,7 +11,8 @@
 
 class QNetworkAccessManager;
 
-class QtHttpClient : public HttpClient {
+class QtHttpClient : public HttpClient
+{
 public:
     // A connection that has not sent its request after connectTimeoutMs fails
     // as a socket error; once connected, a request may take as long as it needs.

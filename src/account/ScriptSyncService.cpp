@@ -20,7 +20,8 @@
 
 namespace {
 // A pulled row that cannot be applied.
-class SyncRowError : public std::runtime_error {
+class SyncRowError : public std::runtime_error
+{
 public:
     explicit SyncRowError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
@@ -71,8 +72,8 @@ namespace {
 // "yyyy-MM-ddTHH:mm:ss.zzzZ" read digit by digit; an invalid QDateTime for any other text.
 QDateTime parseCanonicalTimestamp(const QString &text)
 {
-    if (text.size() != 24 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':'
-        || text[16] != u':' || text[19] != u'.' || text[23] != u'Z')
+    if (text.size() != 24 || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
+        text[16] != u':' || text[19] != u'.' || text[23] != u'Z')
         return {};
     bool ok = true;
     const auto number = [&](int from, int length) {
@@ -186,8 +187,8 @@ QFuture<void> ScriptSyncService::pullRemoteChanges()
         const QString time = last.value(QStringLiteral("updated_at")).toString();
         const QString id = last.value(QStringLiteral("id")).toString();
         query = first;
-        query.addQueryItem(QStringLiteral("or"), QStringLiteral("(updated_at.gt.%1,and(updated_at.eq.%1,id.gt.%2))")
-                                                     .arg(time, id));
+        query.addQueryItem(QStringLiteral("or"),
+                           QStringLiteral("(updated_at.gt.%1,and(updated_at.eq.%1,id.gt.%2))").arg(time, id));
     }
 
     std::optional<QDateTime> latest;
@@ -257,7 +258,8 @@ QFuture<void> ScriptSyncService::pushLocalChanges()
         throw std::runtime_error(notSignedInError);
     for (const OraScript &script : dirty) {
         if (!script.uuid || !uuidPattern().match(*script.uuid).hasMatch()) {
-            logWarning(QStringLiteral("Skipping sync for script with invalid UUID: ") + script.uuid.value_or(QString()));
+            logWarning(QStringLiteral("Skipping sync for script with invalid UUID: ") +
+                       script.uuid.value_or(QString()));
             continue;
         }
         const QVariantMap row{
@@ -355,9 +357,9 @@ const Provider<const Clock *> syncClockProvider([](ProviderRef &) -> const Clock
 const Provider<std::shared_ptr<ScriptSyncService>> syncServiceProvider(
     [](ProviderRef &ref) {
         auto backend = ref.watch(backendClientProvider);
-        auto service = std::make_shared<ScriptSyncService>(backend, ref.watch(isarServiceProvider)->database(),
-                                                           ref.watch(sharedPreferencesProvider),
-                                                           ref.watch(syncClockProvider));
+        auto service =
+            std::make_shared<ScriptSyncService>(backend, ref.watch(isarServiceProvider)->database(),
+                                                ref.watch(sharedPreferencesProvider), ref.watch(syncClockProvider));
         // Every sign-out forgets the cursor, so the next account starts from the epoch.
         const std::weak_ptr<ScriptSyncService> weak = service;
         const int listener = backend->auth().onAuthStateChange([weak](const AuthStateEvent &event) {

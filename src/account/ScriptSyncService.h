@@ -35,7 +35,8 @@ struct SyncResult {
     bool operator==(const SyncResult &) const = default;
 };
 
-class ScriptSyncService : public std::enable_shared_from_this<ScriptSyncService> {
+class ScriptSyncService : public std::enable_shared_from_this<ScriptSyncService>
+{
 public:
     // Rows asked for per page of the pull.
     static constexpr int pullPageSize = 1000;

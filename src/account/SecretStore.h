@@ -6,7 +6,8 @@
 #include <QString>
 #include <optional>
 
-class SecretStore {
+class SecretStore
+{
 public:
     virtual ~SecretStore() = default;
     // None when nothing is stored under key.
@@ -16,7 +17,8 @@ public:
 };
 
 // Keeps the values for the life of the object (tests; a run without a keyring).
-class InMemorySecretStore final : public SecretStore {
+class InMemorySecretStore final : public SecretStore
+{
 public:
     QFuture<std::optional<QString>> read(const QString &key) override;
     QFuture<void> write(const QString &key, const QString &value) override;

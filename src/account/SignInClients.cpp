@@ -5,8 +5,8 @@
 
 QFuture<AppleIdCredential> UnavailableAppleSignInClient::requestCredential(const QStringList &, const QString &)
 {
-    return failedFuture<AppleIdCredential>(std::make_exception_ptr(
-        AppleAuthorizationException(QStringLiteral("notHandled"), QStringLiteral("Sign in with Apple is not available here"))));
+    return failedFuture<AppleIdCredential>(std::make_exception_ptr(AppleAuthorizationException(
+        QStringLiteral("notHandled"), QStringLiteral("Sign in with Apple is not available here"))));
 }
 
 QString generateRawNonce()

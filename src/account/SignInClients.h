@@ -12,7 +12,8 @@ struct GoogleAccount {
 };
 
 // Google sign-in: initialised with the server client id before each sign-in.
-class GoogleSignInClient {
+class GoogleSignInClient
+{
 public:
     virtual ~GoogleSignInClient() = default;
     virtual void initialize(const QString &serverClientId) = 0;
@@ -28,7 +29,8 @@ struct AppleIdCredential {
 };
 
 // A failure of Apple's authorisation; code "canceled" when the user closed the sheet.
-class AppleAuthorizationException : public std::runtime_error {
+class AppleAuthorizationException : public std::runtime_error
+{
 public:
     AppleAuthorizationException(const QString &code, const QString &message)
         : std::runtime_error(("AppleAuthorizationException(" + code + ", " + message + ")").toStdString()), m_code(code)
@@ -40,7 +42,8 @@ private:
     QString m_code;
 };
 
-class AppleSignInClient {
+class AppleSignInClient
+{
 public:
     virtual ~AppleSignInClient() = default;
     // Scopes "email" and "fullName"; the nonce is the SHA-256 hex of the raw nonce.
@@ -48,7 +51,8 @@ public:
 };
 
 // This platform offers no Sign in with Apple: every request fails.
-class UnavailableAppleSignInClient final : public AppleSignInClient {
+class UnavailableAppleSignInClient final : public AppleSignInClient
+{
 public:
     QFuture<AppleIdCredential> requestCredential(const QStringList &scopes, const QString &hashedNonce) override;
 };

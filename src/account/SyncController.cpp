@@ -115,7 +115,8 @@ const Provider<std::shared_ptr<SyncController>> cloudSyncControllerProvider(
     "cloudSyncControllerProvider");
 
 namespace {
-class GuiResumeSource final : public AppResumeSource {
+class GuiResumeSource final : public AppResumeSource
+{
 public:
     int onResumed(std::function<void()> onResumed) override
     {
@@ -146,12 +147,13 @@ std::shared_ptr<AppResumeSource> applicationResumeSource()
     return std::make_shared<GuiResumeSource>();
 }
 
-const Provider<std::shared_ptr<AppResumeSource>> appResumeSourceProvider(
-    [](ProviderRef &) { return applicationResumeSource(); }, "appResumeSourceProvider");
+const Provider<std::shared_ptr<AppResumeSource>>
+    appResumeSourceProvider([](ProviderRef &) { return applicationResumeSource(); }, "appResumeSourceProvider");
 
 QString syncFailureMessage(const QString &error)
 {
     if (error.contains(QLatin1String(cloudSyncUpgradeRequired)))
-        return QCoreApplication::translate("CloudSync", "This app version is too old. Upgrade to continue using cloud sync.");
+        return QCoreApplication::translate("CloudSync",
+                                           "This app version is too old. Upgrade to continue using cloud sync.");
     return QCoreApplication::translate("CloudSync", "Sync failed: ") + error;
 }

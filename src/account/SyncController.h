@@ -28,7 +28,8 @@ struct SyncRunState {
 
 extern const StateProvider<SyncRunState> syncStateProvider;
 
-class SyncController : public SyncRequester, public std::enable_shared_from_this<SyncController> {
+class SyncController : public SyncRequester, public std::enable_shared_from_this<SyncController>
+{
 public:
     // The least time between two automatic runs on resume.
     static constexpr qint64 resumeIntervalMicros = 300'000'000;
@@ -70,7 +71,8 @@ private:
 extern const Provider<std::shared_ptr<SyncController>> cloudSyncControllerProvider;
 
 // Tells when the app comes back to the foreground.
-class AppResumeSource {
+class AppResumeSource
+{
 public:
     virtual ~AppResumeSource() = default;
     // Calls onResumed on every return to the active state until the returned id is removed.

@@ -3,7 +3,8 @@
 #include "core/MonotonicClock.h"
 
 namespace {
-class SteadyAlignmentClock final : public AlignmentClock {
+class SteadyAlignmentClock final : public AlignmentClock
+{
 public:
     qint64 nowMicros() const override { return monotonicMicros(); }
 };

@@ -3,7 +3,8 @@
 // tested without depending on machine speed.
 #include <QtGlobal>
 
-class AlignmentClock {
+class AlignmentClock
+{
 public:
     virtual ~AlignmentClock() = default;
     virtual qint64 nowMicros() const = 0;

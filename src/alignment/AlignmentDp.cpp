@@ -257,8 +257,8 @@ struct AlignmentDpWorkspace::Impl {
             if (source.startUnit > occupant.startUnit)
                 return;
             // The same step from the same cell again (another alternative read alike).
-            if (occupant.chain >= 0 && nodes[size_t(occupant.chain)].previous == source.chain
-                && compareAlignmentSteps(nodes[size_t(occupant.chain)].step, step) == 0)
+            if (occupant.chain >= 0 && nodes[size_t(occupant.chain)].previous == source.chain &&
+                compareAlignmentSteps(nodes[size_t(occupant.chain)].step, step) == 0)
                 return;
         }
         const int node = appendNode(source.chain, step);
@@ -311,7 +311,9 @@ QString AlignmentBudgetExceeded::text() const
         parts << QStringLiteral("windowUnits: %1").arg(*windowUnits);
     if (tokens)
         parts << QStringLiteral("tokens: %1").arg(*tokens);
-    return QStringLiteral("Alignment DP exceeded %1us budget (%2).").arg(budgetMicros).arg(parts.join(QStringLiteral(", ")));
+    return QStringLiteral("Alignment DP exceeded %1us budget (%2).")
+        .arg(budgetMicros)
+        .arg(parts.join(QStringLiteral(", ")));
 }
 
 const char *AlignmentBudgetExceeded::what() const noexcept
@@ -345,10 +347,9 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
                                     const AlignmentClock &clock, AlignmentDpWorkspace *workspace)
 {
     const int unitCount = int(request.units.size());
-    if (request.windowStart < 0 || request.windowEnd < request.windowStart || request.windowEnd > unitCount
-        || request.budgetMicros <= 0
-        || (request.anchorUnit
-            && (*request.anchorUnit < request.windowStart || *request.anchorUnit >= request.windowEnd)))
+    if (request.windowStart < 0 || request.windowEnd < request.windowStart || request.windowEnd > unitCount ||
+        request.budgetMicros <= 0 ||
+        (request.anchorUnit && (*request.anchorUnit < request.windowStart || *request.anchorUnit >= request.windowEnd)))
         throw AlignmentArgumentError(QStringLiteral("request"),
                                      QStringLiteral("script window and tracking anchor must be within units."),
                                      describeRequest(request));

@@ -25,7 +25,8 @@ struct AlignmentDpRequest {
     qint64 budgetMicros = 50000;
 };
 
-class AlignmentBudgetExceeded : public std::exception {
+class AlignmentBudgetExceeded : public std::exception
+{
 public:
     AlignmentBudgetExceeded(qint64 budgetMicros, qint64 elapsedMicros, QString stage,
                             std::optional<int> windowUnits = std::nullopt, std::optional<int> tokens = std::nullopt,
@@ -50,7 +51,8 @@ private:
 // Reusable buffers and memoised prices for a series of runs over one unit list and
 // one pack (the hypothesis search keeps one per ledger). Prices are pure functions of
 // the two tokens, so a cache stays valid while the unit list, pack and tokens do.
-class AlignmentDpWorkspace {
+class AlignmentDpWorkspace
+{
 public:
     AlignmentDpWorkspace();
     ~AlignmentDpWorkspace();

@@ -20,8 +20,8 @@ std::unique_ptr<AlignmentEngine> createAlignmentEngine(const ScriptContent &scri
                                                        std::unique_ptr<ObservationLedger> ledger)
 {
     auto engine = std::make_unique<AlignmentEngine>();
-    engine->projection = UnitCharProjection{int(scriptContent.rawText.size()), compiledScript->units,
-                                            compiledScript->structuralSpans};
+    engine->projection =
+        UnitCharProjection{int(scriptContent.rawText.size()), compiledScript->units, compiledScript->structuralSpans};
     engine->scriptContent = scriptContent;
     engine->languagePack = languagePack;
     engine->decisionPolicy = settings.decisionPolicy;
@@ -56,8 +56,7 @@ void resetReadingState(AlignmentEngine &engine)
 }
 } // namespace
 
-void engineBeginSession(AlignmentEngine &engine, const QString &sessionId, qint64 scriptRevision,
-                        qint64 alignmentEpoch)
+void engineBeginSession(AlignmentEngine &engine, const QString &sessionId, qint64 scriptRevision, qint64 alignmentEpoch)
 {
     engine.ledger->ledgerBeginSession(sessionId, scriptRevision, alignmentEpoch);
     engine.committedUnitEnd = 0;
@@ -70,8 +69,8 @@ void engineApplyManualAnchor(AlignmentEngine &engine, qint64 charIndex)
     const qint64 c = std::clamp<qint64>(charIndex, 0, engine.totalChars());
     const QList<ScriptUnit> &units = engine.units();
     // The first unit ending after c: a unit that c falls inside stays uncommitted.
-    const auto first = std::partition_point(units.begin(), units.end(),
-                                            [c](const ScriptUnit &unit) { return unit.end <= c; });
+    const auto first =
+        std::partition_point(units.begin(), units.end(), [c](const ScriptUnit &unit) { return unit.end <= c; });
     engine.committedUnitEnd = int(first - units.begin());
     resetReadingState(engine);
     engine.focus = VisualFocusState{c, c, c, engine.totalChars()};

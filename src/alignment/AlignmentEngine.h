@@ -6,10 +6,10 @@
 #include "alignment/CommitThresholds.h"
 #include "alignment/LedgerTypes.h"
 #include "alignment/ObservationLedger.h"
+#include "alignment/VisualFocusState.h"
 #include "language/AlignmentLanguagePack.h"
 #include "language/CompiledScript.h"
 #include "language/ScriptContent.h"
-#include "alignment/VisualFocusState.h"
 
 #include <QList>
 #include <QSet>
@@ -60,7 +60,8 @@ struct AlignmentEngineSettings {
 
 inline constexpr int commitHistoryLimit = 128;
 
-class AlignmentEngine {
+class AlignmentEngine
+{
 public:
     ScriptContent scriptContent;
     std::shared_ptr<const AlignmentLanguagePack> languagePack;

@@ -4,7 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
-class AlignmentArgumentError : public std::invalid_argument {
+class AlignmentArgumentError : public std::invalid_argument
+{
 public:
     AlignmentArgumentError(QString name, QString message, QString invalidValue = QString());
 
@@ -18,7 +19,8 @@ private:
     QString m_value;
 };
 
-class AlignmentStateError : public std::logic_error {
+class AlignmentStateError : public std::logic_error
+{
 public:
     explicit AlignmentStateError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }

@@ -40,7 +40,8 @@ QString describeAlignmentPath(const AlignmentPath &path)
 }
 
 namespace {
-template <typename T> int threeWay(const T &a, const T &b)
+template<typename T>
+int threeWay(const T &a, const T &b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }

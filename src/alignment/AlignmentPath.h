@@ -11,8 +11,14 @@ QString alignmentModeName(AlignmentMode mode);
 // Declared in tie-break order: match 0, substitute 1, insert 2, skip 3.
 enum class AlignmentOp { match, substitute, insert, skip };
 QString alignmentOpName(AlignmentOp op);
-inline int alignmentOpRank(AlignmentOp op) { return static_cast<int>(op); }
-inline bool isReadOp(AlignmentOp op) { return alignmentOpRank(op) < 2; }
+inline int alignmentOpRank(AlignmentOp op)
+{
+    return static_cast<int>(op);
+}
+inline bool isReadOp(AlignmentOp op)
+{
+    return alignmentOpRank(op) < 2;
+}
 
 struct AlignmentStep {
     AlignmentOp op = AlignmentOp::match;

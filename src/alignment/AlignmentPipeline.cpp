@@ -29,8 +29,8 @@ void AlignmentPipeline::beginSession(const QString &sessionId, qint64 scriptRevi
 }
 
 AlignmentPipelineStep AlignmentPipeline::observe(const SpeechObservation &observation, qint64 receivedAtMicros,
-                                                 const std::optional<AlignmentViewport> &viewport,
-                                                 qint64 budgetMicros, const AlignmentClock &clock)
+                                                 const std::optional<AlignmentViewport> &viewport, qint64 budgetMicros,
+                                                 const AlignmentClock &clock)
 {
     if (viewport)
         engineUpdateViewport(*m_engine, *viewport);
@@ -43,7 +43,8 @@ AlignmentPipelineStep AlignmentPipeline::observe(const SpeechObservation &observ
     step.decision = decideAlignment(*m_engine, budgetMicros, observation, observationId, viewport, clock);
     const bool timeout = step.decision.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout;
     step.applied = !timeout && applyDecision(*m_engine, step.decision);
-    step.commitReason = timeout ? QStringLiteral("budget_exceeded")
-                                : step.applied ? step.decision.verdict.reason : QStringLiteral("commit_rejected");
+    step.commitReason = timeout        ? QStringLiteral("budget_exceeded")
+                        : step.applied ? step.decision.verdict.reason
+                                       : QStringLiteral("commit_rejected");
     return step;
 }

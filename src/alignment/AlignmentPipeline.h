@@ -16,7 +16,8 @@ struct AlignmentPipelineStep {
     qint64 observationId = 0;
 };
 
-class AlignmentPipeline {
+class AlignmentPipeline
+{
 public:
     // Preprocesses and compiles the script; throws the compiler's and the engine's errors.
     static std::unique_ptr<AlignmentPipeline> create(const QString &scriptText,

@@ -19,7 +19,10 @@ struct CommitVerdict {
     std::optional<int> safeEndUnit;
 
     bool isAccepted() const { return decision == CommitDecision::accepted; }
-    static CommitVerdict rejected(const QString &reason) { return CommitVerdict{CommitDecision::rejected, reason, {}, {}}; }
+    static CommitVerdict rejected(const QString &reason)
+    {
+        return CommitVerdict{CommitDecision::rejected, reason, {}, {}};
+    }
     friend bool operator==(const CommitVerdict &, const CommitVerdict &) = default;
 };
 
@@ -27,8 +30,8 @@ CommitVerdict evaluateCommit(const DecisionPolicy &policy, int committedUnitEnd,
                              const std::optional<AlignmentSearchResult> &result, bool freshEvidence, int windowEnd,
                              int windowStart, bool reanchorRules = false);
 
-int nextCommittedUnitEnd(const TrackingAdvanceCap &cap, const AlignmentPath *path, bool accepted,
-                         int committedUnitEnd, AlignmentMode mode);
+int nextCommittedUnitEnd(const TrackingAdvanceCap &cap, const AlignmentPath *path, bool accepted, int committedUnitEnd,
+                         AlignmentMode mode);
 
 qint64 unitEndCharIndex(const UnitCharProjection &projection, int unitCount);
 

@@ -6,7 +6,8 @@
 namespace {
 
 // Calls v(key, field) for every field, in key order.
-template <typename D, typename V> void visitFields(D &d, V &&v)
+template<typename D, typename V>
+void visitFields(D &d, V &&v)
 {
     v("triggerObservationId", d.triggerObservationId);
     v("evidenceObservationIds", d.evidenceObservationIds);
@@ -74,7 +75,6 @@ QVariantList intList(const QList<qint64> &values)
         list.append(QVariant::fromValue(value));
     return list;
 }
-
 
 // Any number, truncated towards zero; a non-finite or out-of-range double is refused.
 qint64 readInt(const QString &key, const QVariant &value)
@@ -211,7 +211,8 @@ struct Decoder {
 } // namespace
 
 DiagnosticDecodeError::DiagnosticDecodeError(const QString &key)
-    : std::runtime_error(QStringLiteral("diagnostic key \"%1\" holds a value of the wrong type.").arg(key).toStdString())
+    : std::runtime_error(
+          QStringLiteral("diagnostic key \"%1\" holds a value of the wrong type.").arg(key).toStdString())
 {
 }
 
@@ -262,12 +263,10 @@ AlignmentOperationCounts decodeOperationCounts(const QVariantMap &map)
     return counts;
 }
 
-AlignmentDecisionDiagnostic withReplyDurations(const AlignmentDecisionDiagnostic &diagnostic,
-                                               const std::optional<QString> &commitReason,
-                                               std::optional<qint64> queueDurationMicros,
-                                               std::optional<qint64> accountingDurationMicros,
-                                               std::optional<qint64> roundTripDurationMicros,
-                                               std::optional<bool> accepted)
+AlignmentDecisionDiagnostic
+withReplyDurations(const AlignmentDecisionDiagnostic &diagnostic, const std::optional<QString> &commitReason,
+                   std::optional<qint64> queueDurationMicros, std::optional<qint64> accountingDurationMicros,
+                   std::optional<qint64> roundTripDurationMicros, std::optional<bool> accepted)
 {
     AlignmentDecisionDiagnostic copy = diagnostic;
     if (commitReason)

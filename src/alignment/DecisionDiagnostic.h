@@ -79,7 +79,8 @@ struct AlignmentDecisionDiagnostic {
 };
 
 // A present key holding a value of the wrong type.
-class DiagnosticDecodeError : public std::runtime_error {
+class DiagnosticDecodeError : public std::runtime_error
+{
 public:
     explicit DiagnosticDecodeError(const QString &key);
 };

@@ -18,8 +18,9 @@ QString stageOf(AlignmentMode mode)
 AlignmentBudgetExceeded completed(const AlignmentBudgetExceeded &e, std::optional<int> windowUnits,
                                   std::optional<int> tokens, std::optional<int> hypothesisCount)
 {
-    return AlignmentBudgetExceeded(e.budgetMicros, e.elapsedMicros, e.stage, e.windowUnits ? e.windowUnits : windowUnits,
-                                   e.tokens ? e.tokens : tokens, hypothesisCount, e.completedCandidateWindows);
+    return AlignmentBudgetExceeded(e.budgetMicros, e.elapsedMicros, e.stage,
+                                   e.windowUnits ? e.windowUnits : windowUnits, e.tokens ? e.tokens : tokens,
+                                   hypothesisCount, e.completedCandidateWindows);
 }
 
 // Picks the first path, in order, whose end differs from best's and which is not a
@@ -35,8 +36,8 @@ std::optional<AlignmentPath> pickRunnerUp(const QList<AlignmentPath> &paths, con
 
 bool isExactPair(const AlignmentLanguagePack &pack, const ReadingToken &reading, const AlignmentToken &token)
 {
-    if (reading.value.startsWith(QLatin1String("NUMX_")) && token.key.startsWith(QLatin1String("NUM_"))
-        && QStringView(reading.value).mid(5) == QStringView(token.key).mid(4))
+    if (reading.value.startsWith(QLatin1String("NUMX_")) && token.key.startsWith(QLatin1String("NUM_")) &&
+        QStringView(reading.value).mid(5) == QStringView(token.key).mid(4))
         return true;
     return pack.substitutionCost(reading, token) == 0.0;
 }
@@ -83,8 +84,8 @@ bool areSubstitutionTwins(const AlignmentPath &a, const AlignmentPath &b)
         return false;
     const AlignmentStep &sub = longer->steps.last();
     const AlignmentStep &ins = shorter->steps.last();
-    if (sub.op != AlignmentOp::substitute || ins.op != AlignmentOp::insert || sub.unitIndex != ins.unitIndex
-        || sub.tokenStart != ins.tokenStart || sub.tokenEnd != ins.tokenEnd)
+    if (sub.op != AlignmentOp::substitute || ins.op != AlignmentOp::insert || sub.unitIndex != ins.unitIndex ||
+        sub.tokenStart != ins.tokenStart || sub.tokenEnd != ins.tokenEnd)
         return false;
     for (qsizetype i = 0; i + 1 < a.steps.size(); ++i) {
         if (compareAlignmentSteps(a.steps[i], b.steps[i]) != 0)
@@ -105,16 +106,16 @@ AlignmentSearchResult alignHypothesis(const LedgerScoringPolicy &policy, const L
         AlignmentPath best = paths.first();
         std::optional<AlignmentPath> runnerUp = pickRunnerUp(paths, best);
         const double perToken = std::max<double>(double(request.tokens.size()), 1.0);
-        if (runnerUp && areSubstitutionTwins(best, *runnerUp)
-            && runnerUp->cost / perToken - best.cost / perToken < policy.thresholds.ambiguityMargin) {
+        if (runnerUp && areSubstitutionTwins(best, *runnerUp) &&
+            runnerUp->cost / perToken - best.cost / perToken < policy.thresholds.ambiguityMargin) {
             const AlignmentPath shorter = best.endUnit < runnerUp->endUnit ? best : *runnerUp;
             const AlignmentPath longer = best.endUnit < runnerUp->endUnit ? *runnerUp : best;
             paths.removeIf([&](const AlignmentPath &p) { return p == longer || isSkipExtension(p, longer); });
             best = shorter;
             runnerUp = pickRunnerUp(paths, best);
         }
-        result.windowExhausted = request.windowEnd < request.units.size() && best.endUnit >= request.windowEnd
-                                 && !request.tokens.isEmpty();
+        result.windowExhausted =
+            request.windowEnd < request.units.size() && best.endUnit >= request.windowEnd && !request.tokens.isEmpty();
         result.best = std::move(best);
         result.runnerUp = std::move(runnerUp);
     }
@@ -135,8 +136,8 @@ double informationMassOf(ObservationLedger &ledger, const LedgerEntry &entry, co
     for (const AlignmentStep &step : result.best->steps) {
         if (!isReadOp(step.op) || step.unitIndex < minUnit)
             continue;
-        QString signature = alignmentOpName(step.op) + QLatin1Char('|') + QString::number(step.tokenStart)
-                            + QLatin1Char('|') + QString::number(step.tokenEnd);
+        QString signature = alignmentOpName(step.op) + QLatin1Char('|') + QString::number(step.tokenStart) +
+                            QLatin1Char('|') + QString::number(step.tokenEnd);
         for (int t = step.tokenStart; t < step.tokenEnd && t < tokens.size(); ++t)
             signature += QLatin1Char('|') + alignmentTokenKindName(tokens[t].kind) + QLatin1Char(':') + tokens[t].key;
         auto it = current.find(step.unitIndex);
@@ -211,11 +212,13 @@ std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, 
         const int tokenCount = int(tokens.size());
         qint64 elapsed = budget.elapsedMicros();
         if (elapsed > budget.budgetMicros)
-            throw AlignmentBudgetExceeded(budget.budgetMicros, elapsed, stage, windowUnits, tokenCount, hypothesisCount);
+            throw AlignmentBudgetExceeded(budget.budgetMicros, elapsed, stage, windowUnits, tokenCount,
+                                          hypothesisCount);
         elapsed = budget.elapsedMicros();
         const qint64 remaining = std::max<qint64>(budget.budgetMicros - elapsed, 0);
         if (remaining == 0)
-            throw AlignmentBudgetExceeded(budget.budgetMicros, elapsed, stage, windowUnits, tokenCount, hypothesisCount);
+            throw AlignmentBudgetExceeded(budget.budgetMicros, elapsed, stage, windowUnits, tokenCount,
+                                          hypothesisCount);
 
         AlignmentDpRequest request;
         request.units = script.units;
@@ -302,8 +305,8 @@ bool exactReRead(const QList<ScriptUnit> &units, const AlignmentLanguagePack &pa
     return true;
 }
 
-TrackingAnchor trackingAnchor(const QList<ScriptUnit> &units, const AlignmentLanguagePack &pack,
-                              int committedUnitEnd, int backWindowUnits, const QString &observationText)
+TrackingAnchor trackingAnchor(const QList<ScriptUnit> &units, const AlignmentLanguagePack &pack, int committedUnitEnd,
+                              int backWindowUnits, const QString &observationText)
 {
     const int c = committedUnitEnd;
     const int back = std::min(backWindowUnits, c);
@@ -350,12 +353,10 @@ std::pair<int, int> viewportUnitRange(const AlignmentViewport &viewport, const Q
     if (viewport.endCharIndex <= viewport.startCharIndex || units.isEmpty())
         return {0, 0};
     // Units are ordered and disjoint, so both ends are found by bisection.
-    const auto first = std::partition_point(units.begin(), units.end(), [&](const ScriptUnit &u) {
-        return u.end <= viewport.startCharIndex;
-    });
-    const auto afterLast = std::partition_point(units.begin(), units.end(), [&](const ScriptUnit &u) {
-        return u.start < viewport.endCharIndex;
-    });
+    const auto first = std::partition_point(units.begin(), units.end(),
+                                            [&](const ScriptUnit &u) { return u.end <= viewport.startCharIndex; });
+    const auto afterLast = std::partition_point(units.begin(), units.end(),
+                                                [&](const ScriptUnit &u) { return u.start < viewport.endCharIndex; });
     if (first == units.end() || afterLast == units.begin())
         return {0, 0};
     const int start = int(first - units.begin());
@@ -509,8 +510,8 @@ std::optional<ManualViewportResult> searchManualViewport(ObservationLedger &ledg
     bool found = false;
     for (size_t i = 1; i < records.size(); ++i) {
         const Record &r = records[i];
-        if (r.window != winner.window || r.path.startUnit != winner.path.startUnit
-            || r.path.endUnit != winner.path.endUnit) {
+        if (r.window != winner.window || r.path.startUnit != winner.path.startUnit ||
+            r.path.endUnit != winner.path.endUnit) {
             out.runnerUp = r.path;
             out.runnerUpTokenCount = r.tokenCount;
             out.runnerUpHypothesisPenalty = r.result.bestHypothesisPenalty;

@@ -54,8 +54,8 @@ bool areSubstitutionTwins(const AlignmentPath &a, const AlignmentPath &b);
 
 // Where a tracking search starts: the committed unit end, or earlier when the
 // hypothesis re-reads the last committed units.
-TrackingAnchor trackingAnchor(const QList<ScriptUnit> &units, const AlignmentLanguagePack &pack,
-                              int committedUnitEnd, int backWindowUnits, const QString &observationText);
+TrackingAnchor trackingAnchor(const QList<ScriptUnit> &units, const AlignmentLanguagePack &pack, int committedUnitEnd,
+                              int backWindowUnits, const QString &observationText);
 bool exactReRead(const QList<ScriptUnit> &units, const AlignmentLanguagePack &pack, int firstUnit, int endUnit,
                  const QList<AlignmentToken> &tokens, int tokenOffset = 0);
 

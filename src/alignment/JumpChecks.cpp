@@ -35,8 +35,8 @@ bool isNewerEvidence(const std::optional<EvidenceRef> &earlier, const std::optio
     if (!earlier || !later || *earlier == *later || earlier->kind != later->kind)
         return false;
     if (earlier->kind == EvidenceRef::Kind::rangedAudio)
-        return earlier->streamId == later->streamId && earlier->sampleRateHz == later->sampleRateHz
-               && later->sampleEnd - earlier->sampleEnd >= newerEvidenceSamples;
+        return earlier->streamId == later->streamId && earlier->sampleRateHz == later->sampleRateHz &&
+               later->sampleEnd - earlier->sampleEnd >= newerEvidenceSamples;
     return later->streamSequence > earlier->streamSequence;
 }
 
@@ -130,13 +130,14 @@ ReanchorGateResult reanchorGate(const AlignmentEngine &engine, const AlignmentSe
     const int n = engine.unitCount();
 
     if (gate.readUnits >= gate.requiredReadUnits) {
-        if (c > 0 && !engine.commitHistory.isEmpty() && engine.requiresJumpCorroboration()
-            && jumpCharDistance(engine, p.startUnit) >= veryFarJumpChars) {
+        if (c > 0 && !engine.commitHistory.isEmpty() && engine.requiresJumpCorroboration() &&
+            jumpCharDistance(engine, p.startUnit) >= veryFarJumpChars) {
             const bool eligible = gate.readUnits >= 3 && e.has_value();
             bool corroborated = false;
             for (const RecentJumpTarget &t : recent) {
-                if (sameEvidenceStream(t.evidence, e) && isNewerEvidence(t.evidence, e) && t.startUnit - 2 <= p.startUnit
-                    && p.startUnit <= t.endUnit + 2 && (p.endUnit > t.endUnit || p.endUnit >= n)) {
+                if (sameEvidenceStream(t.evidence, e) && isNewerEvidence(t.evidence, e) &&
+                    t.startUnit - 2 <= p.startUnit && p.startUnit <= t.endUnit + 2 &&
+                    (p.endUnit > t.endUnit || p.endUnit >= n)) {
                     corroborated = true;
                     break;
                 }
@@ -156,10 +157,10 @@ ReanchorGateResult reanchorGate(const AlignmentEngine &engine, const AlignmentSe
 
     // A far target with thin evidence must be confirmed by a later observation.
     const std::optional<PendingJump> &q = engine.pendingJump;
-    const bool continuity = q && sameEvidenceStream(q->evidence, e) && sharesReadUnit(q->readUnits, read)
-                            && q->startUnit - 2 <= p.startUnit && p.startUnit <= q->endUnit + 2
-                            && p.endUnit >= q->startUnit - 2 && p.endUnit >= q->endUnit - 1
-                            && p.endUnit <= q->endUnit + std::max(4, int(q->readUnits.size()) + 2);
+    const bool continuity = q && sameEvidenceStream(q->evidence, e) && sharesReadUnit(q->readUnits, read) &&
+                            q->startUnit - 2 <= p.startUnit && p.startUnit <= q->endUnit + 2 &&
+                            p.endUnit >= q->startUnit - 2 && p.endUnit >= q->endUnit - 1 &&
+                            p.endUnit <= q->endUnit + std::max(4, int(q->readUnits.size()) + 2);
     int support = 0;
     if (gate.readUnits < 3 || !e) {
         support = 0;
@@ -215,8 +216,8 @@ bool behindRegionExplainsSpeech(AlignmentEngine &engine, int from, int to, const
     if (behind->bestScore() <= jump.bestScore() + engine.decisionPolicy.thresholds.ambiguityMargin)
         return true;
     const int matchedBehind = countMatchedTokens(*behind->best);
-    return matchedBehind >= countMatchedTokens(*jump.best) && countNonMatchAhead(engine, *behind->best) == 0
-           && matchedBehind >= int(std::ceil(jump.tokenCount / 2.0)) && countNonMatchAhead(engine, *jump.best) >= 1;
+    return matchedBehind >= countMatchedTokens(*jump.best) && countNonMatchAhead(engine, *behind->best) == 0 &&
+           matchedBehind >= int(std::ceil(jump.tokenCount / 2.0)) && countNonMatchAhead(engine, *jump.best) >= 1;
 }
 
 bool unverifiedJumpHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget)
@@ -230,13 +231,13 @@ bool unverifiedJumpHold(AlignmentEngine &engine, const AlignmentSearchResult &re
 
 bool farJumpContentHold(const AlignmentEngine &engine, const AlignmentSearchResult &result)
 {
-    if (!engine.holdsStopwordOnlyJumps() || !result.best || !hasCommitHistory(engine)
-        || jumpCharDistance(engine, result.best->startUnit) < farJumpChars)
+    if (!engine.holdsStopwordOnlyJumps() || !result.best || !hasCommitHistory(engine) ||
+        jumpCharDistance(engine, result.best->startUnit) < farJumpChars)
         return false;
     const QList<ScriptUnit> &units = engine.units();
     for (const AlignmentStep &step : result.best->steps) {
-        if (step.op == AlignmentOp::match && step.unitIndex >= engine.committedUnitEnd
-            && !engine.languagePack->isStopword(units[step.unitIndex].source))
+        if (step.op == AlignmentOp::match && step.unitIndex >= engine.committedUnitEnd &&
+            !engine.languagePack->isStopword(units[step.unitIndex].source))
             return false;
     }
     return true;

@@ -57,10 +57,10 @@ struct EvidenceRef {
     enum class Kind { rangedAudio, speechEvent };
     Kind kind = Kind::rangedAudio;
     QString streamId;
-    int sampleRateHz = 0;       // ranged audio
-    qint64 sampleStart = 0;     // ranged audio
-    qint64 sampleEnd = 0;       // ranged audio
-    qint64 streamSequence = 0;  // speech event
+    int sampleRateHz = 0;      // ranged audio
+    qint64 sampleStart = 0;    // ranged audio
+    qint64 sampleEnd = 0;      // ranged audio
+    qint64 streamSequence = 0; // speech event
 
     static EvidenceRef rangedAudio(const QString &streamId, int sampleRateHz, qint64 start, qint64 end);
     static EvidenceRef speechEvent(const QString &streamId, qint64 streamSequence);

@@ -216,8 +216,8 @@ void project(AlignmentDecision &decision, Context &ctx, const CommitVerdict &v, 
 
 bool isNoAdvanceReason(const QString &reason)
 {
-    return reason == QLatin1String("cost") || reason == QLatin1String("ineligible_evidence")
-           || reason == QLatin1String("outside_domain");
+    return reason == QLatin1String("cost") || reason == QLatin1String("ineligible_evidence") ||
+           reason == QLatin1String("outside_domain");
 }
 
 AlignmentDecision manualViewportPath(Context &ctx, const ComputeBudget &budget)
@@ -301,8 +301,8 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
     qint64 reanchorDuration = 0;
 
     const QList<RecentJumpTarget> recent = recentJumpTargetsInReach(engine);
-    const bool stale = ctx.viewport && engine.lastViewport
-                       && ctx.viewport->viewportRevision < engine.lastViewport->viewportRevision;
+    const bool stale =
+        ctx.viewport && engine.lastViewport && ctx.viewport->viewportRevision < engine.lastViewport->viewportRevision;
     const bool usableViewport = ctx.viewport && !stale;
 
     std::optional<AlignmentSearchResult> judged = tracking;
@@ -333,10 +333,9 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
         reanchorDuration = ctx.clock.nowMicros() - r0;
         if (!found)
             return;
-        if (requireAcceptance
-            && !evaluateCommit(policy, c, found->result, hasFreshEvidence(engine), found->window.end,
-                               found->window.start, true)
-                    .isAccepted())
+        if (requireAcceptance && !evaluateCommit(policy, c, found->result, hasFreshEvidence(engine), found->window.end,
+                                                 found->window.start, true)
+                                      .isAccepted())
             return;
         if (gateCandidate(found->result, found->window.start, found->window.end)) {
             candidateWindowCount = found->candidateWindowCount;
@@ -373,18 +372,20 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
                 trigger = QStringLiteral("old_tail_hold");
                 carriedPending = engine.pendingJump;
             } else {
-                trigger = initial ? QStringLiteral("initial_acquisition_rejected") : QStringLiteral("tracking_rejected");
+                trigger =
+                    initial ? QStringLiteral("initial_acquisition_rejected") : QStringLiteral("tracking_rejected");
                 const int reach = std::min(engine.reanchorWindowUnits, n);
-                if (!usableViewport || (initial && ctx.viewport->endCharIndex <= unitEndCharIndex(engine.projection, reach))) {
+                if (!usableViewport ||
+                    (initial && ctx.viewport->endCharIndex <= unitEndCharIndex(engine.projection, reach))) {
                     computeBudgetCheckpoint(budget, QStringLiteral("reanchor"), ctx.end - c);
                     const int m = initial ? reach : ctx.end;
                     const qint64 r0 = ctx.clock.nowMicros();
-                    const auto forward = searchAlignment(ledger, budget, c, AlignmentMode::reanchor, m, c,
-                                                         std::nullopt, false, engine.usedEvidence);
+                    const auto forward = searchAlignment(ledger, budget, c, AlignmentMode::reanchor, m, c, std::nullopt,
+                                                         false, engine.usedEvidence);
                     reanchorDuration = ctx.clock.nowMicros() - r0;
-                    if (forward && forward->best
-                        && (!initial
-                            || evaluateCommit(policy, c, forward, hasFreshEvidence(engine), m, c, true).isAccepted()))
+                    if (forward && forward->best &&
+                        (!initial ||
+                         evaluateCommit(policy, c, forward, hasFreshEvidence(engine), m, c, true).isAccepted()))
                         gateCandidate(*forward, c, m);
                 } else {
                     viewportReanchor(initial);
@@ -500,20 +501,20 @@ AlignmentDecision decideAlignment(AlignmentEngine &engine, qint64 budgetMicros, 
 bool applyDecision(AlignmentEngine &engine, const AlignmentDecision &decision)
 {
     const ObservationLedger &ledger = *engine.ledger;
-    if (decision.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout
-        || decision.sessionId != ledger.sessionId().value_or(QString())
-        || decision.scriptRevision != ledger.scriptRevision().value_or(0)
-        || decision.alignmentEpoch != ledger.alignmentEpoch().value_or(0)
-        || decision.ledgerRevision != ledger.ledgerRevision()
-        || (decision.diagnostic.viewportRevision && engine.lastViewport
-            && engine.lastViewport->viewportRevision > *decision.diagnostic.viewportRevision))
+    if (decision.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout ||
+        decision.sessionId != ledger.sessionId().value_or(QString()) ||
+        decision.scriptRevision != ledger.scriptRevision().value_or(0) ||
+        decision.alignmentEpoch != ledger.alignmentEpoch().value_or(0) ||
+        decision.ledgerRevision != ledger.ledgerRevision() ||
+        (decision.diagnostic.viewportRevision && engine.lastViewport &&
+         engine.lastViewport->viewportRevision > *decision.diagnostic.viewportRevision))
         return false;
 
     const bool accepted = decision.verdict.isAccepted();
     if (accepted) {
         const bool reanchor = decision.diagnostic.alignmentStage == QLatin1String("reanchor");
-        if (reanchor && decision.searchResult && decision.searchResult->best
-            && decision.searchResult->best->startUnit > engine.committedUnitEnd + 1) {
+        if (reanchor && decision.searchResult && decision.searchResult->best &&
+            decision.searchResult->best->startUnit > engine.committedUnitEnd + 1) {
             engine.reanchorAnchorUnit = engine.reanchorAnchorUnit
                                             ? std::min(*engine.reanchorAnchorUnit, engine.committedUnitEnd)
                                             : engine.committedUnitEnd;

@@ -33,8 +33,8 @@ void checkIdentity(const QString &sessionId, qint64 scriptRevision, qint64 align
 
 bool hasValidSampleWindow(const SpeechObservation &observation)
 {
-    return observation.audioWindowStartSample >= 0
-           && observation.audioWindowStartSample < observation.audioWindowEndSample;
+    return observation.audioWindowStartSample >= 0 &&
+           observation.audioWindowStartSample < observation.audioWindowEndSample;
 }
 
 QString describeObservation(const SpeechObservation &observation)
@@ -77,8 +77,8 @@ EvidenceEligibility evidenceEligibilityOf(const LedgerEntry &entry)
     const bool hasRef = evidenceRefOf(entry).has_value();
     if (entry.evidenceOnly && !hasRef)
         return EvidenceEligibility::diagnosticOnly;
-    if (entry.usedIdleDecode || entry.observationOrigin == SpeechObservationOrigin::idle
-        || (entry.hasSpeechActivitySignal && !entry.speechActive))
+    if (entry.usedIdleDecode || entry.observationOrigin == SpeechObservationOrigin::idle ||
+        (entry.hasSpeechActivitySignal && !entry.speechActive))
         return EvidenceEligibility::liveOnly;
     if (!hasRef)
         return EvidenceEligibility::liveOnly;
@@ -140,8 +140,8 @@ LedgerSnapshot ObservationLedger::ingestObservation(const SpeechObservation &obs
     const bool ranged = capability == AcousticEvidenceCapability::rangedAudio;
     const int sampleRate = observation.sampleRateHz.value_or(defaultSampleRateHz);
 
-    bool newStream = !m_streamSource || *m_streamSource != observation.source || !m_streamCapability
-                     || *m_streamCapability != capability;
+    bool newStream = !m_streamSource || *m_streamSource != observation.source || !m_streamCapability ||
+                     *m_streamCapability != capability;
     if (!newStream && ranged && m_streamSampleRateHz != sampleRate)
         newStream = true;
     if (!newStream && ranged && m_lastSampleEnd && observation.audioWindowEndSample < *m_lastSampleEnd)
@@ -150,8 +150,8 @@ LedgerSnapshot ObservationLedger::ingestObservation(const SpeechObservation &obs
         beginAcousticStream(observation, capability);
 
     // Admission.
-    if (!m_streamState.sessionId || !m_streamState.scriptRevision || !m_streamState.alignmentEpoch
-        || !m_streamState.currentStream)
+    if (!m_streamState.sessionId || !m_streamState.scriptRevision || !m_streamState.alignmentEpoch ||
+        !m_streamState.currentStream)
         throw AlignmentStateError(beginBeforeAdmit);
     checkNotNegative("receivedAtMainMonotonicMicros", receivedAtMainMonotonicMicros);
     m_streamState.observationCounter += 1;
@@ -181,9 +181,9 @@ LedgerSnapshot ObservationLedger::ingestObservation(const SpeechObservation &obs
     entry.observationOrigin = observation.observationOrigin;
     entry.evidenceOnly = observation.evidenceOnly;
     entry.hypotheses.reserve(1 + observation.alternates.size() + observation.recognizedPhrases.size());
-    entry.hypotheses.append(SpeechHypothesis{
-        observation.text, SpeechHypothesisKind::primary, 0,
-        observation.hasConfidence ? std::optional<double>(observation.confidence) : std::nullopt});
+    entry.hypotheses.append(
+        SpeechHypothesis{observation.text, SpeechHypothesisKind::primary, 0,
+                         observation.hasConfidence ? std::optional<double>(observation.confidence) : std::nullopt});
     for (int i = 0; i < observation.alternates.size(); ++i)
         entry.hypotheses.append(SpeechHypothesis{observation.alternates[i], SpeechHypothesisKind::alternate, i, {}});
     for (int i = 0; i < observation.recognizedPhrases.size(); ++i)
@@ -257,8 +257,7 @@ void ObservationLedger::clearPerObservationState()
     m_evidenceMap.clear();
 }
 
-void ObservationLedger::beginAcousticStream(const SpeechObservation &observation,
-                                            AcousticEvidenceCapability capability)
+void ObservationLedger::beginAcousticStream(const SpeechObservation &observation, AcousticEvidenceCapability capability)
 {
     const bool ranged = capability == AcousticEvidenceCapability::rangedAudio;
     const int sampleRate = observation.sampleRateHz.value_or(defaultSampleRateHz);
@@ -293,8 +292,8 @@ void ObservationLedger::checkWindowIdentity(const LedgerEntry &entry) const
 {
     if (!m_window.sessionId)
         return;
-    if (entry.sessionId != *m_window.sessionId || entry.scriptRevision != m_window.scriptRevision
-        || entry.alignmentEpoch != m_window.alignmentEpoch)
+    if (entry.sessionId != *m_window.sessionId || entry.scriptRevision != m_window.scriptRevision ||
+        entry.alignmentEpoch != m_window.alignmentEpoch)
         throw AlignmentArgumentError(QStringLiteral("batch"),
                                      QStringLiteral("observation identity does not match the active ledger epoch."),
                                      describeLedgerEntry(entry));
@@ -311,9 +310,10 @@ void ObservationLedger::appendToWindow(const LedgerEntry &entry, bool hardFinal)
     checkWindowIdentity(entry);
     for (const LedgerEntry &retained : m_window.entries) {
         if (retained.observationId == entry.observationId)
-            throw AlignmentArgumentError(QStringLiteral("observationId"),
-                                         QStringLiteral("observationId must be unique within the retained ledger window."),
-                                         QString::number(entry.observationId));
+            throw AlignmentArgumentError(
+                QStringLiteral("observationId"),
+                QStringLiteral("observationId must be unique within the retained ledger window."),
+                QString::number(entry.observationId));
     }
     m_window.entries.append(entry);
     while (m_window.entries.size() > ledgerWindowCapacity)

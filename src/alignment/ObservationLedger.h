@@ -28,7 +28,8 @@ AcousticEvidenceCapability evidenceCapabilityOf(const SpeechObservation &observa
 std::optional<EvidenceRef> evidenceRefOf(const LedgerEntry &entry);
 EvidenceEligibility evidenceEligibilityOf(const LedgerEntry &entry);
 
-class ObservationLedger {
+class ObservationLedger
+{
 public:
     ObservationLedger() = default;
 

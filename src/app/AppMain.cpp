@@ -4,27 +4,27 @@
 #include "account/BackendClient.h"
 #include "account/NetworkError.h"
 #include "account/SyncController.h"
-#include "app/ui/HomePage.h"
-#include "core/analytics/AnalyticsService.h"
-#include "core/analytics/AuthAnalyticsBridge.h"
-#include "app/ui/MainApp.h"
-#include "app/ui/SettingsScreenParts.h"
+#include "app/DatabaseStartupStep.h"
 #include "app/PostStartup.h"
 #include "app/PromptingSessionAnalytics.h"
 #include "app/StartupMarks.h"
-#include "app/StartupSteps.h"
-#include "app/review/ReviewPromptService.h"
-#include "core/Clock.h"
 #include "app/StartupOutputRequest.h"
+#include "app/StartupSteps.h"
 #include "app/UiScriptHook.h"
-#include "core/ui/Navigator.h"
+#include "app/review/ReviewPromptService.h"
+#include "app/ui/HomePage.h"
+#include "app/ui/MainApp.h"
+#include "app/ui/SettingsScreenParts.h"
+#include "core/Clock.h"
 #include "core/CrashCapture.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
-#include "app/DatabaseStartupStep.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/analytics/AuthAnalyticsBridge.h"
+#include "core/ui/Navigator.h"
 #include "library/IsarService.h"
 #include "output/PrompterOutputMainChannel.h"
 #include "output/PrompterOutputScreenLink.h"
@@ -34,9 +34,9 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -77,7 +77,8 @@ void shutDownApp()
     if (QMainWindow *window = appWindow())
         delete window->centralWidget();
     std::shared_ptr<RecognizerDisposeChain> disposals;
-    if (ProviderContainer *container = rootContainer().get(); container && container->exists(recognizerDisposeChainProvider))
+    if (ProviderContainer *container = rootContainer().get();
+        container && container->exists(recognizerDisposeChainProvider))
         disposals = container->read(recognizerDisposeChainProvider);
     rootContainer().reset();
     // Disposing the recogniser (and ending its decode worker process) is asynchronous: the
@@ -111,21 +112,24 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
     // now, before any prompter screen registers its own endpoint.
     processPrompterOutputMainChannel(&engineMessenger);
     std::vector<ProviderOverride> overrides{sharedPreferencesProvider.overrideWithValue(preferences),
-                                      engineMessengerProvider.overrideWithValue(&engineMessenger),
-                                      countCreatedScriptsForReview(), authStateSourceFromBackendClient(),
-                                      promptingSessionAnalyticsOverride(), screenPrompterOutputOverride(),
-                                      prompterSettingsScreenOverride(),
-                                      syncControllerProvider.overrideWith([](ProviderRef &ref) {
-                                          return std::static_pointer_cast<SyncRequester>(
-                                              ref.watch(cloudSyncControllerProvider));
-                                      })};
+                                            engineMessengerProvider.overrideWithValue(&engineMessenger),
+                                            countCreatedScriptsForReview(),
+                                            authStateSourceFromBackendClient(),
+                                            promptingSessionAnalyticsOverride(),
+                                            screenPrompterOutputOverride(),
+                                            prompterSettingsScreenOverride(),
+                                            syncControllerProvider.overrideWith([](ProviderRef &ref) {
+                                                return std::static_pointer_cast<SyncRequester>(
+                                                    ref.watch(cloudSyncControllerProvider));
+                                            })};
     overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
     rootContainer() = std::make_unique<ProviderContainer>(std::move(overrides));
     ProviderContainer &container = *rootContainer();
 
     static QtTimerScheduler timers;
     auto *app = new MainApp(
-        container, [] { return defaultStartupSteps(appDatabaseStartupStep()); }, [&container] { return buildHomeForPlatform(container); },
+        container, [] { return defaultStartupSteps(appDatabaseStartupStep()); },
+        [&container] { return buildHomeForPlatform(container); },
         [&container](StartupRun *run) {
             try {
                 runPostStartup(run, container, timers, analyticsFor(container));
@@ -133,8 +137,7 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
                 // Without an analytics service the app simply runs without analytics.
             }
         });
-    app->gate()->setRecoveryOffer(
-        damagedDatabaseRecovery(isarServiceInstance(), [] { return appClock().now(); }));
+    app->gate()->setRecoveryOffer(damagedDatabaseRecovery(isarServiceInstance(), [] { return appClock().now(); }));
     window.setCentralWidget(app);
     appWindow() = &window;
     // Static destruction comes after the application object is gone: too late for a database,

@@ -1,9 +1,9 @@
 #include "app/DatabaseStartupStep.h"
 
 #include "app/AppMain.h"
+#include "core/Log.h"
 #include "core/Providers.h"
 #include "core/SharedPreferencesProvider.h"
-#include "core/Log.h"
 #include "library/DamagedDatabase.h"
 #include "library/IsarService.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The entry the foreground-task service calls in an execution context of its
 // own. The app keeps no background task: its handler does nothing.
-class ForegroundTaskHandler {
+class ForegroundTaskHandler
+{
 public:
     virtual ~ForegroundTaskHandler() = default;
     virtual void onStart() {}

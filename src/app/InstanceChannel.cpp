@@ -36,8 +36,8 @@ bool InstanceServer::listen()
 QString defaultInstanceName()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QStringLiteral("oratelle-")
-           + QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    return QStringLiteral("oratelle-") +
+           QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
 bool sendInstanceNotice(const QString &name, const QString &kind, const QString &value, int timeoutMs)

@@ -8,7 +8,8 @@
 #include <QString>
 #include <memory>
 
-class InstanceServer : public QObject {
+class InstanceServer : public QObject
+{
     Q_OBJECT
 public:
     explicit InstanceServer(QString name, QObject *parent = nullptr);

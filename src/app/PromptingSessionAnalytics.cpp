@@ -24,8 +24,8 @@ QString orUnknown(const QString &text)
 
 bool countsAsBackground(AppLifecycleState state)
 {
-    return state == AppLifecycleState::paused || state == AppLifecycleState::hidden
-           || state == AppLifecycleState::detached;
+    return state == AppLifecycleState::paused || state == AppLifecycleState::hidden ||
+           state == AppLifecycleState::detached;
 }
 } // namespace
 
@@ -70,15 +70,15 @@ PromptingSessionAnalytics::PromptingSessionAnalytics(ProviderContainer &containe
     // The services are held, not looked up later: an exit may end its session after the app's
     // container is gone (a quit while the prompter closes).
     if (!m_environment.captureEvent)
-        m_environment.captureEvent = [service = container.read(analyticsServiceProvider)](
-                                         const QString &name, const QVariantMap &properties) {
-            service->captureEvent(name, properties);
-        };
+        m_environment.captureEvent =
+            [service = container.read(analyticsServiceProvider)](const QString &name, const QVariantMap &properties) {
+                service->captureEvent(name, properties);
+            };
     if (!m_environment.recordSessionForReview)
-        m_environment.recordSessionForReview = [review = container.read(reviewPromptServiceProvider)](
-                                                   const QString &reason, qint64 active, bool voice) {
-            review->recordSessionForReview(reason, active, voice);
-        };
+        m_environment.recordSessionForReview =
+            [review = container.read(reviewPromptServiceProvider)](const QString &reason, qint64 active, bool voice) {
+                review->recordSessionForReview(reason, active, voice);
+            };
     if (!m_environment.newSessionId)
         m_environment.newSessionId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
 }
@@ -88,13 +88,11 @@ void PromptingSessionAnalytics::startSessionAnalytics(PrompterSessionAnalyticsSc
     std::optional<PrompterSessionAnalytics> &slot = screen.sessionAnalytics();
     if (slot)
         return;
-    const bool withVoiceFollow =
-        m_container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
+    const bool withVoiceFollow = m_container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
     const VideoRecordingStatus recording = m_container.read(videoRecordingProvider).status;
-    const bool withRecording = recording == VideoRecordingStatus::preparing
-                               || recording == VideoRecordingStatus::recording
-                               || recording == VideoRecordingStatus::paused
-                               || recording == VideoRecordingStatus::saving;
+    const bool withRecording = recording == VideoRecordingStatus::preparing ||
+                               recording == VideoRecordingStatus::recording ||
+                               recording == VideoRecordingStatus::paused || recording == VideoRecordingStatus::saving;
 
     PrompterSessionAnalytics session;
     session.analyticsSessionId = m_environment.newSessionId();
@@ -128,8 +126,8 @@ void PromptingSessionAnalytics::updateSessionForegroundState(PrompterSessionAnal
     std::optional<PrompterSessionAnalytics> &session = screen.sessionAnalytics();
     if (!session || !screen.isScreenMounted())
         return;
-    const bool background = countsAsBackground(state.value_or(screen.appLifecycleState()))
-                            && !m_container.read(prompterBusyFlagProvider);
+    const bool background =
+        countsAsBackground(state.value_or(screen.appLifecycleState())) && !m_container.read(prompterBusyFlagProvider);
     const QDateTime now = m_clock.now();
     if (background) {
         if (!session->backgroundStartedAt) {
@@ -186,9 +184,8 @@ QFuture<void> PromptingSessionAnalytics::trackSessionEnd(PrompterSessionAnalytic
     counters = {};
     try {
         m_environment.captureEvent(QStringLiteral("tp_session_end"), properties);
-        m_environment.recordSessionForReview(endReason,
-                                             properties.value(QStringLiteral("active_duration_seconds")).toLongLong(),
-                                             usedVoiceFollow);
+        m_environment.recordSessionForReview(
+            endReason, properties.value(QStringLiteral("active_duration_seconds")).toLongLong(), usedVoiceFollow);
     } catch (...) {
         return failedFuture<void>(std::current_exception());
     }

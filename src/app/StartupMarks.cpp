@@ -17,7 +17,8 @@ void printMark(const char *name)
 }
 
 // Fires once on the first paint of the watched widget.
-class FirstPaintWatcher : public QObject {
+class FirstPaintWatcher : public QObject
+{
 public:
     FirstPaintWatcher(QWidget *widget, const char *name, bool quitAfter)
         : QObject(widget), m_name(name), m_quitAfter(quitAfter)

@@ -49,7 +49,8 @@ bool openNewestScript(ProviderContainer &container, QWidget *home, StartupOutput
     const QList<ScriptSummary> *scripts = state.isLoading() ? nullptr : state.valueOrNull();
     if (!scripts || scripts->isEmpty())
         return false;
-    const std::optional<OraScript> script = container.read(scriptRepositoryProvider)->findActiveScript(scripts->first().id);
+    const std::optional<OraScript> script =
+        container.read(scriptRepositoryProvider)->findActiveScript(scripts->first().id);
     if (!script)
         return true;
     HomeActions(container).startPrompter(home, *script);

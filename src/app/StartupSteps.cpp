@@ -2,8 +2,8 @@
 
 #include "account/BackendClient.h"
 #include "account/BackendConfig.h"
-#include "account/KeychainSecretStore.h"
 #include "account/FallbackHostClient.h"
+#include "account/KeychainSecretStore.h"
 #include "core/LinkService.h"
 #include "teleprompter/ScreenSaverKeepAwake.h"
 
@@ -56,7 +56,8 @@ void runFrom(std::shared_ptr<QList<StartupStep>> steps, qsizetype index, Startup
 
 StartupStep keepAwakeOffStep()
 {
-    return syncStep(QStringLiteral("keepAwakeOff"), [] { releaseKeepAwake(); }, true);
+    return syncStep(
+        QStringLiteral("keepAwakeOff"), [] { releaseKeepAwake(); }, true);
 }
 
 StartupStep validateBackendUrlStep()

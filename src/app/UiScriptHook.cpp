@@ -9,7 +9,8 @@
 #include <QTimer>
 
 namespace {
-class HomePaintWatcher : public QObject {
+class HomePaintWatcher : public QObject
+{
 public:
     HomePaintWatcher(QWidget *home, std::function<void()> callback) : QObject(home), m_callback(std::move(callback))
     {

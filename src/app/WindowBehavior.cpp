@@ -39,7 +39,9 @@ MenuCommandHandlers windowMenuCommands(ProviderContainer &container, BinaryMesse
     handlers.onMinimizeWindow = [messenger] { sendDesktopWindowCommand(messenger, QStringLiteral("minimize")); };
     handlers.onZoomWindow = [messenger] { sendDesktopWindowCommand(messenger, QStringLiteral("zoom")); };
     handlers.onCloseWindow = [messenger] { sendDesktopWindowCommand(messenger, QStringLiteral("close")); };
-    handlers.onToggleAlwaysOnTop = [&container] { container.notifier(settingsProvider)->toggleMainWindowAlwaysOnTop(); };
+    handlers.onToggleAlwaysOnTop = [&container] {
+        container.notifier(settingsProvider)->toggleMainWindowAlwaysOnTop();
+    };
     handlers.onToggleTopStrip = [&container, messenger, owner] { toggleTopStripPreset(container, messenger, owner); };
     handlers.onToggleOutputClickThrough = [&container] { toggleOutputClickThrough(container); };
     return handlers;

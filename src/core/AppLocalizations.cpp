@@ -59,8 +59,8 @@ LocaleParts partsOf(const QLocale &locale)
 
 bool supported(const LocaleParts &parts)
 {
-    return parts.language == QLatin1String("en") || parts.language == QLatin1String("ja")
-        || parts.language == QLatin1String("zh");
+    return parts.language == QLatin1String("en") || parts.language == QLatin1String("ja") ||
+           parts.language == QLatin1String("zh");
 }
 
 const AppLocalizations &lookup(const LocaleParts &parts)

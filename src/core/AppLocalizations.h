@@ -102,8 +102,7 @@ const AppLocalizations &lookupAppLocalizations(const QLocale &locale);
 QLocale resolveAppLocale(const std::optional<QLocale> &explicitLocale, const QStringList &preferredLanguages);
 
 // The instance for a `language` setting value on this system.
-const AppLocalizations &appLocalizationsForSetting(const QString &appLanguage,
-                                                   const QStringList &preferredLanguages);
+const AppLocalizations &appLocalizationsForSetting(const QString &appLanguage, const QStringList &preferredLanguages);
 
 // Attaches the UI language to a window (or any object tree), installs its translator into the
 // application and tells the tree's widgets with QEvent::LanguageChange when it changed.

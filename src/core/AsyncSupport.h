@@ -47,7 +47,6 @@ public:
     explicit TimeoutError(int ms) : SpeechError(QStringLiteral("timed out after %1 ms").arg(ms)) {}
 };
 
-
 namespace async_detail {
 template<class T>
 struct PromiseBase {
@@ -236,9 +235,8 @@ template<class T>
 QFuture<T> withTimeout(QFuture<T> future, int ms, TimerScheduler &timers)
 {
     Completer<T> completer;
-    std::shared_ptr<Timer> timer = timers.singleShot(ms, [completer, ms]() mutable {
-        completer.completeError(std::make_exception_ptr(TimeoutError(ms)));
-    });
+    std::shared_ptr<Timer> timer = timers.singleShot(
+        ms, [completer, ms]() mutable { completer.completeError(std::make_exception_ptr(TimeoutError(ms))); });
     whenFinished(future, [completer, timer](QFuture<T> finished) mutable {
         timer->cancel();
         try {

@@ -41,8 +41,7 @@ public:
     T valueOr(const T &fallback) const { return m_value.value_or(fallback); }
     QString errorText() const { return m_error.value_or(QString()); }
 
-    bool operator==(const AsyncValue &other) const
-        requires std::equality_comparable<T>
+    bool operator==(const AsyncValue &other) const requires std::equality_comparable<T>
     {
         return m_loading == other.m_loading && m_error == other.m_error && m_value == other.m_value;
     }

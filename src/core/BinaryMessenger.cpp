@@ -82,7 +82,8 @@ bool MessageHub::postToHandler(quint64 senderId, const QString &channel, const Q
             continue;
         // Posting under the lock: the endpoint cannot be destroyed in between, and Qt drops
         // events of an object destroyed before they run.
-        QMetaObject::invokeMethod(endpoint, [endpoint, work] { work(endpoint); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            endpoint, [endpoint, work] { work(endpoint); }, Qt::QueuedConnection);
         return true;
     }
     return false;
@@ -96,7 +97,8 @@ bool MessageHub::postTo(quint64 id, const std::function<void(BinaryMessenger *)>
     BinaryMessenger *endpoint = m_endpoints.value(id);
     if (!endpoint)
         return false;
-    QMetaObject::invokeMethod(endpoint, [endpoint, work] { work(endpoint); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        endpoint, [endpoint, work] { work(endpoint); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -137,9 +139,10 @@ void BinaryMessenger::route(const QString &target, const QString &channel, const
         });
     };
     BinaryReply reply = [state](const std::optional<QByteArray> &answer) { state->answer(answer); };
-    const bool posted = hub->postToHandler(senderId, channel, target, [channel, message, reply](BinaryMessenger *endpoint) {
-        endpoint->deliver(channel, message, reply);
-    });
+    const bool posted =
+        hub->postToHandler(senderId, channel, target, [channel, message, reply](BinaryMessenger *endpoint) {
+            endpoint->deliver(channel, message, reply);
+        });
     if (!posted)
         state->answer(std::nullopt);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A method-channel call as a future: success gives the value; an error reply fails with
 // PlatformChannelError; a channel or method nobody handles fails with MissingChannelHandlerError.
-#include "core/MethodChannel.h"
 #include "core/AsyncSupport.h"
+#include "core/MethodChannel.h"
 
 #include <QFuture>
 #include <QVariant>

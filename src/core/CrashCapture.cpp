@@ -5,12 +5,12 @@
 
 #include <QEvent>
 #include <QMutex>
-#include <QSysInfo>
 #include <QStringList>
+#include <QSysInfo>
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <memory>
@@ -103,8 +103,8 @@ QString demangledFrame(const char *symbol)
                                                       std::free);
     if (status != 0 || !demangled)
         return text;
-    return QString::fromLocal8Bit(symbol, int(open - symbol)) + QLatin1Char('(') + QString::fromUtf8(demangled.get())
-        + QString::fromLocal8Bit(plus);
+    return QString::fromLocal8Bit(symbol, int(open - symbol)) + QLatin1Char('(') + QString::fromUtf8(demangled.get()) +
+           QString::fromLocal8Bit(plus);
 }
 } // namespace
 
@@ -138,8 +138,8 @@ void reportCrash(const QString &error, const QString &stack, const QString &kind
 {
     if (isFilteredNetworkError(error))
         return;
-    logError(formatCrashBlock(kind, error, stack, appClock().now(), crashPlatformText()), QStringLiteral("CrashHandler"),
-             error);
+    logError(formatCrashBlock(kind, error, stack, appClock().now(), crashPlatformText()),
+             QStringLiteral("CrashHandler"), error);
 }
 
 QString exceptionText(std::exception_ptr error)
@@ -169,7 +169,7 @@ bool runReportingErrors(const std::function<void()> &work, const QString &where,
         throw;
     } catch (...) {
         const QString text = where.isEmpty() ? exceptionText(std::current_exception())
-                                              : where + QStringLiteral(": ") + exceptionText(std::current_exception());
+                                             : where + QStringLiteral(": ") + exceptionText(std::current_exception());
         if (kind == kFrameworkErrorKind)
             handleFrameworkError(text, currentStackTrace(1));
         else
@@ -198,8 +198,8 @@ QString currentStackTrace(int skipFrames)
     QStringList lines;
     // Frame 0 is this function.
     for (int i = 1 + qMax(0, skipFrames); i < count; ++i)
-        lines << QStringLiteral("#%1 ").arg(i - 1 - qMax(0, skipFrames)) + (symbols ? demangledFrame(symbols.get()[i])
-                                                                                   : QStringLiteral("?"));
+        lines << QStringLiteral("#%1 ").arg(i - 1 - qMax(0, skipFrames)) +
+                     (symbols ? demangledFrame(symbols.get()[i]) : QStringLiteral("?"));
     return lines.join(QLatin1Char('\n'));
 }
 

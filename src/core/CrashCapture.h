@@ -36,7 +36,8 @@ QString exceptionText(std::exception_ptr error);
 // as a PlatformError whose error text is "<where>: <exception text>".
 void reportEscapedException(std::exception_ptr error, const QString &where);
 // Runs work, reporting (not rethrowing) anything it throws. Returns whether it completed.
-bool runReportingErrors(const std::function<void()> &work, const QString &where, const QString &kind = kPlatformErrorKind);
+bool runReportingErrors(const std::function<void()> &work, const QString &where,
+                        const QString &kind = kPlatformErrorKind);
 
 // The transient-network-error test; the app installs isNetworkError. Must be thread-safe.
 void setCrashNetworkErrorFilter(std::function<bool(const QString &errorText)> isNetworkError);

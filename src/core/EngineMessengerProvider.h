@@ -4,5 +4,5 @@
 #include "core/BinaryMessenger.h"
 #include "core/Providers.h"
 
-inline const Provider<BinaryMessenger *> engineMessengerProvider(
-    [](ProviderRef &) -> BinaryMessenger * { return nullptr; }, "engineMessengerProvider");
+inline const Provider<BinaryMessenger *>
+engineMessengerProvider([](ProviderRef &) -> BinaryMessenger * { return nullptr; }, "engineMessengerProvider");

@@ -51,7 +51,10 @@ public:
     bool framesEnabled() const { return m_framesEnabled; }
 
     // Where exceptions escaping frame callbacks go; without one they are reported as crashes.
-    void setErrorReporter(std::function<void(std::exception_ptr error)> reporter) { m_errorReporter = std::move(reporter); }
+    void setErrorReporter(std::function<void(std::exception_ptr error)> reporter)
+    {
+        m_errorReporter = std::move(reporter);
+    }
 
     // Runs one frame. Callbacks added during the frame wait for the next one.
     void handleFrame(qint64 frameTimeMicros);

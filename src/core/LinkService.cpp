@@ -1,7 +1,7 @@
 #include "core/LinkService.h"
 
-#include "core/StateError.h"
 #include "core/Log.h"
+#include "core/StateError.h"
 
 #include <QCoreApplication>
 
@@ -35,8 +35,8 @@ std::optional<QUrl> linkFromArguments(const QStringList &arguments)
             continue;
         const QUrl url(argument, QUrl::StrictMode);
         const QString scheme = url.scheme();
-        if (url.isValid() && scheme.size() > 1 && scheme != QLatin1String("file") && scheme != QLatin1String("http")
-            && scheme != QLatin1String("https"))
+        if (url.isValid() && scheme.size() > 1 && scheme != QLatin1String("file") && scheme != QLatin1String("http") &&
+            scheme != QLatin1String("https"))
             return url;
     }
     return std::nullopt;
@@ -57,9 +57,8 @@ void initLinkService(LinkService &service)
     QObject::connect(source, &DeepLinkSource::linkReceived, source, [](const QUrl &link) {
         debugLogSink(prefix + QStringLiteral("New") + QStringLiteral(" link received: ") + redactedLink(link));
     });
-    QObject::connect(source, &DeepLinkSource::streamError, source, [](const QString &error) {
-        debugLogSink(prefix + QStringLiteral("Stream error: ") + error);
-    });
+    QObject::connect(source, &DeepLinkSource::streamError, source,
+                     [](const QString &error) { debugLogSink(prefix + QStringLiteral("Stream error: ") + error); });
     service.setListening();
     debugLogSink(prefix + QStringLiteral("Initialized and listening."));
 }

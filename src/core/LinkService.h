@@ -9,7 +9,8 @@
 
 // Where links come from. The default reads the launching link from the
 // command line; later links arrive through receiveLink.
-class DeepLinkSource : public QObject {
+class DeepLinkSource : public QObject
+{
     Q_OBJECT
 public:
     // Throws when the platform cannot tell.
@@ -22,7 +23,8 @@ signals:
     void streamError(const QString &error);
 };
 
-class LinkService {
+class LinkService
+{
 public:
     explicit LinkService(DeepLinkSource *source);
     static LinkService &instance();

@@ -42,14 +42,14 @@ QString LocalTimestamp::toIsoString() const
     const qint64 micros = m_micros - millis * 1000;
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime);
     const qint64 fraction = local.time().msec() * 1000 + micros;
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('.')
-           + QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(fraction, 6, 10, QLatin1Char('0'));
 }
 
 std::optional<LocalTimestamp> LocalTimestamp::fromIsoString(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d{1,6}))?(Z|[+-]\\d{2}:\\d{2})?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2})(?:\\.(\\d{1,6}))?(Z|[+-]\\d{2}:\\d{2})?$"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

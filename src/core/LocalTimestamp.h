@@ -6,7 +6,8 @@
 #include <compare>
 #include <optional>
 
-class LocalTimestamp {
+class LocalTimestamp
+{
 public:
     LocalTimestamp() = default;
 

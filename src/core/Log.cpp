@@ -4,8 +4,8 @@
 
 #include <QLoggingCategory>
 #include <atomic>
-#include <memory>
 #include <cstdio>
+#include <memory>
 
 namespace {
 std::atomic<bool> logPrinting{true};

@@ -47,8 +47,8 @@ QString MethodResult::toString() const
 
 bool MethodResult::operator==(const MethodResult &other) const
 {
-    return m_kind == other.m_kind && m_value == other.m_value && m_code == other.m_code
-        && m_message == other.m_message && m_details == other.m_details;
+    return m_kind == other.m_kind && m_value == other.m_value && m_code == other.m_code &&
+           m_message == other.m_message && m_details == other.m_details;
 }
 
 std::optional<QByteArray> MethodResult::encode() const
@@ -87,7 +87,8 @@ MethodChannel::MethodChannel(const QString &name, BinaryMessenger *messenger, co
 
 QByteArray MethodChannel::encodeCall(const MethodCall &call)
 {
-    return encodeMessage(QVariantMap{{QStringLiteral("method"), call.method}, {QStringLiteral("args"), call.arguments}});
+    return encodeMessage(
+        QVariantMap{{QStringLiteral("method"), call.method}, {QStringLiteral("args"), call.arguments}});
 }
 
 std::optional<MethodCall> MethodChannel::decodeCall(const QByteArray &bytes)
@@ -132,7 +133,8 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
     m_messenger->setMessageHandler(m_name, [handler, channelName](const QByteArray &message, BinaryReply reply) {
         const std::optional<MethodCall> call = decodeCall(message);
         if (!call) {
-            reply(MethodResult::error(QStringLiteral("invalid_message"), QStringLiteral("The message is not a method call"))
+            reply(MethodResult::error(QStringLiteral("invalid_message"),
+                                      QStringLiteral("The message is not a method call"))
                       .encode());
             return;
         }
@@ -140,7 +142,8 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
         try {
             handler(*call, respond);
         } catch (const std::exception &error) {
-            logWarning(QStringLiteral("%1 %2 failed: %3").arg(channelName, call->method, QString::fromUtf8(error.what())));
+            logWarning(
+                QStringLiteral("%1 %2 failed: %3").arg(channelName, call->method, QString::fromUtf8(error.what())));
             respond(MethodResult::error(QStringLiteral("error"), QString::fromUtf8(error.what())));
         }
     });

@@ -7,4 +7,5 @@ PackageInfo buildPackageInfo()
     return {QString::fromUtf8(buildconfig::appVersion), QString::fromUtf8(buildconfig::buildNumber)};
 }
 
-const Provider<PackageInfo> packageInfoProvider([](ProviderRef &) { return buildPackageInfo(); }, "packageInfoProvider");
+const Provider<PackageInfo> packageInfoProvider([](ProviderRef &) { return buildPackageInfo(); },
+                                                "packageInfoProvider");

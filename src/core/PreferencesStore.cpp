@@ -35,7 +35,7 @@ PreferencesStore::PreferencesStore(const QString &path) : m_path(path)
     QFile::rename(path, aside);
     m_loadError = QStringLiteral("Unreadable preferences moved to %1: %2")
                       .arg(aside, parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
-                                                                                : parseError.errorString());
+                                                                               : parseError.errorString());
 }
 
 QString PreferencesStore::defaultPath()

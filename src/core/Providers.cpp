@@ -93,8 +93,8 @@ void ProviderContainer::addDependency(NodeBase &dependent, NodeBase &dependency)
 {
     if (dependency.building)
         throw std::logic_error(("Circular dependency on provider " + dependency.provider.name()).toStdString());
-    if (std::find(dependent.dependencies.begin(), dependent.dependencies.end(), &dependency)
-        == dependent.dependencies.end()) {
+    if (std::find(dependent.dependencies.begin(), dependent.dependencies.end(), &dependency) ==
+        dependent.dependencies.end()) {
         dependent.dependencies.push_back(&dependency);
         dependency.dependents.push_back(&dependent);
     }
@@ -171,8 +171,9 @@ void ProviderContainer::bringUpToDate(NodeBase &node)
     for (NodeBase *dependency : dependencies)
         bringUpToDate(*dependency);
     node.dirty = false;
-    const bool needed = std::exchange(node.forceRebuild, false)
-        || std::any_of(dependencies.begin(), dependencies.end(), [](NodeBase *d) { return d->changedInPass; });
+    const bool needed =
+        std::exchange(node.forceRebuild, false) ||
+        std::any_of(dependencies.begin(), dependencies.end(), [](NodeBase *d) { return d->changedInPass; });
     if (!needed || !disposeForRebuild(node))
         return;
     const bool hadValue = node.hasValue();

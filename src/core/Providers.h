@@ -48,9 +48,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -59,9 +59,12 @@ class QThread;
 class ProviderContainer;
 class ProviderRef;
 class ProviderBase;
-template<class T> class Notifier;
-template<class N> class NotifierProviderTag;
-template<class N, class T> class NotifierNode;
+template<class T>
+class Notifier;
+template<class N>
+class NotifierProviderTag;
+template<class N, class T>
+class NotifierNode;
 
 namespace providers_detail {
 template<class T, class = void>
@@ -141,7 +144,7 @@ public:
 protected:
     friend class ProviderContainer;
     virtual std::unique_ptr<providers_detail::NodeBase> createNode(ProviderContainer &container,
-                                                                    const std::any *override) const = 0;
+                                                                   const std::any *override) const = 0;
 
 private:
     QString m_name;
@@ -252,11 +255,10 @@ public:
     std::shared_ptr<N> notifier(const NotifierProviderTag<N> &provider);
 
     template<class P>
-    ProviderSubscription listen(const P &provider,
-                                std::function<void(const typename P::ValueType &previous,
-                                                   const typename P::ValueType &next)>
-                                    listener,
-                                bool fireImmediately = false)
+    ProviderSubscription
+    listen(const P &provider,
+           std::function<void(const typename P::ValueType &previous, const typename P::ValueType &next)> listener,
+           bool fireImmediately = false)
     {
         using T = typename P::ValueType;
         auto &node = valueNode<P>(provider);
@@ -265,9 +267,8 @@ public:
         if (fireImmediately)
             listener(*node.value, *node.value);
         auto *nodePtr = &node;
-        return ProviderSubscription(m_alive, [nodePtr, id] {
-            static_cast<providers_detail::ValueNode<T> *>(nodePtr)->listeners.erase(id);
-        });
+        return ProviderSubscription(
+            m_alive, [nodePtr, id] { static_cast<providers_detail::ValueNode<T> *>(nodePtr)->listeners.erase(id); });
     }
 
     // Disposes the provider's value; it is created again on the next read, or right away when
@@ -330,7 +331,7 @@ public:
 
 protected:
     std::unique_ptr<providers_detail::NodeBase> createNode(ProviderContainer &container,
-                                                            const std::any *override) const override;
+                                                           const std::any *override) const override;
 
 private:
     Create m_create;
@@ -389,7 +390,8 @@ template<class N, class T>
 class NotifierNode final : public providers_detail::ValueNode<T>
 {
 public:
-    NotifierNode(ProviderContainer &container, const ProviderBase &provider, std::function<std::shared_ptr<N>()> factory)
+    NotifierNode(ProviderContainer &container, const ProviderBase &provider,
+                 std::function<std::shared_ptr<N>()> factory)
         : providers_detail::ValueNode<T>(container, provider), m_factory(std::move(factory))
     {
     }
@@ -432,8 +434,7 @@ public:
     using ValueType = typename N::StateType;
     using Factory = std::function<std::shared_ptr<N>()>;
 
-    explicit NotifierProvider(const char *name = nullptr)
-        : NotifierProvider([] { return std::make_shared<N>(); }, name)
+    explicit NotifierProvider(const char *name = nullptr) : NotifierProvider([] { return std::make_shared<N>(); }, name)
     {
     }
     explicit NotifierProvider(Factory factory, const char *name = nullptr)
@@ -445,7 +446,7 @@ public:
 
 protected:
     std::unique_ptr<providers_detail::NodeBase> createNode(ProviderContainer &container,
-                                                            const std::any *override) const override
+                                                           const std::any *override) const override
     {
         Factory factory = override ? std::any_cast<Factory>(*override) : m_factory;
         return std::make_unique<NotifierNode<N, ValueType>>(container, *this, std::move(factory));
@@ -482,9 +483,8 @@ public:
     }
     ProviderOverride overrideWithValue(T value) const
     {
-        return this->overrideWith([value] {
-            return std::make_shared<StateController<T>>([value](ProviderRef &) { return value; });
-        });
+        return this->overrideWith(
+            [value] { return std::make_shared<StateController<T>>([value](ProviderRef &) { return value; }); });
     }
 };
 
@@ -591,7 +591,7 @@ private:
 
 template<class T>
 std::unique_ptr<providers_detail::NodeBase> Provider<T>::createNode(ProviderContainer &container,
-                                                                     const std::any *override) const
+                                                                    const std::any *override) const
 {
     Create create = override ? std::any_cast<Create>(*override) : m_create;
     return std::make_unique<providers_detail::ComputedNode<T>>(container, *this, std::move(create));
@@ -628,6 +628,5 @@ std::shared_ptr<N> ProviderRef::notifier(const NotifierProviderTag<N> &provider)
 template<class P, class F>
 void ProviderRef::listen(const P &provider, F &&listener, bool fireImmediately)
 {
-    m_node.ownSubscriptions.push_back(
-        m_node.container.listen(provider, std::forward<F>(listener), fireImmediately));
+    m_node.ownSubscriptions.push_back(m_node.container.listen(provider, std::forward<F>(listener), fireImmediately));
 }

@@ -4,7 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
-class StateError : public std::runtime_error {
+class StateError : public std::runtime_error
+{
 public:
     explicit StateError(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromStdString(what()); }

@@ -9,8 +9,7 @@ namespace {
 class QtTimer final : public Timer
 {
 public:
-    QtTimer(int intervalMs, bool periodic, std::function<void()> callback)
-        : m_timer(new QTimer)
+    QtTimer(int intervalMs, bool periodic, std::function<void()> callback) : m_timer(new QTimer)
     {
         m_timer->setSingleShot(!periodic);
         m_timer->setInterval(qMax(0, intervalMs));

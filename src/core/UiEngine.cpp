@@ -73,9 +73,8 @@ UiEngine *uiEngineOf(const QWidget *widget)
 }
 
 UiEngine::UiEngine(const QString &name, Options options)
-    : m_name(name),
-      m_messenger(std::make_unique<BinaryMessenger>(uniqueEndpointName(name),
-                                                    options.hub ? *options.hub : MessageHub::instance())),
+    : m_name(name), m_messenger(std::make_unique<BinaryMessenger>(uniqueEndpointName(name),
+                                                                  options.hub ? *options.hub : MessageHub::instance())),
       m_frames(std::make_shared<FrameScheduler>())
 {
     if (options.driveFrames)
@@ -186,8 +185,8 @@ void UiEngine::handleLifecycleState(UiEngineLifecycleState state)
 
 bool UiEngine::isFramePumpOff() const
 {
-    return !m_frames->framesEnabled()
-           && (m_lifecycle == UiEngineLifecycleState::hidden || m_lifecycle == UiEngineLifecycleState::paused);
+    return !m_frames->framesEnabled() &&
+           (m_lifecycle == UiEngineLifecycleState::hidden || m_lifecycle == UiEngineLifecycleState::paused);
 }
 
 void UiEngine::setUncaughtErrorHandler(std::function<void(std::exception_ptr)> handler)

@@ -29,8 +29,8 @@ QString DesktopUrlLauncher::defaultHandlerFor(const QString &scheme)
     if (xdgMime.isEmpty())
         return QString();
     QProcess process;
-    process.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                            QStringLiteral("x-scheme-handler/") + scheme});
+    process.start(xdgMime,
+                  {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
     if (!process.waitForFinished(3000)) {
         process.kill();
         process.waitForFinished(1000);

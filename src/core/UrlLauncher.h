@@ -7,7 +7,8 @@
 #include <QUrl>
 #include <memory>
 
-class UrlLauncher {
+class UrlLauncher
+{
 public:
     virtual ~UrlLauncher() = default;
     // Whether an application is there to open the address.
@@ -16,7 +17,8 @@ public:
     virtual bool launch(const QUrl &url) = 0;
 };
 
-class DesktopUrlLauncher final : public UrlLauncher {
+class DesktopUrlLauncher final : public UrlLauncher
+{
 public:
     bool canLaunch(const QUrl &url) override;
     bool launch(const QUrl &url) override;

@@ -1,7 +1,7 @@
 #include "core/VariantValues.h"
 
-#include <QVariantHash>
 #include <QStringList>
+#include <QVariantHash>
 #include <stdexcept>
 
 namespace {

@@ -50,8 +50,8 @@ const QHash<QString, QString> &digitAliasTable()
 
 bool isPunctuationCharacter(char16_t c)
 {
-    static const QString set = QString::fromUtf16(
-        u"，。！？；：、“”‘’（）【】《》、,.!?;:()\"[]{}<>/-_=+~`|@#$%^&*…—–·〈〉「」『』〔〕〖〗");
+    static const QString set =
+        QString::fromUtf16(u"，。！？；：、“”‘’（）【】《》、,.!?;:()\"[]{}<>/-_=+~`|@#$%^&*…—–·〈〉「」『』〔〕〖〗");
     return set.contains(QChar(c));
 }
 
@@ -174,10 +174,10 @@ QString describeScriptUnit(const ScriptUnit &unit)
             values << token.value;
         readings << QLatin1Char('[') + values.join(QStringLiteral(", ")) + QLatin1Char(']');
     }
-    return QStringLiteral("ScriptUnit(index: ") + QString::number(unit.index) + QStringLiteral(", source: ")
-        + unit.source + QStringLiteral(", start: ") + QString::number(unit.start) + QStringLiteral(", end: ")
-        + QString::number(unit.end) + QStringLiteral(", alternatives: [") + readings.join(QStringLiteral(", "))
-        + QStringLiteral("], weight: ") + QString::number(unit.weight) + QLatin1Char(')');
+    return QStringLiteral("ScriptUnit(index: ") + QString::number(unit.index) + QStringLiteral(", source: ") +
+           unit.source + QStringLiteral(", start: ") + QString::number(unit.start) + QStringLiteral(", end: ") +
+           QString::number(unit.end) + QStringLiteral(", alternatives: [") + readings.join(QStringLiteral(", ")) +
+           QStringLiteral("], weight: ") + QString::number(unit.weight) + QLatin1Char(')');
 }
 
 QString describeStructuralSpan(const StructuralSpan &span)
@@ -248,7 +248,8 @@ void AlignmentLanguagePack::collectUnitReadings(const QString &word, int start, 
         QList<qsizetype> codePointStarts;
         for (qsizetype i = 0; i < word.size(); ++i) {
             codePointStarts.append(i);
-            if (isHighSurrogate(word.at(i).unicode()) && i + 1 < word.size() && isLowSurrogate(word.at(i + 1).unicode()))
+            if (isHighSurrogate(word.at(i).unicode()) && i + 1 < word.size() &&
+                isLowSurrogate(word.at(i + 1).unicode()))
                 ++i;
         }
         if (codePointStarts.size() < 2)
@@ -261,8 +262,8 @@ void AlignmentLanguagePack::collectUnitReadings(const QString &word, int start, 
     }
     if (isPunctuationOnly(word))
         return;
-    pending.append(UnitDraft{word, start, end, {Reading{ReadingToken{word, AlignmentTokenKind::text, std::nullopt}}},
-                             isNumericToken(word)});
+    pending.append(UnitDraft{
+        word, start, end, {Reading{ReadingToken{word, AlignmentTokenKind::text, std::nullopt}}}, isNumericToken(word)});
 }
 
 double AlignmentLanguagePack::informationWeight(bool isNumeric, const QString &text, int count) const
@@ -299,8 +300,8 @@ double AlignmentLanguagePack::substitutionCost(const ReadingToken &reading, cons
         return c.unrelatedSubstitutionCost;
     }
     if (reading.value == heard.key) {
-        if (!c.enableHomophonePenalty || reading.kind == AlignmentTokenKind::number || !reading.sourceText
-            || !heard.surface || orthographicFold(*reading.sourceText) == orthographicFold(*heard.surface))
+        if (!c.enableHomophonePenalty || reading.kind == AlignmentTokenKind::number || !reading.sourceText ||
+            !heard.surface || orthographicFold(*reading.sourceText) == orthographicFold(*heard.surface))
             return c.exactMatchCost;
         return c.homophoneOrthographyPenalty;
     }

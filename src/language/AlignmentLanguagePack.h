@@ -13,7 +13,8 @@
 
 inline constexpr int maxReadingTokens = 16;
 
-class AlignmentLanguagePack {
+class AlignmentLanguagePack
+{
 public:
     explicit AlignmentLanguagePack(AlignmentCostConfig costConfig = {});
     virtual ~AlignmentLanguagePack();

@@ -174,7 +174,8 @@ QList<AlignmentToken> tokenizeChinese(const QString &text, const PhoneticTokeniz
         const char16_t c = text.at(i).unicode();
         if (isCurrencySign(c) && i + 1 < n && isAsciiDigit(text.at(i + 1).unicode())) {
             const QString sign = c == u'￥' ? QStringLiteral("¥") : QString(QChar(c));
-            tokens.append(AlignmentToken{QStringLiteral("SYM_CUR_") + sign, AlignmentTokenKind::number, QString(QChar(c))});
+            tokens.append(
+                AlignmentToken{QStringLiteral("SYM_CUR_") + sign, AlignmentTokenKind::number, QString(QChar(c))});
             ++i;
             continue;
         }
@@ -295,8 +296,8 @@ std::optional<QList<Reading>> chineseSpecialReadings(const QString &w)
             alternatives.append(numberPinyinTokens(percent ? QStringLiteral("百分之") + spoken : spoken + name));
         if (!sign.isEmpty())
             alternatives.append(concat(recognisedReadingTokens(number), pinyinReadingTokens(names.value(0))));
-        if (sign.isEmpty() && suffix.isEmpty() && !number.contains(QLatin1Char(',')) && number.size() >= 2
-            && isAsciiDigitsOnly(number))
+        if (sign.isEmpty() && suffix.isEmpty() && !number.contains(QLatin1Char(',')) && number.size() >= 2 &&
+            isAsciiDigitsOnly(number))
             alternatives.insert(1, numberPinyinTokens(digitsToChineseNumerals(number)));
         return alternatives;
     }
@@ -393,7 +394,8 @@ std::pair<QStringView, QStringView> splitSyllableView(QStringView syllable)
     return {syllable.left(length), syllable.mid(length)};
 }
 
-template <size_t N> bool isNearPair(QStringView a, QStringView b, const AsciiPair (&pairs)[N])
+template<size_t N>
+bool isNearPair(QStringView a, QStringView b, const AsciiPair (&pairs)[N])
 {
     if (a == b)
         return false;
@@ -472,8 +474,8 @@ Reading ChineseLanguagePack::primaryReading(const QString &word) const
 
 double ChineseLanguagePack::substitutionCost(const ReadingToken &reading, const AlignmentToken &heard) const
 {
-    if (reading.kind == AlignmentTokenKind::number && reading.value == QLatin1String("er")
-        && heard.key == QLatin1String("liang"))
+    if (reading.kind == AlignmentTokenKind::number && reading.value == QLatin1String("er") &&
+        heard.key == QLatin1String("liang"))
         return costConfig().exactMatchCost;
     return AlignmentLanguagePack::substitutionCost(reading, heard);
 }

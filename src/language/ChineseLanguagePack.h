@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-class ChineseLanguagePack : public AlignmentLanguagePack {
+class ChineseLanguagePack : public AlignmentLanguagePack
+{
 public:
     explicit ChineseLanguagePack(AlignmentCostConfig costConfig = {},
                                  const PhoneticTokenizer &tokenizer = PhoneticTokenizer::shared());
@@ -37,7 +38,8 @@ private:
     const PhoneticTokenizer &m_tokenizer;
 };
 
-QList<AlignmentToken> tokenizeChinese(const QString &text, const PhoneticTokenizer &tokenizer = PhoneticTokenizer::shared());
+QList<AlignmentToken> tokenizeChinese(const QString &text,
+                                      const PhoneticTokenizer &tokenizer = PhoneticTokenizer::shared());
 QList<Reading> chineseReadingsFor(const QString &word);
 Reading chinesePrimaryReading(const QString &word);
 std::optional<QList<Reading>> chineseSpecialReadings(const QString &word);

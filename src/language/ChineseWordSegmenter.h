@@ -11,7 +11,8 @@
 
 QSet<QString> chineseSegmenterWords();
 
-class ChineseWordSegmenter {
+class ChineseWordSegmenter
+{
 public:
     // The word source may throw; initialisation then leaves the segmenter not ready.
     explicit ChineseWordSegmenter(std::function<QSet<QString>()> wordSource = chineseSegmenterWords);

@@ -81,7 +81,8 @@ std::shared_ptr<const ReadingIndex> buildReadingIndex(const QList<ScriptUnit> &u
     // Sort and drop repeats: the index fields of a hand-built list need not ascend.
     for (auto it = index->unitsByValue.begin(); it != index->unitsByValue.end(); ++it) {
         QList<int> &list = it.value();
-        if (!std::is_sorted(list.cbegin(), list.cend()) || std::adjacent_find(list.cbegin(), list.cend()) != list.cend()) {
+        if (!std::is_sorted(list.cbegin(), list.cend()) ||
+            std::adjacent_find(list.cbegin(), list.cend()) != list.cend()) {
             std::sort(list.begin(), list.end());
             list.erase(std::unique(list.begin(), list.end()), list.end());
         }
@@ -92,11 +93,9 @@ std::shared_ptr<const ReadingIndex> buildReadingIndex(const QList<ScriptUnit> &u
 CompiledScript::CompiledScript(QList<ScriptUnit> units_, QList<StructuralSpan> structuralSpans_,
                                QList<ScriptLineRange> lineRanges_, QList<SpeakerTurnRange> speakerTurnRanges_,
                                std::shared_ptr<const ReadingIndex> readingIndex_)
-    : units(std::move(units_)),
-      structuralSpans(std::move(structuralSpans_)),
+    : units(std::move(units_)), structuralSpans(std::move(structuralSpans_)),
       readingIndex(readingIndex_ ? std::move(readingIndex_) : buildReadingIndex(units)),
-      lineRanges(std::move(lineRanges_)),
-      speakerTurnRanges(std::move(speakerTurnRanges_))
+      lineRanges(std::move(lineRanges_)), speakerTurnRanges(std::move(speakerTurnRanges_))
 {
 }
 

@@ -4,7 +4,8 @@ QJsonArray structuralSpansToJson(const QList<StructuralSpan> &spans)
 {
     QJsonArray array;
     for (const StructuralSpan &span : spans)
-        array.append(QJsonObject{{"start", span.start}, {"end", span.end}, {"kind", structuralSpanKindName(span.kind)}});
+        array.append(
+            QJsonObject{{"start", span.start}, {"end", span.end}, {"kind", structuralSpanKindName(span.kind)}});
     return array;
 }
 

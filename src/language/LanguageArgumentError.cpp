@@ -16,9 +16,7 @@ std::string describe(const QString &name, const QString &message, const QString 
 } // namespace
 
 LanguageArgumentError::LanguageArgumentError(const QString &name, const QString &message, const QString &invalidValue)
-    : std::invalid_argument(describe(name, message, invalidValue)),
-      m_name(name),
-      m_message(message),
+    : std::invalid_argument(describe(name, message, invalidValue)), m_name(name), m_message(message),
       m_invalidValue(invalidValue)
 {
 }

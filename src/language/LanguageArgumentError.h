@@ -4,7 +4,8 @@
 #include <QString>
 #include <stdexcept>
 
-class LanguageArgumentError : public std::invalid_argument {
+class LanguageArgumentError : public std::invalid_argument
+{
 public:
     LanguageArgumentError(const QString &name, const QString &message, const QString &invalidValue);
 

@@ -3,7 +3,8 @@
 // write nothing (the app log decides).
 #include <QString>
 
-class LeveledLogger {
+class LeveledLogger
+{
 public:
     explicit LeveledLogger(QString tag) : m_tag(std::move(tag)) {}
     void debug(const QString &message) const;

@@ -11,16 +11,16 @@ constexpr std::int64_t kMaxNumber = 999'999'999'999LL;
 
 const QStringList &onesWords()
 {
-    static const QStringList words{"zero",    "one",     "two",       "three",    "four",
-                                   "five",    "six",     "seven",     "eight",    "nine",
-                                   "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                   "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+    static const QStringList words{"zero",     "one",     "two",     "three",     "four",     "five",    "six",
+                                   "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+                                   "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
     return words;
 }
 
 const QStringList &tensWords()
 {
-    static const QStringList words{"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+    static const QStringList words{"",      "",      "twenty",  "thirty", "forty",
+                                   "fifty", "sixty", "seventy", "eighty", "ninety"};
     return words;
 }
 
@@ -356,7 +356,8 @@ QString spellChineseBelowTenThousand(int n, bool useLiang)
 {
     QString result;
     bool pendingZero = false;
-    const std::pair<int, QChar> places[] = {{1000, QChar(u'千')}, {100, QChar(u'百')}, {10, QChar(u'十')}, {1, QChar()}};
+    const std::pair<int, QChar> places[] = {
+        {1000, QChar(u'千')}, {100, QChar(u'百')}, {10, QChar(u'十')}, {1, QChar()}};
     for (const auto &[place, unit] : places) {
         const int d = (n / place) % 10;
         if (d != 0) {

@@ -15,8 +15,7 @@ bool isLatinWordUnit(char16_t c)
 
 bool isTokenPunctuation(char16_t c)
 {
-    static const QString set =
-        QString::fromUtf16(u"，。！？；：、“”‘’（）【】《》,.!?;:()[]{}<>/-_=+~|#$%^&*\"@`…");
+    static const QString set = QString::fromUtf16(u"，。！？；：、“”‘’（）【】《》,.!?;:()[]{}<>/-_=+~|#$%^&*\"@`…");
     return set.contains(QChar(c));
 }
 

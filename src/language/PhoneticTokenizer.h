@@ -7,7 +7,8 @@
 #include <QList>
 #include <QString>
 
-class PhoneticTokenizer {
+class PhoneticTokenizer
+{
 public:
     virtual ~PhoneticTokenizer() = default;
 

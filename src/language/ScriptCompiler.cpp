@@ -58,8 +58,8 @@ void storeCompiled(const QString &key, const ScriptContent &content, const Compi
     cache.entries.prepend(CompileCacheEntry{key, content, compiled});
     qsizetype kept = 1;
     qsizetype text = content.rawText.size();
-    while (kept < cache.entries.size() && kept < compileCacheCapacity
-           && text + cache.entries[kept].content.rawText.size() <= compileCacheTextBudget) {
+    while (kept < cache.entries.size() && kept < compileCacheCapacity &&
+           text + cache.entries[kept].content.rawText.size() <= compileCacheTextBudget) {
         text += cache.entries[kept].content.rawText.size();
         ++kept;
     }
@@ -112,8 +112,8 @@ void validateStructuralSpans(const QString &text, const QList<ScriptUnit> &units
     int previousEnd = 0;
     qsizetype unitCursor = 0;
     for (const StructuralSpan &span : spans) {
-        bool valid = isCodePointBoundary(text, span.start) && isCodePointBoundary(text, span.end)
-            && span.start >= previousEnd && span.end > span.start && span.end <= text.size();
+        bool valid = isCodePointBoundary(text, span.start) && isCodePointBoundary(text, span.end) &&
+                     span.start >= previousEnd && span.end > span.start && span.end <= text.size();
         if (valid) {
             // Units and spans both ascend, so the units before this span never matter again.
             while (unitCursor < units.size() && units.at(unitCursor).end <= span.start)

@@ -4,12 +4,12 @@
 
 QString ScriptWord::toString() const
 {
-    return QStringLiteral("ScriptWord(text: ") + text
-        + QStringLiteral(", startCharIndex: %1, endCharIndex: %2, paragraphIndex: %3, wordIndex: %4)")
-              .arg(startCharIndex)
-              .arg(endCharIndex)
-              .arg(paragraphIndex)
-              .arg(wordIndex);
+    return QStringLiteral("ScriptWord(text: ") + text +
+           QStringLiteral(", startCharIndex: %1, endCharIndex: %2, paragraphIndex: %3, wordIndex: %4)")
+               .arg(startCharIndex)
+               .arg(endCharIndex)
+               .arg(paragraphIndex)
+               .arg(wordIndex);
 }
 
 size_t qHash(const ScriptWord &word, size_t seed)
@@ -33,9 +33,9 @@ QString ScriptContent::toString() const
     QStringList breakTexts;
     for (int offset : paragraphBreaks)
         breakTexts << QString::number(offset);
-    return QStringLiteral("ScriptContent(rawText: ") + rawText + QStringLiteral(", words: [")
-        + wordTexts.join(QStringLiteral(", ")) + QStringLiteral("], paragraphBreaks: [")
-        + breakTexts.join(QStringLiteral(", ")) + QStringLiteral("])");
+    return QStringLiteral("ScriptContent(rawText: ") + rawText + QStringLiteral(", words: [") +
+           wordTexts.join(QStringLiteral(", ")) + QStringLiteral("], paragraphBreaks: [") +
+           breakTexts.join(QStringLiteral(", ")) + QStringLiteral("])");
 }
 
 size_t qHash(const ScriptContent &content, size_t seed)

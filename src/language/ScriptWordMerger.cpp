@@ -68,8 +68,8 @@ bool isLatinLetters(const QString &text)
         return false;
     for (QChar ch : text) {
         const char16_t c = ch.unicode();
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xD6)
-            || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF) || c == 0x152 || c == 0x153;
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xD6) ||
+                            (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF) || c == 0x152 || c == 0x153;
         if (!letter)
             return false;
     }
@@ -95,8 +95,8 @@ bool isCurrencySign(QChar c)
 
 bool isValid(const QString &text, const ScriptWord &word)
 {
-    return word.startCharIndex >= 0 && word.startCharIndex < word.endCharIndex && word.endCharIndex <= text.size()
-        && QStringView(text).mid(word.startCharIndex, word.endCharIndex - word.startCharIndex) == word.text;
+    return word.startCharIndex >= 0 && word.startCharIndex < word.endCharIndex && word.endCharIndex <= text.size() &&
+           QStringView(text).mid(word.startCharIndex, word.endCharIndex - word.startCharIndex) == word.text;
 }
 
 ScriptWord spanning(const QString &text, const ScriptWord &first, int end)
@@ -138,8 +138,8 @@ bool canJoinAcrossSeparator(const QString &text, const ScriptWord &current, QCha
     const bool chained = followsDigitAnd(text, current.startCharIndex, QStringLiteral(".:"));
     const bool afterSlash = followsDigitAnd(text, current.startCharIndex, QStringLiteral("/"));
     auto continuesWith = [&](QChar c) {
-        return after && after->startCharIndex == next.endCharIndex + 1 && next.endCharIndex < text.size()
-            && text.at(next.endCharIndex) == c && allDigits(after->text);
+        return after && after->startCharIndex == next.endCharIndex + 1 && next.endCharIndex < text.size() &&
+               text.at(next.endCharIndex) == c && allDigits(after->text);
     };
 
     if (s == QLatin1Char('.') && !chained && (allDigits(pBare) || isGroupedNumber(pBare)) && allDigits(n))
@@ -148,12 +148,12 @@ bool canJoinAcrossSeparator(const QString &text, const ScriptWord &current, QCha
         return true;
     if (s == QLatin1Char(':') && !chained && allDigits(p) && p.size() <= 2 && n.size() == 2 && allDigits(n))
         return p.toInt() <= 24 && n.toInt() <= 59 && !continuesWith(QLatin1Char(':'));
-    if (s == QLatin1Char('-') && !chained && !afterSlash && allDigits(p) && allDigits(n) && after
-        && after->startCharIndex == next.endCharIndex + 1 && next.endCharIndex < text.size()
-        && text.at(next.endCharIndex) == QLatin1Char('/') && isSimpleFraction(n, after->text)) {
+    if (s == QLatin1Char('-') && !chained && !afterSlash && allDigits(p) && allDigits(n) && after &&
+        after->startCharIndex == next.endCharIndex + 1 && next.endCharIndex < text.size() &&
+        text.at(next.endCharIndex) == QLatin1Char('/') && isSimpleFraction(n, after->text)) {
         const int afterEnd = after->endCharIndex;
-        const bool slashDigitFollows = afterEnd + 1 < text.size() && text.at(afterEnd) == QLatin1Char('/')
-            && isDigit(text.at(afterEnd + 1));
+        const bool slashDigitFollows =
+            afterEnd + 1 < text.size() && text.at(afterEnd) == QLatin1Char('/') && isDigit(text.at(afterEnd + 1));
         if (afterEnd >= text.size() || !slashDigitFollows)
             return true;
     }
@@ -164,8 +164,8 @@ bool canJoinAcrossSeparator(const QString &text, const ScriptWord &current, QCha
         if (!afterDash && isSimpleFraction(p, n))
             return true;
     }
-    if ((s == QLatin1Char(' ') || s == QLatin1Char('-')) && p.toLower() == QLatin1String("per")
-        && n.toLower() == QLatin1String("cent"))
+    if ((s == QLatin1Char(' ') || s == QLatin1Char('-')) && p.toLower() == QLatin1String("per") &&
+        n.toLower() == QLatin1String("cent"))
         return true;
     if ((s == QLatin1Char('\'') || s == QChar(0x2019)) && isLatinLetters(p)) {
         static const QStringList endings{"t", "s", "re", "ve", "ll", "d", "m"};
@@ -236,14 +236,14 @@ bool canJoinInRun(const QString &text, const ScriptWord &previous, const ScriptW
 {
     if (isChineseNumeralText(previous.text) && isChineseNumeralText(next.text))
         return next.startCharIndex == previous.endCharIndex;
-    if (next.startCharIndex - previous.endCharIndex != 1 || previous.endCharIndex < 0
-        || previous.endCharIndex >= text.size())
+    if (next.startCharIndex - previous.endCharIndex != 1 || previous.endCharIndex < 0 ||
+        previous.endCharIndex >= text.size())
         return false;
     const QChar gap = text.at(previous.endCharIndex);
     if (NumberWordReader::isEnglishNumberWord(previous.text) && NumberWordReader::isEnglishNumberWord(next.text))
         return gap == QLatin1Char(' ') || gap == QLatin1Char('-');
-    return (gap == QLatin1Char('.') || gap == QLatin1Char('-')) && isSingleAsciiLetter(previous.text)
-        && isSingleAsciiLetter(next.text);
+    return (gap == QLatin1Char('.') || gap == QLatin1Char('-')) && isSingleAsciiLetter(previous.text) &&
+           isSingleAsciiLetter(next.text);
 }
 
 bool isMergeableRun(const QList<ScriptWord> &run)
@@ -284,8 +284,8 @@ QList<ScriptWord> mergeNumberRuns(const QString &text, const QList<ScriptWord> &
         qsizetype best = -1;
         for (qsizetype k = i + 1; k < words.size() && k - i < 12; ++k) {
             const ScriptWord &next = words.at(k);
-            if (!isValid(text, next) || next.paragraphIndex != first.paragraphIndex
-                || !canJoinInRun(text, words.at(k - 1), next))
+            if (!isValid(text, next) || next.paragraphIndex != first.paragraphIndex ||
+                !canJoinInRun(text, words.at(k - 1), next))
                 break;
             if (isMergeableRun(words.mid(i, k - i + 1)))
                 best = k;

@@ -73,25 +73,30 @@ const QSet<QString> &stageDirectionWords()
 // In list order: the prefix rule walks them in order.
 const QStringList &speakerRoleWords()
 {
-    static const QStringList list = QString::fromUtf16(
-        u"speaker, host, narrator, interviewer, moderator, presenter, guest, teacher, student, user, assistant, "
-        u"agent, actor, actress, judge, doctor, patient, reporter, client, customer, producer, director, character, "
-        u"voice, voiceover, 主持人, 司会, 讲述人, 解说, 记者, 嘉宾, 观众, 旁白, 老师, 学生, 医生, 患者, 法官, 导演, "
-        u"演员, 发言人, 播音员, 主播, 讲解员, 评委, 辩手, 正方, 反方, 甲方, 乙方, 客服")
-                                        .split(QStringLiteral(", "));
+    static const QStringList list =
+        QString::fromUtf16(
+            u"speaker, host, narrator, interviewer, moderator, presenter, guest, teacher, student, user, assistant, "
+            u"agent, actor, actress, judge, doctor, patient, reporter, client, customer, producer, director, "
+            u"character, "
+            u"voice, voiceover, 主持人, 司会, 讲述人, 解说, 记者, 嘉宾, 观众, 旁白, 老师, 学生, 医生, 患者, 法官, "
+            u"导演, "
+            u"演员, 发言人, 播音员, 主播, 讲解员, 评委, 辩手, 正方, 反方, 甲方, 乙方, 客服")
+            .split(QStringLiteral(", "));
     return list;
 }
 
 const QSet<QString> &capitalLabelExclusions()
 {
-    static const QSet<QString> set = commaList(u"NOTE, NOTES, WARNING, CAUTION, NOTICE, IMPORTANT, REMEMBER, STEP, "
-                                               u"CHAPTER, PART, SECTION, TIP, HINT, FACT, SUMMARY, DEFINITION, EXAMPLE");
+    static const QSet<QString> set =
+        commaList(u"NOTE, NOTES, WARNING, CAUTION, NOTICE, IMPORTANT, REMEMBER, STEP, "
+                  u"CHAPTER, PART, SECTION, TIP, HINT, FACT, SUMMARY, DEFINITION, EXAMPLE");
     return set;
 }
 
 struct Patterns {
-    QRegularExpression speakerLabelLine = compile(QStringLiteral(
-        "(?:^|(?<=\\n))[ \\t]*([【\\[（(]?[A-Za-z0-9_\\x{4e00}-\\x{9fa5}\\x{3040}-\\x{30ff}\\.\\- ]{1,24}[】\\]）)]?[:：])"));
+    QRegularExpression speakerLabelLine = compile(
+        QStringLiteral("(?:^|(?<=\\n))[ \\t]*([【\\[（(]?[A-Za-z0-9_\\x{4e00}-\\x{9fa5}\\x{3040}-\\x{30ff}\\.\\- "
+                       "]{1,24}[】\\]）)]?[:：])"));
     QRegularExpression bracketNote =
         compile(QStringLiteral("(\\([^\\n()]*\\)|（[^\\n（）]*）|\\[[^\\n\\[\\]]*\\]|【[^\\n【】]*】)"));
     QRegularExpression directionLabel =
@@ -99,7 +104,8 @@ struct Patterns {
     QRegularExpression englishSoundAction = compile(
         QStringLiteral(
             "^(?:(?:(?:soft|upbeat|background|dramatic|slow|fast|gentle|heavy|tense|ambient|triumphant)\\s+)?music"
-            "(?:\\s+(?:fades?\\s+(?:in|out)|fading\\s+(?:in|out)|starts?|stops?|swells?|playing|plays|cuts?\\s+(?:in|out)"
+            "(?:\\s+(?:fades?\\s+(?:in|out)|fading\\s+(?:in|out)|starts?|stops?|swells?|playing|plays|cuts?\\s+(?:in|"
+            "out)"
             "|softly|loudly))?|(?:music\\s+)?interlude|(?:(?:long|short|brief|slight)\\s+)?(?:pause|silence)"
             "(?:\\s+(?:for\\s+(?:applause|effect|laughs?|laughter)|\\d+\\s*s(?:ec)?))?"
             "|(?:(?:loud|soft|polite|wild|enthusiastic|warm|standing)\\s+)?"
@@ -110,20 +116,23 @@ struct Patterns {
             "|gestures?|whispering|whispers|crying)|(?:enter|exit|exits|action|off-screen|voiceover))\\z"),
         true);
     QRegularExpression chineseSoundAction = compile(
-        QStringLiteral(
-            "^(?:(?:(?:背景|轻柔|激昂|舒缓|欢快|沉重|悠扬|低沉)?(?:音乐|配乐|伴奏|插曲|BGM|bgm)|音效|効果音)"
-            "(?:\\s*(?:起|停|起乐|响起|渐弱|渐强|减弱|增强|结束|播放|暂停|切入|切出|收))?"
-            "|(?:(?:稍作|稍加|微|长)?(?:停顿|暂停|沉默|深呼吸)|静场)(?:\\s*(?:[1-9]\\d*|[一二三四五六七八九十]+)\\s*(?:秒|秒钟|s))?"
-            "|(?:(?:全场|观众|台下|众人|大家|热烈|雷鸣般)?(?:掌声|欢呼声?|喝彩声?|笑声|大笑|起立|起立鼓掌|鼓掌)|掌声雷动)"
-            "|(?:面向观众|走上台|走下台|退场|出场|入场|看向屏幕|深吸一口气|清嗓子|清了清嗓子|干咳一声|叹了一口气|叹气|叹息"
-            "|苦笑|微笑|挥手|挥手致意|点头|摇头|鞠躬|鞠躬致谢|坐下|起立|喝水)"
-            "|(?:拍手|歓声|笑い|ため息|沈黙|咳払い|退場|入場|合図|間)(?:\\s*(?:[1-9]\\d*|[一二三四五六七八九十]+)\\s*(?:秒|s))?)\\z"),
+        QStringLiteral("^(?:(?:(?:背景|轻柔|激昂|舒缓|欢快|沉重|悠扬|低沉)?(?:音乐|配乐|伴奏|插曲|BGM|bgm)|音效|効果音)"
+                       "(?:\\s*(?:起|停|起乐|响起|渐弱|渐强|减弱|增强|结束|播放|暂停|切入|切出|收))?"
+                       "|(?:(?:稍作|稍加|微|长)?(?:停顿|暂停|沉默|深呼吸)|静场)(?:\\s*(?:[1-9]\\d*|["
+                       "一二三四五六七八九十]+)\\s*(?:秒|秒钟|s))?"
+                       "|(?:(?:全场|观众|台下|众人|大家|热烈|雷鸣般)?(?:掌声|欢呼声?|喝彩声?|笑声|大笑|起立|起立鼓掌|"
+                       "鼓掌)|掌声雷动)"
+                       "|(?:面向观众|走上台|走下台|退场|出场|入场|看向屏幕|深吸一口气|清嗓子|清了清嗓子|干咳一声|"
+                       "叹了一口气|叹气|叹息"
+                       "|苦笑|微笑|挥手|挥手致意|点头|摇头|鞠躬|鞠躬致谢|坐下|起立|喝水)"
+                       "|(?:拍手|歓声|笑い|ため息|沈黙|咳払い|退場|入場|合図|間)(?:\\s*(?:[1-9]\\d*|["
+                       "一二三四五六七八九十]+)\\s*(?:秒|s))?)\\z"),
         true);
     QRegularExpression rolePrefix =
         compile(QStringLiteral("^(?:角色|人物|发言人|对白|台词)[:：\\s]?[^\\n\\r\\x{2028}\\x{2029}]*\\z"));
-    QRegularExpression titledName = compile(QStringLiteral(
-        "^[\\x{4e00}-\\x{9fa5}]{1,4}(?:先生|女士|小姐|同学|教授|警官|队长|师傅|会长|经理|主任|大夫|护士|爷爷|奶奶|爸爸|妈妈"
-        "|叔叔|阿姨|哥哥|姐姐)\\z"));
+    QRegularExpression titledName = compile(QStringLiteral("^[\\x{4e00}-\\x{9fa5}]{1,4}(?:先生|女士|小姐|同学|教授|"
+                                                           "警官|队长|师傅|会长|经理|主任|大夫|护士|爷爷|奶奶|爸爸|妈妈"
+                                                           "|叔叔|阿姨|哥哥|姐姐)\\z"));
     QRegularExpression capitalLabel = compile(QStringLiteral("^[A-Z][A-Z0-9_\\- ]{0,20}\\z"));
     QRegularExpression leadingDigit = compile(QStringLiteral("^\\d"));
     QRegularExpression allDigits = compile(QStringLiteral("^\\d+\\z"));
@@ -224,8 +233,8 @@ bool StructuralSpanExtractor::isSpeakerLabel(const QString &label, const QString
         if (name == role || (name.startsWith(role) && name.size() - role.size() <= 3))
             return true;
     }
-    if (name.size() >= 2 && matches(p.capitalLabel, name) && !matches(p.lowerLetter, name)
-        && !capitalLabelExclusions().contains(name))
+    if (name.size() >= 2 && matches(p.capitalLabel, name) && !matches(p.lowerLetter, name) &&
+        !capitalLabelExclusions().contains(name))
         return true;
     return matches(p.titledName, name) || matches(p.rolePrefix, name);
 }
@@ -241,8 +250,8 @@ bool StructuralSpanExtractor::isStageDirection(const QString &note)
     if (matches(p.directionLabel, inner))
         return true;
     const QString lowered = inner.toLower();
-    return stageDirectionWords().contains(lowered) || matches(p.englishSoundAction, lowered)
-        || matches(p.chineseSoundAction, lowered);
+    return stageDirectionWords().contains(lowered) || matches(p.englishSoundAction, lowered) ||
+           matches(p.chineseSoundAction, lowered);
 }
 
 StructuralSplit StructuralSpanExtractor::extractStructuralSpans(const QString &text, const QList<ScriptWord> &words)

@@ -8,7 +8,8 @@
 #include <QList>
 #include <QString>
 
-class StructuralSpanExtractor {
+class StructuralSpanExtractor
+{
 public:
     // The type name that enters compile keys.
     static QString typeName() { return QStringLiteral("StructuralSpanExtractor"); }

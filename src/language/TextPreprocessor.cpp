@@ -148,12 +148,13 @@ QList<ScriptWord> TextPreprocessor::locateScriptWords(const QString &displayText
             const QString needle = lowerKeepingLength(segment);
             const qsizetype p = needle.isEmpty() ? -1 : folded.indexOf(needle, cursor);
             if (p < 0) {
-                m_logger.warning(QStringLiteral("⚠️ [分词] 无法找到词: \"") + segment + QStringLiteral("\" 在段落中的位置"));
+                m_logger.warning(QStringLiteral("⚠️ [分词] 无法找到词: \"") + segment +
+                                 QStringLiteral("\" 在段落中的位置"));
                 continue;
             }
             const qsizetype e = p + needle.size();
-            words.append(ScriptWord{line.mid(p, e - p), lineStart + int(p), lineStart + int(e), int(lineNumber),
-                                    wordIndex++});
+            words.append(
+                ScriptWord{line.mid(p, e - p), lineStart + int(p), lineStart + int(e), int(lineNumber), wordIndex++});
             cursor = e;
         }
         lineStart += int(line.size()) + 1;
@@ -165,12 +166,12 @@ void TextPreprocessor::validateScriptWords(const QString &displayText, const QLi
 {
     int errors = 0;
     for (const ScriptWord &word : words) {
-        if (word.startCharIndex < 0 || word.endCharIndex > displayText.size()
-            || word.startCharIndex >= word.endCharIndex) {
+        if (word.startCharIndex < 0 || word.endCharIndex > displayText.size() ||
+            word.startCharIndex >= word.endCharIndex) {
             ++errors;
-            m_logger.error(QStringLiteral("❌ [验证] 字词索引越界: \"") + word.text + QStringLiteral("\" [")
-                           + QString::number(word.startCharIndex) + QStringLiteral(", ")
-                           + QString::number(word.endCharIndex) + QLatin1Char(')'));
+            m_logger.error(QStringLiteral("❌ [验证] 字词索引越界: \"") + word.text + QStringLiteral("\" [") +
+                           QString::number(word.startCharIndex) + QStringLiteral(", ") +
+                           QString::number(word.endCharIndex) + QLatin1Char(')'));
             continue;
         }
         const QString actual = displayText.mid(word.startCharIndex, word.endCharIndex - word.startCharIndex);
@@ -184,8 +185,8 @@ void TextPreprocessor::validateScriptWords(const QString &displayText, const QLi
         return;
     }
     m_logger.error(QStringLiteral("❌ [验证] 发现 ") + QString::number(errors) + QStringLiteral(" 个索引错误"));
-    throw ScriptWordValidationError(QStringLiteral("字符索引验证失败：发现 ") + QString::number(errors)
-                                    + QStringLiteral(" 个错误"));
+    throw ScriptWordValidationError(QStringLiteral("字符索引验证失败：发现 ") + QString::number(errors) +
+                                    QStringLiteral(" 个错误"));
 }
 
 TextPreprocessor &textPreprocessorProvider()

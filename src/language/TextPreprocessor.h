@@ -11,7 +11,8 @@
 #include <stdexcept>
 
 // Raised when located word offsets do not match the display text.
-class ScriptWordValidationError : public std::runtime_error {
+class ScriptWordValidationError : public std::runtime_error
+{
 public:
     explicit ScriptWordValidationError(const QString &message);
     QString message() const { return m_message; }
@@ -25,7 +26,8 @@ struct LineInfo {
     bool isBlank = false;
 };
 
-class TextPreprocessor {
+class TextPreprocessor
+{
 public:
     explicit TextPreprocessor(ChineseWordSegmenter &segmenter);
 

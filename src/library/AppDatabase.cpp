@@ -3,17 +3,14 @@
 #include "library/DatabaseSchema.h"
 
 #include <QDir>
-#include <utility>
 #include <sqlite3.h>
+#include <utility>
 
 // Lives on the reader thread; opens its connection on first use.
 class DatabaseReader : public QObject
 {
 public:
-    DatabaseReader(const QString &path, int busyTimeoutMs)
-        : m_path(path), m_busyTimeoutMs(busyTimeoutMs)
-    {
-    }
+    DatabaseReader(const QString &path, int busyTimeoutMs) : m_path(path), m_busyTimeoutMs(busyTimeoutMs) {}
 
     SqliteConnection &connection()
     {
@@ -48,13 +45,14 @@ std::unique_ptr<AppDatabase> AppDatabase::open(const QString &directory, const O
 {
     const QString path = QDir(directory).filePath(QLatin1String(schema::databaseFileName));
     auto connection = options.openConnection
-        ? options.openConnection(path)
-        : std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::ReadWriteCreate);
+                          ? options.openConnection(path)
+                          : std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::ReadWriteCreate);
     connection->setBusyTimeout(options.busyTimeoutMs);
     // SQLite falls back to read-only when the file is write-protected; the app
     // can't work that way, so this is an open failure like any other.
     if (connection->isReadOnly())
-        throw DatabaseError(QStringLiteral("Unable to open database %1: the file is read-only").arg(path), SQLITE_READONLY);
+        throw DatabaseError(QStringLiteral("Unable to open database %1: the file is read-only").arg(path),
+                            SQLITE_READONLY);
     try {
         configureConnection(*connection);
         const qint64 storedVersion = connection->queryText("PRAGMA user_version").toLongLong();
@@ -137,15 +135,18 @@ void AppDatabase::postRead(std::function<void(SqliteConnection &)> work, std::sh
 {
     AppDatabase *self = this;
     DatabaseReader *reader = m_reader;
-    QMetaObject::invokeMethod(reader, [reader, self, work = std::move(work), error, finished = std::move(finished)]() {
-        try {
-            work(reader->connection());
-        } catch (const DatabaseError &e) {
-            *error = e.message();
-        } catch (const std::exception &e) {
-            *error = QString::fromUtf8(e.what());
-        }
-        // The database object joins the reader thread before it goes away, so it is alive here.
-        QMetaObject::invokeMethod(self, finished, Qt::QueuedConnection);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        reader,
+        [reader, self, work = std::move(work), error, finished = std::move(finished)]() {
+            try {
+                work(reader->connection());
+            } catch (const DatabaseError &e) {
+                *error = e.message();
+            } catch (const std::exception &e) {
+                *error = QString::fromUtf8(e.what());
+            }
+            // The database object joins the reader thread before it goes away, so it is alive here.
+            QMetaObject::invokeMethod(self, finished, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }

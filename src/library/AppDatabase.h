@@ -22,8 +22,7 @@ class AppDatabase : public QObject
 {
     Q_OBJECT
 public:
-    struct Options
-    {
+    struct Options {
         // How long a statement waits for another connection's lock.
         int busyTimeoutMs = 3000;
         // Opens the write connection (read-write, creating the file) unless set; tests put in
@@ -43,7 +42,7 @@ public:
     // Runs the work in one write transaction: committed when it returns,
     // rolled back when it throws. Watchers of every collection the work
     // touched hear of it after the commit.
-    template <typename F>
+    template<typename F>
     auto writeTxn(F &&work) -> decltype(work())
     {
         beginWrite();
@@ -77,18 +76,19 @@ public:
 
     // Runs the work on the reader thread; `done` runs later on this object's
     // thread with the result or the error text, unless `context` is gone by then.
-    template <typename T>
+    template<typename T>
     void readAsync(QObject *context, std::function<T(SqliteConnection &)> work,
                    std::function<void(std::optional<T> result, const QString &error)> done)
     {
         auto result = std::make_shared<std::optional<T>>();
         auto error = std::make_shared<QString>();
-        postRead([work = std::move(work), result, error](SqliteConnection &connection) {
-            result->emplace(work(connection));
-        }, error, [context = QPointer<QObject>(context), done = std::move(done), result, error]() {
-            if (context)
-                done(std::move(*result), *error);
-        });
+        postRead([work = std::move(work), result,
+                  error](SqliteConnection &connection) { result->emplace(work(connection)); },
+                 error,
+                 [context = QPointer<QObject>(context), done = std::move(done), result, error]() {
+                     if (context)
+                         done(std::move(*result), *error);
+                 });
     }
 
 signals:

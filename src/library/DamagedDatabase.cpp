@@ -31,7 +31,7 @@ void keepDamagedDatabaseAside(const QString &databasePath, const QString &asideP
     for (const char *suffix : {"-wal", "-shm"}) {
         QFile companion(databasePath + QLatin1String(suffix));
         if (companion.exists() && !companion.rename(asidePath + QLatin1String(suffix)))
-            throw DatabaseError(QStringLiteral("Cannot keep %1 aside: %2")
-                                    .arg(companion.fileName(), companion.errorString()));
+            throw DatabaseError(
+                QStringLiteral("Cannot keep %1 aside: %2").arg(companion.fileName(), companion.errorString()));
     }
 }

@@ -61,8 +61,7 @@ void throwIfFailed(bool ok, PreferencesStore &preferences)
 
 void repairScripts(AppDatabase &database, const NowFunction &now)
 {
-    struct Reidentify
-    {
+    struct Reidentify {
         qint64 id;
         QString uuid;
         bool undelete; // legacy demos are also revived and marked changed now
@@ -141,18 +140,18 @@ void syncDemoScripts(AppDatabase &database)
     // Demos are found by title; only those rows are read in full.
     // The unary plus keeps the planner on the title index rather than the much wider isDeleted one.
     static constexpr const char *clause = "title IN (?, ?) AND +isDeleted = 0";
-    const QList<OraScript> candidates = ScriptCollection::readWhere(
-        database.connection(), ScriptCondition{clause, {chinese.title, english.title}});
+    const QList<OraScript> candidates =
+        ScriptCollection::readWhere(database.connection(), ScriptCondition{clause, {chinese.title, english.title}});
 
     QList<OraScript> refreshed;
     for (const OraScript &script : candidates) {
-        const DemoScriptText *demo = matchesDemo(script, chinese) ? &chinese
-            : matchesDemo(script, english)                         ? &english
-                                                                   : nullptr;
+        const DemoScriptText *demo = matchesDemo(script, chinese)   ? &chinese
+                                     : matchesDemo(script, english) ? &english
+                                                                    : nullptr;
         if (!demo || script.content == demo->content)
             continue;
-        const bool unedited = demo->earlierContents.contains(script.content)
-            || knownDemoDigests().contains(contentDigest(script.content));
+        const bool unedited = demo->earlierContents.contains(script.content) ||
+                              knownDemoDigests().contains(contentDigest(script.content));
         if (!unedited)
             continue;
         OraScript updated = script;

@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-struct DemoScriptText
-{
+struct DemoScriptText {
     QString title;
     QString description;
     QStringList tags;

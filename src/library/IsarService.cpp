@@ -19,15 +19,9 @@ TimerScheduler &defaultTimers()
 }
 } // namespace
 
-IsarService::IsarService()
-    : IsarService(Options{})
-{
-}
+IsarService::IsarService() : IsarService(Options{}) {}
 
-IsarService::IsarService(Options options)
-    : m_options(std::move(options))
-{
-}
+IsarService::IsarService(Options options) : m_options(std::move(options)) {}
 
 IsarService::~IsarService() = default;
 
@@ -39,8 +33,8 @@ QString IsarService::notInitializedMessage()
 QString IsarService::documentsDirectory() const
 {
     const QString directory = m_options.documentsDirectory
-        ? *m_options.documentsDirectory
-        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                                  ? *m_options.documentsDirectory
+                                  : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString message = QStringLiteral("Unable to get application documents directory");
     if (directory.isEmpty())
         throw DatabaseError(message);

@@ -15,8 +15,7 @@ class TimerScheduler;
 class IsarService
 {
 public:
-    struct Options
-    {
+    struct Options {
         // Tests point this elsewhere; the app uses the platform's documents directory.
         std::optional<QString> documentsDirectory;
         AppDatabase::Options database;

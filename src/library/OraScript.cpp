@@ -22,10 +22,10 @@ OraScript OraScript::copyWith(const OraScriptChanges &changes) const
 
 bool OraScript::operator==(const OraScript &other) const
 {
-    return id == other.id && uuid == other.uuid && title == other.title && content == other.content
-        && description == other.description && createdAt == other.createdAt && updatedAt == other.updatedAt
-        && wordCount == other.wordCount && tags == other.tags && isDeleted == other.isDeleted
-        && lastSyncedAt == other.lastSyncedAt;
+    return id == other.id && uuid == other.uuid && title == other.title && content == other.content &&
+           description == other.description && createdAt == other.createdAt && updatedAt == other.updatedAt &&
+           wordCount == other.wordCount && tags == other.tags && isDeleted == other.isDeleted &&
+           lastSyncedAt == other.lastSyncedAt;
 }
 
 QString OraScript::toString() const
@@ -33,7 +33,8 @@ QString OraScript::toString() const
     return QStringLiteral("OraScript(id: %1, uuid: %2, title: %3, wordCount: %4, updatedAt: %5, isDeleted: %6)")
         .arg(isPersisted() ? QString::number(id) : QStringLiteral("new"), uuid.value_or(QStringLiteral("none")), title)
         .arg(wordCount)
-        .arg(updatedAt.toUTC().toString(Qt::ISODateWithMs), isDeleted ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(updatedAt.toUTC().toString(Qt::ISODateWithMs),
+             isDeleted ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QDebug operator<<(QDebug debug, const OraScript &script)

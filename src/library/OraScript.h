@@ -12,8 +12,7 @@ class QDebug;
 inline constexpr qint64 autoIncrementId = std::numeric_limits<qint64>::min();
 
 // Fields that copyWith may replace; absent members keep their value.
-struct OraScriptChanges
-{
+struct OraScriptChanges {
     std::optional<qint64> id;
     std::optional<QString> title;
     std::optional<QString> content;
@@ -22,8 +21,7 @@ struct OraScriptChanges
     std::optional<qint64> wordCount;
 };
 
-struct OraScript
-{
+struct OraScript {
     qint64 id = autoIncrementId;
     std::optional<QString> uuid;
     QString title;

@@ -21,15 +21,16 @@ QJsonObject RecentRecording::toJson() const
 
 QByteArray RecentRecording::toJsonText() const
 {
-    static const char *const keys[] = {"path", "createdAtMillis", "durationSeconds", "quality",
-                                       "savedToGallery", "galleryError", "galleryAssetId", "localCopyDeleted"};
+    static const char *const keys[] = {"path",           "createdAtMillis", "durationSeconds", "quality",
+                                       "savedToGallery", "galleryError",    "galleryAssetId",  "localCopyDeleted"};
     const QJsonObject json = toJson();
     QByteArray text = "{";
     for (const char *key : keys) {
         if (text.size() > 1)
             text += ',';
         // A one-element array is the simplest way to get Qt's JSON encoding of a single value.
-        const QByteArray value = QJsonDocument(QJsonArray{json.value(QLatin1String(key))}).toJson(QJsonDocument::Compact);
+        const QByteArray value =
+            QJsonDocument(QJsonArray{json.value(QLatin1String(key))}).toJson(QJsonDocument::Compact);
         text += '"' + QByteArray(key) + "\":" + value.mid(1, value.size() - 2);
     }
     return text + '}';

@@ -9,8 +9,7 @@
 
 class QDebug;
 
-struct RecentRecording
-{
+struct RecentRecording {
     qint64 id = autoIncrementId;
     QString path;
     qint64 createdAtMillis = 0;

@@ -32,8 +32,8 @@ QList<RecentRecording> readAll(SqliteStatement &statement)
     return recordings;
 }
 
-#define RECORDING_COLUMNS                                                                                          \
-    "SELECT id, createdAtMillis, durationSeconds, galleryAssetId, galleryError, localCopyDeleted, path, quality, " \
+#define RECORDING_COLUMNS                                                                                              \
+    "SELECT id, createdAtMillis, durationSeconds, galleryAssetId, galleryError, localCopyDeleted, path, quality, "     \
     "savedToGallery FROM RecentRecording"
 } // namespace
 
@@ -46,10 +46,11 @@ qint64 RecordingCollection::put(const RecentRecording &recording)
 {
     m_database.markChanged(QLatin1String(schema::recentRecordingCollection));
     // REPLACE removes a stored row with the same path (or id) before inserting.
-    SqliteStatement statement(m_database.connection(),
-                              "INSERT OR REPLACE INTO RecentRecording (id, createdAt, createdAtMillis, durationSeconds, "
-                              "galleryAssetId, galleryError, localCopyDeleted, path, quality, savedToGallery) "
-                              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    SqliteStatement statement(
+        m_database.connection(),
+        "INSERT OR REPLACE INTO RecentRecording (id, createdAt, createdAtMillis, durationSeconds, "
+        "galleryAssetId, galleryError, localCopyDeleted, path, quality, savedToGallery) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     if (recording.id != autoIncrementId)
         statement.bind(1, recording.id);
     else

@@ -185,7 +185,8 @@ int ScriptCollection::clear()
 
 std::optional<OraScript> ScriptCollection::get(qint64 id) const
 {
-    SqliteStatement statement(m_database.connection(), "SELECT id, content, createdAt, description, isDeleted, "
+    SqliteStatement statement(m_database.connection(),
+                              "SELECT id, content, createdAt, description, isDeleted, "
                               "lastSyncedAt, tags, title, updatedAt, uuid, wordCount FROM OraScript WHERE id = ?1");
     statement.bind(1, id);
     if (!statement.step())
@@ -239,10 +240,10 @@ QList<ScriptSummary> ScriptCollection::readActiveSummariesNewestFirst(SqliteConn
     // Every column here, the preview's expression included, is in the index OraScript_list
     // (written the same way), so no row of text is read.
     static_assert(scriptPreviewLength == 200, "the preview's length is part of the index OraScript_list");
-    SqliteStatement statement(connection,
-                              "SELECT id, createdAt, description, lastSyncedAt, tags, title, updatedAt, uuid, wordCount, "
-                              "substr(content, 1, 200) FROM OraScript INDEXED BY OraScript_list WHERE isDeleted = 0 "
-                              "ORDER BY updatedAt DESC, id DESC");
+    SqliteStatement statement(
+        connection, "SELECT id, createdAt, description, lastSyncedAt, tags, title, updatedAt, uuid, wordCount, "
+                    "substr(content, 1, 200) FROM OraScript INDEXED BY OraScript_list WHERE isDeleted = 0 "
+                    "ORDER BY updatedAt DESC, id DESC");
     QList<ScriptSummary> summaries;
     while (statement.step()) {
         ScriptSummary summary;
@@ -286,8 +287,8 @@ QList<OraScript> ScriptCollection::readWhere(SqliteConnection &connection, const
                                              const char *orderBy, int limit)
 {
     // Clause and order are fixed SQL from this file and the condition builders; values are bound.
-    const QByteArray sql = QByteArray(selectColumns) + " WHERE " + condition.clause + " ORDER BY " + orderBy
-        + " LIMIT " + QByteArray::number(limit);
+    const QByteArray sql = QByteArray(selectColumns) + " WHERE " + condition.clause + " ORDER BY " + orderBy +
+                           " LIMIT " + QByteArray::number(limit);
     SqliteStatement statement(connection, sql.constData());
     for (int i = 0; i < condition.values.size(); ++i)
         statement.bind(i + 1, condition.values.at(i));

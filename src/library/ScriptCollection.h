@@ -14,8 +14,7 @@ class SqliteConnection;
 
 // A query condition. Build it with the functions below only: the clause is
 // fixed SQL and every value is bound.
-struct ScriptCondition
-{
+struct ScriptCondition {
     const char *clause = "1";
     QVariantList values;
 };

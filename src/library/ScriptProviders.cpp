@@ -42,9 +42,7 @@ ScriptListState ScriptsNotifier::build()
     }
     m_watcher = std::make_unique<ScriptListWatcher>(
         repository->database(),
-        [this](const QList<ScriptSummary> &scripts) {
-            setState(ScriptListState::data(scripts));
-        },
+        [this](const QList<ScriptSummary> &scripts) { setState(ScriptListState::data(scripts)); },
         [this](const QString &error) {
             fail(error);
             setState(ScriptListState::error(error, state().valueOrNull()));
@@ -69,13 +67,14 @@ const Provider<std::shared_ptr<ScriptActions>> scriptActionsProvider(
     [](ProviderRef &ref) { return std::make_shared<ScriptActions>(ref.container(), scriptTimers(), utcNow); },
     "scriptActionsProvider");
 
-const Provider<ScriptCreatedListener> scriptCreatedListenerProvider(
-    [](ProviderRef &) { return ScriptCreatedListener([] {}); }, "scriptCreatedListenerProvider");
+const Provider<ScriptCreatedListener>
+    scriptCreatedListenerProvider([](ProviderRef &) { return ScriptCreatedListener([] {}); },
+                                  "scriptCreatedListenerProvider");
 
 const NotifierProvider<ScriptsNotifier> scriptsProvider("scriptsProvider");
 
-const StateProvider<std::optional<OraScript>> selectedScriptProvider(
-    [](ProviderRef &) { return std::optional<OraScript>(); }, "selectedScriptProvider");
+const StateProvider<std::optional<OraScript>>
+    selectedScriptProvider([](ProviderRef &) { return std::optional<OraScript>(); }, "selectedScriptProvider");
 
-const StateProvider<std::optional<qint64>> selectedScriptIdProvider(
-    [](ProviderRef &) { return std::optional<qint64>(); }, "selectedScriptIdProvider");
+const StateProvider<std::optional<qint64>>
+    selectedScriptIdProvider([](ProviderRef &) { return std::optional<qint64>(); }, "selectedScriptIdProvider");

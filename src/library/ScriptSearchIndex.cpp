@@ -6,7 +6,7 @@ void ScriptSearchIndex::collectPairs(const QByteArray &text, std::array<quint64,
 {
     const auto *bytes = reinterpret_cast<const uchar *>(text.constData());
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        const quint32 bit = (quint32((bytes[i] << 8) | bytes[i + 1]) * 2654435761u) >> 18;   // 14 bits
+        const quint32 bit = (quint32((bytes[i] << 8) | bytes[i + 1]) * 2654435761u) >> 18; // 14 bits
         pairs[bit >> 6] |= quint64(1) << (bit & 63);
     }
 }
@@ -57,7 +57,7 @@ QSet<qint64> ScriptSearchIndex::matches(const QString &query) const
         if (needle.isEmpty())
             return true;
         return holdsPairs(entry.pairs, needlePairs) &&
-            memmem(entry.text.constData(), size_t(entry.text.size()), needle.constData(), size_t(needle.size()));
+               memmem(entry.text.constData(), size_t(entry.text.size()), needle.constData(), size_t(needle.size()));
     };
     QSet<qint64> ids;
     // A text holding the longer query holds the shorter one it contains.

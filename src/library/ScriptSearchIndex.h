@@ -4,8 +4,8 @@
 // again. Only scripts that are new or changed since the last update are read.
 #include "library/ScriptSummary.h"
 
-#include <QDateTime>
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -13,7 +13,8 @@
 #include <functional>
 #include <optional>
 
-class ScriptSearchIndex {
+class ScriptSearchIndex
+{
 public:
     // The full text of a script; nothing when it can no longer be read.
     using ContentLoader = std::function<std::optional<QString>(qint64 id)>;

@@ -10,8 +10,7 @@
 // How much of the text a list row can show on its one line.
 inline constexpr int scriptPreviewLength = 200;
 
-struct ScriptSummary
-{
+struct ScriptSummary {
     qint64 id = 0;
     std::optional<QString> uuid;
     QString title;

@@ -4,8 +4,7 @@
 
 #include <sqlite3.h>
 
-SqliteConnection::SqliteConnection(const QString &path, Mode mode)
-    : m_path(path)
+SqliteConnection::SqliteConnection(const QString &path, Mode mode) : m_path(path)
 {
     int flags = (mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (mode == Mode::ReadWriteCreate)
@@ -93,8 +92,7 @@ void SqliteConnection::setBusyTimeout(int milliseconds)
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
-SqliteStatement::SqliteStatement(SqliteConnection &connection, const char *sql)
-    : m_connection(connection), m_sql(sql)
+SqliteStatement::SqliteStatement(SqliteConnection &connection, const char *sql) : m_connection(connection), m_sql(sql)
 {
     m_statement = connection.takeCachedStatement(m_sql);
     if (m_statement)

@@ -96,11 +96,11 @@ void OutputActionStats::recordDispatch(qint64 waitMicros, qint64 roundTripMicros
     if (m_lastLog && now - *m_lastLog <= 999'999)
         return;
     const auto ms = [](double micros) { return QString::number(micros / 1000.0, 'f', 1) + QStringLiteral("ms"); };
-    logDebug(QStringLiteral("[诊断][") + m_name + QStringLiteral("] 提交=") + QString::number(m_dispatches)
-             + QStringLiteral(" 事件=") + QString::number(m_requests) + QStringLiteral(" 等待avg=")
-             + ms(double(m_waitSum) / m_dispatches) + QStringLiteral(" max=") + ms(m_waitMax)
-             + QStringLiteral(" 往返avg=") + ms(double(m_roundTripSum) / m_dispatches) + QStringLiteral(" max=")
-             + ms(m_roundTripMax));
+    logDebug(QStringLiteral("[诊断][") + m_name + QStringLiteral("] 提交=") + QString::number(m_dispatches) +
+             QStringLiteral(" 事件=") + QString::number(m_requests) + QStringLiteral(" 等待avg=") +
+             ms(double(m_waitSum) / m_dispatches) + QStringLiteral(" max=") + ms(m_waitMax) +
+             QStringLiteral(" 往返avg=") + ms(double(m_roundTripSum) / m_dispatches) + QStringLiteral(" max=") +
+             ms(m_roundTripMax));
     m_requests = m_dispatches = 0;
     m_waitSum = m_waitMax = m_roundTripSum = m_roundTripMax = 0;
     m_lastLog = now;

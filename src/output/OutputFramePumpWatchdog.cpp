@@ -59,13 +59,14 @@ void OutputFramePumpWatchdog::healIfFramePumpOff()
 void OutputFramePumpWatchdog::writeHealLine()
 {
     UiEngine *engine = m_store.engine();
-    const qint64 now = engine ? engine->container().read(outputClockProvider)->monotonicMicros()
-                              : appClock().monotonicMicros();
+    const qint64 now =
+        engine ? engine->container().read(outputClockProvider)->monotonicMicros() : appClock().monotonicMicros();
     if (m_lastLogMicros && now - *m_lastLogMicros < kLogIntervalMicros) {
         ++m_suppressedLogs;
         return;
     }
-    QString line = QStringLiteral("🔧 [输出窗] 帧泵被 lifecycle 关掉（framesEnabled=false），自愈：hidden→resumed + ±1pt 尺寸摆动");
+    QString line =
+        QStringLiteral("🔧 [输出窗] 帧泵被 lifecycle 关掉（framesEnabled=false），自愈：hidden→resumed + ±1pt 尺寸摆动");
     if (m_suppressedLogs >= 1)
         line += QStringLiteral("（此前 ") + QString::number(m_suppressedLogs) + QStringLiteral(" 次已节流）");
     logWarning(line, kTag);
@@ -89,7 +90,8 @@ QFuture<void> OutputFramePumpWatchdog::healFramePump()
         co_await store->sendResizeFloatingBy(QPointF(1, 1));
         co_await store->sendResizeFloatingBy(QPointF(-1, -1));
     } catch (...) {
-        logWarning(QStringLiteral("🔧 [输出窗] 帧泵自愈的尺寸摆动失败：") + exceptionText(std::current_exception()), kTag);
+        logWarning(QStringLiteral("🔧 [输出窗] 帧泵自愈的尺寸摆动失败：") + exceptionText(std::current_exception()),
+                   kTag);
     }
     m_healing = false;
 }

@@ -5,7 +5,8 @@
 std::optional<QString> outputNoticeText(const QString &reason)
 {
     if (reason == QLatin1String("externalDisplayDisconnected"))
-        return QCoreApplication::translate("PrompterOutput", "External display disconnected. Output moved to this Mac.");
+        return QCoreApplication::translate("PrompterOutput",
+                                           "External display disconnected. Output moved to this Mac.");
     if (reason == QLatin1String("outputClosedUnexpectedly"))
         return QCoreApplication::translate("PrompterOutput", "Prompter output closed unexpectedly.");
     if (reason == QLatin1String("mainWindowMovedToOutputScreen"))
@@ -34,8 +35,8 @@ OutputNoticeState::Outcome OutputNoticeState::onStatus(const PrompterOutputStatu
         m_lastKey.reset();
         return outcome;
     }
-    const QString key = outputModeName(status.mode) + QLatin1Char('|') + *status.reason + QLatin1Char('|')
-                        + (status.screenId ? QString::number(*status.screenId) : QString());
+    const QString key = outputModeName(status.mode) + QLatin1Char('|') + *status.reason + QLatin1Char('|') +
+                        (status.screenId ? QString::number(*status.screenId) : QString());
     if (m_lastKey == key)
         return outcome;
     m_lastKey = key;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-OutputParagraphLayout computeOutputParagraphLayout(const QList<qint64> &paragraphBreaks, const QList<qint64> &paragraphSpacing,
-                                                   ScriptParagraphSpacing policy, qint64 textLength)
+OutputParagraphLayout computeOutputParagraphLayout(const QList<qint64> &paragraphBreaks,
+                                                   const QList<qint64> &paragraphSpacing, ScriptParagraphSpacing policy,
+                                                   qint64 textLength)
 {
     OutputParagraphLayout layout;
     const qint64 length = std::max<qint64>(0, textLength);
@@ -27,7 +28,8 @@ OutputParagraphLayout computeOutputParagraphLayout(const QList<qint64> &paragrap
     for (qsizetype j = 0; j < n; ++j) {
         qint64 extra = 0;
         if (j + 1 < n) {
-            const qint64 spacing = j + 1 < paragraphSpacing.size() ? std::clamp<qint64>(paragraphSpacing[j + 1], 0, 32) : 0;
+            const qint64 spacing =
+                j + 1 < paragraphSpacing.size() ? std::clamp<qint64>(paragraphSpacing[j + 1], 0, 32) : 0;
             switch (policy) {
             case ScriptParagraphSpacing::compact:
                 extra = 0;

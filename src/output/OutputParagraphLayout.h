@@ -29,5 +29,6 @@ struct OutputParagraphLayout {
     QList<qint64> extraBefore;
 };
 
-OutputParagraphLayout computeOutputParagraphLayout(const QList<qint64> &paragraphBreaks, const QList<qint64> &paragraphSpacing,
-                                                   ScriptParagraphSpacing policy, qint64 textLength);
+OutputParagraphLayout computeOutputParagraphLayout(const QList<qint64> &paragraphBreaks,
+                                                   const QList<qint64> &paragraphSpacing, ScriptParagraphSpacing policy,
+                                                   qint64 textLength);

@@ -116,9 +116,8 @@ void OutputPickerState::setPickerSpacesBehavior(MacOSPrompterSpacesBehavior beha
     const MacOSPrompterSpacesBehavior old = m_spacesBehavior;
     m_spacesBehavior = behavior;
     emit changed();
-    const QFuture<void> future = started<void>([&] {
-        return m_config.onSpacesBehaviorChanged ? m_config.onSpacesBehaviorChanged(behavior) : readyFuture();
-    });
+    const QFuture<void> future = started<void>(
+        [&] { return m_config.onSpacesBehaviorChanged ? m_config.onSpacesBehaviorChanged(behavior) : readyFuture(); });
     afterwards(this, future, [this, old, behavior](QFuture<void> finished) {
         if (futureFailure(finished) && m_spacesBehavior == behavior) {
             m_spacesBehavior = old;
@@ -133,9 +132,8 @@ void OutputPickerState::setPickerClickThrough(bool enabled)
         return;
     m_clickThrough = enabled;
     emit changed();
-    const QFuture<void> future = started<void>([&] {
-        return m_config.onClickThroughChanged ? m_config.onClickThroughChanged(enabled) : readyFuture();
-    });
+    const QFuture<void> future = started<void>(
+        [&] { return m_config.onClickThroughChanged ? m_config.onClickThroughChanged(enabled) : readyFuture(); });
     afterwards(this, future, [this, enabled](QFuture<void> finished) {
         if (futureFailure(finished) && m_clickThrough == enabled) {
             m_clickThrough = !enabled;

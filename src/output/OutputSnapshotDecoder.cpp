@@ -29,10 +29,7 @@ public:
     {
         throw Resync(QStringLiteral("Missing or invalid ") + QLatin1String(key));
     }
-    [[noreturn]] static void invalid(const char *key)
-    {
-        throw Resync(QStringLiteral("Invalid ") + QLatin1String(key));
-    }
+    [[noreturn]] static void invalid(const char *key) { throw Resync(QStringLiteral("Invalid ") + QLatin1String(key)); }
 
     QString string(const char *key) const
     {
@@ -228,8 +225,8 @@ PrompterOutputDelta decodeOutputDelta(const QVariant &arguments)
 PrompterOutputFrameState applyOutputDelta(const PrompterOutputFrameState &frame, const PrompterOutputDelta &delta)
 {
     if (delta.protocolVersion != prompterOutputProtocolVersion)
-        throw MacOSPrompterResyncRequired(QStringLiteral("Unsupported protocol version: ")
-                                          + QString::number(delta.protocolVersion));
+        throw MacOSPrompterResyncRequired(QStringLiteral("Unsupported protocol version: ") +
+                                          QString::number(delta.protocolVersion));
     if (delta.sessionId != frame.sessionId)
         throw MacOSPrompterResyncRequired(QStringLiteral("Delta session does not match"));
     if (frame.sequence >= delta.sequence)

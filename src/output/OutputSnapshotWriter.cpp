@@ -28,8 +28,8 @@ QString outputSafeText(const QString &text)
 
 QList<qint64> outputParagraphBreaks(const OutputSnapshotSource &source)
 {
-    const QList<int> breaks = source.preparedParagraphBreaks ? *source.preparedParagraphBreaks
-                                                             : paragraphBreaksFromText(source.displayText);
+    const QList<int> breaks =
+        source.preparedParagraphBreaks ? *source.preparedParagraphBreaks : paragraphBreaksFromText(source.displayText);
     QList<qint64> result;
     result.reserve(breaks.size());
     for (int offset : breaks)
@@ -69,8 +69,8 @@ PrompterOutputSnapshot buildOutputSnapshot(const OutputSnapshotSource &source, c
     s.lockedCharIndex = clampIndex(source.focus.lockedCharIndex);
     s.partialEndIndex = clampIndex(source.focus.partialEndIndex);
     s.predictedCharIndex = clampIndex(source.focus.predictedCharIndex);
-    const bool followShown = source.isListening || source.highlightsActivated
-                             || source.focus.lockedCharIndex > 0 || source.focus.partialEndIndex > 0;
+    const bool followShown = source.isListening || source.highlightsActivated || source.focus.lockedCharIndex > 0 ||
+                             source.focus.partialEndIndex > 0;
     if (followShown && length > 0)
         s.scrollAnchorIndex = clampIndex(
             computeDisplayRanges(source.focus, source.speechLanguage, source.displayText, length).scrollAnchor);

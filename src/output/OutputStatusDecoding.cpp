@@ -66,7 +66,8 @@ QVariantMap decodeOutputStatusReply(const QVariant &reply)
         return {{QStringLiteral("mode"), QStringLiteral("closed")},
                 {QStringLiteral("preferredMode"), QStringLiteral("floating")}};
     if (reply.typeId() != QMetaType::QVariantMap)
-        throw SpeechError(QStringLiteral("Expected ") + QStringLiteral("output status") + QStringLiteral(" to be a map"));
+        throw SpeechError(QStringLiteral("Expected ") + QStringLiteral("output status") +
+                          QStringLiteral(" to be a map"));
     return reply.toMap();
 }
 

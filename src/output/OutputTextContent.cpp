@@ -31,9 +31,16 @@ QList<ParagraphRecord> splitLines(const QString &text)
 bool OutputTextContent::update(const PrompterOutputFrameState &frame, const PrompterTextStyle &style, double width,
                                const ParagraphLayoutSnapshot &snapshot)
 {
-    Key key{frame.text,          frame.paragraphBreaks, frame.paragraphSpacing, frame.paragraphSpacingPolicy,
-            style.fontSize,      style.heightFactor,    style.letterSpacing,    width,
-            frame.textAlign,     snapshot};
+    Key key{frame.text,
+            frame.paragraphBreaks,
+            frame.paragraphSpacing,
+            frame.paragraphSpacingPolicy,
+            style.fontSize,
+            style.heightFactor,
+            style.letterSpacing,
+            width,
+            frame.textAlign,
+            snapshot};
     if (m_key && *m_key == key)
         return false;
     m_key = std::move(key);
@@ -63,8 +70,8 @@ void OutputTextContent::setHighlights(const PrompterOutputFrameState &frame, con
     focus.partialEndIndex = int(frame.partialEndIndex);
     focus.predictedCharIndex = int(frame.predictedCharIndex);
     focus.totalChars = int(length);
-    const bool active = frame.isListening || frame.highlightsActivated || frame.lockedCharIndex > 0
-                        || frame.partialEndIndex > 0;
+    const bool active =
+        frame.isListening || frame.highlightsActivated || frame.lockedCharIndex > 0 || frame.partialEndIndex > 0;
     m_spans = buildHighlightSpans(style, content, focus, active, frame.speechLanguage);
 }
 
@@ -84,7 +91,8 @@ double OutputTextContent::caretCenterY(qint64 renderedIndex) const
     if (i < 0 || !m_layouts.isLaidOut(i))
         return 0;
     const QTextLayout &layout = m_layouts.layoutAt(i);
-    const int local = int(std::clamp<qint64>(renderedIndex - m_records[i].start, 0, m_records[i].end - m_records[i].start));
+    const int local =
+        int(std::clamp<qint64>(renderedIndex - m_records[i].start, 0, m_records[i].end - m_records[i].start));
     int line = 0;
     for (int l = 0; l < layout.lineCount(); ++l) {
         if (layout.lineAt(l).textStart() <= local)

@@ -70,7 +70,8 @@ QFuture<void> PrompterOutputClient::showExternalOutput(qint64 screenId) const
 
 QFuture<void> PrompterOutputClient::sendSpacesBehaviorCall(MacOSPrompterSpacesBehavior behavior) const
 {
-    return call(QStringLiteral("setSpacesBehavior"), QVariantMap{{QStringLiteral("behavior"), spacesBehaviorName(behavior)}});
+    return call(QStringLiteral("setSpacesBehavior"),
+                QVariantMap{{QStringLiteral("behavior"), spacesBehaviorName(behavior)}});
 }
 
 QFuture<void> PrompterOutputClient::setOutputBodyPassthrough(bool enabled) const

@@ -3,14 +3,14 @@
 bool PrompterOutputConfigKey::operator==(const PrompterOutputConfigKey &o) const
 {
     // Cheap fields first; the text last (shared data makes an unchanged text a pointer compare).
-    return highlightsActivated == o.highlightsActivated && lineHeight == o.lineHeight
-           && textMirrorMode == o.textMirrorMode && backgroundColorArgb == o.backgroundColorArgb
-           && alwaysShowChrome == o.alwaysShowChrome && bodyPassthrough == o.bodyPassthrough
-           && maxLineWidthPercent == o.maxLineWidthPercent && horizontalMargin == o.horizontalMargin
-           && readingBand == o.readingBand && letterSpacing == o.letterSpacing && textAlign == o.textAlign
-           && paragraphSpacingPolicy == o.paragraphSpacingPolicy && sessionId == o.sessionId && title == o.title
-           && speechLanguage == o.speechLanguage && paragraphBreaks == o.paragraphBreaks
-           && paragraphSpacing == o.paragraphSpacing && displayText == o.displayText;
+    return highlightsActivated == o.highlightsActivated && lineHeight == o.lineHeight &&
+           textMirrorMode == o.textMirrorMode && backgroundColorArgb == o.backgroundColorArgb &&
+           alwaysShowChrome == o.alwaysShowChrome && bodyPassthrough == o.bodyPassthrough &&
+           maxLineWidthPercent == o.maxLineWidthPercent && horizontalMargin == o.horizontalMargin &&
+           readingBand == o.readingBand && letterSpacing == o.letterSpacing && textAlign == o.textAlign &&
+           paragraphSpacingPolicy == o.paragraphSpacingPolicy && sessionId == o.sessionId && title == o.title &&
+           speechLanguage == o.speechLanguage && paragraphBreaks == o.paragraphBreaks &&
+           paragraphSpacing == o.paragraphSpacing && displayText == o.displayText;
 }
 
 PrompterOutputConfigKey buildOutputConfigKey(const OutputSnapshotSource &state, const OutputSnapshotSettings &settings,

@@ -107,8 +107,8 @@ QFuture<QVariant> PrompterOutputMainChannel::handleOutputHostCall(const MethodCa
             return handleCommand(call.arguments);
         if (call.method == QLatin1String("status")) {
             if (call.arguments.typeId() != QMetaType::QVariantMap)
-                throw SpeechError(QStringLiteral("Expected ") + QStringLiteral("status arguments")
-                                  + QStringLiteral(" to be a map"));
+                throw SpeechError(QStringLiteral("Expected ") + QStringLiteral("status arguments") +
+                                  QStringLiteral(" to be a map"));
             if (m_statusHandler)
                 m_statusHandler(call.arguments.toMap());
             return readyFuture(QVariant());

@@ -13,9 +13,9 @@ PrompterOutputMainCoordinator::PrompterOutputMainCoordinator(std::shared_ptr<Pro
 
 PrompterOutputMainCoordinator::~PrompterOutputMainCoordinator() = default;
 
-std::shared_ptr<PrompterOutputMainCoordinator> PrompterOutputMainCoordinator::create(BinaryMessenger *messenger,
-                                                                                     PrompterOutputActions actions,
-                                                                                     ScheduleAfterFrame scheduleAfterFrame)
+std::shared_ptr<PrompterOutputMainCoordinator>
+PrompterOutputMainCoordinator::create(BinaryMessenger *messenger, PrompterOutputActions actions,
+                                      ScheduleAfterFrame scheduleAfterFrame)
 {
     std::shared_ptr<PrompterOutputMainCoordinator> coordinator(new PrompterOutputMainCoordinator(
         PrompterOutputMainChannel::init(messenger), std::move(actions), std::move(scheduleAfterFrame)));

@@ -20,9 +20,8 @@ public:
     using StatusListener = std::function<void(const PrompterOutputStatus &status)>;
 
     // Takes the output channel with a new endpoint and wires its handlers to this coordinator.
-    static std::shared_ptr<PrompterOutputMainCoordinator> create(BinaryMessenger *messenger,
-                                                                 PrompterOutputActions actions,
-                                                             ScheduleAfterFrame scheduleAfterFrame);
+    static std::shared_ptr<PrompterOutputMainCoordinator>
+    create(BinaryMessenger *messenger, PrompterOutputActions actions, ScheduleAfterFrame scheduleAfterFrame);
     ~PrompterOutputMainCoordinator();
 
     void updateOutputFromPrompter(const OutputSnapshotSource &state, const OutputSnapshotSettings &settings,

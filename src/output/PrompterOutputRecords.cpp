@@ -18,9 +18,12 @@ QString listText(const QList<qint64> &values)
 QString outputModeName(MacOSPrompterOutputMode mode)
 {
     switch (mode) {
-    case MacOSPrompterOutputMode::closed: return QStringLiteral("closed");
-    case MacOSPrompterOutputMode::floating: return QStringLiteral("floating");
-    case MacOSPrompterOutputMode::externalDisplay: return QStringLiteral("externalDisplay");
+    case MacOSPrompterOutputMode::closed:
+        return QStringLiteral("closed");
+    case MacOSPrompterOutputMode::floating:
+        return QStringLiteral("floating");
+    case MacOSPrompterOutputMode::externalDisplay:
+        return QStringLiteral("externalDisplay");
     }
     return QString();
 }
@@ -29,8 +32,8 @@ std::optional<MacOSPrompterOutputMode> parseOutputMode(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
-    for (auto mode : {MacOSPrompterOutputMode::closed, MacOSPrompterOutputMode::floating,
-                      MacOSPrompterOutputMode::externalDisplay})
+    for (auto mode :
+         {MacOSPrompterOutputMode::closed, MacOSPrompterOutputMode::floating, MacOSPrompterOutputMode::externalDisplay})
         if (outputModeName(mode) == value.toString())
             return mode;
     return std::nullopt;
@@ -39,9 +42,12 @@ std::optional<MacOSPrompterOutputMode> parseOutputMode(const QVariant &value)
 QString spacesBehaviorName(MacOSPrompterSpacesBehavior behavior)
 {
     switch (behavior) {
-    case MacOSPrompterSpacesBehavior::currentSpace: return QStringLiteral("currentSpace");
-    case MacOSPrompterSpacesBehavior::allSpaces: return QStringLiteral("allSpaces");
-    case MacOSPrompterSpacesBehavior::allSpacesAboveFullScreen: return QStringLiteral("allSpacesAboveFullScreen");
+    case MacOSPrompterSpacesBehavior::currentSpace:
+        return QStringLiteral("currentSpace");
+    case MacOSPrompterSpacesBehavior::allSpaces:
+        return QStringLiteral("allSpaces");
+    case MacOSPrompterSpacesBehavior::allSpacesAboveFullScreen:
+        return QStringLiteral("allSpacesAboveFullScreen");
     }
     return QString();
 }
@@ -76,8 +82,7 @@ QVariantMap PrompterOutputLocaleArgument::toMap() const
     const auto code = [](const QString &text) {
         return text.isEmpty() ? QVariant::fromValue(nullptr) : QVariant(text);
     };
-    const QString script =
-        locale->script() == QLocale::AnyScript ? QString() : QLocale::scriptToCode(locale->script());
+    const QString script = locale->script() == QLocale::AnyScript ? QString() : QLocale::scriptToCode(locale->script());
     const QString country =
         locale->territory() == QLocale::AnyTerritory ? QString() : QLocale::territoryToCode(locale->territory());
     return {{QStringLiteral("locale"),
@@ -109,32 +114,30 @@ QDebug operator<<(QDebug debug, const PrompterOutputSnapshot &s)
 {
     QDebugStateSaver saver(debug);
     debug.noquote().nospace() << "PrompterOutputSnapshot(v" << s.protocolVersion << ", seq " << s.sequence
-                              << ", session " << s.sessionId << ", title \"" << s.title << "\", "
-                              << s.text.size() << " chars, listening " << s.isListening << ", highlights "
-                              << s.highlightsActivated << ", font " << s.fontSize << "x" << s.lineHeight
-                              << ", mirror " << textMirrorModeName(s.textMirrorMode) << ", language "
-                              << s.speechLanguage << ", theme " << s.themeName << ", background "
-                              << s.backgroundColorArgb << ", locked " << s.lockedCharIndex << ", partial "
-                              << s.partialEndIndex << ", predicted " << s.predictedCharIndex << ", anchor "
-                              << s.scrollAnchorIndex << ", chrome " << s.alwaysShowChrome << ", passthrough "
-                              << s.bodyPassthrough << ", breaks " << listText(s.paragraphBreaks) << ", spacing "
-                              << listText(s.paragraphSpacing) << ", " << enumName(s.paragraphSpacingPolicy)
-                              << ", width " << s.maxLineWidthPercent << "%, margin " << s.horizontalMargin
-                              << ", band " << enumName(s.readingBand) << ", letters " << s.letterSpacing
-                              << ", align " << enumName(s.textAlign) << ")";
+                              << ", session " << s.sessionId << ", title \"" << s.title << "\", " << s.text.size()
+                              << " chars, listening " << s.isListening << ", highlights " << s.highlightsActivated
+                              << ", font " << s.fontSize << "x" << s.lineHeight << ", mirror "
+                              << textMirrorModeName(s.textMirrorMode) << ", language " << s.speechLanguage << ", theme "
+                              << s.themeName << ", background " << s.backgroundColorArgb << ", locked "
+                              << s.lockedCharIndex << ", partial " << s.partialEndIndex << ", predicted "
+                              << s.predictedCharIndex << ", anchor " << s.scrollAnchorIndex << ", chrome "
+                              << s.alwaysShowChrome << ", passthrough " << s.bodyPassthrough << ", breaks "
+                              << listText(s.paragraphBreaks) << ", spacing " << listText(s.paragraphSpacing) << ", "
+                              << enumName(s.paragraphSpacingPolicy) << ", width " << s.maxLineWidthPercent
+                              << "%, margin " << s.horizontalMargin << ", band " << enumName(s.readingBand)
+                              << ", letters " << s.letterSpacing << ", align " << enumName(s.textAlign) << ")";
     return debug;
 }
 
 QDebug operator<<(QDebug debug, const PrompterOutputDelta &d)
 {
     QDebugStateSaver saver(debug);
-    debug.noquote().nospace() << "PrompterOutputDelta(v" << d.protocolVersion << ", seq " << d.sequence
-                              << ", session " << d.sessionId << ", listening " << d.isListening << ", locked "
-                              << d.lockedCharIndex << ", partial " << d.partialEndIndex << ", predicted "
-                              << d.predictedCharIndex << ", anchor " << d.scrollAnchorIndex << ", font "
+    debug.noquote().nospace() << "PrompterOutputDelta(v" << d.protocolVersion << ", seq " << d.sequence << ", session "
+                              << d.sessionId << ", listening " << d.isListening << ", locked " << d.lockedCharIndex
+                              << ", partial " << d.partialEndIndex << ", predicted " << d.predictedCharIndex
+                              << ", anchor " << d.scrollAnchorIndex << ", font "
                               << (d.fontSize ? QString::number(*d.fontSize) : QStringLiteral("-")) << ", line "
-                              << (d.lineHeight ? QString::number(*d.lineHeight) : QStringLiteral("-"))
-                              << ", mirror "
+                              << (d.lineHeight ? QString::number(*d.lineHeight) : QStringLiteral("-")) << ", mirror "
                               << (d.textMirrorMode ? textMirrorModeName(*d.textMirrorMode) : QStringLiteral("-"))
                               << ")";
     return debug;
@@ -144,8 +147,8 @@ QDebug operator<<(QDebug debug, const PrompterOutputStatus &s)
 {
     QDebugStateSaver saver(debug);
     debug.noquote().nospace() << "PrompterOutputStatus(mode: " << outputModeName(s.mode)
-                              << ", reason: " << optionalText(s.reason) << ", screenId: "
-                              << (s.screenId ? QString::number(*s.screenId) : QStringLiteral("null"))
+                              << ", reason: " << optionalText(s.reason)
+                              << ", screenId: " << (s.screenId ? QString::number(*s.screenId) : QStringLiteral("null"))
                               << ", preferredMode: " << s.preferredMode
                               << ", preferredDisplayName: " << optionalText(s.preferredDisplayName)
                               << ", spacesBehavior: " << spacesBehaviorName(s.spacesBehavior) << ")";

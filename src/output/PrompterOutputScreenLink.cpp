@@ -35,8 +35,7 @@ QFuture<void> closeShowingFailure(QFuture<void> operation, QPointer<MessageArea>
         logWarning(QStringLiteral("Close macOS prompter output failed: ") + errorText(std::current_exception()),
                    settingsTag);
         if (messages)
-            messages->showMessage(
-                QCoreApplication::translate("PrompterOutput", "Couldn’t change prompter output"));
+            messages->showMessage(QCoreApplication::translate("PrompterOutput", "Couldn’t change prompter output"));
     }
 }
 
@@ -74,8 +73,9 @@ PrompterOutputActions sessionOutputActions(ProviderContainer &container, std::we
 }
 } // namespace
 
-std::shared_ptr<PrompterOutputScreenLink> PrompterOutputScreenLink::createForSession(
-    ProviderContainer &container, std::weak_ptr<TeleprompterSession> session, QWidget *screen)
+std::shared_ptr<PrompterOutputScreenLink>
+PrompterOutputScreenLink::createForSession(ProviderContainer &container, std::weak_ptr<TeleprompterSession> session,
+                                           QWidget *screen)
 {
     // The actions need the link (the picker) and the link needs the coordinator they go into.
     auto self = std::make_shared<std::weak_ptr<PrompterOutputScreenLink>>();
@@ -83,8 +83,9 @@ std::shared_ptr<PrompterOutputScreenLink> PrompterOutputScreenLink::createForSes
         const auto link = self->lock();
         return link && link->m_picker ? link->m_picker->openOutputPicker() : readyFuture();
     });
-    auto coordinator = PrompterOutputMainCoordinator::create(container.read(engineMessengerProvider), std::move(actions),
-                                                             scheduleAfterFrameOn(container.read(frameSchedulerProvider)));
+    auto coordinator =
+        PrompterOutputMainCoordinator::create(container.read(engineMessengerProvider), std::move(actions),
+                                              scheduleAfterFrameOn(container.read(frameSchedulerProvider)));
     auto link = std::make_shared<PrompterOutputScreenLink>(coordinator, [self](const PrompterOutputStatus &status) {
         if (const auto l = self->lock())
             l->onStatus(status);
@@ -114,20 +115,20 @@ std::shared_ptr<PrompterOutputScreenLink> PrompterOutputScreenLink::createForSes
             return readyFuture();
         }});
     // An open picker shows click-through changed elsewhere (the output window's shortcut).
-    link->m_clickThroughWatch = container.listen(settingsProvider, [self](const AppSettings &previous,
-                                                                        const AppSettings &next) {
-        const auto l = self->lock();
-        if (l && l->m_picker && previous.floatingOutputBodyPassthrough != next.floatingOutputBodyPassthrough)
-            l->m_picker->refreshClickThrough();
-    });
+    link->m_clickThroughWatch =
+        container.listen(settingsProvider, [self](const AppSettings &previous, const AppSettings &next) {
+            const auto l = self->lock();
+            if (l && l->m_picker && previous.floatingOutputBodyPassthrough != next.floatingOutputBodyPassthrough)
+                l->m_picker->refreshClickThrough();
+        });
     return link;
 }
 
 ProviderOverride screenPrompterOutputOverride()
 {
     return prompterOutputCoordinatorFactoryProvider.overrideWithValue(PrompterOutputCoordinatorFactory(
-        [](ProviderContainer &container, std::weak_ptr<TeleprompterSession> session, TeleprompterSessionHost &host)
-            -> std::shared_ptr<PrompterOutputCoordinator> {
+        [](ProviderContainer &container, std::weak_ptr<TeleprompterSession> session,
+           TeleprompterSessionHost &host) -> std::shared_ptr<PrompterOutputCoordinator> {
             // The teleprompter screen is the session's host; a host that is no widget gets no picker.
             return PrompterOutputScreenLink::createForSession(container, std::move(session),
                                                               dynamic_cast<QWidget *>(&host));

@@ -24,9 +24,8 @@ public:
     // For a prompting session: the coordinator takes the output channel of the container's engine
     // messenger, flushes on its frame scheduler and runs the session's actions; notices and the
     // picker go to screen.
-    static std::shared_ptr<PrompterOutputScreenLink> createForSession(ProviderContainer &container,
-                                                                      std::weak_ptr<TeleprompterSession> session,
-                                                                      QWidget *screen);
+    static std::shared_ptr<PrompterOutputScreenLink>
+    createForSession(ProviderContainer &container, std::weak_ptr<TeleprompterSession> session, QWidget *screen);
 
     // Adds the notice listener to the coordinator's status.
     PrompterOutputScreenLink(std::shared_ptr<PrompterOutputMainCoordinator> coordinator, NoticeListener notice = {});

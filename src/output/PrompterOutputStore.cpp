@@ -108,8 +108,8 @@ QFuture<QVariant> PrompterOutputStore::handleSnapshot(QVariant arguments)
     if (m_frame && m_frame->sessionId == snapshot.sessionId && m_frame->sequence >= snapshot.sequence)
         co_return QVariant();
     if (!m_frame) {
-        logDebug(QStringLiteral("FIRST SNAPSHOT ARRIVED seq=") + QString::number(snapshot.sequence)
-                 + QStringLiteral(" session=") + snapshot.sessionId);
+        logDebug(QStringLiteral("FIRST SNAPSHOT ARRIVED seq=") + QString::number(snapshot.sequence) +
+                 QStringLiteral(" session=") + snapshot.sessionId);
     }
     setFrame(PrompterOutputFrameState(snapshot), true);
     co_return QVariant();
@@ -182,8 +182,9 @@ QVariant PrompterOutputStore::handleLocale(const QVariant &arguments)
         const QVariant language = map.value(QStringLiteral("languageCode"));
         if (language.typeId() != QMetaType::QString || language.toString().trimmed().isEmpty())
             return QVariant();
-        next.locale = OutputLocaleCodes{language.toString().trimmed(), nonEmptyString(map.value(QStringLiteral("scriptCode"))),
-                                        nonEmptyString(map.value(QStringLiteral("countryCode")))};
+        next.locale =
+            OutputLocaleCodes{language.toString().trimmed(), nonEmptyString(map.value(QStringLiteral("scriptCode"))),
+                              nonEmptyString(map.value(QStringLiteral("countryCode")))};
     }
     if (!(next == m_locale.value())) {
         m_locale.setValue(next);
@@ -246,15 +247,18 @@ QFuture<void> PrompterOutputStore::requestOutputSnapshot()
 QFuture<void> PrompterOutputStore::sendOutputCommand(const QString &name, std::optional<qint64> charIndex)
 {
     if (!prompterOutputCommandNames().contains(name))
-        return failedFuture(std::make_exception_ptr(OutputArgumentError(QStringLiteral("name"), QStringLiteral("Unsupported output command"))));
+        return failedFuture(std::make_exception_ptr(
+            OutputArgumentError(QStringLiteral("name"), QStringLiteral("Unsupported output command"))));
     if (charIndex && *charIndex < 0)
-        return failedFuture(std::make_exception_ptr(OutputArgumentError(QStringLiteral("charIndex"), QStringLiteral("Must be non-negative"))));
+        return failedFuture(std::make_exception_ptr(
+            OutputArgumentError(QStringLiteral("charIndex"), QStringLiteral("Must be non-negative"))));
     if (m_disposed)
         return readyFuture();
     ++m_commandCounter;
     const QString seed = m_idSeed(m_commandCounter).trimmed();
     if (seed.isEmpty())
-        return failedFuture(std::make_exception_ptr(StateError(QStringLiteral("Output command id factory returned an empty seed"))));
+        return failedFuture(
+            std::make_exception_ptr(StateError(QStringLiteral("Output command id factory returned an empty seed"))));
     QVariantMap map{{QStringLiteral("id"), seed + QLatin1Char('-') + QString::number(m_commandCounter)},
                     {QStringLiteral("name"), name}};
     if (charIndex)

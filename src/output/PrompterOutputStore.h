@@ -24,7 +24,8 @@ class OutputArgumentError : public std::invalid_argument
 {
 public:
     OutputArgumentError(const QString &name, const QString &message)
-        : std::invalid_argument((QStringLiteral("Invalid argument (") + name + QStringLiteral("): ") + message).toStdString()),
+        : std::invalid_argument(
+              (QStringLiteral("Invalid argument (") + name + QStringLiteral("): ") + message).toStdString()),
           m_name(name), m_message(message)
     {
     }

@@ -5,7 +5,6 @@
 QDebug operator<<(QDebug debug, const CameraPipState &state)
 {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "CameraPipState(phase " << int(state.phase) << ", speechPhase " << int(state.speechPhase)
-                    << ")";
+    debug.nospace() << "CameraPipState(phase " << int(state.phase) << ", speechPhase " << int(state.speechPhase) << ")";
     return debug;
 }

@@ -7,8 +7,7 @@ class QDebug;
 enum class IosCameraPipPhase { idle, starting, active, stopping };
 enum class IosCameraPipSpeechPhase { idle, listening, paused };
 
-struct CameraPipState
-{
+struct CameraPipState {
     IosCameraPipPhase phase = IosCameraPipPhase::idle;
     IosCameraPipSpeechPhase speechPhase = IosCameraPipSpeechPhase::idle;
 

@@ -13,8 +13,7 @@ class TimerScheduler;
 
 inline constexpr const char *mediaStoreChannelName = "oratelle/media_store";
 
-struct GallerySaveOutcome
-{
+struct GallerySaveOutcome {
     bool saved = false;
     std::optional<QString> error;
     std::optional<QString> assetId;
@@ -23,13 +22,12 @@ struct GallerySaveOutcome
 };
 
 // Where the channel runs: the engine's messenger (none: no handler) and the timers of the limits.
-struct MediaStoreAccess
-{
+struct MediaStoreAccess {
     BinaryMessenger *messenger = nullptr;
     std::shared_ptr<TimerScheduler> timers;
 };
 
-QFuture<GallerySaveOutcome> saveVideoToGalleryChecked(std::shared_ptr<CameraRecordingSession> session,
-                                                      QString path, MediaStoreAccess access);
+QFuture<GallerySaveOutcome> saveVideoToGalleryChecked(std::shared_ptr<CameraRecordingSession> session, QString path,
+                                                      MediaStoreAccess access);
 QFuture<GallerySaveOutcome> saveVideoToGalleryCall(std::shared_ptr<CameraRecordingSession> session, QString path,
                                                    Completer<void> lock, MediaStoreAccess access);

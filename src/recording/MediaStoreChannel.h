@@ -9,8 +9,7 @@
 
 class BinaryMessenger;
 
-struct VideoMetadata
-{
+struct VideoMetadata {
     std::optional<qint64> durationSeconds;
     std::optional<QString> label;
 };

@@ -53,8 +53,9 @@ RecentRecording copyRecentRecording(const RecentRecording &recording, const Rece
     RecentRecording copy = recording;
     copy.path = changes.path.value_or(recording.path);
     copy.savedToGallery = changes.savedToGallery.value_or(recording.savedToGallery);
-    copy.galleryError = changes.clearGalleryError ? std::nullopt
-                                                  : (changes.galleryError ? changes.galleryError : recording.galleryError);
+    copy.galleryError = changes.clearGalleryError
+                            ? std::nullopt
+                            : (changes.galleryError ? changes.galleryError : recording.galleryError);
     copy.galleryAssetId = changes.galleryAssetId ? changes.galleryAssetId : recording.galleryAssetId;
     copy.localCopyDeleted = changes.localCopyDeleted.value_or(recording.localCopyDeleted);
     return copy;
@@ -62,8 +63,8 @@ RecentRecording copyRecentRecording(const RecentRecording &recording, const Rece
 
 bool isVideoFileName(const QString &name)
 {
-    return name.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
+    return name.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".mov"), Qt::CaseInsensitive);
 }
 
 bool isRecordingFileName(const QString &baseName)

@@ -29,8 +29,7 @@ private:
 // Bits of a recording record used by the list and the start-up check.
 bool isSavedToGallery(const RecentRecording &recording);
 
-struct RecentRecordingChanges
-{
+struct RecentRecordingChanges {
     std::optional<QString> path;
     std::optional<bool> savedToGallery;
     std::optional<QString> galleryError;

@@ -132,8 +132,8 @@ QFuture<void> RecentRecordingsService::migrateRecentRecordings()
             }
             m_repository->putRecentRecordings(records);
         } catch (const std::exception &error) {
-            logWarning(QStringLiteral("Recent recordings migration dropped the old list: ")
-                           + QString::fromUtf8(error.what()),
+            logWarning(QStringLiteral("Recent recordings migration dropped the old list: ") +
+                           QString::fromUtf8(error.what()),
                        QStringLiteral("Settings"));
         }
         m_preferences->remove(key);
@@ -291,7 +291,8 @@ QFuture<GalleryRetryOutcome> RecentRecordingsService::retrySaveRecordingToGaller
         co_return GalleryRetryOutcome{false, QStringLiteral("local_file_not_found")};
     if (!m_saveSession)
         m_saveSession = ref().read(cameraRecordingSessionFactoryProvider)();
-    const GallerySaveOutcome outcome = co_await saveVideoToGalleryChecked(m_saveSession, *file, {m_messenger, m_timers});
+    const GallerySaveOutcome outcome =
+        co_await saveVideoToGalleryChecked(m_saveSession, *file, {m_messenger, m_timers});
     RecentRecordingChanges changes{.path = file, .savedToGallery = outcome.saved, .clearGalleryError = outcome.saved};
     if (!outcome.saved && outcome.error)
         changes.galleryError = outcome.error;

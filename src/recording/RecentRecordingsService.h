@@ -15,8 +15,7 @@
 
 inline constexpr const char *legacyRecentRecordingsKey = "recent_recordings_v1";
 
-struct GalleryRetryOutcome
-{
+struct GalleryRetryOutcome {
     bool saved = false;
     std::optional<QString> error;
     bool operator==(const GalleryRetryOutcome &other) const = default;

@@ -6,7 +6,7 @@
 double recordingBarScale(const RecordingBarShape &bar, double rowWidth)
 {
     const double base = !bar.hasStartRecordingAction ? recordingBarBaseWidthPrompterOnly
-        : bar.isRecording                            ? recordingBarBaseWidthRecording
+                        : bar.isRecording            ? recordingBarBaseWidthRecording
                                                      : recordingBarBaseWidthWithRecord;
     const double available = rowWidth - recordingBarRowPadding;
     if (!std::isfinite(available) || available >= base)

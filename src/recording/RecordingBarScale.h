@@ -10,8 +10,7 @@ inline constexpr double recordingBarBaseWidthRecording = 254;
 // The row's padding that its content cannot use.
 inline constexpr double recordingBarRowPadding = 22;
 
-struct RecordingBarShape
-{
+struct RecordingBarShape {
     bool hasStartRecordingAction = false;
     bool isRecording = false;
 };

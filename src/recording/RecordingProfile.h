@@ -10,8 +10,7 @@ class QDebug;
 // The camera resolution to ask for: high 720p, very high 1080p, ultra high 2160p.
 enum class RecordingResolutionClass { high, veryHigh, ultraHigh };
 
-struct RecordingProfile
-{
+struct RecordingProfile {
     QString id;
     QString label;
     RecordingResolutionClass resolutionClass = RecordingResolutionClass::veryHigh;

@@ -10,8 +10,7 @@ namespace {
 constexpr int waitForStopLimitMs = 3000;
 constexpr int releaseSessionLimitMs = 3000;
 
-const QString pausedAfterFailureMessage =
-    QStringLiteral("录像片段写入失败，已保留此前片段；请点击停止保存录像。");
+const QString pausedAfterFailureMessage = QStringLiteral("录像片段写入失败，已保留此前片段；请点击停止保存录像。");
 const QString failedUnexpectedlyMessage = QStringLiteral("录像已中止：原生录像写入失败，且没有可保存的片段。");
 } // namespace
 
@@ -59,7 +58,8 @@ void VideoRecordingNotifier::handleNativeRecordingEvent(const CameraRecordingSes
     const VideoRecordingState current = state();
     if (event == QLatin1String("cameraRecordingPausedAfterFailure")) {
         if (current.status == VideoRecordingStatus::recording)
-            writeState(copyRecordingState(current, VideoRecordingStatus::paused, {.message = pausedAfterFailureMessage}));
+            writeState(
+                copyRecordingState(current, VideoRecordingStatus::paused, {.message = pausedAfterFailureMessage}));
     } else if (event == QLatin1String("cameraRecordingFailedUnexpectedly")) {
         if (isVideoRecordingActive(current.status))
             writeState(copyRecordingState(current, VideoRecordingStatus::error,

@@ -68,12 +68,11 @@ QString optionalText(const std::optional<QString> &text)
 QDebug operator<<(QDebug debug, const VideoRecordingState &state)
 {
     QDebugStateSaver saver(debug);
-    debug.nospace().noquote() << "VideoRecordingState(" << videoRecordingStatusName(state.status)
-                              << ", requested " << state.requestedProfileId << ", effective "
-                              << state.effectiveProfileId << ", label " << state.effectiveLabel << ", localPath "
-                              << optionalText(state.localPath) << ", savedToGallery " << state.savedToGallery
-                              << ", galleryError " << optionalText(state.galleryError) << ", message "
-                              << optionalText(state.message) << ")";
+    debug.nospace().noquote() << "VideoRecordingState(" << videoRecordingStatusName(state.status) << ", requested "
+                              << state.requestedProfileId << ", effective " << state.effectiveProfileId << ", label "
+                              << state.effectiveLabel << ", localPath " << optionalText(state.localPath)
+                              << ", savedToGallery " << state.savedToGallery << ", galleryError "
+                              << optionalText(state.galleryError) << ", message " << optionalText(state.message) << ")";
     return debug;
 }
 

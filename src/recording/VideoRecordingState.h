@@ -18,8 +18,7 @@ bool isVideoRecordingBusy(VideoRecordingStatus status);
 // Recording, paused or saving: leaving the prompter must stop the video first.
 bool needsVideoStopAtExit(VideoRecordingStatus status);
 
-struct VideoRecordingState
-{
+struct VideoRecordingState {
     VideoRecordingStatus status = VideoRecordingStatus::idle;
     QString requestedProfileId = QStringLiteral("auto");
     QString effectiveProfileId = QStringLiteral("720p30");
@@ -36,8 +35,7 @@ QDebug operator<<(QDebug debug, const VideoRecordingState &state);
 
 // Fields to change in copyRecordingState; unset ones keep their value. The clear flags win
 // over a value given for the same field.
-struct VideoRecordingStateChanges
-{
+struct VideoRecordingStateChanges {
     std::optional<QString> effectiveLabel;
     std::optional<QString> localPath;
     std::optional<bool> savedToGallery;
@@ -50,8 +48,7 @@ struct VideoRecordingStateChanges
 VideoRecordingState copyRecordingState(const VideoRecordingState &state, VideoRecordingStatus status,
                                        const VideoRecordingStateChanges &changes = {});
 
-struct VideoStopResult
-{
+struct VideoStopResult {
     std::optional<QString> path;
     bool savedToGallery = false;
     std::optional<QString> galleryError;
@@ -69,5 +66,4 @@ QDebug operator<<(QDebug debug, const VideoStopResult &result);
 
 bool videoStopHasPath(const VideoStopResult &result);
 // A copy whose speechStopError is replaced when a value is given.
-VideoStopResult videoStopResultWithError(const VideoStopResult &result,
-                                         const std::optional<QString> &speechStopError);
+VideoStopResult videoStopResultWithError(const VideoStopResult &result, const std::optional<QString> &speechStopError);

@@ -70,8 +70,8 @@ QFuture<void> stopVideoForExit(std::shared_ptr<VideoStopScreen> screen, VideoSto
                 co_await screen->setKeepScreenAwake(false);
                 co_await withTimeout(screen->stopForegroundService(), stopForegroundServiceLimitMs, *context.timers);
             } catch (...) {
-                logWarning(QStringLiteral("Stop foreground service / wakelock failed: ")
-                               + errorText(std::current_exception()),
+                logWarning(QStringLiteral("Stop foreground service / wakelock failed: ") +
+                               errorText(std::current_exception()),
                            settingsTag);
             }
         }

@@ -36,8 +36,7 @@ public:
     virtual RecordingClock &recordingClock() = 0;
 };
 
-struct VideoStopContext
-{
+struct VideoStopContext {
     std::shared_ptr<VideoRecordingNotifier> notifier;
     // Adds a record to the recent recordings.
     std::function<QFuture<void>(const RecentRecording &recording)> addRecentRecording;

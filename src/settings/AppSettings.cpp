@@ -110,17 +110,47 @@ TextMirrorMode readMirror(const QJsonObject &json, const QString &key, TextMirro
     return readBool(json, QStringLiteral("mirrorMode"), false) ? TextMirrorMode::horizontal : TextMirrorMode::off;
 }
 
-QVariant toJsonValue(double value) { return QVariant(value); }
-QVariant toJsonValue(qint64 value) { return QVariant(value); }
-QVariant toJsonValue(bool value) { return QVariant(value); }
-QVariant toJsonValue(const QString &value) { return QVariant(value); }
-QVariant toJsonValue(TextMirrorMode value) { return QVariant(textMirrorModeName(value)); }
+QVariant toJsonValue(double value)
+{
+    return QVariant(value);
+}
+QVariant toJsonValue(qint64 value)
+{
+    return QVariant(value);
+}
+QVariant toJsonValue(bool value)
+{
+    return QVariant(value);
+}
+QVariant toJsonValue(const QString &value)
+{
+    return QVariant(value);
+}
+QVariant toJsonValue(TextMirrorMode value)
+{
+    return QVariant(textMirrorModeName(value));
+}
 
-QString debugText(double value) { return formatJsonDouble(value) == QLatin1String("null") ? QString::number(value) : formatJsonDouble(value); }
-QString debugText(qint64 value) { return QString::number(value); }
-QString debugText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-QString debugText(const QString &value) { return quoteJsonString(value); }
-QString debugText(TextMirrorMode value) { return QStringLiteral("TextMirrorMode.") + textMirrorModeName(value); }
+QString debugText(double value)
+{
+    return formatJsonDouble(value) == QLatin1String("null") ? QString::number(value) : formatJsonDouble(value);
+}
+QString debugText(qint64 value)
+{
+    return QString::number(value);
+}
+QString debugText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString debugText(const QString &value)
+{
+    return quoteJsonString(value);
+}
+QString debugText(TextMirrorMode value)
+{
+    return QStringLiteral("TextMirrorMode.") + textMirrorModeName(value);
+}
 
 double normalizeReal(double value, double min, double max, double fallback)
 {
@@ -246,8 +276,8 @@ void migrateLegacySettingsJson(QJsonObject &json)
             json.insert(QLatin1String(to), json.value(QLatin1String(from)));
     };
     if (!json.contains(QLatin1String("overlayEnabled"))) {
-        const bool legacy = json.value(QLatin1String("androidOverlayEnabled")) == QJsonValue(true)
-                            || json.value(QLatin1String("iosPipEnabled")) == QJsonValue(true);
+        const bool legacy = json.value(QLatin1String("androidOverlayEnabled")) == QJsonValue(true) ||
+                            json.value(QLatin1String("iosPipEnabled")) == QJsonValue(true);
         json.insert(QLatin1String("overlayEnabled"), legacy);
     }
     if (hasValue("overlayHeightPercent")) {

@@ -106,7 +106,8 @@ struct AppSettingsChanges {
 };
 
 // Thrown by settingsFromJson when a stored value has the wrong JSON type.
-class SettingsFormatError : public std::runtime_error {
+class SettingsFormatError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

@@ -14,11 +14,16 @@ PrompterShortcutTexts prompterShortcutTextsOf(const AppSettings &settings)
 QString prompterShortcutText(const AppSettings &settings, PrompterShortcutField field)
 {
     switch (field) {
-    case PrompterShortcutField::togglePrompter: return settings.shortcutTogglePrompter;
-    case PrompterShortcutField::rewindPrompter: return settings.shortcutRewindPrompter;
-    case PrompterShortcutField::stopPrompter: return settings.shortcutStopPrompter;
-    case PrompterShortcutField::increasePrompterFont: return settings.shortcutIncreasePrompterFont;
-    case PrompterShortcutField::decreasePrompterFont: return settings.shortcutDecreasePrompterFont;
+    case PrompterShortcutField::togglePrompter:
+        return settings.shortcutTogglePrompter;
+    case PrompterShortcutField::rewindPrompter:
+        return settings.shortcutRewindPrompter;
+    case PrompterShortcutField::stopPrompter:
+        return settings.shortcutStopPrompter;
+    case PrompterShortcutField::increasePrompterFont:
+        return settings.shortcutIncreasePrompterFont;
+    case PrompterShortcutField::decreasePrompterFont:
+        return settings.shortcutDecreasePrompterFont;
     }
     return QString();
 }

@@ -4,7 +4,13 @@
 #include "core/ui/ShortcutBinding.h"
 #include "settings/AppSettings.h"
 
-enum class PrompterShortcutField { togglePrompter, rewindPrompter, stopPrompter, increasePrompterFont, decreasePrompterFont };
+enum class PrompterShortcutField {
+    togglePrompter,
+    rewindPrompter,
+    stopPrompter,
+    increasePrompterFont,
+    decreasePrompterFont
+};
 
 PrompterShortcutTexts prompterShortcutTextsOf(const AppSettings &settings);
 QString prompterShortcutText(const AppSettings &settings, PrompterShortcutField field);

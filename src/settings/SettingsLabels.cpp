@@ -46,8 +46,10 @@ QString speechLanguageSummary(const QString &speechLanguageSetting, const std::o
         return text(QT_TRANSLATE_NOOP("SettingsLabels", "Auto"));
     if (!detectedLanguage)
         return text(QT_TRANSLATE_NOOP("SettingsLabels", "Auto (Not detected, using: ")) +
-               speechLanguageLabel(effectiveLanguage) + closer(QT_TRANSLATE_NOOP3("SettingsLabels", ")", "closes the not-detected form"));
-    return text(QT_TRANSLATE_NOOP("SettingsLabels", "Auto (Current script: ")) + speechLanguageLabel(*detectedLanguage) +
+               speechLanguageLabel(effectiveLanguage) +
+               closer(QT_TRANSLATE_NOOP3("SettingsLabels", ")", "closes the not-detected form"));
+    return text(QT_TRANSLATE_NOOP("SettingsLabels", "Auto (Current script: ")) +
+           speechLanguageLabel(*detectedLanguage) +
            closer(QT_TRANSLATE_NOOP3("SettingsLabels", ")", "closes the current-script form"));
 }
 
@@ -71,7 +73,9 @@ QString recordingProfileDescription(const QString &profileId)
     if (profileId == QLatin1String("4k30"))
         return text(QT_TRANSLATE_NOOP("SettingsLabels", "Higher resolution with a more balanced stability tradeoff."));
     if (profileId == QLatin1String("4k60"))
-        return text(QT_TRANSLATE_NOOP("SettingsLabels", "Up to 4K 60Hz. Falls back automatically if the device cannot keep up."));
-    return text(QT_TRANSLATE_NOOP("SettingsLabels",
-                                  "Recommended: records at the highest quality available and falls back automatically when needed."));
+        return text(QT_TRANSLATE_NOOP("SettingsLabels",
+                                      "Up to 4K 60Hz. Falls back automatically if the device cannot keep up."));
+    return text(QT_TRANSLATE_NOOP(
+        "SettingsLabels",
+        "Recommended: records at the highest quality available and falls back automatically when needed."));
 }

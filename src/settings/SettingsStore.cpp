@@ -113,12 +113,30 @@ void SettingsNotifier::change(const AppSettingsChanges &changes)
     updateSettings(settingsCopyWith(state(), changes));
 }
 
-void SettingsNotifier::setFontSize(double value) { change({.fontSize = value}); }
-void SettingsNotifier::setLineHeight(double value) { change({.lineHeight = value}); }
-void SettingsNotifier::setThemeMode(const QString &value) { change({.themeMode = value}); }
-void SettingsNotifier::setAppLanguage(const QString &value) { change({.language = value}); }
-void SettingsNotifier::setSpeechLanguage(const QString &value) { change({.speechLanguage = value}); }
-void SettingsNotifier::setCloudSyncEnabled(bool value) { change({.cloudSyncEnabled = value}); }
+void SettingsNotifier::setFontSize(double value)
+{
+    change({.fontSize = value});
+}
+void SettingsNotifier::setLineHeight(double value)
+{
+    change({.lineHeight = value});
+}
+void SettingsNotifier::setThemeMode(const QString &value)
+{
+    change({.themeMode = value});
+}
+void SettingsNotifier::setAppLanguage(const QString &value)
+{
+    change({.language = value});
+}
+void SettingsNotifier::setSpeechLanguage(const QString &value)
+{
+    change({.speechLanguage = value});
+}
+void SettingsNotifier::setCloudSyncEnabled(bool value)
+{
+    change({.cloudSyncEnabled = value});
+}
 
 void SettingsNotifier::setTextMirrorMode(TextMirrorMode value)
 {
@@ -137,28 +155,58 @@ void SettingsNotifier::toggleKeepScreenOnWhileListening()
     change({.keepScreenOnWhileListening = !state().keepScreenOnWhileListening});
 }
 
-void SettingsNotifier::setRecordingProfileId(const QString &value) { change({.recordingProfileId = value}); }
-void SettingsNotifier::setSherpaEchoCancelEnabled(bool value) { change({.sherpaEchoCancelEnabled = value}); }
-void SettingsNotifier::setSherpaNoiseSuppressEnabled(bool value) { change({.sherpaNoiseSuppressEnabled = value}); }
-void SettingsNotifier::setSherpaAutoGainEnabled(bool value) { change({.sherpaAutoGainEnabled = value}); }
-void SettingsNotifier::toggleAlwaysShowChrome() { change({.alwaysShowChrome = !state().alwaysShowChrome}); }
+void SettingsNotifier::setRecordingProfileId(const QString &value)
+{
+    change({.recordingProfileId = value});
+}
+void SettingsNotifier::setSherpaEchoCancelEnabled(bool value)
+{
+    change({.sherpaEchoCancelEnabled = value});
+}
+void SettingsNotifier::setSherpaNoiseSuppressEnabled(bool value)
+{
+    change({.sherpaNoiseSuppressEnabled = value});
+}
+void SettingsNotifier::setSherpaAutoGainEnabled(bool value)
+{
+    change({.sherpaAutoGainEnabled = value});
+}
+void SettingsNotifier::toggleAlwaysShowChrome()
+{
+    change({.alwaysShowChrome = !state().alwaysShowChrome});
+}
 
 void SettingsNotifier::setFloatingPrompterBackgroundOpacityPercent(qint64 value)
 {
     change({.floatingPrompterBackgroundOpacityPercent = value});
 }
 
-void SettingsNotifier::setPrompterMaxLineWidthPercent(qint64 value) { change({.prompterMaxLineWidthPercent = value}); }
-void SettingsNotifier::setPrompterHorizontalMargin(double value) { change({.prompterHorizontalMargin = value}); }
-void SettingsNotifier::setPrompterReadingBand(const QString &value) { change({.prompterReadingBand = value}); }
-void SettingsNotifier::setPrompterLetterSpacing(double value) { change({.prompterLetterSpacing = value}); }
+void SettingsNotifier::setPrompterMaxLineWidthPercent(qint64 value)
+{
+    change({.prompterMaxLineWidthPercent = value});
+}
+void SettingsNotifier::setPrompterHorizontalMargin(double value)
+{
+    change({.prompterHorizontalMargin = value});
+}
+void SettingsNotifier::setPrompterReadingBand(const QString &value)
+{
+    change({.prompterReadingBand = value});
+}
+void SettingsNotifier::setPrompterLetterSpacing(double value)
+{
+    change({.prompterLetterSpacing = value});
+}
 
 void SettingsNotifier::setPrompterParagraphSpacingPolicy(const QString &value)
 {
     change({.prompterParagraphSpacingPolicy = value});
 }
 
-void SettingsNotifier::setPrompterTextAlign(const QString &value) { change({.prompterTextAlign = value}); }
+void SettingsNotifier::setPrompterTextAlign(const QString &value)
+{
+    change({.prompterTextAlign = value});
+}
 
 void SettingsNotifier::toggleMainWindowAlwaysOnTop()
 {
@@ -172,9 +220,18 @@ void SettingsNotifier::setFloatingOutputBodyPassthrough(bool value)
     change({.floatingOutputBodyPassthrough = value});
 }
 
-void SettingsNotifier::setShortcutTogglePrompter(const QString &value) { change({.shortcutTogglePrompter = value}); }
-void SettingsNotifier::setShortcutRewindPrompter(const QString &value) { change({.shortcutRewindPrompter = value}); }
-void SettingsNotifier::setShortcutStopPrompter(const QString &value) { change({.shortcutStopPrompter = value}); }
+void SettingsNotifier::setShortcutTogglePrompter(const QString &value)
+{
+    change({.shortcutTogglePrompter = value});
+}
+void SettingsNotifier::setShortcutRewindPrompter(const QString &value)
+{
+    change({.shortcutRewindPrompter = value});
+}
+void SettingsNotifier::setShortcutStopPrompter(const QString &value)
+{
+    change({.shortcutStopPrompter = value});
+}
 
 void SettingsNotifier::setShortcutIncreasePrompterFont(const QString &value)
 {

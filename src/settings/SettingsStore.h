@@ -14,12 +14,14 @@
 inline const QString appSettingsKey = QStringLiteral("app_settings");
 
 // A write to the preferences store failed; the in-memory state stays changed.
-class SettingsWriteError : public std::runtime_error {
+class SettingsWriteError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
 
-class SettingsRepository {
+class SettingsRepository
+{
 public:
     explicit SettingsRepository(std::shared_ptr<PreferencesStore> store);
 
@@ -42,7 +44,8 @@ private:
     std::shared_ptr<PreferencesStore> m_store;
 };
 
-class SettingsNotifier : public Notifier<AppSettings> {
+class SettingsNotifier : public Notifier<AppSettings>
+{
 public:
     // The state becomes settings (unnormalised), then its normalised copy is saved.
     void updateSettings(const AppSettings &settings);

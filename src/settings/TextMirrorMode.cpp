@@ -3,9 +3,12 @@
 QString textMirrorModeName(TextMirrorMode mode)
 {
     switch (mode) {
-    case TextMirrorMode::off: return QStringLiteral("off");
-    case TextMirrorMode::horizontal: return QStringLiteral("horizontal");
-    case TextMirrorMode::vertical: return QStringLiteral("vertical");
+    case TextMirrorMode::off:
+        return QStringLiteral("off");
+    case TextMirrorMode::horizontal:
+        return QStringLiteral("horizontal");
+    case TextMirrorMode::vertical:
+        return QStringLiteral("vertical");
     }
     return QStringLiteral("off");
 }
@@ -36,9 +39,12 @@ std::optional<TextMirrorMode> parseTextMirrorMode(const QVariant &value)
 TextMirrorMode nextTextMirrorMode(TextMirrorMode mode)
 {
     switch (mode) {
-    case TextMirrorMode::off: return TextMirrorMode::horizontal;
-    case TextMirrorMode::horizontal: return TextMirrorMode::vertical;
-    case TextMirrorMode::vertical: return TextMirrorMode::off;
+    case TextMirrorMode::off:
+        return TextMirrorMode::horizontal;
+    case TextMirrorMode::horizontal:
+        return TextMirrorMode::vertical;
+    case TextMirrorMode::vertical:
+        return TextMirrorMode::off;
     }
     return TextMirrorMode::off;
 }

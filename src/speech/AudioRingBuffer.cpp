@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-AudioRingBuffer::AudioRingBuffer(qint64 capacity)
-    : m_storage(size_t(std::max<qint64>(capacity, 0)))
-{
-}
+AudioRingBuffer::AudioRingBuffer(qint64 capacity) : m_storage(size_t(std::max<qint64>(capacity, 0))) {}
 
 void AudioRingBuffer::append(const float *samples, qint64 count)
 {

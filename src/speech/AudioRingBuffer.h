@@ -3,7 +3,8 @@
 #include <QtGlobal>
 #include <vector>
 
-class AudioRingBuffer {
+class AudioRingBuffer
+{
 public:
     explicit AudioRingBuffer(qint64 capacity = 0);
 

@@ -62,8 +62,8 @@ DecodeProfileConfig DecodeProfileConfig::defaultFor(RealtimeDecodeProfile profil
 
 DecodeTuningConfig::DecodeTuningConfig(std::optional<DecodeProfileConfig> normalConfig,
                                        std::optional<DecodeProfileConfig> responsiveConfig)
-    : normal(normalConfig.value_or(DecodeProfileConfig::defaultNormal()))
-    , responsive(responsiveConfig.value_or(DecodeProfileConfig::defaultResponsive()))
+    : normal(normalConfig.value_or(DecodeProfileConfig::defaultNormal())),
+      responsive(responsiveConfig.value_or(DecodeProfileConfig::defaultResponsive()))
 {
 }
 
@@ -100,8 +100,8 @@ DecodeProfileConfig decodeProfileFromMap(const DecodeProfileConfig &defaults, co
         if (!value.isValid() || value.isNull())
             continue;
         if (!isIntegerValue(value))
-            throw DecodeConfigTypeError(std::string("Invalid decode profile value for '") + info.key
-                                        + "': expected an integer, got " + value.typeName());
+            throw DecodeConfigTypeError(std::string("Invalid decode profile value for '") + info.key +
+                                        "': expected an integer, got " + value.typeName());
         config.*info.field = value.toLongLong();
     }
     return config;
@@ -166,9 +166,9 @@ DecodeProfileTuningVariant chooseDecodeTuningVariant(bool deviceIsLowEnd)
     const DecodeProfileTuningVariant variant =
         deviceIsLowEnd ? DecodeProfileTuningVariant::lowEnd : DecodeProfileTuningVariant::balanced;
     if (variant != DecodeProfileTuningVariant::balanced)
-        logDebug(QStringLiteral("[解码调参][tuning=") + enumName(variant)
-                     + QStringLiteral("] device low-end auto-downgrade from balanced (deviceIsLowEnd=")
-                     + (deviceIsLowEnd ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'),
+        logDebug(QStringLiteral("[解码调参][tuning=") + enumName(variant) +
+                     QStringLiteral("] device low-end auto-downgrade from balanced (deviceIsLowEnd=") +
+                     (deviceIsLowEnd ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'),
                  QStringLiteral("SherpaOnnxRecognizer"));
     return variant;
 }

@@ -43,7 +43,8 @@ struct DecodeTuningConfig {
 };
 
 // A map value of the wrong type; fails the worker's init request.
-class DecodeConfigTypeError : public std::runtime_error {
+class DecodeConfigTypeError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

@@ -7,7 +7,8 @@
 
 QByteArray encodeWorkerFrame(const QCborValue &message);
 
-class WorkerFrameReader {
+class WorkerFrameReader
+{
 public:
     // Frames larger than this mean the stream is corrupt.
     static constexpr quint32 maxFrameSize = 64u * 1024u * 1024u;

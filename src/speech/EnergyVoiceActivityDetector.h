@@ -15,7 +15,8 @@ struct VadSnapshot {
     bool speechBurst = false;
 };
 
-class EnergyVoiceActivityDetector {
+class EnergyVoiceActivityDetector
+{
 public:
     static constexpr double initialNoisePeak = 0.004;
     static constexpr double initialNoiseRms = 0.0015;

@@ -8,12 +8,10 @@
 #include <vector>
 
 // An error whose text travels to the client as the reply's "message".
-class SpeechWorkerError : public std::runtime_error {
+class SpeechWorkerError : public std::runtime_error
+{
 public:
-    explicit SpeechWorkerError(const QString &message)
-        : std::runtime_error(message.toStdString())
-    {
-    }
+    explicit SpeechWorkerError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
 struct OfflineRecognizerSettings {
@@ -23,14 +21,16 @@ struct OfflineRecognizerSettings {
     int sampleRate = 16000;
 };
 
-class OfflineSpeechRecognizer {
+class OfflineSpeechRecognizer
+{
 public:
     virtual ~OfflineSpeechRecognizer() = default;
     // Decodes one window of float samples in [-1, 1]; returns the recognised text.
     virtual QString decode(const std::vector<float> &samples, int sampleRate) = 0;
 };
 
-class OfflineRecognizerBackend {
+class OfflineRecognizerBackend
+{
 public:
     virtual ~OfflineRecognizerBackend() = default;
     // Throws "Please initialize sherpa-onnx first" when the library cannot be bound.

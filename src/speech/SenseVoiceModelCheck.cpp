@@ -8,7 +8,8 @@
 namespace {
 
 // A bounds-checked reader of the protobuf wire format.
-class WireReader {
+class WireReader
+{
 public:
     WireReader(const uchar *data, qint64 size) : m_data(data), m_end(size) {}
 
@@ -73,7 +74,8 @@ private:
     qint64 m_pos = 0;
 };
 
-template <typename Visit> bool forEachField(const uchar *data, qint64 size, Visit visit)
+template<typename Visit>
+bool forEachField(const uchar *data, qint64 size, Visit visit)
 {
     WireReader reader(data, size);
     while (!reader.atEnd()) {
@@ -92,7 +94,10 @@ template <typename Visit> bool forEachField(const uchar *data, qint64 size, Visi
     return true;
 }
 
-QString text(const uchar *data, qint64 size) { return QString::fromUtf8(reinterpret_cast<const char *>(data), size); }
+QString text(const uchar *data, qint64 size)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), size);
+}
 
 // ValueInfoProto.type.tensor_type.shape: the last dim_value, when fixed.
 std::optional<qint64> lastFixedDimension(const uchar *valueInfo, qint64 size, bool &ok)
@@ -204,15 +209,16 @@ QString checkSenseVoiceModel(const QString &modelPath, const QString &tokensPath
     if (model->graphInputs < 4 || model->graphOutputs < 1)
         return QStringLiteral("%1 does not have the SenseVoice inputs and outputs").arg(modelPath);
 
-    static const char *const requiredInts[] = {"vocab_size", "lfr_window_size", "lfr_window_shift",
-                                               "normalize_samples", "with_itn", "without_itn",
-                                               "lang_auto", "lang_zh", "lang_en", "lang_ja", "lang_ko", "lang_yue"};
+    static const char *const requiredInts[] = {"vocab_size", "lfr_window_size", "lfr_window_shift", "normalize_samples",
+                                               "with_itn",   "without_itn",     "lang_auto",        "lang_zh",
+                                               "lang_en",    "lang_ja",         "lang_ko",          "lang_yue"};
     for (const char *key : requiredInts) {
         const auto it = model->metadata.constFind(QLatin1String(key));
         if (it == model->metadata.constEnd())
             return QStringLiteral("'%1' does not exist in the metadata of %2").arg(QLatin1String(key), modelPath);
         if (!parseNonNegativeInt(*it))
-            return QStringLiteral("'%1' in the metadata of %2 is not a non-negative integer").arg(QLatin1String(key), modelPath);
+            return QStringLiteral("'%1' in the metadata of %2 is not a non-negative integer")
+                .arg(QLatin1String(key), modelPath);
     }
     if (model->metadata.contains(QStringLiteral("blank_id")) && !parseNonNegativeInt(model->metadata.value("blank_id")))
         return QStringLiteral("'blank_id' in the metadata of %1 is not a non-negative integer").arg(modelPath);
@@ -223,7 +229,9 @@ QString checkSenseVoiceModel(const QString &modelPath, const QString &tokensPath
         if (it == model->metadata.constEnd())
             return QStringLiteral("'%1' does not exist in the metadata of %2").arg(QLatin1String(key), modelPath);
         if (it->split(QLatin1Char(',')).size() != 80 * lfrWindow)
-            return QStringLiteral("'%1' in the metadata of %2 does not hold %3 values").arg(QLatin1String(key), modelPath).arg(80 * lfrWindow);
+            return QStringLiteral("'%1' in the metadata of %2 does not hold %3 values")
+                .arg(QLatin1String(key), modelPath)
+                .arg(80 * lfrWindow);
     }
 
     // Every id the model can emit needs a token, or the library aborts mid-decode.
@@ -251,6 +259,9 @@ QString checkSenseVoiceModel(const QString &modelPath, const QString &tokensPath
         vocabulary = *model->outputVocabSize;
     for (qint64 id = 0; id < vocabulary; ++id)
         if (!ids.contains(id))
-            return QStringLiteral("%1 has no token for id %2 of the model's %3").arg(tokensPath).arg(id).arg(vocabulary);
+            return QStringLiteral("%1 has no token for id %2 of the model's %3")
+                .arg(tokensPath)
+                .arg(id)
+                .arg(vocabulary);
     return QString();
 }

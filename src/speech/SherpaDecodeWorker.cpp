@@ -12,7 +12,10 @@ namespace {
 
 const QString speechTag = QStringLiteral("Speech");
 
-QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 const VariantReader &reader()
 {
@@ -58,12 +61,12 @@ DecodeScheduleDecision decideDecodeSchedule(const DecodeScheduleInputs &in, cons
 {
     DecodeScheduleDecision d;
     d.trigger = in.pendingTrigger;
-    d.quickDue = in.bufferedSamples >= config.quickMinDecodeSamples && in.newSinceQuick >= config.quickMinNewSamples
-        && (in.forceQuick || in.pendingTrigger.has_value());
-    d.slowDue = in.speechActive && in.highCostEligible && in.bufferedSamples >= config.slowMinDecodeSamples
-        && in.newSinceSlow >= config.slowMinNewSamples && in.sinceLastSlowUs >= config.slowDecodeIntervalUs;
-    d.idleDue = in.idleEligible && in.bufferedSamples >= config.idleContextSamples
-        && in.idleNew >= config.idleMinNewSamples && in.sinceLastIdleUs >= config.idleDecodeIntervalUs;
+    d.quickDue = in.bufferedSamples >= config.quickMinDecodeSamples && in.newSinceQuick >= config.quickMinNewSamples &&
+                 (in.forceQuick || in.pendingTrigger.has_value());
+    d.slowDue = in.speechActive && in.highCostEligible && in.bufferedSamples >= config.slowMinDecodeSamples &&
+                in.newSinceSlow >= config.slowMinNewSamples && in.sinceLastSlowUs >= config.slowDecodeIntervalUs;
+    d.idleDue = in.idleEligible && in.bufferedSamples >= config.idleContextSamples &&
+                in.idleNew >= config.idleMinNewSamples && in.sinceLastIdleUs >= config.idleDecodeIntervalUs;
     if (d.quickDue) {
         d.kind = SherpaDecodeScheduleKind::quick;
         d.contextSamples = config.quickContextSamples;
@@ -87,12 +90,11 @@ SpeechObservationOrigin observationOriginFor(qint64 contextSamples, int sampleRa
         return SpeechObservationOrigin::idle;
     const qint64 windowUs = std::min<qint64>(contextSamples * 1000000 / sampleRate, 1800000);
     return std::max<qint64>(*sinceLastSpeechUs, 0) <= windowUs ? SpeechObservationOrigin::trailingSpeech
-                                                                : SpeechObservationOrigin::idle;
+                                                               : SpeechObservationOrigin::idle;
 }
 
 SherpaDecodeWorker::SherpaDecodeWorker(SherpaWorkerHost &host, std::shared_ptr<OfflineRecognizerBackend> backend)
-    : m_host(host)
-    , m_backend(std::move(backend))
+    : m_host(host), m_backend(std::move(backend))
 {
     m_vad.configure(m_profile, m_profileConfig.silenceHoldUs);
 }
@@ -119,7 +121,8 @@ void SherpaDecodeWorker::handleMessage(const QVariantMap &message)
         const QVariant rawPayload = message.value(QStringLiteral("payload"));
         if (!isAbsentValue(rawPayload) && rawPayload.typeId() != QMetaType::QVariantMap)
             reader().wrongType(QStringLiteral("payload"), ValueKind::map, rawPayload);
-        static const QStringList known = {"init", "start", "chunk", "setSuspended", "setDecodeProfile", "stop", "dispose"};
+        static const QStringList known = {"init", "start",  "chunk", "setSuspended", "setDecodeProfile",
+                                          "stop", "dispose"};
         // A caller that waits for a reply to an unknown request hears so at once, not at its time-out.
         if (!known.contains(type) && !requestId)
             return; // nobody waits for it
@@ -176,17 +179,18 @@ void SherpaDecodeWorker::dispatch(const QString &type, const QVariantMap &payloa
 void SherpaDecodeWorker::init(const QVariantMap &payload)
 {
     // The debug port of a process worker is the client itself: any non-null value enables it.
-    m_debugPort = !isAbsentValue(payload.value(QStringLiteral("debugLifecyclePort")))
-        && payload.value(QStringLiteral("debugLifecyclePort")) != QVariant(false);
+    m_debugPort = !isAbsentValue(payload.value(QStringLiteral("debugLifecyclePort"))) &&
+                  payload.value(QStringLiteral("debugLifecyclePort")) != QVariant(false);
     m_skipRecognizer = optionalBool(payload, QStringLiteral("skipRecognizerInitializationForTesting")).value_or(false);
     if (const auto rate = optionalInt(payload, QStringLiteral("sampleRate")))
         m_sampleRate = int(*rate);
     if (const auto seconds = optionalInt(payload, QStringLiteral("maxBufferSeconds")))
         m_maxBufferSeconds = int(*seconds);
     m_buffer = AudioRingBuffer(std::max<qint64>(qint64(m_maxBufferSeconds) * m_sampleRate, 0));
-    m_profile = optionalText(payload, QStringLiteral("initialProfile")).value_or(QString()) == QLatin1String("responsive")
-        ? RealtimeDecodeProfile::responsive
-        : RealtimeDecodeProfile::normal;
+    m_profile =
+        optionalText(payload, QStringLiteral("initialProfile")).value_or(QString()) == QLatin1String("responsive")
+            ? RealtimeDecodeProfile::responsive
+            : RealtimeDecodeProfile::normal;
     m_tuning = decodeTuningFromValue(payload.value(QStringLiteral("tuningConfig")));
     m_profileConfig = profileConfigFor(m_profile, m_tuning);
     logCadence();
@@ -257,8 +261,8 @@ void SherpaDecodeWorker::ingestChunk(const QVariantMap &payload)
     if (speech && !wasActive) {
         offerTrigger(SherpaOnDemandQuickTrigger::burst);
         sendDebug(QStringLiteral("onDemandRequested"), QStringLiteral("trigger"), QStringLiteral("burst"));
-        if (m_buffer.size() >= m_profileConfig.quickMinDecodeSamples
-            && m_newSinceQuick >= m_profileConfig.quickMinNewSamples)
+        if (m_buffer.size() >= m_profileConfig.quickMinDecodeSamples &&
+            m_newSinceQuick >= m_profileConfig.quickMinNewSamples)
             attemptDecode(true);
     }
     if (!m_vad.isSpeechActive(now) || m_vad.isInBackoff(now))
@@ -282,12 +286,12 @@ void SherpaDecodeWorker::setDecodeProfile(const QVariantMap &payload)
     const QVariant raw = payload.value(QStringLiteral("profile"));
     const RealtimeDecodeProfile next =
         raw.typeId() == QMetaType::QString && raw.toString() == QLatin1String("responsive")
-        ? RealtimeDecodeProfile::responsive
-        : RealtimeDecodeProfile::normal;
+            ? RealtimeDecodeProfile::responsive
+            : RealtimeDecodeProfile::normal;
     if (next == m_profile)
         return;
-    logDebug(QStringLiteral("Sherpa decode profile change ") + enumName(m_profile) + QStringLiteral(" -> ")
-                 + enumName(next),
+    logDebug(QStringLiteral("Sherpa decode profile change ") + enumName(m_profile) + QStringLiteral(" -> ") +
+                 enumName(next),
              speechTag);
     m_profile = next;
     m_profileConfig = profileConfigFor(m_profile, m_tuning);
@@ -352,8 +356,8 @@ void SherpaDecodeWorker::restartTickTimer()
 
 void SherpaDecodeWorker::offerTrigger(SherpaOnDemandQuickTrigger trigger)
 {
-    if (!m_pendingTrigger
-        || (*m_pendingTrigger == SherpaOnDemandQuickTrigger::burst && trigger != SherpaOnDemandQuickTrigger::burst))
+    if (!m_pendingTrigger ||
+        (*m_pendingTrigger == SherpaOnDemandQuickTrigger::burst && trigger != SherpaOnDemandQuickTrigger::burst))
         m_pendingTrigger = trigger;
 }
 
@@ -414,8 +418,8 @@ void SherpaDecodeWorker::attemptDecode(bool forceQuick)
         slowCursorSet = true;
     }
 
-    const SpeechObservationOrigin origin = observationOriginFor(decision.contextSamples, m_sampleRate, speechActive,
-                                                                m_vad.timeSinceLastSpeechUs(now));
+    const SpeechObservationOrigin origin =
+        observationOriginFor(decision.contextSamples, m_sampleRate, speechActive, m_vad.timeSinceLastSpeechUs(now));
     logSchedule(decision, forceQuick, speechActive, highCost, QStringLiteral("run"));
     m_decodeInFlight = true;
 
@@ -457,9 +461,9 @@ void SherpaDecodeWorker::attemptDecode(bool forceQuick)
         const bool shorterPrefix = !empty && !duplicate && m_lastText.startsWith(text) && extra >= 1 && extra <= 6;
         if (empty || duplicate || shorterPrefix) {
             logSchedule(decision, forceQuick, speechActive, highCost,
-                        empty           ? QStringLiteral("empty")
-                            : duplicate ? QStringLiteral("duplicate")
-                                        : QStringLiteral("shorter-prefix"),
+                        empty       ? QStringLiteral("empty")
+                        : duplicate ? QStringLiteral("duplicate")
+                                    : QStringLiteral("shorter-prefix"),
                         text);
             m_vad.recordDecodeOutcome(now, false, empty);
             if (duplicate && m_lastTextEnd >= 0 && window.endSample - m_lastTextEnd >= 5600) {
@@ -518,29 +522,31 @@ void SherpaDecodeWorker::sendPartial(const QString &text, qint64 nowUs, bool spe
 
 void SherpaDecodeWorker::logCadence()
 {
-    logDebug(QStringLiteral("Sherpa cadence requested=baseline profile=%1 slowIntervalMs=%2 slowContextSamples=%3 tickMs=%4")
-                 .arg(enumName(m_profile))
-                 .arg(m_profileConfig.slowDecodeIntervalUs / 1000)
-                 .arg(m_profileConfig.slowContextSamples)
-                 .arg(m_profileConfig.tickIntervalUs / 1000),
-             speechTag);
+    logDebug(
+        QStringLiteral("Sherpa cadence requested=baseline profile=%1 slowIntervalMs=%2 slowContextSamples=%3 tickMs=%4")
+            .arg(enumName(m_profile))
+            .arg(m_profileConfig.slowDecodeIntervalUs / 1000)
+            .arg(m_profileConfig.slowContextSamples)
+            .arg(m_profileConfig.tickIntervalUs / 1000),
+        speechTag);
 }
 
 void SherpaDecodeWorker::logSchedule(const DecodeScheduleDecision &decision, bool forceQuick, bool speechActive,
                                      bool highCost, const QString &outcome, const std::optional<QString> &text)
 {
     const VadSnapshot vad = m_vad.snapshot();
-    QString line = QStringLiteral("Sherpa decode profile=") + enumName(m_profile) + QStringLiteral(" sched=")
-        + enumName(m_quickSchedule) + QStringLiteral(" onDemand=")
-        + (m_pendingTrigger ? enumName(*m_pendingTrigger) : QStringLiteral("none")) + QStringLiteral(" forceQuick=")
-        + boolText(forceQuick) + QStringLiteral(" speechActive=") + boolText(speechActive)
-        + QStringLiteral(" highCost=") + boolText(highCost) + QStringLiteral(" quickDue=") + boolText(decision.quickDue)
-        + QStringLiteral(" slowDue=") + boolText(decision.slowDue) + QStringLiteral(" idleDue=")
-        + boolText(decision.idleDue) + QStringLiteral(" context=") + QString::number(decision.contextSamples)
-        + QStringLiteral(" peak=") + QString::number(vad.peak, 'f', 4) + QStringLiteral(" rms=")
-        + QString::number(vad.rms, 'f', 4) + QStringLiteral(" noisePeak=") + QString::number(vad.noisePeak, 'f', 4)
-        + QStringLiteral(" noiseRms=") + QString::number(vad.noiseRms, 'f', 4) + QStringLiteral(" speechBurst=")
-        + boolText(vad.speechBurst) + QStringLiteral("  outcome=") + outcome;
+    QString line = QStringLiteral("Sherpa decode profile=") + enumName(m_profile) + QStringLiteral(" sched=") +
+                   enumName(m_quickSchedule) + QStringLiteral(" onDemand=") +
+                   (m_pendingTrigger ? enumName(*m_pendingTrigger) : QStringLiteral("none")) +
+                   QStringLiteral(" forceQuick=") + boolText(forceQuick) + QStringLiteral(" speechActive=") +
+                   boolText(speechActive) + QStringLiteral(" highCost=") + boolText(highCost) +
+                   QStringLiteral(" quickDue=") + boolText(decision.quickDue) + QStringLiteral(" slowDue=") +
+                   boolText(decision.slowDue) + QStringLiteral(" idleDue=") + boolText(decision.idleDue) +
+                   QStringLiteral(" context=") + QString::number(decision.contextSamples) + QStringLiteral(" peak=") +
+                   QString::number(vad.peak, 'f', 4) + QStringLiteral(" rms=") + QString::number(vad.rms, 'f', 4) +
+                   QStringLiteral(" noisePeak=") + QString::number(vad.noisePeak, 'f', 4) +
+                   QStringLiteral(" noiseRms=") + QString::number(vad.noiseRms, 'f', 4) +
+                   QStringLiteral(" speechBurst=") + boolText(vad.speechBurst) + QStringLiteral("  outcome=") + outcome;
     if (text)
         line += QStringLiteral(" text=\"") + logText(*text) + QLatin1Char('"');
     logDebug(line, speechTag);

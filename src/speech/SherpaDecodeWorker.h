@@ -17,7 +17,8 @@
 #include <optional>
 
 // What the worker needs of the world around it.
-class SherpaWorkerHost {
+class SherpaWorkerHost
+{
 public:
     virtual ~SherpaWorkerHost() = default;
     virtual void sendMessage(const QCborMap &message) = 0;
@@ -66,7 +67,8 @@ DecodeScheduleDecision decideDecodeSchedule(const DecodeScheduleInputs &in, cons
 SpeechObservationOrigin observationOriginFor(qint64 contextSamples, int sampleRate, bool speechActive,
                                              std::optional<qint64> sinceLastSpeechUs);
 
-class SherpaDecodeWorker {
+class SherpaDecodeWorker
+{
 public:
     SherpaDecodeWorker(SherpaWorkerHost &host, std::shared_ptr<OfflineRecognizerBackend> backend);
     ~SherpaDecodeWorker();

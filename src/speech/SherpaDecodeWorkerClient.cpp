@@ -24,9 +24,7 @@ QVariantMap request(const QString &type, const QVariant &requestId, const QVaria
 } // namespace
 
 SherpaDecodeWorkerClient::SherpaDecodeWorkerClient(QObject *parent)
-    : QObject(parent)
-    , m_program(defaultWorkerProgram())
-    , m_environment(QProcessEnvironment::systemEnvironment())
+    : QObject(parent), m_program(defaultWorkerProgram()), m_environment(QProcessEnvironment::systemEnvironment())
 {
 }
 
@@ -80,7 +78,8 @@ QFuture<void> SherpaDecodeWorkerClient::spawnDecodeWorker(const SherpaWorkerInit
     return future;
 }
 
-void SherpaDecodeWorkerClient::launch(const SherpaWorkerInitConfig &config, const std::shared_ptr<QPromise<void>> &promise)
+void SherpaDecodeWorkerClient::launch(const SherpaWorkerInitConfig &config,
+                                      const std::shared_ptr<QPromise<void>> &promise)
 {
     auto fail = [promise](const QString &error) {
         promise->setException(SherpaWorkerError(error));
@@ -166,8 +165,8 @@ void SherpaDecodeWorkerClient::sendAudioChunk(const QByteArray &pcm)
 {
     if (!m_commandPort || !m_process)
         return;
-    m_process->write(encodeWorkerFrame(
-        QVariant(request(QStringLiteral("chunk"), QVariant(), {{QStringLiteral("data"), pcm}}))));
+    m_process->write(
+        encodeWorkerFrame(QVariant(request(QStringLiteral("chunk"), QVariant(), {{QStringLiteral("data"), pcm}}))));
 }
 
 QFuture<QVariant> SherpaDecodeWorkerClient::startWorkerStream(qint64 streamId)

@@ -25,7 +25,8 @@
 #include "speech/DecodeWorkerFrames.h"
 
 // The error a worker request fails with; message() is the reply's text.
-class SherpaWorkerError : public QException {
+class SherpaWorkerError : public QException
+{
 public:
     explicit SherpaWorkerError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
     const QString &message() const { return m_message; }
@@ -41,7 +42,8 @@ private:
 inline const char *const workerNotInitializedError = "sherpa decode worker is not initialized";
 inline const char *const workerDisposedError = "sherpa decode worker disposed";
 
-class SherpaDecodeWorkerClient : public QObject {
+class SherpaDecodeWorkerClient : public QObject
+{
     Q_OBJECT
 public:
     explicit SherpaDecodeWorkerClient(QObject *parent = nullptr);

@@ -14,11 +14,11 @@ const QString speechTag = QStringLiteral("Speech");
 // Windows shorter than one 25 ms analysis frame give the front end nothing to work on.
 constexpr size_t minimumDecodableSamples = 400;
 
-class SherpaOnnxRecognizer : public OfflineSpeechRecognizer {
+class SherpaOnnxRecognizer : public OfflineSpeechRecognizer
+{
 public:
     SherpaOnnxRecognizer(const SherpaOnnxFunctions &api, const SherpaOnnxOfflineRecognizer *recognizer)
-        : m_api(api)
-        , m_recognizer(recognizer)
+        : m_api(api), m_recognizer(recognizer)
     {
     }
     ~SherpaOnnxRecognizer() override { m_api.destroyOfflineRecognizer(m_recognizer); }

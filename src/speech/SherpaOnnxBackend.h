@@ -2,7 +2,8 @@
 // The real recogniser backend: sherpa-onnx's offline SenseVoice recogniser.
 #include "speech/OfflineSpeechRecognizer.h"
 
-class SherpaOnnxBackend : public OfflineRecognizerBackend {
+class SherpaOnnxBackend : public OfflineRecognizerBackend
+{
 public:
     void bind() override;
     std::unique_ptr<OfflineSpeechRecognizer> create(const OfflineRecognizerSettings &settings) override;

@@ -78,7 +78,8 @@ bool SherpaOnnxLibrary::load()
         m_error.clear();
         return true;
     }
-    m_error = errors.isEmpty() ? QStringLiteral("%1 not found").arg(QLatin1String(fileName)) : errors.join(QStringLiteral("; "));
+    m_error = errors.isEmpty() ? QStringLiteral("%1 not found").arg(QLatin1String(fileName))
+                               : errors.join(QStringLiteral("; "));
     return false;
 }
 

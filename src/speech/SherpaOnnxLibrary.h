@@ -25,7 +25,8 @@ struct SherpaOnnxFunctions {
     const char *(*getVersionStr)() = nullptr;
 };
 
-class SherpaOnnxLibrary {
+class SherpaOnnxLibrary
+{
 public:
     static constexpr const char *fileName = "libsherpa-onnx-c-api.so";
 

@@ -9,7 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
-class SherpaMessageTypeError : public std::runtime_error {
+class SherpaMessageTypeError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

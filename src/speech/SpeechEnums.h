@@ -17,14 +17,17 @@ enum class SpeechResultSource { unknown, sherpa, iosCameraPip };
 enum class MacOSMicrophonePermissionStatus { notDetermined, authorized, denied, restricted };
 
 // Value names in declaration order, and the enumeration's own name.
-template <typename E> struct SpeechEnumInfo;
+template<typename E>
+struct SpeechEnumInfo;
 
 #define ORATELLE_SPEECH_ENUM_INFO(E, ...)                                                                              \
-    template <> struct SpeechEnumInfo<E> {                                                                             \
+    template<>                                                                                                         \
+    struct SpeechEnumInfo<E> {                                                                                         \
         static constexpr const char *typeName = #E;                                                                    \
         static const QStringList &names()                                                                              \
         {                                                                                                              \
-            static const QStringList list = QString::fromLatin1(#__VA_ARGS__).remove(QLatin1Char(' ')).split(QLatin1Char(',')); \
+            static const QStringList list =                                                                            \
+                QString::fromLatin1(#__VA_ARGS__).remove(QLatin1Char(' ')).split(QLatin1Char(','));                    \
             return list;                                                                                               \
         }                                                                                                              \
     };
@@ -42,19 +45,22 @@ ORATELLE_SPEECH_ENUM_INFO(MacOSMicrophonePermissionStatus, notDetermined, author
 #undef ORATELLE_SPEECH_ENUM_INFO
 
 // The bare value name ("trailingSpeech").
-template <typename E> QString enumName(E value)
+template<typename E>
+QString enumName(E value)
 {
     return SpeechEnumInfo<E>::names().value(static_cast<int>(value));
 }
 
 // The text form ("SpeechObservationOrigin.trailingSpeech").
-template <typename E> QString enumText(E value)
+template<typename E>
+QString enumText(E value)
 {
     return QString::fromLatin1(SpeechEnumInfo<E>::typeName) + QLatin1Char('.') + enumName(value);
 }
 
 // The value with that bare name, or none.
-template <typename E> std::optional<E> enumFromName(const QString &name)
+template<typename E>
+std::optional<E> enumFromName(const QString &name)
 {
     const int index = SpeechEnumInfo<E>::names().indexOf(name);
     if (index < 0)

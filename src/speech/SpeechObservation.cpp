@@ -21,21 +21,37 @@ SpeechObservation SpeechObservation::copyWith(const std::optional<QString> &newT
 
 const QStringList &speechObservationJsonKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("text"), QStringLiteral("isFinal"), QStringLiteral("timestamp"), QStringLiteral("confidence"),
-        QStringLiteral("hasConfidence"), QStringLiteral("alternates"), QStringLiteral("recognizedPhrases"),
-        QStringLiteral("speechActive"), QStringLiteral("hasSpeechActivitySignal"), QStringLiteral("usedIdleDecode"),
-        QStringLiteral("decodeContextSamples"), QStringLiteral("observationOrigin"), QStringLiteral("source"),
-        QStringLiteral("sampleRateHz"), QStringLiteral("audioWindowStartSample"), QStringLiteral("audioWindowEndSample"),
-        QStringLiteral("emittedAtMonotonicMicros"), QStringLiteral("audioWindowEndMonotonicMicros"),
-        QStringLiteral("decodeDurationMicros"), QStringLiteral("observationSequence"), QStringLiteral("decodeProfile"),
-        QStringLiteral("decodeKind"), QStringLiteral("evidenceOnly"), QStringLiteral("streamId")};
+    static const QStringList keys = {QStringLiteral("text"),
+                                     QStringLiteral("isFinal"),
+                                     QStringLiteral("timestamp"),
+                                     QStringLiteral("confidence"),
+                                     QStringLiteral("hasConfidence"),
+                                     QStringLiteral("alternates"),
+                                     QStringLiteral("recognizedPhrases"),
+                                     QStringLiteral("speechActive"),
+                                     QStringLiteral("hasSpeechActivitySignal"),
+                                     QStringLiteral("usedIdleDecode"),
+                                     QStringLiteral("decodeContextSamples"),
+                                     QStringLiteral("observationOrigin"),
+                                     QStringLiteral("source"),
+                                     QStringLiteral("sampleRateHz"),
+                                     QStringLiteral("audioWindowStartSample"),
+                                     QStringLiteral("audioWindowEndSample"),
+                                     QStringLiteral("emittedAtMonotonicMicros"),
+                                     QStringLiteral("audioWindowEndMonotonicMicros"),
+                                     QStringLiteral("decodeDurationMicros"),
+                                     QStringLiteral("observationSequence"),
+                                     QStringLiteral("decodeProfile"),
+                                     QStringLiteral("decodeKind"),
+                                     QStringLiteral("evidenceOnly"),
+                                     QStringLiteral("streamId")};
     return keys;
 }
 
 namespace {
 
-template <typename T> QJsonValue optionalInt(const std::optional<T> &value)
+template<typename T>
+QJsonValue optionalInt(const std::optional<T> &value)
 {
     return value ? QJsonValue(static_cast<qint64>(*value)) : QJsonValue(QJsonValue::Null);
 }
@@ -177,7 +193,8 @@ struct Reader {
         return true;
     }
 
-    template <typename E> bool enumeration(const QString &key, E &out)
+    template<typename E>
+    bool enumeration(const QString &key, E &out)
     {
         const QJsonValue value = json.value(key);
         if (value.isUndefined() || value.isNull())
@@ -266,7 +283,8 @@ std::optional<SpeechObservation> speechObservationFromJson(const QJsonObject &js
     ok = ok && r.integer(QStringLiteral("audioWindowStartSample"), -1, maxInt64, start, false);
     ok = ok && r.integer(QStringLiteral("audioWindowEndSample"), -1, maxInt64, end, false);
     ok = ok && r.integer(QStringLiteral("emittedAtMonotonicMicros"), 0, maxInt64, o.emittedAtMonotonicMicros, true);
-    ok = ok && r.integer(QStringLiteral("audioWindowEndMonotonicMicros"), 0, maxInt64, o.audioWindowEndMonotonicMicros, true);
+    ok = ok &&
+         r.integer(QStringLiteral("audioWindowEndMonotonicMicros"), 0, maxInt64, o.audioWindowEndMonotonicMicros, true);
     ok = ok && r.integer(QStringLiteral("decodeDurationMicros"), 0, maxInt64, o.decodeDurationMicros, true);
     ok = ok && r.integer(QStringLiteral("observationSequence"), 0, maxInt64, o.observationSequence, true);
     ok = ok && r.text(QStringLiteral("decodeProfile"), o.decodeProfile);

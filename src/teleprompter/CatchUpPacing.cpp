@@ -48,10 +48,10 @@ VisualFocusState catchUpFocusAt(const VisualFocusState &from, qint64 p, const Vi
     if (limit > 0)
         p = std::clamp<qint64>(p, 0, limit);
     const double ratio = target.partialEndIndex > from.partialEndIndex
-        ? double(p - from.partialEndIndex) / double(target.partialEndIndex - from.partialEndIndex)
-        : 1.0;
-    qint64 locked = from.lockedCharIndex
-        + qint64(std::round(double(target.lockedCharIndex - from.lockedCharIndex) * ratio));
+                             ? double(p - from.partialEndIndex) / double(target.partialEndIndex - from.partialEndIndex)
+                             : 1.0;
+    qint64 locked =
+        from.lockedCharIndex + qint64(std::round(double(target.lockedCharIndex - from.lockedCharIndex) * ratio));
     if (limit > 0)
         locked = std::clamp<qint64>(locked, 0, p);
     const qint64 targetLead = target.predictedCharIndex - target.partialEndIndex;

@@ -4,8 +4,8 @@
 #include "teleprompter/VoiceFollowController.h"
 
 #include "core/Log.h"
-#include "teleprompter/FollowLogText.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/FollowLogText.h"
 
 namespace {
 constexpr qint64 vadRecentMicros = 2'500'000;
@@ -38,8 +38,8 @@ bool VoiceFollowController::isVadSilenceBlocked(qint64 now) const
 
 bool VoiceFollowController::isStableEnglishLocal() const
 {
-    return isEnglishSpeech() && m_stableAdvanceCount >= 3 && !m_manualViewportPending && m_consecutiveFailures == 0
-           && actorBacklog() <= 1;
+    return isEnglishSpeech() && m_stableAdvanceCount >= 3 && !m_manualViewportPending && m_consecutiveFailures == 0 &&
+           actorBacklog() <= 1;
 }
 
 RealtimeDecodeProfile VoiceFollowController::chooseDecodeProfile()

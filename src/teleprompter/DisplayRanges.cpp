@@ -16,10 +16,14 @@ QString DisplayRanges::toString() const
 QString toString(CharState state)
 {
     switch (state) {
-    case CharState::confirmed: return QStringLiteral("CharState.confirmed");
-    case CharState::reading: return QStringLiteral("CharState.reading");
-    case CharState::predicted: return QStringLiteral("CharState.predicted");
-    case CharState::unread: return QStringLiteral("CharState.unread");
+    case CharState::confirmed:
+        return QStringLiteral("CharState.confirmed");
+    case CharState::reading:
+        return QStringLiteral("CharState.reading");
+    case CharState::predicted:
+        return QStringLiteral("CharState.predicted");
+    case CharState::unread:
+        return QStringLiteral("CharState.unread");
     }
     return QString();
 }
@@ -69,8 +73,8 @@ qint64 snapToWordStart(const QString &text, qint64 i)
     return j;
 }
 
-DisplayRanges computeDisplayRanges(const VisualFocusState &focus, const QString &speechLanguage,
-                                   const QString &text, qint64 total)
+DisplayRanges computeDisplayRanges(const VisualFocusState &focus, const QString &speechLanguage, const QString &text,
+                                   qint64 total)
 {
     total = std::max<qint64>(total, 0);
     const qint64 lead = predictedLeadChars(speechLanguage);
@@ -80,8 +84,8 @@ DisplayRanges computeDisplayRanges(const VisualFocusState &focus, const QString 
     r.partialEnd = clampCharIndex(text, std::clamp<qint64>(focus.partialEndIndex, c, total));
     const qint64 m = clampCharIndex(text, std::clamp<qint64>(r.partialEnd + lead, r.partialEnd, total));
     r.predictedEnd = std::max(r.partialEnd, m);
-    const qint64 back = focus.lockedCharIndex < total ? std::clamp<qint64>(r.partialEnd - 6, 0, r.partialEnd)
-                                                      : r.partialEnd;
+    const qint64 back =
+        focus.lockedCharIndex < total ? std::clamp<qint64>(r.partialEnd - 6, 0, r.partialEnd) : r.partialEnd;
     r.readingStart = std::min(r.confirmedEnd, snapToWordStart(text, back));
     const qint64 s = r.partialEnd + (m - r.partialEnd) * 7 / 10;
     r.scrollAnchor = snapToWordStart(text, std::clamp<qint64>(s, 0, total));

@@ -32,5 +32,5 @@ bool isInsideAsciiWord(const QString &text, qint64 i);
 qint64 snapToWordEnd(const QString &text, qint64 i);
 qint64 snapToWordStart(const QString &text, qint64 i);
 
-DisplayRanges computeDisplayRanges(const VisualFocusState &focus, const QString &speechLanguage,
-                                   const QString &text, qint64 total);
+DisplayRanges computeDisplayRanges(const VisualFocusState &focus, const QString &speechLanguage, const QString &text,
+                                   qint64 total);

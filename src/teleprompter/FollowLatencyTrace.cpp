@@ -4,12 +4,18 @@ using Stage = TeleprompterTraceStage;
 
 QString teleprompterTraceStageName(TeleprompterTraceStage stage)
 {
-    static const char *const names[] = {"audioChunkReceived",      "decodeStarted",
-                                        "audioWindowEnd",          "partialEmitted",
-                                        "partialPublished",        "partialDrainStarted",
-                                        "chineseWorkerRequestSent", "chineseWorkerResponse",
-                                        "matchWorkerRequestSent",  "matchWorkerResponse",
-                                        "focusCommitted",          "scrollTarget",
+    static const char *const names[] = {"audioChunkReceived",
+                                        "decodeStarted",
+                                        "audioWindowEnd",
+                                        "partialEmitted",
+                                        "partialPublished",
+                                        "partialDrainStarted",
+                                        "chineseWorkerRequestSent",
+                                        "chineseWorkerResponse",
+                                        "matchWorkerRequestSent",
+                                        "matchWorkerResponse",
+                                        "focusCommitted",
+                                        "scrollTarget",
                                         "postFrameAfterScrollDispatch"};
     return QString::fromLatin1(names[int(stage)]);
 }
@@ -27,7 +33,7 @@ const QList<TeleprompterTraceStage> &traceStagePredecessors(TeleprompterTraceSta
         t[size_t(Stage::matchWorkerRequestSent)] = {Stage::partialDrainStarted};
         t[size_t(Stage::matchWorkerResponse)] = {Stage::matchWorkerRequestSent};
         t[size_t(Stage::focusCommitted)] = {Stage::partialDrainStarted, Stage::chineseWorkerResponse,
-                                           Stage::matchWorkerResponse};
+                                            Stage::matchWorkerResponse};
         t[size_t(Stage::scrollTarget)] = {Stage::focusCommitted};
         t[size_t(Stage::postFrameAfterScrollDispatch)] = {Stage::scrollTarget};
         return t;
@@ -51,7 +57,8 @@ QString TraceEvent::toString() const
 }
 
 TraceArgumentError::TraceArgumentError(const QString &name, const QString &message, qint64 value)
-    : std::invalid_argument(QStringLiteral("Invalid argument (%1): %2: %3").arg(name, message).arg(value).toStdString()),
+    : std::invalid_argument(
+          QStringLiteral("Invalid argument (%1): %2: %3").arg(name, message).arg(value).toStdString()),
       m_name(name), m_message(message)
 {
 }

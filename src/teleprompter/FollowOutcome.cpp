@@ -15,8 +15,7 @@ QString visualFocusUpdateSourceName(VisualFocusUpdateSource source)
 
 QString teleprompterFollowOutcomeName(TeleprompterFollowOutcome outcome)
 {
-    static const char *const names[] = {"commitLocked", "coalesced",       "budgetExceeded",
-                                        "noMatch",      "reject",          "staleGeneration",
-                                        "hold",         "update",          "error"};
+    static const char *const names[] = {"commitLocked",    "coalesced", "budgetExceeded", "noMatch", "reject",
+                                        "staleGeneration", "hold",      "update",         "error"};
     return QString::fromLatin1(names[int(outcome)]);
 }

@@ -31,27 +31,30 @@ const Provider<std::shared_ptr<ValueNotifier<VisualFocusState>>> renderedFocusNo
     },
     "renderedFocusNotifier");
 
-const StateProvider<VisualFocusUpdateSource> visualFocusSourceProvider(
-    [](ProviderRef &) { return VisualFocusUpdateSource::speechAdvance; }, "visualFocusSourceProvider");
+const StateProvider<VisualFocusUpdateSource>
+    visualFocusSourceProvider([](ProviderRef &) { return VisualFocusUpdateSource::speechAdvance; },
+                              "visualFocusSourceProvider");
 const StateProvider<int> visualFocusRevisionProvider([](ProviderRef &) { return 0; }, "visualFocusRevisionProvider");
 const StateProvider<bool> highlightsActivatedProvider(no, "highlightsActivatedProvider");
 const StateProvider<bool> autoFollowSuspendedProvider(no, "autoFollowSuspendedProvider");
 const StateProvider<bool> manualViewportPendingProvider(no, "manualViewportPendingProvider");
 const StateProvider<bool> userDraggingProvider(no, "userDraggingProvider");
 
-const Provider<std::shared_ptr<SpeechRateTracker>> speechRateProvider(
-    [](ProviderRef &) { return std::make_shared<SpeechRateTracker>(); }, "speechRateProvider");
+const Provider<std::shared_ptr<SpeechRateTracker>>
+    speechRateProvider([](ProviderRef &) { return std::make_shared<SpeechRateTracker>(); }, "speechRateProvider");
 const StateProvider<SpeechRateStats> speechRateStatsProvider([](ProviderRef &) { return SpeechRateStats{}; },
                                                              "speechRateStatsProvider");
-const StateProvider<std::optional<ScriptContent>> preparedScriptProvider(
-    [](ProviderRef &) { return std::optional<ScriptContent>(); }, "preparedScriptProvider");
-const StateProvider<std::optional<LineSpacingInfo>> preparedAlignmentScriptProvider(
-    [](ProviderRef &) { return std::optional<LineSpacingInfo>(); }, "preparedAlignmentScriptProvider");
+const StateProvider<std::optional<ScriptContent>>
+    preparedScriptProvider([](ProviderRef &) { return std::optional<ScriptContent>(); }, "preparedScriptProvider");
+const StateProvider<std::optional<LineSpacingInfo>>
+    preparedAlignmentScriptProvider([](ProviderRef &) { return std::optional<LineSpacingInfo>(); },
+                                    "preparedAlignmentScriptProvider");
 const StateProvider<bool> prompterBusyFlagProvider(no, "prompterBusyFlagProvider");
 const StateProvider<int> styleChangeCounterProvider([](ProviderRef &) { return 0; }, "styleChangeCounterProvider");
 
-const Provider<AlignmentActorClientEnvironment> alignmentActorEnvironmentProvider(
-    [](ProviderRef &) { return AlignmentActorClientEnvironment{}; }, "alignmentActorEnvironmentProvider");
+const Provider<AlignmentActorClientEnvironment>
+    alignmentActorEnvironmentProvider([](ProviderRef &) { return AlignmentActorClientEnvironment{}; },
+                                      "alignmentActorEnvironmentProvider");
 
 const Provider<ScriptLanguagePackChooser> scriptLanguagePackProvider(
     [](ProviderRef &) -> ScriptLanguagePackChooser {

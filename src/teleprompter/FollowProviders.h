@@ -39,6 +39,6 @@ extern const StateProvider<int> styleChangeCounterProvider;
 // Workers and timers of the alignment actor clients the controller creates.
 extern const Provider<AlignmentActorClientEnvironment> alignmentActorEnvironmentProvider;
 // The language pack a script is aligned with (languagePackForScript with the app's settings).
-using ScriptLanguagePackChooser =
-    std::function<std::shared_ptr<const AlignmentLanguagePack>(ProviderContainer &container, const QString &displayText)>;
+using ScriptLanguagePackChooser = std::function<std::shared_ptr<const AlignmentLanguagePack>(
+    ProviderContainer &container, const QString &displayText)>;
 extern const Provider<ScriptLanguagePackChooser> scriptLanguagePackProvider;

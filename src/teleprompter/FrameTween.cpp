@@ -5,12 +5,9 @@
 
 FrameTween::FrameTween(FrameScheduler &frames, double initialValue, qint64 durationMicros, QEasingCurve curve,
                        std::function<void()> listener)
-    : m_ticker(std::make_unique<Ticker>(frames, [this](qint64 elapsed) { tick(elapsed); }))
-    , m_listener(std::move(listener))
-    , m_curve(std::move(curve))
-    , m_durationMicros(durationMicros)
-    , m_value(initialValue)
-    , m_target(initialValue)
+    : m_ticker(std::make_unique<Ticker>(frames, [this](qint64 elapsed) { tick(elapsed); })),
+      m_listener(std::move(listener)), m_curve(std::move(curve)), m_durationMicros(durationMicros),
+      m_value(initialValue), m_target(initialValue)
 {
 }
 
@@ -57,7 +54,8 @@ void FrameTween::dispose()
 
 void FrameTween::tick(qint64 elapsedMicros)
 {
-    const double progress = m_durationMicros > 0 ? std::min(1.0, double(elapsedMicros) / double(m_durationMicros)) : 1.0;
+    const double progress =
+        m_durationMicros > 0 ? std::min(1.0, double(elapsedMicros) / double(m_durationMicros)) : 1.0;
     if (progress >= 1.0) {
         m_ticker->stop();
         changeValue(m_target);

@@ -26,9 +26,7 @@ void blurAlpha(QImage &image, double radius)
     auto pass = [&](std::vector<int> &src, std::vector<int> &dst, bool horizontal) {
         const int outer = horizontal ? h : w, inner = horizontal ? w : h;
         for (int o = 0; o < outer; ++o) {
-            auto at = [&](int i) -> int & {
-                return horizontal ? src[size_t(o) * w + i] : src[size_t(i) * w + o];
-            };
+            auto at = [&](int i) -> int & { return horizontal ? src[size_t(o) * w + i] : src[size_t(i) * w + o]; };
             int sum = 0;
             for (int i = -r; i <= r; ++i)
                 sum += at(std::clamp(i, 0, inner - 1));

@@ -30,8 +30,8 @@ bool isHighlightVisible(const HighlightGeometry &geometry)
 
 bool highlightGeometryEquals(const HighlightGeometry &a, const HighlightGeometry &b)
 {
-    if (a.startIndex != b.startIndex || a.endIndex != b.endIndex || a.lineHeight != b.lineHeight
-        || a.rects.size() != b.rects.size())
+    if (a.startIndex != b.startIndex || a.endIndex != b.endIndex || a.lineHeight != b.lineHeight ||
+        a.rects.size() != b.rects.size())
         return false;
     for (qsizetype i = 0; i < a.rects.size(); ++i) {
         const QRectF &r = a.rects[i];
@@ -173,9 +173,9 @@ double rectShiftScore(const QList<QRectF> &from, const QList<QRectF> &to, int sh
         const double vertical = overlap(a.top(), a.bottom(), b.top(), b.bottom());
         const double horizontal = overlap(a.left(), a.right(), b.left(), b.right());
         const double largerHeight = std::max(a.height(), b.height());
-        sum += 2 * vertical / std::max(1.0, std::min(a.height(), b.height()))
-            + horizontal / std::max(1.0, std::min(a.width(), b.width()))
-            - (largerHeight > 0 ? 0.25 * std::abs(a.top() - b.top()) / largerHeight : 0.0);
+        sum += 2 * vertical / std::max(1.0, std::min(a.height(), b.height())) +
+               horizontal / std::max(1.0, std::min(a.width(), b.width())) -
+               (largerHeight > 0 ? 0.25 * std::abs(a.top() - b.top()) / largerHeight : 0.0);
         ++pairs;
     }
     if (pairs == 0)

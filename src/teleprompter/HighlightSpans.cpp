@@ -20,8 +20,8 @@ QColor unreadTextColor()
 const QList<TextShadow> &predictedTextShadows()
 {
     static const QList<TextShadow> shadows{
-        {QColor(0, 0, 0, 204), QPointF(0, 1), 0},  {QColor(0, 0, 0, 204), QPointF(0, -1), 0},
-        {QColor(0, 0, 0, 204), QPointF(1, 0), 0},  {QColor(0, 0, 0, 204), QPointF(-1, 0), 0},
+        {QColor(0, 0, 0, 204), QPointF(0, 1), 0}, {QColor(0, 0, 0, 204), QPointF(0, -1), 0},
+        {QColor(0, 0, 0, 204), QPointF(1, 0), 0}, {QColor(0, 0, 0, 204), QPointF(-1, 0), 0},
         {QColor(0, 0, 0, 170), QPointF(0, 2), 4},
     };
     return shadows;
@@ -48,8 +48,7 @@ PrompterTextStyle styleForCharState(CharState state, const PrompterTextStyle &ba
 }
 
 QList<StyledSpan> buildHighlightSpans(const PrompterTextStyle &base, const ScriptContent &content,
-                                      const VisualFocusState &focus, bool highlightsOn,
-                                      const QString &speechLanguage)
+                                      const VisualFocusState &focus, bool highlightsOn, const QString &speechLanguage)
 {
     const QString &text = content.rawText;
     const qint64 n = text.size();
@@ -123,8 +122,7 @@ HighlightedText buildHighlightedText(PrompterTextStyleState &current, bool highl
 
 namespace {
 // Walks the spans from index `first`; returns the index where a later, further range may go on.
-qsizetype appendSlice(const QList<StyledSpan> &spans, qsizetype first, qint64 start, qint64 end,
-                      QList<StyledSpan> &out)
+qsizetype appendSlice(const QList<StyledSpan> &spans, qsizetype first, qint64 start, qint64 end, QList<StyledSpan> &out)
 {
     while (first < spans.size() && spans.at(first).end <= start)
         ++first;
@@ -205,6 +203,7 @@ QList<QTextLayout::FormatRange> paragraphFormatRanges(const StyledParagraph &par
     QList<QTextLayout::FormatRange> ranges;
     ranges.reserve(paragraph.spans.size());
     for (const StyledSpan &span : paragraph.spans)
-        ranges.append({int(span.start - paragraph.start), int(span.length()), prompterCharFormat(span.style, textScale)});
+        ranges.append(
+            {int(span.start - paragraph.start), int(span.length()), prompterCharFormat(span.style, textScale)});
     return ranges;
 }

@@ -49,8 +49,7 @@ const QList<TextShadow> &predictedTextShadows();
 PrompterTextStyle styleForCharState(CharState state, const PrompterTextStyle &base);
 
 QList<StyledSpan> buildHighlightSpans(const PrompterTextStyle &base, const ScriptContent &content,
-                                      const VisualFocusState &focus, bool highlightsOn,
-                                      const QString &speechLanguage);
+                                      const VisualFocusState &focus, bool highlightsOn, const QString &speechLanguage);
 
 // The overlay prompter's entry: sets the engine's current font size and factor, clears its
 // letter spacing, and highlights the whole text as one paragraph.

@@ -10,8 +10,9 @@ double outputFontSizeFor(double floatingPrompterFontSize, double fontSize)
     return floatingPrompterFontSize == 16.0 ? fontSize : floatingPrompterFontSize;
 }
 
-const Provider<TextMirrorMode> effectiveMirrorModeProvider(
-    [](ProviderRef &ref) { return ref.watch(settingsProvider).textMirrorMode; }, "effectiveMirrorModeProvider");
+const Provider<TextMirrorMode>
+    effectiveMirrorModeProvider([](ProviderRef &ref) { return ref.watch(settingsProvider).textMirrorMode; },
+                                "effectiveMirrorModeProvider");
 
 const Provider<PrompterDisplayState> prompterDisplayStateProvider(
     [](ProviderRef &ref) {

@@ -6,14 +6,14 @@
 QString PrompterLayoutGeometry::toString() const
 {
     const auto n = layoutNumberText;
-    return QStringLiteral("PrompterLayoutGeometry(viewport: ") + n(viewportWidth) + QLatin1Char('x')
-        + n(viewportHeight) + QStringLiteral(", fontSize: ") + n(fontSize) + QStringLiteral(", lineHeight: ")
-        + n(lineHeight) + QStringLiteral(", chromeVisible: ")
-        + (chromeVisible ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", reading: ")
-        + n(readingTop) + QStringLiteral("..") + n(readingBottom) + QStringLiteral(", anchorY: ") + n(anchorY)
-        + QStringLiteral(", textBlock: ") + n(textBlockLeft) + QStringLiteral("..")
-        + n(textBlockLeft + textBlockWidth) + QStringLiteral(", padding: ") + n(paddingTop) + QLatin1Char('/')
-        + n(paddingBottom) + QLatin1Char(')');
+    return QStringLiteral("PrompterLayoutGeometry(viewport: ") + n(viewportWidth) + QLatin1Char('x') +
+           n(viewportHeight) + QStringLiteral(", fontSize: ") + n(fontSize) + QStringLiteral(", lineHeight: ") +
+           n(lineHeight) + QStringLiteral(", chromeVisible: ") +
+           (chromeVisible ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(", reading: ") +
+           n(readingTop) + QStringLiteral("..") + n(readingBottom) + QStringLiteral(", anchorY: ") + n(anchorY) +
+           QStringLiteral(", textBlock: ") + n(textBlockLeft) + QStringLiteral("..") +
+           n(textBlockLeft + textBlockWidth) + QStringLiteral(", padding: ") + n(paddingTop) + QLatin1Char('/') +
+           n(paddingBottom) + QLatin1Char(')');
 }
 
 QDebug operator<<(QDebug debug, const PrompterLayoutGeometry &geometry)
@@ -37,8 +37,8 @@ double computeTextBlockWidth(const PrompterLayoutSpec &spec, double viewportWidt
 {
     if (!std::isfinite(viewportWidth) || viewportWidth <= 0)
         return 0;
-    const double w = std::min(viewportWidth - 2 * spec.horizontalMargin,
-                              spec.maxLineWidthPercent * viewportWidth / 100.0);
+    const double w =
+        std::min(viewportWidth - 2 * spec.horizontalMargin, spec.maxLineWidthPercent * viewportWidth / 100.0);
     return std::clamp(w, 0.0, viewportWidth);
 }
 

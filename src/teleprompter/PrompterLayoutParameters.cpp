@@ -8,9 +8,12 @@
 double anchorFraction(PrompterReadingBandPosition band)
 {
     switch (band) {
-    case PrompterReadingBandPosition::top: return 0.25;
-    case PrompterReadingBandPosition::bottom: return 0.75;
-    case PrompterReadingBandPosition::middle: break;
+    case PrompterReadingBandPosition::top:
+        return 0.25;
+    case PrompterReadingBandPosition::bottom:
+        return 0.75;
+    case PrompterReadingBandPosition::middle:
+        break;
     }
     return 0.5;
 }
@@ -18,9 +21,12 @@ double anchorFraction(PrompterReadingBandPosition band)
 QString enumName(PrompterReadingBandPosition value)
 {
     switch (value) {
-    case PrompterReadingBandPosition::top: return QStringLiteral("top");
-    case PrompterReadingBandPosition::middle: return QStringLiteral("middle");
-    case PrompterReadingBandPosition::bottom: return QStringLiteral("bottom");
+    case PrompterReadingBandPosition::top:
+        return QStringLiteral("top");
+    case PrompterReadingBandPosition::middle:
+        return QStringLiteral("middle");
+    case PrompterReadingBandPosition::bottom:
+        return QStringLiteral("bottom");
     }
     return QStringLiteral("middle");
 }
@@ -33,9 +39,12 @@ QString enumName(PrompterTextAlign value)
 QString enumName(ScriptParagraphSpacing value)
 {
     switch (value) {
-    case ScriptParagraphSpacing::compact: return QStringLiteral("compact");
-    case ScriptParagraphSpacing::standard: return QStringLiteral("standard");
-    case ScriptParagraphSpacing::loose: return QStringLiteral("loose");
+    case ScriptParagraphSpacing::compact:
+        return QStringLiteral("compact");
+    case ScriptParagraphSpacing::standard:
+        return QStringLiteral("standard");
+    case ScriptParagraphSpacing::loose:
+        return QStringLiteral("loose");
     }
     return QStringLiteral("standard");
 }
@@ -96,11 +105,11 @@ QString layoutNumberText(double value)
 
 QString PrompterLayoutSpec::toString() const
 {
-    return QStringLiteral("PrompterLayoutSpec(maxLineWidthPercent: ") + QString::number(maxLineWidthPercent)
-        + QStringLiteral(", horizontalMargin: ") + layoutNumberText(horizontalMargin)
-        + QStringLiteral(", readingBand: ") + ::toString(readingBand) + QStringLiteral(", letterSpacing: ")
-        + layoutNumberText(letterSpacing) + QStringLiteral(", paragraphSpacing: ") + ::toString(paragraphSpacing)
-        + QStringLiteral(", textAlign: ") + ::toString(textAlign) + QLatin1Char(')');
+    return QStringLiteral("PrompterLayoutSpec(maxLineWidthPercent: ") + QString::number(maxLineWidthPercent) +
+           QStringLiteral(", horizontalMargin: ") + layoutNumberText(horizontalMargin) +
+           QStringLiteral(", readingBand: ") + ::toString(readingBand) + QStringLiteral(", letterSpacing: ") +
+           layoutNumberText(letterSpacing) + QStringLiteral(", paragraphSpacing: ") + ::toString(paragraphSpacing) +
+           QStringLiteral(", textAlign: ") + ::toString(textAlign) + QLatin1Char(')');
 }
 
 QDebug operator<<(QDebug debug, const PrompterLayoutSpec &spec)

@@ -1,7 +1,7 @@
 #include "teleprompter/PrompterOnScreenOwner.h"
 
 const StateProvider<const void *> prompterOnScreenOwnerProvider([](ProviderRef &) -> const void * { return nullptr; },
-                                                                 "prompterOnScreenOwnerProvider");
+                                                                "prompterOnScreenOwnerProvider");
 
 void publishPrompterOnScreenOwner(ProviderContainer &container, const void *token)
 {

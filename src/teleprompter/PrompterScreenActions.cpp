@@ -1,8 +1,8 @@
 #include "teleprompter/PrompterScreenActions.h"
 
 #include "settings/AppSettings.h"
-#include "settings/SettingsStore.h"
 #include "settings/SettingsLabels.h"
+#include "settings/SettingsStore.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/SentenceBoundaries.h"
 #include "teleprompter/VoiceFollowController.h"
@@ -40,8 +40,8 @@ DesktopEscapeAction desktopEscapeActionFor(bool controlsVisible)
 QString speechStatusLabel(const QString &speechLanguagePreference, const QString &effectiveSpeechLanguage)
 {
     const QString mode = canonicalLanguageCode(speechLanguagePreference) == QLatin1String("system")
-        ? QCoreApplication::translate("TeleprompterScreen", "Auto Detection: ")
-        : QCoreApplication::translate("TeleprompterScreen", "Manual Setting: ");
+                             ? QCoreApplication::translate("TeleprompterScreen", "Auto Detection: ")
+                             : QCoreApplication::translate("TeleprompterScreen", "Manual Setting: ");
     return mode + speechLanguageLabel(effectiveSpeechLanguage);
 }
 

@@ -1,4 +1,5 @@
 #include "teleprompter/PrompterSettingsOpener.h"
 
-const Provider<PrompterSettingsOpener> prompterSettingsOpenerProvider([](ProviderRef &) { return PrompterSettingsOpener(); },
-                                                                      "prompterSettingsOpenerProvider");
+const Provider<PrompterSettingsOpener>
+    prompterSettingsOpenerProvider([](ProviderRef &) { return PrompterSettingsOpener(); },
+                                   "prompterSettingsOpenerProvider");

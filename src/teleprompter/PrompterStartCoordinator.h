@@ -17,7 +17,8 @@
 #include <memory>
 #include <optional>
 
-template<class T> class Completer;
+template<class T>
+class Completer;
 
 class PrompterStartCoordinator : public std::enable_shared_from_this<PrompterStartCoordinator>
 {

@@ -7,11 +7,11 @@
 
 QString PrompterTextStyle::toString() const
 {
-    return QStringLiteral("PrompterTextStyle(fontSize: ") + layoutNumberText(fontSize)
-        + QStringLiteral(", letterSpacing: ") + layoutNumberText(letterSpacing) + QStringLiteral(", height: ")
-        + layoutNumberText(heightFactor) + QStringLiteral(", weight: ") + QString::number(weight)
-        + QStringLiteral(", color: ") + (color.isValid() ? color.name(QColor::HexArgb) : QStringLiteral("none"))
-        + QStringLiteral(", shadows: ") + QString::number(shadows.size()) + QLatin1Char(')');
+    return QStringLiteral("PrompterTextStyle(fontSize: ") + layoutNumberText(fontSize) +
+           QStringLiteral(", letterSpacing: ") + layoutNumberText(letterSpacing) + QStringLiteral(", height: ") +
+           layoutNumberText(heightFactor) + QStringLiteral(", weight: ") + QString::number(weight) +
+           QStringLiteral(", color: ") + (color.isValid() ? color.name(QColor::HexArgb) : QStringLiteral("none")) +
+           QStringLiteral(", shadows: ") + QString::number(shadows.size()) + QLatin1Char(')');
 }
 
 namespace {
@@ -60,8 +60,9 @@ QTextCharFormat prompterCharFormat(const PrompterTextStyle &style, double textSc
     return format;
 }
 
-const Provider<std::shared_ptr<PrompterTextStyleState>> prompterTextStyleStateProvider(
-    [](ProviderRef &) { return std::make_shared<PrompterTextStyleState>(); }, "prompterTextStyleStateProvider");
+const Provider<std::shared_ptr<PrompterTextStyleState>>
+    prompterTextStyleStateProvider([](ProviderRef &) { return std::make_shared<PrompterTextStyleState>(); },
+                                   "prompterTextStyleStateProvider");
 
 PrompterTextStyle prompterTextStyle(const PrompterTextStyleState &current, std::optional<double> fontSize,
                                     std::optional<double> letterSpacing, std::optional<double> heightFactor)

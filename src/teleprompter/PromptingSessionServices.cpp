@@ -41,9 +41,9 @@ const Provider<std::shared_ptr<PrompterVideoRecording>> prompterVideoRecordingPr
         return std::make_shared<RecordingPrompterVideo>(ref.container());
     },
     "prompterVideoRecordingProvider");
-const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSessionAnalyticsProvider(
-    [](ProviderRef &) { return std::make_shared<PrompterSessionAnalyticsService>(); },
-    "prompterSessionAnalyticsProvider");
+const Provider<std::shared_ptr<PrompterSessionAnalyticsService>>
+    prompterSessionAnalyticsProvider([](ProviderRef &) { return std::make_shared<PrompterSessionAnalyticsService>(); },
+                                     "prompterSessionAnalyticsProvider");
 const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactoryProvider(
     [](ProviderRef &) -> PrompterOutputCoordinatorFactory {
         return [](ProviderContainer &, std::weak_ptr<TeleprompterSession>, TeleprompterSessionHost &) {

@@ -73,7 +73,7 @@ public:
 
 // What the status bar shows of the prompter output.
 struct PrompterOutputControlState {
-    bool isOpen = false;        // floating or on a display
+    bool isOpen = false; // floating or on a display
     bool isFloating = false;
     bool isInterrupted = false; // the output window stopped answering
 };

@@ -45,8 +45,8 @@ void VoiceFollowController::handleRecognizedText(const SpeechObservation &observ
     if (trimmed.decodeDurationMicros && *trimmed.decodeDurationMicros >= 0)
         m_trace.recordStageDuration(TeleprompterTraceStage::decodeStarted, TeleprompterTraceStage::partialEmitted,
                                     *trimmed.decodeDurationMicros);
-    if (!observation.usedIdleDecode && observation.observationOrigin != SpeechObservationOrigin::idle
-        && (!observation.hasSpeechActivitySignal || observation.speechActive))
+    if (!observation.usedIdleDecode && observation.observationOrigin != SpeechObservationOrigin::idle &&
+        (!observation.hasSpeechActivitySignal || observation.speechActive))
         notePartialActivity();
     retuneDecodeProfile();
     recordTraceStage(TeleprompterTraceStage::partialPublished, key);

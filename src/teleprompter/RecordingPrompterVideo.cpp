@@ -9,13 +9,18 @@
 VideoRecordingPhase videoRecordingPhaseOf(VideoRecordingStatus status)
 {
     switch (status) {
-    case VideoRecordingStatus::preparing: return VideoRecordingPhase::preparing;
-    case VideoRecordingStatus::recording: return VideoRecordingPhase::recording;
-    case VideoRecordingStatus::paused: return VideoRecordingPhase::paused;
-    case VideoRecordingStatus::saving: return VideoRecordingPhase::saving;
+    case VideoRecordingStatus::preparing:
+        return VideoRecordingPhase::preparing;
+    case VideoRecordingStatus::recording:
+        return VideoRecordingPhase::recording;
+    case VideoRecordingStatus::paused:
+        return VideoRecordingPhase::paused;
+    case VideoRecordingStatus::saving:
+        return VideoRecordingPhase::saving;
     case VideoRecordingStatus::idle:
     case VideoRecordingStatus::ready:
-    case VideoRecordingStatus::error: return VideoRecordingPhase::idle;
+    case VideoRecordingStatus::error:
+        return VideoRecordingPhase::idle;
     }
     return VideoRecordingPhase::idle;
 }

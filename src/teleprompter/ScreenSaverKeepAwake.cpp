@@ -24,8 +24,8 @@ QFuture<QDBusMessage> replyOf(const QDBusConnection &connection, const QDBusMess
 {
     Completer<QDBusMessage> done;
     if (!connection.isConnected()) {
-        done.completeError(std::make_exception_ptr(SpeechError(QStringLiteral("No session bus: ")
-                                                               + connection.lastError().message())));
+        done.completeError(std::make_exception_ptr(
+            SpeechError(QStringLiteral("No session bus: ") + connection.lastError().message())));
         return done.future();
     }
     auto *watcher = new QDBusPendingCallWatcher(connection.asyncCall(call));
@@ -33,8 +33,8 @@ QFuture<QDBusMessage> replyOf(const QDBusConnection &connection, const QDBusMess
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (reply.type() == QDBusMessage::ErrorMessage)
-            done.completeError(std::make_exception_ptr(SpeechError(reply.errorName() + QStringLiteral(": ")
-                                                                   + reply.errorMessage())));
+            done.completeError(
+                std::make_exception_ptr(SpeechError(reply.errorName() + QStringLiteral(": ") + reply.errorMessage())));
         else
             done.complete(reply);
     });

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-void ScriptParagraphLayouts::layout(const QList<ParagraphRecord> &records, const PrompterTextStyle &style,
-                                    double width, const ParagraphLayoutSnapshot &snapshot, PrompterTextAlign align)
+void ScriptParagraphLayouts::layout(const QList<ParagraphRecord> &records, const PrompterTextStyle &style, double width,
+                                    const ParagraphLayoutSnapshot &snapshot, PrompterTextAlign align)
 {
     m_paragraphs.clear();
     m_width = std::max(0.0, width);

@@ -43,8 +43,8 @@ QString buildLayoutKey(const PrompterTextStyle &style, bool chromeVisible, const
         enumName(spec.paragraphSpacing),
         enumName(spec.textAlign),
     };
-    return parts.join(QLatin1Char('-')) + QStringLiteral("-chrome=")
-        + (chromeVisible ? QStringLiteral("true") : QStringLiteral("false"));
+    return parts.join(QLatin1Char('-')) + QStringLiteral("-chrome=") +
+           (chromeVisible ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 QString buildHighlightKey(const QString &layoutKey, qint64 partialEnd, qint64 predictedEnd, bool highlightsOn)
@@ -59,8 +59,8 @@ QString buildHighlightKey(const QString &layoutKey, qint64 partialEnd, qint64 pr
 bool isIdleResetToTop(bool listeningStarted, bool listening, qint64 renderedPartialEnd, qint64 lastScrollAnchor,
                       bool styleChanged, bool highlightsOn)
 {
-    return !listeningStarted && !listening && !styleChanged && !highlightsOn && renderedPartialEnd == 0
-        && lastScrollAnchor >= 1;
+    return !listeningStarted && !listening && !styleChanged && !highlightsOn && renderedPartialEnd == 0 &&
+           lastScrollAnchor >= 1;
 }
 
 int currentParagraphIndex(const QList<ParagraphRecord> &records, qint64 lockedIndex, qint64 partialIndex)

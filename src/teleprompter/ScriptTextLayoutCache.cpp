@@ -60,8 +60,7 @@ std::optional<QRectF> ScriptTextLayoutCache::lastBoxBeforeChar(qint64 index) con
         paragraph = &m_layout->paragraphLayout(p);
         const qint64 local = start - m_layout->paragraphStart(p);
         const QString &text = paragraph->text();
-        if (local > 0 && local < text.size() && text.at(local).isLowSurrogate()
-            && text.at(local - 1).isHighSurrogate())
+        if (local > 0 && local < text.size() && text.at(local).isLowSurrogate() && text.at(local - 1).isHighSurrogate())
             --start;
     }
     const QList<QRectF> boxes = m_layout->glyphBoxes(start, index);
@@ -108,8 +107,8 @@ void ScriptTextLayoutCache::reportLayoutDiagnostics()
     ScriptLayoutDiagnostics &diagnostics = *m_diagnostics;
     if (!elapsedAtLeast(*m_clock, diagnostics.lastReportMicros, 1'000'000))
         return;
-    logDebug(QStringLiteral("[诊断][布局] span重建=") + QString::number(diagnostics.painterRebuilds)
-                 + QStringLiteral(" plain重建=0 focus查询=0 anchor查询=") + QString::number(diagnostics.anchorQueries),
+    logDebug(QStringLiteral("[诊断][布局] span重建=") + QString::number(diagnostics.painterRebuilds) +
+                 QStringLiteral(" plain重建=0 focus查询=0 anchor查询=") + QString::number(diagnostics.anchorQueries),
              QStringLiteral("Teleprompter"));
     diagnostics.painterRebuilds = 0;
     diagnostics.anchorQueries = 0;

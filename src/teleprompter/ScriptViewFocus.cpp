@@ -50,7 +50,8 @@ void ScriptViewModel::applyFollowFocus(const VisualFocusState &focus, std::optio
         stopCatchUpCursor(QStringLiteral("manual_navigation"));
         clearStagedFocus();
         clearFocusDeferral();
-        debugLine(QStringLiteral("[跟随焦点] 手动定位/重置立即应用 %1 epoch=%2").arg(focusText(focus)).arg(m_focusEpoch));
+        debugLine(
+            QStringLiteral("[跟随焦点] 手动定位/重置立即应用 %1 epoch=%2").arg(focusText(focus)).arg(m_focusEpoch));
         showFocus(focus);
         return;
     }

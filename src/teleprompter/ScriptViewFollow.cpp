@@ -2,8 +2,8 @@
 // line-change morph), the request it hands to the follow-scroll controller, and the reading Y
 // of the anchor from the glyph it ends on.
 #include "core/Log.h"
-#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowLatencyTrace.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ScriptViewModel.h"
 #include "teleprompter/VoiceFollowController.h"

@@ -34,8 +34,7 @@ void ScriptViewModel::onPointerDown(const QPointF &position)
 
 void ScriptViewModel::onPointerMove(const QPointF &position)
 {
-    if (m_pointerDownPosition && !m_pointerMoved
-        && QLineF(*m_pointerDownPosition, position).length() > tapSlop) {
+    if (m_pointerDownPosition && !m_pointerMoved && QLineF(*m_pointerDownPosition, position).length() > tapSlop) {
         m_pointerMoved = true;
         cancelLongPress();
     }
@@ -195,7 +194,8 @@ void ScriptViewModel::confirmUserDrag()
         m_stagedRevision = get(visualFocusRevisionProvider);
         m_catchUp->stop();
         m_catchUpActive = false;
-        debugLine(QStringLiteral("[追赶游标] 确认拖动，暂停追赶并暂存目标 target=%1").arg(m_catchUpTarget->partialEndIndex));
+        debugLine(
+            QStringLiteral("[追赶游标] 确认拖动，暂停追赶并暂存目标 target=%1").arg(m_catchUpTarget->partialEndIndex));
         m_catchUpTarget.reset();
     }
     m_dragging = true;
@@ -253,7 +253,8 @@ void ScriptViewModel::reportManualViewport()
     const std::optional<ViewportCharRange> range = measureViewportRange();
     if (!range || range->startCharIndex >= range->endCharIndex)
         return;
-    const bool outside = VoiceFollowController::isFocusOutsideViewport(get(visualFocusProvider).partialEndIndex, *range);
+    const bool outside =
+        VoiceFollowController::isFocusOutsideViewport(get(visualFocusProvider).partialEndIndex, *range);
     if (VoiceFollowController *controller = followControllerService()) {
         controller->updateViewport(range->startCharIndex, range->endCharIndex, range->source, scrollOffset());
         controller->onManualScroll(outside);
@@ -333,8 +334,8 @@ std::optional<ViewportCharRange> ScriptViewModel::measureRenderedViewportRange()
         const qint64 s = std::clamp<qint64>(
             paragraphStart + m_layouts.positionAt(i, QPointF(0, std::min(b - 0.5, t + 0.5))), 0, length);
         const qint64 e = std::clamp<qint64>(
-            paragraphStart
-                + m_layouts.positionAt(i, QPointF(std::max(0.0, m_geometry.textBlockWidth - 0.5), std::max(t, b - 0.5))),
+            paragraphStart +
+                m_layouts.positionAt(i, QPointF(std::max(0.0, m_geometry.textBlockWidth - 0.5), std::max(t, b - 0.5))),
             s, length);
         start = start ? std::min(*start, s) : s;
         end = end ? std::max(*end, e) : e;
@@ -355,8 +356,10 @@ std::optional<ViewportCharRange> ScriptViewModel::measureViewportRange() const
     const double y1 = std::max(0.0, m_geometry.readingTop + c - m_geometry.paddingTop);
     const double y2 = std::max(y1, c + m_geometry.readingBottom - m_geometry.paddingTop);
     const qint64 length = m_content.rawText.size();
-    const qint64 s = m_layoutCache->charIndexAtY(m_snapshot->rootSpan, m_layoutKey, y1, length, m_geometry.textBlockWidth);
-    const qint64 e = m_layoutCache->charIndexAtY(m_snapshot->rootSpan, m_layoutKey, y2, length, m_geometry.textBlockWidth);
+    const qint64 s =
+        m_layoutCache->charIndexAtY(m_snapshot->rootSpan, m_layoutKey, y1, length, m_geometry.textBlockWidth);
+    const qint64 e =
+        m_layoutCache->charIndexAtY(m_snapshot->rootSpan, m_layoutKey, y2, length, m_geometry.textBlockWidth);
     return ViewportCharRange{s, e, ViewportCharRangeSource::estimated, 0, std::nullopt};
 }
 
@@ -418,9 +421,10 @@ std::optional<qint64> ScriptViewModel::hitTestRenderedChar(const QPointF &positi
         else if (local.y() > box.height())
             distance = local.y() - box.height();
         const QPointF clamped(std::clamp(local.x(), 0.0, box.width()), std::clamp(local.y(), 0.0, box.height()));
-        const qint64 at = std::clamp<qint64>(
-            record.start + std::clamp<qint64>(m_layouts.positionAt(record.index, clamped), 0, record.end - record.start),
-            0, length);
+        const qint64 at =
+            std::clamp<qint64>(record.start + std::clamp<qint64>(m_layouts.positionAt(record.index, clamped), 0,
+                                                                 record.end - record.start),
+                               0, length);
         if (distance == 0)
             return at;
         if (!best || distance < bestDistance) {
@@ -437,6 +441,6 @@ std::optional<qint64> ScriptViewModel::estimateCharAtPoint(const QPointF &positi
         return std::nullopt;
     const double x = std::clamp(position.x() - m_geometry.textBlockLeft, 0.0, m_geometry.textBlockWidth);
     const double y = std::max(0.0, scrollOffset() + position.y() - m_geometry.paddingTop);
-    return m_layoutCache->charIndexAtOffset(m_snapshot->rootSpan, m_layoutKey, QPointF(x, y),
-                                            m_content.rawText.size(), m_geometry.textBlockWidth);
+    return m_layoutCache->charIndexAtOffset(m_snapshot->rootSpan, m_layoutKey, QPointF(x, y), m_content.rawText.size(),
+                                            m_geometry.textBlockWidth);
 }

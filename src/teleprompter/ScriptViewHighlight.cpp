@@ -2,8 +2,8 @@
 // paragraphs, and migrating from the highlight on screen to a new one (morph, line change with
 // follow hold, jump, or force-centre when the highlight has left the reading area).
 #include "core/Log.h"
-#include "teleprompter/FollowLogText.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ScriptViewModel.h"
 
@@ -112,8 +112,8 @@ bool ScriptViewModel::isHighlightInReadingArea(const HighlightGeometry &geometry
     if (!bounds || geometry.lineHeight <= 0 || !m_scrollController->hasClients())
         return false;
     const double o = m_scrollController->offset();
-    return bounds->bottom() + m_geometry.paddingTop >= o + m_geometry.readingTop
-        && bounds->top() + m_geometry.paddingTop <= o + m_geometry.readingBottom;
+    return bounds->bottom() + m_geometry.paddingTop >= o + m_geometry.readingTop &&
+           bounds->top() + m_geometry.paddingTop <= o + m_geometry.readingBottom;
 }
 
 void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
@@ -141,8 +141,8 @@ void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
         QString line = QStringLiteral("[高亮迁移] event=%1 anim=%2 prev=%3 next=%4 prevBounds=%5 nextBounds=%6")
                            .arg(event)
                            .arg(m_morph->value(), 0, 'f', 2)
-                           .arg(geometryText(prev), geometryText(nextGeometry),
-                                formatRectForLog(highlightBounds(prev)), formatRectForLog(highlightBounds(nextGeometry)));
+                           .arg(geometryText(prev), geometryText(nextGeometry), formatRectForLog(highlightBounds(prev)),
+                                formatRectForLog(highlightBounds(nextGeometry)));
         if (const auto relation = relationOf(prev); relation && relation->centerError >= 0) {
             line += QStringLiteral(" relativeCenter=%1 anchorY=%2 centerError=%3 lineHeight=%4")
                         .arg(relation->relativeCenter, 0, 'f', 1)
@@ -171,8 +171,9 @@ void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
         m_morph->setValue(1.0);
         return;
     }
-    if (const auto relation = relationOf(displayed); relation && relation->centerError >= 0
-        && displayed.lineHeight > 0 && relation->centerError > 2.5 * displayed.lineHeight) {
+    if (const auto relation = relationOf(displayed); relation && relation->centerError >= 0 &&
+                                                     displayed.lineHeight > 0 &&
+                                                     relation->centerError > 2.5 * displayed.lineHeight) {
         log(QStringLiteral("highlight_far_from_anchor"), displayed, next);
         forceCenterOnViewportLoss(next.startIndex, QStringLiteral("highlight_far_from_anchor"));
         m_morph->setValue(1.0);
@@ -223,5 +224,6 @@ void ScriptViewModel::forceCenterOnViewportLoss(qint64 index, const QString &rea
             bump();
         });
     }
-    debugLine(QStringLiteral("[滚动恢复] 检测到高亮脱离视口，触发 force-center focus=%1 reason=%2").arg(index).arg(reason));
+    debugLine(
+        QStringLiteral("[滚动恢复] 检测到高亮脱离视口，触发 force-center focus=%1 reason=%2").arg(index).arg(reason));
 }

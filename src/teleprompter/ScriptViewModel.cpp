@@ -3,10 +3,10 @@
 
 #include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
-#include "teleprompter/FollowLogText.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ScrollFollowDiagnostics.h"
 #include "teleprompter/VoiceFollowController.h"
@@ -14,8 +14,9 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
-const Provider<std::shared_ptr<ScrollController>> scrollControllerProvider(
-    [](ProviderRef &) { return std::make_shared<ScrollController>(); }, "scrollControllerProvider");
+const Provider<std::shared_ptr<ScrollController>>
+    scrollControllerProvider([](ProviderRef &) { return std::make_shared<ScrollController>(); },
+                             "scrollControllerProvider");
 
 void ScriptViewModel::debugLine(const QString &line)
 {
@@ -44,8 +45,8 @@ ScriptScrollPosition::ScriptScrollPosition(FrameScheduler &frames, std::shared_p
 
 bool ScriptScrollPosition::isFlingActive() const
 {
-    return m_lastFlingMicros
-        && m_clock->monotonicMicros() - *m_lastFlingMicros < ScriptViewModel::deferredReportMs * 1000;
+    return m_lastFlingMicros &&
+           m_clock->monotonicMicros() - *m_lastFlingMicros < ScriptViewModel::deferredReportMs * 1000;
 }
 
 void ScriptScrollPosition::setExtent(double maxScrollExtent, double viewportDimension)
@@ -85,12 +86,9 @@ void ScriptScrollPosition::setPixels(double offset)
 }
 
 ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs)
-    : m_container(container)
-    , m_frames(container.read(frameSchedulerProvider))
-    , m_clock(container.read(speechClockProvider))
-    , m_timers(container.read(speechTimerSchedulerProvider))
-    , m_scrollController(container.read(scrollControllerProvider))
-    , m_inputs(inputs)
+    : m_container(container), m_frames(container.read(frameSchedulerProvider)),
+      m_clock(container.read(speechClockProvider)), m_timers(container.read(speechTimerSchedulerProvider)),
+      m_scrollController(container.read(scrollControllerProvider)), m_inputs(inputs)
 {
     m_position = std::make_unique<ScriptScrollPosition>(*m_frames, m_clock);
     m_position->setNotificationListener([this](const ScrollNotification &n) { onScrollNotification(n); });
@@ -127,28 +125,29 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
     setRenderedFocus(m_renderedFocus);
     m_focusEpoch = get(visualFocusRevisionProvider);
 
-    m_subscriptions.push_back(container.listen(
-        speechRecognitionStateProvider, [this](const SpeechRecognitionState &previous, const SpeechRecognitionState &next) {
+    m_subscriptions.push_back(
+        container.listen(speechRecognitionStateProvider, [this](const SpeechRecognitionState &previous,
+                                                                const SpeechRecognitionState &next) {
             if (previous == SpeechRecognitionState::listening && next != SpeechRecognitionState::listening)
                 onListeningStopped();
             markNeedsBuild();
         }));
-    m_subscriptions.push_back(container.listen(autoFollowSuspendedProvider, [this](const bool &previous, const bool &next) {
-        if (previous && !next)
-            resumeAfterSuspension();
-        markNeedsBuild();
-    }));
+    m_subscriptions.push_back(
+        container.listen(autoFollowSuspendedProvider, [this](const bool &previous, const bool &next) {
+            if (previous && !next)
+                resumeAfterSuspension();
+            markNeedsBuild();
+        }));
     m_subscriptions.push_back(
         container.listen(visualFocusProvider, [this](const VisualFocusState &, const VisualFocusState &next) {
             applyFollowFocus(next, get(visualFocusRevisionProvider), get(visualFocusSourceProvider));
         }));
     // Watched by the build.
-    m_subscriptions.push_back(container.listen(
-        preparedScriptProvider, [this](const std::optional<ScriptContent> &, const std::optional<ScriptContent> &) {
-            markNeedsBuild();
-        }));
     m_subscriptions.push_back(
-        container.listen(effectiveSpeechLanguageProvider, [this](const QString &, const QString &) { markNeedsBuild(); }));
+        container.listen(preparedScriptProvider, [this](const std::optional<ScriptContent> &,
+                                                        const std::optional<ScriptContent> &) { markNeedsBuild(); }));
+    m_subscriptions.push_back(container.listen(effectiveSpeechLanguageProvider,
+                                               [this](const QString &, const QString &) { markNeedsBuild(); }));
     m_subscriptions.push_back(
         container.listen(settingsProvider, [this](const AppSettings &, const AppSettings &) { markNeedsBuild(); }));
     m_subscriptions.push_back(
@@ -297,9 +296,9 @@ void ScriptViewModel::buildDynamicTextView()
     }
     const PrompterTextStyle &style = m_inputs.textStyle;
     if (!m_followController) {
-        m_followController = std::make_unique<ScrollFollowController>(
-            *m_scrollController, m_layoutCache, scrollFollowEnvironment(m_container, m_clock), style.fontSize,
-            style.heightFactor);
+        m_followController = std::make_unique<ScrollFollowController>(*m_scrollController, m_layoutCache,
+                                                                      scrollFollowEnvironment(m_container, m_clock),
+                                                                      style.fontSize, style.heightFactor);
     } else {
         m_followController->engine().updateScrollGeometry(style.fontSize, style.heightFactor, std::nullopt);
     }
@@ -318,8 +317,8 @@ void ScriptViewModel::runScriptLayoutPass()
     m_spec = layoutSpecFromSettings(get(settingsProvider));
     m_geometry = layoutGeometryForView(m_spec, m_inputs.chromeVisible, style, m_size);
 
-    const bool highlightsOn = listening || get(highlightsActivatedProvider) || m_renderedFocus.lockedCharIndex > 0
-        || m_renderedFocus.partialEndIndex > 0;
+    const bool highlightsOn = listening || get(highlightsActivatedProvider) || m_renderedFocus.lockedCharIndex > 0 ||
+                              m_renderedFocus.partialEndIndex > 0;
     const bool listeningStarted = listening && !m_wasListening;
     const qint64 textLength = m_content.rawText.size();
     const bool idleReset = isIdleResetToTop(listeningStarted, listening,
@@ -345,14 +344,15 @@ void ScriptViewModel::runScriptLayoutPass()
     if (key != m_layoutKey)
         ++m_diagnostics.layoutKeyChanges;
     m_layoutKey = key;
-    m_snapshot = ScriptLayoutSnapshot{m_content, HighlightedText{m_content.rawText, style, m_spans}, m_size, key,
-                                      m_geometry.paddingTop, m_records};
+    m_snapshot = ScriptLayoutSnapshot{
+        m_content, HighlightedText{m_content.rawText, style, m_spans}, m_size, key, m_geometry.paddingTop, m_records};
     requestViewportReportIfNeeded();
 
     const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, m_content.rawText, textLength);
-    m_marker.setState(int(m_records.size()),
-                      currentParagraphIndex(m_records, m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
-                      nowMicros());
+    m_marker.setState(
+        int(m_records.size()),
+        currentParagraphIndex(m_records, m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
+        nowMicros());
     if (m_marker.isAnimating(nowMicros()))
         m_frames->scheduleFrame();
 
@@ -379,7 +379,8 @@ void ScriptViewModel::runScriptLayoutPass()
         m_lastScrollAnchor = anchor;
         const bool immediate = listeningStarted || styleChanged;
         if (idleReset) {
-            debugLine(QStringLiteral("[滚动控制] 跳过空闲态重置后的回顶滚动 previous=%1 next=%2").arg(previous).arg(anchor));
+            debugLine(
+                QStringLiteral("[滚动控制] 跳过空闲态重置后的回顶滚动 previous=%1 next=%2").arg(previous).arg(anchor));
         } else if (immediate || !get(autoFollowSuspendedProvider)) {
             const int counter = ++m_recenterRequestCounter;
             afterFrame([this, anchor, immediate, counter] { dispatchFollowScroll(anchor, immediate, counter); });

@@ -214,7 +214,8 @@ public:
     void buildDynamicTextView();
 
 private:
-    struct Alive {};
+    struct Alive {
+    };
     template<class T>
     void set(const StateProvider<T> &provider, T value)
     {

@@ -20,9 +20,7 @@ ScrollFollowController::ScrollFollowController(ScrollController &scrollControlle
                                                const ScrollFollowEnvironment &environment,
                                                std::optional<double> fontSize,
                                                std::optional<double> lineHeightMultiplier)
-    : m_scrollController(scrollController),
-      m_layoutCache(std::move(layoutCache)),
-      m_environment(environment),
+    : m_scrollController(scrollController), m_layoutCache(std::move(layoutCache)), m_environment(environment),
       m_engine(std::make_unique<ScrollFollowEngine>(scrollController, environment, fontSize, lineHeightMultiplier)),
       m_lastHandledMicros(environment.clock->monotonicMicros())
 {
@@ -62,12 +60,14 @@ void ScrollFollowController::requestFollowScroll(const FollowScrollRequest &requ
     if (m_dragPause && !request.ignoreCooldown) {
         if (m_dragPauseBase < 0) {
             m_dragPauseBase = anchor;
-            skipFollowRequest(QStringLiteral("⏸️ [滚动] 拖动暂停中（建立基准）anchor=") + QString::number(anchor));
+            skipFollowRequest(QStringLiteral("⏸️ [滚动] 拖动暂停中（建立基准）anchor=") +
+                              QString::number(anchor));
             return;
         }
         if (anchor <= m_dragPauseBase) {
-            skipFollowRequest(QStringLiteral("⏸️ [滚动] 拖动暂停中（保持用户放下的位置） anchor=")
-                              + QString::number(anchor) + QStringLiteral(" base=") + QString::number(m_dragPauseBase));
+            skipFollowRequest(
+                QStringLiteral("⏸️ [滚动] 拖动暂停中（保持用户放下的位置） anchor=") +
+                QString::number(anchor) + QStringLiteral(" base=") + QString::number(m_dragPauseBase));
             return;
         }
         endDragPause(QStringLiteral("reading-advanced"));
@@ -77,8 +77,9 @@ void ScrollFollowController::requestFollowScroll(const FollowScrollRequest &requ
         const qint64 elapsed = now() - *m_manualScrollMicros;
         if (elapsed < cooldownMicros) {
             const qint64 remainMs = std::clamp<qint64>((cooldownMicros - elapsed) / 1000, 0, 450);
-            skipFollowRequest(QStringLiteral("⏸️ [滚动] 用户最近手动滚动，暂停自动滚动 source=") + request.source
-                              + QStringLiteral(" remain=") + QString::number(remainMs) + QStringLiteral("ms"));
+            skipFollowRequest(QStringLiteral("⏸️ [滚动] 用户最近手动滚动，暂停自动滚动 source=") +
+                              request.source + QStringLiteral(" remain=") + QString::number(remainMs) +
+                              QStringLiteral("ms"));
             return;
         }
     }
@@ -110,39 +111,39 @@ void ScrollFollowController::requestFollowScroll(const FollowScrollRequest &requ
     const double viewportHeight = std::max(0.0, viewportDimensionOr(request.viewportHeight));
     const double viewportAnchor = std::clamp(request.anchorY, 0.0, viewportHeight);
     const double current = position->pixels();
-    const double target = std::clamp(readingY - viewportAnchor + request.paddingTop, 0.0,
-                                     std::max(0.0, position->maxScrollExtent()));
+    const double target =
+        std::clamp(readingY - viewportAnchor + request.paddingTop, 0.0, std::max(0.0, position->maxScrollExtent()));
     const double delta = target - current;
 
     if (isWithinScrollHysteresis(anchor, delta)) {
-        skipFollowRequest(QStringLiteral("⏸️ [滚动] 目标迟滞抑制 offset=") + decimalText(target, 2)
-                          + QStringLiteral(" delta=") + decimalText(delta, 2));
+        skipFollowRequest(QStringLiteral("⏸️ [滚动] 目标迟滞抑制 offset=") + decimalText(target, 2) +
+                          QStringLiteral(" delta=") + decimalText(delta, 2));
         markHandled(anchor, requestMicros);
         return;
     }
 
     if (std::abs(delta) < reachedPixels) {
-        skipFollowRequest(QStringLiteral("✅ [滚动] 已接近目标 offset=") + decimalText(target, 2) + QStringLiteral(" delta=")
-                          + decimalText(delta, 3));
+        skipFollowRequest(QStringLiteral("✅ [滚动] 已接近目标 offset=") + decimalText(target, 2) +
+                          QStringLiteral(" delta=") + decimalText(delta, 3));
         markHandled(anchor, requestMicros);
         return;
     }
 
     try {
         diagnostics.maxAbsDelta = std::max(diagnostics.maxAbsDelta, std::abs(delta));
-        logDebug(QStringLiteral("📜 [滚动] anchorIndex=") + QString::number(anchor) + QStringLiteral(" readingY=")
-                     + decimalText(readingY, 1) + QStringLiteral(" target=") + decimalText(target, 1) + QStringLiteral(" current=")
-                     + decimalText(current, 1) + QStringLiteral(" delta=") + decimalText(delta, 1)
-                     + QStringLiteral(" viewportAnchor=") + decimalText(viewportAnchor, 1)
-                     + QStringLiteral(" viewportHeight=") + decimalText(viewportHeight, 1) + QStringLiteral(" source=")
-                     + request.source + QStringLiteral(" ignoreCooldown=")
-                     + (request.ignoreCooldown ? QStringLiteral("true") : QStringLiteral("false")),
+        logDebug(QStringLiteral("📜 [滚动] anchorIndex=") + QString::number(anchor) + QStringLiteral(" readingY=") +
+                     decimalText(readingY, 1) + QStringLiteral(" target=") + decimalText(target, 1) +
+                     QStringLiteral(" current=") + decimalText(current, 1) + QStringLiteral(" delta=") +
+                     decimalText(delta, 1) + QStringLiteral(" viewportAnchor=") + decimalText(viewportAnchor, 1) +
+                     QStringLiteral(" viewportHeight=") + decimalText(viewportHeight, 1) + QStringLiteral(" source=") +
+                     request.source + QStringLiteral(" ignoreCooldown=") +
+                     (request.ignoreCooldown ? QStringLiteral("true") : QStringLiteral("false")),
                  logTag);
         if (request.animate) {
             ++diagnostics.animatedTargets;
             const ScrollFollowBehavior behavior = std::abs(delta) >= fastCatchUpDistance()
-                ? ScrollFollowBehavior::fastCatchUp
-                : ScrollFollowBehavior::smoothFollow;
+                                                      ? ScrollFollowBehavior::fastCatchUp
+                                                      : ScrollFollowBehavior::smoothFollow;
             m_engine->animateScrollTo(target, behavior, request.source);
         } else {
             ++diagnostics.snappedTargets;
@@ -177,11 +178,11 @@ void ScrollFollowController::reportScrollDiagnostics(bool force)
     FollowScrollDiagnostics &diagnostics = *m_environment.scrollDiagnostics;
     if (!force && !elapsedAtLeast(*m_environment.clock, diagnostics.lastReportMicros, 1'000'000))
         return;
-    logDebug(QStringLiteral("[诊断][滚动] 请求=") + QString::number(diagnostics.requests) + QStringLiteral(" 跳过=")
-                 + QString::number(diagnostics.skipped) + QStringLiteral(" 动画目标=")
-                 + QString::number(diagnostics.animatedTargets) + QStringLiteral(" 瞬移目标=")
-                 + QString::number(diagnostics.snappedTargets) + QStringLiteral(" 最大delta=")
-                 + decimalText(diagnostics.maxAbsDelta, 1),
+    logDebug(QStringLiteral("[诊断][滚动] 请求=") + QString::number(diagnostics.requests) + QStringLiteral(" 跳过=") +
+                 QString::number(diagnostics.skipped) + QStringLiteral(" 动画目标=") +
+                 QString::number(diagnostics.animatedTargets) + QStringLiteral(" 瞬移目标=") +
+                 QString::number(diagnostics.snappedTargets) + QStringLiteral(" 最大delta=") +
+                 decimalText(diagnostics.maxAbsDelta, 1),
              logTag);
     FollowScrollDiagnostics cleared;
     cleared.lastReportMicros = now();
@@ -223,7 +224,8 @@ void ScrollFollowController::startDragPause()
     m_userScrolling = true;
     m_manualScrollMicros = now();
     m_engine->resetScrollFollowEngine();
-    logDebug(QStringLiteral("⏸️ [滚动] 拖动暂停开始（保持用户放下的位置）base=") + QString::number(m_dragPauseBase),
+    logDebug(QStringLiteral("⏸️ [滚动] 拖动暂停开始（保持用户放下的位置）base=") +
+                 QString::number(m_dragPauseBase),
              logTag);
 }
 

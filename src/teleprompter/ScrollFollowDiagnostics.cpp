@@ -2,15 +2,17 @@
 
 #include "core/FrameSchedulerProvider.h"
 
-const Provider<std::shared_ptr<ScrollFollowTickDiagnostics>> scrollFollowTickDiagnosticsProvider(
-    [](ProviderRef &) { return std::make_shared<ScrollFollowTickDiagnostics>(); },
-    "scrollFollowTickDiagnosticsProvider");
+const Provider<std::shared_ptr<ScrollFollowTickDiagnostics>>
+    scrollFollowTickDiagnosticsProvider([](ProviderRef &) { return std::make_shared<ScrollFollowTickDiagnostics>(); },
+                                        "scrollFollowTickDiagnosticsProvider");
 
-const Provider<std::shared_ptr<FollowScrollDiagnostics>> followScrollDiagnosticsProvider(
-    [](ProviderRef &) { return std::make_shared<FollowScrollDiagnostics>(); }, "followScrollDiagnosticsProvider");
+const Provider<std::shared_ptr<FollowScrollDiagnostics>>
+    followScrollDiagnosticsProvider([](ProviderRef &) { return std::make_shared<FollowScrollDiagnostics>(); },
+                                    "followScrollDiagnosticsProvider");
 
-const Provider<std::shared_ptr<ScriptLayoutDiagnostics>> scriptLayoutDiagnosticsProvider(
-    [](ProviderRef &) { return std::make_shared<ScriptLayoutDiagnostics>(); }, "scriptLayoutDiagnosticsProvider");
+const Provider<std::shared_ptr<ScriptLayoutDiagnostics>>
+    scriptLayoutDiagnosticsProvider([](ProviderRef &) { return std::make_shared<ScriptLayoutDiagnostics>(); },
+                                    "scriptLayoutDiagnosticsProvider");
 
 ScrollFollowEnvironment scrollFollowEnvironment(ProviderContainer &container, std::shared_ptr<Clock> clock)
 {

@@ -52,9 +52,7 @@ double scrollFollowScale(std::optional<double> fontSize, std::optional<double> l
 
 ScrollFollowEngine::ScrollFollowEngine(ScrollController &controller, const ScrollFollowEnvironment &environment,
                                        std::optional<double> fontSize, std::optional<double> lineHeightMultiplier)
-    : m_controller(controller),
-      m_environment(environment),
-      m_fontSize(fontSize),
+    : m_controller(controller), m_environment(environment), m_fontSize(fontSize),
       m_lineHeightMultiplier(lineHeightMultiplier)
 {
     m_ticker = std::make_unique<Ticker>(*m_environment.frames,
@@ -76,8 +74,8 @@ void ScrollFollowEngine::updateScrollGeometry(std::optional<double> fontSize,
                                               std::optional<double> lineHeightMultiplier,
                                               std::optional<double> lineHeightPixels)
 {
-    if (fontSize == m_fontSize && lineHeightMultiplier == m_lineHeightMultiplier
-        && lineHeightPixels == m_lineHeightPixels)
+    if (fontSize == m_fontSize && lineHeightMultiplier == m_lineHeightMultiplier &&
+        lineHeightPixels == m_lineHeightPixels)
         return;
     m_fontSize = fontSize;
     m_lineHeightMultiplier = lineHeightMultiplier;
@@ -86,8 +84,8 @@ void ScrollFollowEngine::updateScrollGeometry(std::optional<double> fontSize,
     m_lastStep = 0;
     resetSpringState();
     m_activeMicros = 0;
-    logDebug(QStringLiteral("📐 [滚动跟随] 排版度量更新 lineHeight=") + decimalText(effectiveLineHeight(), 1)
-                 + QStringLiteral("px scale=") + decimalText(m_scale, 3),
+    logDebug(QStringLiteral("📐 [滚动跟随] 排版度量更新 lineHeight=") + decimalText(effectiveLineHeight(), 1) +
+                 QStringLiteral("px scale=") + decimalText(m_scale, 3),
              logTag);
 }
 
@@ -114,8 +112,9 @@ void ScrollFollowEngine::animateScrollTo(double targetOffset, ScrollFollowBehavi
     const double clamped = clampScrollOffset(targetOffset);
     if (isRedundantAfterSnap(clamped)) {
         ++m_environment.tickDiagnostics->suppressedAnimations;
-        logDebug(QStringLiteral("🚫 [滚动跟随] 抑制 snap 后同帧冗余 animate target=") + decimalText(clamped, 1)
-                     + QStringLiteral(" snapOffset=") + decimalText(*m_snapOffset, 1) + QStringLiteral(" source=") + source,
+        logDebug(QStringLiteral("🚫 [滚动跟随] 抑制 snap 后同帧冗余 animate target=") + decimalText(clamped, 1) +
+                     QStringLiteral(" snapOffset=") + decimalText(*m_snapOffset, 1) + QStringLiteral(" source=") +
+                     source,
                  logTag);
         return;
     }
@@ -127,8 +126,8 @@ void ScrollFollowEngine::animateScrollTo(double targetOffset, ScrollFollowBehavi
     m_behavior = behavior;
     m_source = source;
     m_activeMicros = 0;
-    logDebug(QStringLiteral("🎯 [滚动跟随] target=") + decimalText(clamped, 1) + QStringLiteral(" mode=")
-                 + behaviorName(behavior) + QStringLiteral(" source=") + source,
+    logDebug(QStringLiteral("🎯 [滚动跟随] target=") + decimalText(clamped, 1) + QStringLiteral(" mode=") +
+                 behaviorName(behavior) + QStringLiteral(" source=") + source,
              logTag);
     if (!m_ticker->isActive() && !m_hold) {
         m_lastTickMicros.reset();
@@ -150,7 +149,8 @@ void ScrollFollowEngine::snapTo(const QString &source, double offset)
     m_snapOffset = clamped;
     m_snapClockMicros = m_environment.clock->monotonicMicros();
     stopScrollAnimation();
-    logDebug(QStringLiteral("⏭️ [滚动跟随] snapTo ") + decimalText(clamped, 1) + QStringLiteral(" source=") + source,
+    logDebug(QStringLiteral("⏭️ [滚动跟随] snapTo ") + decimalText(clamped, 1) + QStringLiteral(" source=") +
+                 source,
              logTag);
     position->jumpTo(clamped);
 }
@@ -239,10 +239,10 @@ void ScrollFollowEngine::scrollFollowTick(qint64 t)
         m_lastStep = applied;
         if (t - m_lastStepLogMicros >= stepLogIntervalMicros) {
             m_lastStepLogMicros = t;
-            logDebug(QStringLiteral("🧭 [滚动跟随] current=") + decimalText(current, 1) + QStringLiteral(" target=")
-                         + decimalText(target, 1) + QStringLiteral(" delta=") + decimalText(d, 1) + QStringLiteral(" step=")
-                         + decimalText(applied, 2) + QStringLiteral(" mode=") + behaviorName(m_behavior)
-                         + QStringLiteral(" source=") + m_source,
+            logDebug(QStringLiteral("🧭 [滚动跟随] current=") + decimalText(current, 1) +
+                         QStringLiteral(" target=") + decimalText(target, 1) + QStringLiteral(" delta=") +
+                         decimalText(d, 1) + QStringLiteral(" step=") + decimalText(applied, 2) +
+                         QStringLiteral(" mode=") + behaviorName(m_behavior) + QStringLiteral(" source=") + m_source,
                      logTag);
         }
         position->jumpTo(next);
@@ -343,12 +343,12 @@ void ScrollFollowEngine::reportTickDiagnostics()
     ScrollFollowTickDiagnostics &diagnostics = *m_environment.tickDiagnostics;
     if (!elapsedAtLeast(*m_environment.clock, diagnostics.lastReportMicros, reportIntervalMicros))
         return;
-    logDebug(QStringLiteral("[诊断][Tick] tick=") + QString::number(diagnostics.tickCount)
-                 + QStringLiteral(" 慢帧32=") + QString::number(diagnostics.slowFrames32) + QStringLiteral(" 慢帧50=")
-                 + QString::number(diagnostics.slowFrames50) + QStringLiteral(" 慢帧100=")
-                 + QString::number(diagnostics.slowFrames100) + QStringLiteral(" 冗余animate抑制=")
-                 + QString::number(diagnostics.suppressedAnimations) + QStringLiteral(" 最大帧间隔=")
-                 + QString::number(diagnostics.maxIntervalMicros / 1000) + QStringLiteral("ms"),
+    logDebug(QStringLiteral("[诊断][Tick] tick=") + QString::number(diagnostics.tickCount) +
+                 QStringLiteral(" 慢帧32=") + QString::number(diagnostics.slowFrames32) + QStringLiteral(" 慢帧50=") +
+                 QString::number(diagnostics.slowFrames50) + QStringLiteral(" 慢帧100=") +
+                 QString::number(diagnostics.slowFrames100) + QStringLiteral(" 冗余animate抑制=") +
+                 QString::number(diagnostics.suppressedAnimations) + QStringLiteral(" 最大帧间隔=") +
+                 QString::number(diagnostics.maxIntervalMicros / 1000) + QStringLiteral("ms"),
              logTag);
     ScrollFollowTickDiagnostics cleared;
     cleared.lastReportMicros = m_environment.clock->monotonicMicros();

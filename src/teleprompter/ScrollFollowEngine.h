@@ -21,9 +21,9 @@ QString toString(ScrollFollowBehavior behavior);
 
 struct ScrollSpringState {
     static constexpr double stiffness = 1500.0;
-    static constexpr double damping = 77.45966692414834;  // 2 x sqrt(1500): critical for unit mass
-    static constexpr double omega = 38.72983346207417;    // sqrt(1500)
-    double velocity = 0;  // pixels per second
+    static constexpr double damping = 77.45966692414834; // 2 x sqrt(1500): critical for unit mass
+    static constexpr double omega = 38.72983346207417;   // sqrt(1500)
+    double velocity = 0;                                 // pixels per second
 
     void reset() { velocity = 0; }
 };

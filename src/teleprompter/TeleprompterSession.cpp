@@ -69,10 +69,9 @@ TeleprompterSession::TeleprompterSession(ProviderContainer &container, Telepromp
     : m_container(container), m_host(host), m_clock(environment.clock ? *environment.clock : appClock()),
       m_ownTimers(environment.timers ? nullptr : std::make_unique<QtTimerScheduler>()),
       m_timers(environment.timers ? *environment.timers : *m_ownTimers),
-      m_keepAwake(environment.keepAwake ? environment.keepAwake
-                                        : KeepAwakeApply([](bool enabled) {
-                                              return screenSaverKeepAwake().setEnabled(enabled);
-                                          }),
+      m_keepAwake(environment.keepAwake ? environment.keepAwake : KeepAwakeApply([](bool enabled) {
+                      return screenSaverKeepAwake().setEnabled(enabled);
+                  }),
                   m_timers),
       m_startCoordinator(PrompterStartCoordinator::create(m_clock, m_timers))
 {
@@ -150,8 +149,9 @@ private:
 void TeleprompterSession::setUp()
 {
     m_subscriptions.push_back(m_container.listen(
-        alignmentActorHealthProvider,
-        [this](const AlignmentActorHealth &, const AlignmentActorHealth &next) { onAlignmentHealthChanged(int(next)); }));
+        alignmentActorHealthProvider, [this](const AlignmentActorHealth &, const AlignmentActorHealth &next) {
+            onAlignmentHealthChanged(int(next));
+        }));
     m_speech = m_container.read(speechProvider);
     m_follow = m_container.read(voiceFollowControllerProvider);
     m_video = m_container.read(prompterVideoRecordingProvider);
@@ -180,8 +180,9 @@ void TeleprompterSession::setUp()
         true));
     m_outputSubscriptions.push_back(m_container.listen(
         selectedScriptProvider, [this](const std::optional<OraScript> &previous, const std::optional<OraScript> &next) {
-            const bool same = previous.has_value() == next.has_value()
-                && (!next || (previous->id == next->id && previous->uuid == next->uuid && previous->title == next->title));
+            const bool same =
+                previous.has_value() == next.has_value() &&
+                (!next || (previous->id == next->id && previous->uuid == next->uuid && previous->title == next->title));
             if (!same && m_output)
                 m_output->pushPrompterStateToOutput(m_container.read(prompterDisplayStateProvider));
         }));
@@ -227,7 +228,8 @@ void TeleprompterSession::showSnackMessage(const QString &text)
 void TeleprompterSession::onAlignmentHealthChanged(int health)
 {
     if (AlignmentActorHealth(health) == AlignmentActorHealth::failed && mounted())
-        showSnackMessage(QCoreApplication::translate("TeleprompterSession", "Voice following stopped. Reopen the prompter to try again."));
+        showSnackMessage(QCoreApplication::translate("TeleprompterSession",
+                                                     "Voice following stopped. Reopen the prompter to try again."));
 }
 
 void TeleprompterSession::onRecognitionObservation(const SpeechObservation &observation)
@@ -248,8 +250,8 @@ void TeleprompterSession::publishOnScreenOwner()
     try {
         publishPrompterOnScreenOwner(m_container, m_ownerToken.get());
     } catch (...) {
-        logWarning(QStringLiteral("Publish prompter session on-screen owner failed: ")
-                       + errorText(std::current_exception()),
+        logWarning(QStringLiteral("Publish prompter session on-screen owner failed: ") +
+                       errorText(std::current_exception()),
                    settingsTag);
     }
 }
@@ -261,8 +263,8 @@ void TeleprompterSession::withdrawOnScreenOwner()
     try {
         withdrawPrompterOnScreenOwner(m_container, m_ownerToken.get());
     } catch (...) {
-        logWarning(QStringLiteral("Publish prompter session on-screen owner failed: ")
-                       + errorText(std::current_exception()),
+        logWarning(QStringLiteral("Publish prompter session on-screen owner failed: ") +
+                       errorText(std::current_exception()),
                    settingsTag);
     }
 }
@@ -280,14 +282,15 @@ void TeleprompterSession::installScreenProviderListeners()
             if (previous.status != next.status && m_analyticsService)
                 m_analyticsService->updateSessionForegroundState(*this, std::nullopt);
         }));
-    m_subscriptions.push_back(m_container.listen(
-        speechRecognitionStateProvider,
-        [this](const SpeechRecognitionState &previous, const SpeechRecognitionState &next) {
-            onSpeechStateChanged(previous, next);
+    m_subscriptions.push_back(
+        m_container.listen(speechRecognitionStateProvider,
+                           [this](const SpeechRecognitionState &previous, const SpeechRecognitionState &next) {
+                               onSpeechStateChanged(previous, next);
+                           }));
+    m_subscriptions.push_back(
+        m_container.listen(settingsProvider, [this](const AppSettings &previous, const AppSettings &next) {
+            onScreenSettingsChanged(previous, next);
         }));
-    m_subscriptions.push_back(m_container.listen(
-        settingsProvider,
-        [this](const AppSettings &previous, const AppSettings &next) { onScreenSettingsChanged(previous, next); }));
 }
 
 void TeleprompterSession::onSpeechStateChanged(SpeechRecognitionState previous, SpeechRecognitionState next)
@@ -318,18 +321,18 @@ void TeleprompterSession::onScreenSettingsChanged(const AppSettings &previous, c
 {
     if (previous.language != next.language && m_output)
         m_output->sendPrompterOutputLocale(next.language);
-    if (numberDiffers(previous.fontSize, next.fontSize) || numberDiffers(previous.lineHeight, next.lineHeight)
-        || previous.prompterReadingBand != next.prompterReadingBand
-        || previous.prompterMaxLineWidthPercent != next.prompterMaxLineWidthPercent
-        || numberDiffers(previous.prompterHorizontalMargin, next.prompterHorizontalMargin)
-        || numberDiffers(previous.prompterLetterSpacing, next.prompterLetterSpacing)) {
+    if (numberDiffers(previous.fontSize, next.fontSize) || numberDiffers(previous.lineHeight, next.lineHeight) ||
+        previous.prompterReadingBand != next.prompterReadingBand ||
+        previous.prompterMaxLineWidthPercent != next.prompterMaxLineWidthPercent ||
+        numberDiffers(previous.prompterHorizontalMargin, next.prompterHorizontalMargin) ||
+        numberDiffers(previous.prompterLetterSpacing, next.prompterLetterSpacing)) {
         if (m_follow)
             m_follow->applyStyleChangeToFollow();
     }
-    if ((previous.alwaysShowChrome != next.alwaysShowChrome
-         || previous.floatingPrompterBackgroundOpacityPercent != next.floatingPrompterBackgroundOpacityPercent
-         || previous.floatingOutputBodyPassthrough != next.floatingOutputBodyPassthrough)
-        && m_output)
+    if ((previous.alwaysShowChrome != next.alwaysShowChrome ||
+         previous.floatingPrompterBackgroundOpacityPercent != next.floatingPrompterBackgroundOpacityPercent ||
+         previous.floatingOutputBodyPassthrough != next.floatingOutputBodyPassthrough) &&
+        m_output)
         m_output->pushPrompterStateToOutput(m_container.read(prompterDisplayStateProvider));
     // While listening keep-awake follows the setting.
     if (recognitionState() == SpeechRecognitionState::listening)
@@ -423,8 +426,8 @@ QFuture<void> TeleprompterSession::prepareFollowSession()
     if (!mounted())
         co_return;
     {
-        const bool keepOn = recognitionState() == SpeechRecognitionState::listening
-            && settings().keepScreenOnWhileListening;
+        const bool keepOn =
+            recognitionState() == SpeechRecognitionState::listening && settings().keepScreenOnWhileListening;
         const auto pending = setKeepScreenAwake(keepOn);
         co_await pending;
     }
@@ -474,13 +477,17 @@ bool TeleprompterSession::showMicrophoneDeniedSnack(MacOSMicrophonePermissionSta
         return false;
     m_host.hideSnack();
     if (status == MacOSMicrophonePermissionStatus::restricted) {
-        showSnackMessage(QCoreApplication::translate("TeleprompterSession", "Microphone access is restricted by the system (for example, parental controls), so it "
-                            "can't be used."));
+        showSnackMessage(QCoreApplication::translate(
+            "TeleprompterSession",
+            "Microphone access is restricted by the system (for example, parental controls), so it "
+            "can't be used."));
         return false;
     }
     std::weak_ptr<TeleprompterSession> weak = weak_from_this();
     m_host.showSnack(PrompterSnack{
-        QCoreApplication::translate("TeleprompterSession", "Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again."),
+        QCoreApplication::translate(
+            "TeleprompterSession",
+            "Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again."),
         QCoreApplication::translate("TeleprompterSession", "Open System Settings"), [weak] {
             if (auto self = weak.lock(); self && self->m_permission)
                 ignoringErrors(self->m_permission->openMicrophoneSettings());
@@ -509,7 +516,6 @@ QFuture<void> TeleprompterSession::prewarmBody()
         m_prewarmFuture.reset();
         throw;
     }
-
 }
 
 QFuture<void> TeleprompterSession::prewarmRecognizerFromScreen()
@@ -541,11 +547,10 @@ QFuture<void> TeleprompterSession::prewarmThenStartListening()
         const auto pending = prewarmRecognizerOnce();
         co_await pending;
     }
-    if (mounted())
-        {
-            const auto pending = m_speech->startOnCurrentRecognizer();
-            co_await pending;
-        }
+    if (mounted()) {
+        const auto pending = m_speech->startOnCurrentRecognizer();
+        co_await pending;
+    }
 }
 
 // ---- start ---------------------------------------------------------------------------------
@@ -563,7 +568,8 @@ QFuture<void> TeleprompterSession::toggleVoiceFollow()
         ++m_counters.pauseCount;
         co_return;
     }
-    const auto allowedPending = ensureMicrophonePermission(QCoreApplication::translate("TeleprompterSession", "voice-follow prompting"));
+    const auto allowedPending =
+        ensureMicrophonePermission(QCoreApplication::translate("TeleprompterSession", "voice-follow prompting"));
     const bool allowed = co_await allowedPending;
     if (!allowed || !mounted())
         co_return;
@@ -629,8 +635,8 @@ void TeleprompterSession::reportPrompterStartFailure(std::exception_ptr error, P
 {
     const QString text = errorText(error);
     m_startFailure = error;
-    logError(QStringLiteral("Prompter start failed during ") + prompterStartPhaseName(phase) + QStringLiteral(": ")
-                 + text,
+    logError(QStringLiteral("Prompter start failed during ") + prompterStartPhaseName(phase) + QStringLiteral(": ") +
+                 text,
              speechTag);
     if (mounted())
         m_speech->setSpeechErrorState(error);
@@ -826,19 +832,18 @@ QFuture<void> TeleprompterSession::exitPrompterSession()
     }
     auto record = captureExitResources();
     QList<QFuture<void>> releases;
-    if (record->recordingState == VideoRecordingPhase::recording || record->recordingState == VideoRecordingPhase::paused
-        || record->recordingState == VideoRecordingPhase::saving)
+    if (record->recordingState == VideoRecordingPhase::recording ||
+        record->recordingState == VideoRecordingPhase::paused || record->recordingState == VideoRecordingPhase::saving)
         releases << runVideoStopForExit(record);
     if (mounted())
         m_host.closeRoute();
     withdrawOnScreenOwner();
     releases << releaseSessionResources(record);
     QFuture<void> all = [](QList<QFuture<void>> futures) -> QFuture<void> {
-        for (const auto &future : futures)
-            {
-                const auto pending = ignoringErrors(future);
-                co_await pending;
-            }
+        for (const auto &future : futures) {
+            const auto pending = ignoringErrors(future);
+            co_await pending;
+        }
     }(releases);
     const int id = ++m_pendingExitId;
     m_pendingExit = all;
@@ -995,7 +1000,8 @@ QFuture<void> TeleprompterSession::releaseOnDispose()
             co_await pending;
         }
     } catch (...) {
-        logWarning(QStringLiteral("Dispose stop recognition failed: ") + errorText(std::current_exception()), speechTag);
+        logWarning(QStringLiteral("Dispose stop recognition failed: ") + errorText(std::current_exception()),
+                   speechTag);
     }
     try {
         {
@@ -1022,11 +1028,10 @@ QFuture<void> TeleprompterSession::handleAppBackground()
     m_backgroundStopRunning = true;
     std::exception_ptr failure;
     try {
-        if (m_startCoordinator->phase() != PrompterStartPhase::idle)
-            {
-                const auto pending = m_startCoordinator->cancelStartSequence();
-                co_await pending;
-            }
+        if (m_startCoordinator->phase() != PrompterStartPhase::idle) {
+            const auto pending = m_startCoordinator->cancelStartSequence();
+            co_await pending;
+        }
         if (isRecordingActive(m_video->recordingState())) {
             try {
                 {
@@ -1044,8 +1049,8 @@ QFuture<void> TeleprompterSession::handleAppBackground()
                     co_await pending;
                 }
             } catch (...) {
-                logWarning(QStringLiteral("Background dispose video session failed: ")
-                               + errorText(std::current_exception()),
+                logWarning(QStringLiteral("Background dispose video session failed: ") +
+                               errorText(std::current_exception()),
                            settingsTag);
             }
         }

@@ -17,8 +17,8 @@
 #include "speech/SpeechObservation.h"
 #include "teleprompter/KeepAwakeHandle.h"
 #include "teleprompter/PrompterSessionAnalyticsScreen.h"
-#include "teleprompter/PromptingSessionServices.h"
 #include "teleprompter/PrompterStartCoordinator.h"
+#include "teleprompter/PromptingSessionServices.h"
 
 #include <QFuture>
 #include <QObject>

@@ -11,7 +11,7 @@ struct ViewportCharRange {
     qint64 startCharIndex = 0;
     qint64 endCharIndex = 0; // inclusive for visibility tests
     ViewportCharRangeSource source = ViewportCharRangeSource::rendered;
-    qint64 revision = 0;     // 0 as measured; the controller's viewport revision once stored
+    qint64 revision = 0; // 0 as measured; the controller's viewport revision once stored
     std::optional<double> scrollOffset;
 
     friend bool operator==(const ViewportCharRange &, const ViewportCharRange &) = default;

@@ -2,12 +2,12 @@
 
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
-#include "teleprompter/FollowLogText.h"
 #include "language/TextPreprocessor.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/FollowLogText.h"
 #include "teleprompter/FollowPositions.h"
 #include "teleprompter/ScriptLoadErrors.h"
 
@@ -51,8 +51,8 @@ std::shared_ptr<VoiceFollowController> VoiceFollowController::create(ProviderCon
 }
 
 VoiceFollowController::VoiceFollowController(ProviderContainer &container)
-    : m_container(&container), m_speech(container.read(speechProvider)),
-      m_clock(container.read(speechClockProvider)), m_timers(container.read(speechTimerSchedulerProvider)),
+    : m_container(&container), m_speech(container.read(speechProvider)), m_clock(container.read(speechClockProvider)),
+      m_timers(container.read(speechTimerSchedulerProvider)),
       m_actorEnvironment(container.read(alignmentActorEnvironmentProvider))
 {
     m_constructedAtMicros = m_clock->monotonicMicros();
@@ -110,8 +110,8 @@ ShadowLedgerIdentity VoiceFollowController::shadowIdentity() const
 
 bool VoiceFollowController::isCurrent(qint64 sessionEpoch, qint64 scriptRevision, qint64 alignmentEpoch) const
 {
-    return !m_disposed && m_sessionEpoch == sessionEpoch && m_scriptRevision == scriptRevision
-           && m_alignmentEpoch == alignmentEpoch;
+    return !m_disposed && m_sessionEpoch == sessionEpoch && m_scriptRevision == scriptRevision &&
+           m_alignmentEpoch == alignmentEpoch;
 }
 
 qint64 VoiceFollowController::initialPredictedLead(qint64 textLength)
@@ -167,7 +167,8 @@ QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawTe
     const std::shared_ptr<JapaneseDictProvider> japanese = get(japaneseDictionaryProvider);
     const auto dictionaryFlags = [&] {
         return QStringLiteral("cmuLoaded=%1, jaLoaded=%2")
-            .arg(boolText(cmu->words().has_value()), boolText(japanese->words().has_value() && japanese->kanji().has_value()));
+            .arg(boolText(cmu->words().has_value()),
+                 boolText(japanese->words().has_value() && japanese->kanji().has_value()));
     };
     logDebug(QStringLiteral("[加载文稿] 检查字典状态: ") + dictionaryFlags(), teleprompterLogTag);
     const QFuture<void> englishLoaded = cmu->loadCmuDict();
@@ -184,7 +185,8 @@ QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawTe
                  .arg(content.rawText.size())
                  .arg(scriptWordCount(content)),
              teleprompterLogTag);
-    const std::shared_ptr<const AlignmentLanguagePack> pack = get(scriptLanguagePackProvider)(*m_container, content.rawText);
+    const std::shared_ptr<const AlignmentLanguagePack> pack =
+        get(scriptLanguagePackProvider)(*m_container, content.rawText);
     std::shared_ptr<AlignmentActorClient> client = createClient(content, pack);
 
     const CompiledScript &compiled = client->compiledScript();
@@ -266,14 +268,15 @@ QFuture<void> VoiceFollowController::sendAlignmentControl(std::shared_ptr<Alignm
         const AlignmentActorReply reply = co_await sent;
         if (m_disposed || client != m_actorClient)
             co_return;
-        if (reply.sessionId != sessionId() || reply.scriptRevision != m_scriptRevision
-            || reply.alignmentEpoch != m_alignmentEpoch)
+        if (reply.sessionId != sessionId() || reply.scriptRevision != m_scriptRevision ||
+            reply.alignmentEpoch != m_alignmentEpoch)
             co_return;
         applyAlignmentResult(reply, false);
     } catch (...) {
         if (m_disposed || client != m_actorClient)
             co_return;
-        logWarning(QStringLiteral("[AlignmentV2][cutover] actor control rejected: ") + errorText(std::current_exception()),
+        logWarning(QStringLiteral("[AlignmentV2][cutover] actor control rejected: ") +
+                       errorText(std::current_exception()),
                    teleprompterLogTag);
     }
 }
@@ -298,7 +301,8 @@ QFuture<void> VoiceFollowController::recoverAlignmentActor(std::shared_ptr<Align
     const qint64 e = m_sessionEpoch;
     const qint64 f = m_scriptRevision;
     const qint64 anchor = committedFocus().lockedCharIndex;
-    beginShadowLedgerSession(shadowIdentity(), AlignmentControlEvent(ResetControlEvent{QStringLiteral("actor_failure")}));
+    beginShadowLedgerSession(shadowIdentity(),
+                             AlignmentControlEvent(ResetControlEvent{QStringLiteral("actor_failure")}));
 
     if (m_recoveryAttempts >= 1) {
         set(alignmentActorHealthProvider, AlignmentActorHealth::failed);
@@ -312,7 +316,9 @@ QFuture<void> VoiceFollowController::recoverAlignmentActor(std::shared_ptr<Align
         co_return;
 
     std::shared_ptr<AlignmentActorClient> replacement = createClient(failed->scriptContent(), failed->languagePack());
-    const auto stillOurs = [&] { return !m_disposed && m_sessionEpoch == e && m_scriptRevision == f && !m_actorClient; };
+    const auto stillOurs = [&] {
+        return !m_disposed && m_sessionEpoch == e && m_scriptRevision == f && !m_actorClient;
+    };
     bool threw = false;
     try {
         const QFuture<ActorDone> started = replacement->ensureActorStarted();

@@ -36,8 +36,8 @@ bool isFailedAlignment(const AlignmentActorReply &reply)
 {
     static const QStringList reasons{QStringLiteral("no_window"), QStringLiteral("no_path"), QStringLiteral("cost"),
                                      QStringLiteral("outside_domain"), QStringLiteral("ambiguity")};
-    return reply.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout
-           || reasons.contains(reply.commitReason);
+    return reply.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout ||
+           reasons.contains(reply.commitReason);
 }
 } // namespace
 
@@ -96,8 +96,7 @@ QFuture<void> VoiceFollowController::forwardObservationToActor(std::shared_ptr<A
     bool responseRecorded = false;
     std::exception_ptr failure;
     try {
-        const QFuture<AlignmentActorReply> sent =
-            client->sendObservation(observation, receivedAtMicros, viewport);
+        const QFuture<AlignmentActorReply> sent = client->sendObservation(observation, receivedAtMicros, viewport);
         const AlignmentActorReply reply = co_await sent;
         if (key) {
             m_trace.recordActorBacklog(client->pendingRequestCount());
@@ -126,8 +125,8 @@ TeleprompterFollowOutcome VoiceFollowController::classifyFollowOutcome(const Ali
         return TeleprompterFollowOutcome::commitLocked;
     if (reply.coalesced || reason == QLatin1String("coalesced"))
         return TeleprompterFollowOutcome::coalesced;
-    if (reply.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout
-        || reason == QLatin1String("budget_exceeded"))
+    if (reply.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout ||
+        reason == QLatin1String("budget_exceeded"))
         return TeleprompterFollowOutcome::budgetExceeded;
     if (reason == QLatin1String("no_window") || reason == QLatin1String("no_path"))
         return TeleprompterFollowOutcome::noMatch;
@@ -145,8 +144,8 @@ void VoiceFollowController::handleObservationReply(const AlignmentActorClient *c
 {
     if (m_disposed || !m_actorClient || client != m_actorClient.get())
         return;
-    if (reply.sessionId != sessionId() || reply.scriptRevision != m_scriptRevision
-        || reply.alignmentEpoch != m_alignmentEpoch) {
+    if (reply.sessionId != sessionId() || reply.scriptRevision != m_scriptRevision ||
+        reply.alignmentEpoch != m_alignmentEpoch) {
         m_trace.countFollowOutcome(TeleprompterFollowOutcome::staleGeneration);
         return;
     }
@@ -154,15 +153,15 @@ void VoiceFollowController::handleObservationReply(const AlignmentActorClient *c
     m_trace.countFollowOutcome(outcome);
     if (outcome == TeleprompterFollowOutcome::budgetExceeded && reply.diagnostic) {
         const AlignmentDecisionDiagnostic &d = *reply.diagnostic;
-        logWarning(QStringLiteral("[AlignmentV2][cutover] compute budget exceeded: stage=") + text(d.stage)
-                       + QStringLiteral(" elapsed=") + text(d.elapsedMicros) + QStringLiteral("us budget=")
-                       + text(d.budgetMicros) + QStringLiteral("us windowUnits=") + text(d.windowUnits)
-                       + QStringLiteral(" observedTokens=") + text(d.observedTokens) + QStringLiteral(" hypotheses=")
-                       + text(d.hypothesisCount) + QStringLiteral(" completedWindows=")
-                       + text(d.completedCandidateWindows) + QStringLiteral(" workerQueue=")
-                       + text(d.queueDurationMicros) + QStringLiteral("us accounting=")
-                       + text(d.accountingDurationMicros) + QStringLiteral("us roundTrip=")
-                       + text(d.roundTripDurationMicros) + QStringLiteral("us"),
+        logWarning(QStringLiteral("[AlignmentV2][cutover] compute budget exceeded: stage=") + text(d.stage) +
+                       QStringLiteral(" elapsed=") + text(d.elapsedMicros) + QStringLiteral("us budget=") +
+                       text(d.budgetMicros) + QStringLiteral("us windowUnits=") + text(d.windowUnits) +
+                       QStringLiteral(" observedTokens=") + text(d.observedTokens) + QStringLiteral(" hypotheses=") +
+                       text(d.hypothesisCount) + QStringLiteral(" completedWindows=") +
+                       text(d.completedCandidateWindows) + QStringLiteral(" workerQueue=") +
+                       text(d.queueDurationMicros) + QStringLiteral("us accounting=") +
+                       text(d.accountingDurationMicros) + QStringLiteral("us roundTrip=") +
+                       text(d.roundTripDurationMicros) + QStringLiteral("us"),
                    teleprompterLogTag);
     }
     if (reply.commitAccepted) {
@@ -188,9 +187,9 @@ void VoiceFollowController::applyAlignmentResult(const AlignmentActorReply &repl
     logAlignmentDecision(reply);
     if (reply.focus.lockedCharIndex < committedFocus().lockedCharIndex)
         return;
-    if (reply.commitAccepted && m_manualViewportPending && reply.diagnostic
-        && reply.diagnostic->manualInteractionRevision && m_pendingManualInteractionRevision
-        && *reply.diagnostic->manualInteractionRevision == *m_pendingManualInteractionRevision)
+    if (reply.commitAccepted && m_manualViewportPending && reply.diagnostic &&
+        reply.diagnostic->manualInteractionRevision && m_pendingManualInteractionRevision &&
+        *reply.diagnostic->manualInteractionRevision == *m_pendingManualInteractionRevision)
         setManualViewportPending(false);
     if (observationReply) {
         applyResultFocus(reply.focus, reply.commitAccepted, key);
@@ -205,11 +204,10 @@ VisualFocusState VoiceFollowController::mergeMonotonicFocus(const VisualFocusSta
                                                             const VisualFocusState &previous)
 {
     const qint64 total = next.totalChars;
-    const qint64 partial = std::clamp<qint64>(std::max(previous.partialEndIndex, next.partialEndIndex), 0,
-                                              std::max<qint64>(total, 0));
-    const qint64 predicted =
-        std::clamp<qint64>(std::max(previous.predictedCharIndex, next.predictedCharIndex), partial,
-                           std::max(total, partial));
+    const qint64 partial =
+        std::clamp<qint64>(std::max(previous.partialEndIndex, next.partialEndIndex), 0, std::max<qint64>(total, 0));
+    const qint64 predicted = std::clamp<qint64>(std::max(previous.predictedCharIndex, next.predictedCharIndex), partial,
+                                                std::max(total, partial));
     return VisualFocusState{next.lockedCharIndex, partial, predicted, total};
 }
 
@@ -222,19 +220,21 @@ void VoiceFollowController::applyResultFocus(const VisualFocusState &focus, bool
         recordTraceStage(TeleprompterTraceStage::focusCommitted, *key);
         m_lastFocusTraceKey = key;
     }
-    const VisualFocusState merged = mergeMonotonicFocus(focus, m_stagedFocus ? *m_stagedFocus : get(visualFocusProvider));
+    const VisualFocusState merged =
+        mergeMonotonicFocus(focus, m_stagedFocus ? *m_stagedFocus : get(visualFocusProvider));
     if (userDragging() || autoFollowSuspended()) {
         m_stagedFocus = merged;
         const qint64 now = nowMicros();
         if (now - m_lastStagingLogAt >= stagingLogIntervalMicros) {
             m_lastStagingLogAt = now;
-            logDebug(QStringLiteral("[跟随焦点] 暂存 rendered focus locked=%1 partial=%2 predicted=%3 userDragging=%4 "
-                                    "autoFollowSuspended=%5 manualPending=%6")
-                         .arg(merged.lockedCharIndex)
-                         .arg(merged.partialEndIndex)
-                         .arg(merged.predictedCharIndex)
-                         .arg(boolText(userDragging()), boolText(autoFollowSuspended()), boolText(m_manualViewportPending)),
-                     teleprompterLogTag);
+            logDebug(
+                QStringLiteral("[跟随焦点] 暂存 rendered focus locked=%1 partial=%2 predicted=%3 userDragging=%4 "
+                               "autoFollowSuspended=%5 manualPending=%6")
+                    .arg(merged.lockedCharIndex)
+                    .arg(merged.partialEndIndex)
+                    .arg(merged.predictedCharIndex)
+                    .arg(boolText(userDragging()), boolText(autoFollowSuspended()), boolText(m_manualViewportPending)),
+                teleprompterLogTag);
         }
         return;
     }
@@ -254,7 +254,10 @@ void VoiceFollowController::publishVisualFocus(const VisualFocusState &state, Vi
 
 QString VoiceFollowController::focusText(const VisualFocusState &focus) const
 {
-    return QStringLiteral("%1/%2/%3").arg(focus.lockedCharIndex).arg(focus.partialEndIndex).arg(focus.predictedCharIndex);
+    return QStringLiteral("%1/%2/%3")
+        .arg(focus.lockedCharIndex)
+        .arg(focus.partialEndIndex)
+        .arg(focus.predictedCharIndex);
 }
 
 void VoiceFollowController::setAutoFollowSuspended(bool suspended)
@@ -274,8 +277,8 @@ void VoiceFollowController::setManualViewportPending(bool pending)
     if (m_manualViewportPending == pending)
         return;
     const VisualFocusState committed = committedFocus();
-    const bool focusVisible = m_currentViewport && m_currentViewport->startCharIndex <= committed.partialEndIndex
-                              && committed.partialEndIndex <= m_currentViewport->endCharIndex;
+    const bool focusVisible = m_currentViewport && m_currentViewport->startCharIndex <= committed.partialEndIndex &&
+                              committed.partialEndIndex <= m_currentViewport->endCharIndex;
     const bool previous = m_manualViewportPending;
     m_manualViewportPending = pending;
     if (!pending)
@@ -286,7 +289,8 @@ void VoiceFollowController::setManualViewportPending(bool pending)
                  .arg(boolText(previous), boolText(pending))
                  .arg(m_currentViewport ? m_currentViewport->startCharIndex : -1)
                  .arg(m_currentViewport ? m_currentViewport->endCharIndex : -1)
-                 .arg(focusText(committed), boolText(focusVisible), boolText(userDragging()), boolText(autoFollowSuspended())),
+                 .arg(focusText(committed), boolText(focusVisible), boolText(userDragging()),
+                      boolText(autoFollowSuspended())),
              teleprompterLogTag);
     retuneDecodeProfile();
     if (pending) {
@@ -322,8 +326,8 @@ void VoiceFollowController::flushStagedFocus()
 {
     if (autoFollowSuspended()) {
         if (m_stagedFocus)
-            logDebug(QStringLiteral("[跟随焦点] rendered focus 继续挂起 pending=") + focusText(*m_stagedFocus)
-                         + QStringLiteral(" autoFollowSuspended=true"),
+            logDebug(QStringLiteral("[跟随焦点] rendered focus 继续挂起 pending=") + focusText(*m_stagedFocus) +
+                         QStringLiteral(" autoFollowSuspended=true"),
                      teleprompterLogTag);
         return;
     }
@@ -374,14 +378,14 @@ void VoiceFollowController::logAlignmentDecision(const AlignmentActorReply &repl
     line += QStringLiteral(" hyp=") + opt(d.selectedHypothesisKind) + QLatin1Char('#') + opt(d.selectedHypothesisRank);
     line += QStringLiteral(" mass=") + num(d.evidenceMass);
     line += QStringLiteral(" reqMass=") + opt(d.requiredInformationMass);
-    line += QStringLiteral(" ops=") + num(d.operationCounts.read) + QLatin1Char('/') + num(d.operationCounts.insert)
-            + QLatin1Char('/') + num(d.operationCounts.skip);
+    line += QStringLiteral(" ops=") + num(d.operationCounts.read) + QLatin1Char('/') + num(d.operationCounts.insert) +
+            QLatin1Char('/') + num(d.operationCounts.skip);
     line += QStringLiteral(" seeds=") + num(d.seedCount);
     line += QStringLiteral(" windows=") + num(d.candidateWindowCount);
     line += QStringLiteral(" cont=") + opt(d.continuityCheck);
-    line += QStringLiteral(" contBlock=end:") + opt(d.continuityBlockedEndpointUnitIndex) + QStringLiteral(" gap:")
-            + opt(d.continuityBlockedForwardGap) + QStringLiteral(" reads:") + opt(d.continuityBlockedReadUnits)
-            + QStringLiteral(" req:") + opt(d.continuityRequiredReadUnits);
+    line += QStringLiteral(" contBlock=end:") + opt(d.continuityBlockedEndpointUnitIndex) + QStringLiteral(" gap:") +
+            opt(d.continuityBlockedForwardGap) + QStringLiteral(" reads:") + opt(d.continuityBlockedReadUnits) +
+            QStringLiteral(" req:") + opt(d.continuityRequiredReadUnits);
     line += QStringLiteral(" locked=%1 partial=%2").arg(reply.focus.lockedCharIndex).arg(reply.focus.partialEndIndex);
     line += QStringLiteral(" dur=") + num(d.durationMicros) + QStringLiteral("us");
     logDebug(line);

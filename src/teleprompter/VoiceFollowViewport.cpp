@@ -3,8 +3,8 @@
 
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
-#include "teleprompter/FollowLogText.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/FollowLogText.h"
 
 namespace {
 constexpr qint64 viewportLogIntervalMicros = 200'000;
@@ -33,8 +33,8 @@ void VoiceFollowController::updateViewport(qint64 startCharIndex, qint64 endChar
     const qint64 end = std::clamp<qint64>(endCharIndex, start, n);
     const qint64 revision = ++m_viewportRevisionCounter;
     const ViewportCharRange range{start, end, source, revision, scrollOffset};
-    const bool changed = !m_currentViewport || m_currentViewport->startCharIndex != start
-                         || m_currentViewport->endCharIndex != end || m_currentViewport->source != source;
+    const bool changed = !m_currentViewport || m_currentViewport->startCharIndex != start ||
+                         m_currentViewport->endCharIndex != end || m_currentViewport->source != source;
     m_currentViewport = range;
     if (m_actorClient)
         trackActorRequest(sendViewportTracked(m_actorClient, *actorViewport(range)));

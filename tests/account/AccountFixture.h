@@ -15,7 +15,8 @@
 #include <QUrlQuery>
 
 // Remembers every event the app hands to analytics.
-class RecordingAnalyticsClient : public AnalyticsClient {
+class RecordingAnalyticsClient : public AnalyticsClient
+{
 public:
     struct Event {
         QString name;
@@ -74,9 +75,9 @@ struct FakeGoogle {
         server.route("POST", "/token", [this](const TestRequest &request) {
             const QUrlQuery form(QString::fromUtf8(request.body));
             const QString verifier = form.queryItemValue("code_verifier");
-            const QString expected = QString::fromLatin1(
-                QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
-                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+            const QString expected =
+                QString::fromLatin1(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                                        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
             if (form.queryItemValue("code") != "google-code" || expected != challenge)
                 return TestResponse::json(400, QVariantMap{{"error", "invalid_grant"}});
             return TestResponse::json(200, QVariantMap{{"id_token", idToken}, {"token_type", "Bearer"}});
@@ -116,7 +117,8 @@ struct AccountFixture : ::testing::Test {
     QTemporaryDir documents;
     std::shared_ptr<AvatarCache> avatars;
     std::shared_ptr<RecordingAnalyticsClient> analyticsClient = std::make_shared<RecordingAnalyticsClient>();
-    std::shared_ptr<AnalyticsService> analytics = std::make_shared<AnalyticsService>(analyticsClient, "key", "https://a.example");
+    std::shared_ptr<AnalyticsService> analytics =
+        std::make_shared<AnalyticsService>(analyticsClient, "key", "https://a.example");
     std::unique_ptr<ProviderContainer> container;
 
     void SetUp() override
@@ -135,11 +137,9 @@ struct AccountFixture : ::testing::Test {
         avatars = std::make_shared<AvatarCache>(documents.path(), [] { return trustingClient(); });
         analytics->setupAnalytics();
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
-            backendClientProvider.overrideWithValue(backend),
-            authServiceConfigProvider.overrideWithValue(config()),
+            backendClientProvider.overrideWithValue(backend), authServiceConfigProvider.overrideWithValue(config()),
             googleSignInClientProvider.overrideWithValue(std::static_pointer_cast<GoogleSignInClient>(googleClient)),
-            avatarCacheProvider.overrideWithValue(avatars),
-            analyticsServiceProvider.overrideWithValue(analytics)});
+            avatarCacheProvider.overrideWithValue(avatars), analyticsServiceProvider.overrideWithValue(analytics)});
     }
 
     AuthServiceConfig config() const

@@ -116,8 +116,9 @@ TEST_F(AccountSettingsTest, AFailedSignOutKeepsTheDialogOpenWithTheError)
 {
     device->signIn("ada@example.com");
     device->create("Kept");
-    hosts.primary.route("POST", "/auth/v1/logout",
-                        [](const TestRequest &) { return TestResponse::json(500, QVariantMap{{"msg", "logout broke"}}); });
+    hosts.primary.route("POST", "/auth/v1/logout", [](const TestRequest &) {
+        return TestResponse::json(500, QVariantMap{{"msg", "logout broke"}});
+    });
     SignOutDialog dialog(container(), page);
     dialog.open();
     QTest::mouseClick(dialog.clearLocalBox(), Qt::LeftButton);
@@ -151,7 +152,8 @@ TEST_F(AccountSettingsTest, TheDeleteButtonNeedsTheBoxAndTheWord)
         dialog.open();
         QTest::keyClicks(dialog.confirmationField(), c.typed);
         if (c.acknowledged)
-            QTest::mouseClick(dialog.acknowledgeBox(), Qt::LeftButton, {}, QPoint(8, dialog.acknowledgeBox()->height() / 2));
+            QTest::mouseClick(dialog.acknowledgeBox(), Qt::LeftButton, {},
+                              QPoint(8, dialog.acknowledgeBox()->height() / 2));
         EXPECT_EQ(dialog.isAcknowledged(), c.acknowledged) << c.typed;
         EXPECT_EQ(dialog.deleteButton()->isEnabled(), c.enabled) << '"' << c.typed << '"';
     }
@@ -210,7 +212,8 @@ TEST_F(AccountSettingsTest, ADeletionClearsLocalDataSignsOutAndReportsWhatFailed
         analyticsClient->events.clear();
         // The desktop form: its message area outlives the dialog.
         auto *dialog = openDeleteAccountDialog(container(), &area, page);
-        QTest::mouseClick(dialog->acknowledgeBox(), Qt::LeftButton, {}, QPoint(8, dialog->acknowledgeBox()->height() / 2));
+        QTest::mouseClick(dialog->acknowledgeBox(), Qt::LeftButton, {},
+                          QPoint(8, dialog->acknowledgeBox()->height() / 2));
         QTest::keyClicks(dialog->confirmationField(), "DELETE");
         const QPointer<DeleteAccountDialog> alive(dialog);
         QTest::mouseClick(dialog->deleteButton(), Qt::LeftButton);
@@ -272,8 +275,9 @@ TEST_F(AccountSettingsTest, AccountRowsFollowTheUser)
         user.email = c.email;
         if (!c.fullName.isEmpty())
             user.userMetadata.insert("full_name", c.fullName);
-        ProviderContainer fixed({currentUserProvider.overrideWithValue(std::optional<AuthUser>(user)),
-                                 avatarCacheProvider.overrideWithValue(std::make_shared<AvatarCache>(device->dir.path()))});
+        ProviderContainer fixed(
+            {currentUserProvider.overrideWithValue(std::optional<AuthUser>(user)),
+             avatarCacheProvider.overrideWithValue(std::make_shared<AvatarCache>(device->dir.path()))});
         AccountSection section(fixed);
         EXPECT_EQ(section.titleText(), c.title);
         EXPECT_EQ(section.subtitleText(), c.subtitle);

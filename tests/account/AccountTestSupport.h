@@ -3,10 +3,10 @@
 // backend client wired to the local TLS test backend.
 #include "TestAuthServer.h"
 #include "TestBackend.h"
+#include "TestWait.h"
 #include "account/BackendClient.h"
 #include "account/QtHttpClient.h"
 #include "core/AsyncSupport.h"
-#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,6 +44,6 @@ inline std::shared_ptr<QtHttpClient> trustingClient(int connectTimeoutMs = 8000)
                                           QList<QSslCertificate>{TestCertificates::instance().caCertificate});
 }
 
-#define REQUIRE_TEST_CERTIFICATES()                                                                               \
-    if (!TestCertificates::instance().isValid())                                                                  \
+#define REQUIRE_TEST_CERTIFICATES()                                                                                    \
+    if (!TestCertificates::instance().isValid())                                                                       \
     GTEST_FAIL() << TestCertificates::instance().error.toStdString()

@@ -18,7 +18,8 @@ struct AuthServiceTest : AccountFixture {
     const QString password = QStringLiteral("secret1");
 };
 
-class FakeAppleClient : public AppleSignInClient {
+class FakeAppleClient : public AppleSignInClient
+{
 public:
     QString receivedNonce;
     std::optional<QString> token = QStringLiteral("apple-token");
@@ -27,8 +28,8 @@ public:
     {
         receivedNonce = hashedNonce;
         if (cancel)
-            return failedFuture<AppleIdCredential>(
-                std::make_exception_ptr(AppleAuthorizationException(QStringLiteral("canceled"), QStringLiteral("closed"))));
+            return failedFuture<AppleIdCredential>(std::make_exception_ptr(
+                AppleAuthorizationException(QStringLiteral("canceled"), QStringLiteral("closed"))));
         return readyFuture(AppleIdCredential{token});
     }
 };
@@ -43,7 +44,8 @@ TEST_F(AuthServiceTest, SignUpLinkSignsInASecondClientOverTheSameStore)
     ASSERT_TRUE(signUp.user);
     EXPECT_EQ(signUp.user->email, email);
     const TestRequest request = hosts.primary.requestsTo("/auth/v1/signup").last();
-    EXPECT_EQ(request.query().queryItemValue("redirect_to", QUrl::FullyDecoded), QStringLiteral("io.supabase.oratelle://login-callback"));
+    EXPECT_EQ(request.query().queryItemValue("redirect_to", QUrl::FullyDecoded),
+              QStringLiteral("io.supabase.oratelle://login-callback"));
     EXPECT_EQ(request.jsonBody().value("code_challenge_method"), QVariant("s256"));
     EXPECT_EQ(request.jsonBody().value("email"), QVariant(email));
     EXPECT_TRUE(store->contains(QString::fromLatin1(authCodeVerifierStorageKey)));
@@ -92,7 +94,9 @@ TEST_F(AuthServiceTest, SessionRefreshesOnItsTimerAndEndsWhenRefused)
     ASSERT_TRUE(waitUntil([&] { return events->size() == 2; }));
     EXPECT_EQ(events->last().event, AuthChangeEvent::tokenRefreshed);
     EXPECT_NE(client->currentSession()->accessToken, firstToken);
-    EXPECT_TRUE(store->read(QString::fromLatin1(authSessionStorageKey)).result()->contains(client->currentSession()->accessToken));
+    EXPECT_TRUE(store->read(QString::fromLatin1(authSessionStorageKey))
+                    .result()
+                    ->contains(client->currentSession()->accessToken));
 
     // Offline: the session stays, the error reaches the stream but no filtered listener.
     hosts.primary.refuse();
@@ -103,8 +107,9 @@ TEST_F(AuthServiceTest, SessionRefreshesOnItsTimerAndEndsWhenRefused)
 
     // Refused: signed out and the store emptied.
     ASSERT_TRUE(hosts.primary.resume());
-    auth->refreshAnswer = TestResponse::json(400, QVariantMap{{"error_code", "refresh_token_not_found"},
-                                                              {"msg", "Invalid Refresh Token: Refresh Token Not Found"}});
+    auth->refreshAnswer =
+        TestResponse::json(400, QVariantMap{{"error_code", "refresh_token_not_found"},
+                                            {"msg", "Invalid Refresh Token: Refresh Token Not Found"}});
     EXPECT_TRUE(failureOf(client->refreshSession()).startsWith("AuthApiException(message: Invalid Refresh Token"));
     EXPECT_FALSE(client->currentSession());
     EXPECT_EQ(events->last().event, AuthChangeEvent::signedOut);
@@ -114,9 +119,10 @@ TEST_F(AuthServiceTest, SessionRefreshesOnItsTimerAndEndsWhenRefused)
 TEST_F(AuthServiceTest, ACallRefreshesAnExpiringTokenFirst)
 {
     auth->addUser(email, password);
-    auth->expiresIn = 30; // inside the 60 s margin at once
+    auth->expiresIn = 30;                                 // inside the 60 s margin at once
     auto timers = std::make_shared<FakeTimerScheduler>(); // no refresh by timer here
-    auto client = std::make_shared<AuthClient>(hosts.primary.url(), QStringLiteral("anon-key"), trustingClient(), store, timers);
+    auto client =
+        std::make_shared<AuthClient>(hosts.primary.url(), QStringLiteral("anon-key"), trustingClient(), store, timers);
     waitFor(client->signInWithPassword(email, password));
     const QString before = client->currentSession()->accessToken;
     const QString token = waitFor(client->bearerToken());
@@ -152,8 +158,9 @@ TEST_F(AuthServiceTest, SignOutEndsTheLocalSessionFirstEvenOffline)
 TEST_F(AuthServiceTest, NewPasswordNeedsASession)
 {
     hosts.primary.clearRequests();
-    EXPECT_EQ(failureOf(backend->auth().updatePassword(QStringLiteral("secret2"))),
-              QStringLiteral("AuthSessionMissingException(message: Auth session missing!, statusCode: 400, code: null)"));
+    EXPECT_EQ(
+        failureOf(backend->auth().updatePassword(QStringLiteral("secret2"))),
+        QStringLiteral("AuthSessionMissingException(message: Auth session missing!, statusCode: 400, code: null)"));
     EXPECT_TRUE(hosts.primary.requests().isEmpty());
 }
 
@@ -162,9 +169,9 @@ TEST_F(AuthServiceTest, LinksOnlyFromTheAppsCallbackAndTrustedTokens)
     auth->addUser(email, password);
     QList<AuthStateEvent> *events = recordEvents(backend->auth());
     const QUrl recovery = auth->recoveryLink(email);
-    for (const QString &other : {QStringLiteral("io.supabase.other://login-callback"),
-                                 QStringLiteral("io.supabase.oratelle://elsewhere"),
-                                 QStringLiteral("https://login-callback")}) {
+    for (const QString &other :
+         {QStringLiteral("io.supabase.other://login-callback"), QStringLiteral("io.supabase.oratelle://elsewhere"),
+          QStringLiteral("https://login-callback")}) {
         QUrl link = recovery;
         const QUrl replacement(other);
         link.setScheme(replacement.scheme());
@@ -214,7 +221,8 @@ TEST_F(AuthServiceTest, PasswordResetRequestOnTwoHosts)
         EXPECT_EQ(hosts.fallback.requestsTo("/auth/v1/recover").size(), c.fallbackRequests) << c.name;
         if (c.backendRefuses) {
             const TestRequest request = hosts.fallback.requests().last();
-            EXPECT_EQ(request.jsonBody(), (QVariantMap{{"email", email}, {"redirect_to", "https://oratelle.app/reset-password"}}));
+            EXPECT_EQ(request.jsonBody(),
+                      (QVariantMap{{"email", email}, {"redirect_to", "https://oratelle.app/reset-password"}}));
             EXPECT_EQ(request.header("apikey"), QByteArray("anon-key"));
             ASSERT_TRUE(hosts.primary.resume());
         }
@@ -225,7 +233,8 @@ TEST_F(AuthServiceTest, PasswordResetRequestOnTwoHosts)
     try {
         waitFor(service()->sendPasswordResetEmail(email));
     } catch (...) {
-        EXPECT_EQ(authErrorMessage(std::current_exception()), QStringLiteral("Network connection failed. Please try again."));
+        EXPECT_EQ(authErrorMessage(std::current_exception()),
+                  QStringLiteral("Network connection failed. Please try again."));
         failure = errorText(std::current_exception());
     }
     EXPECT_TRUE(failure.startsWith("Network error: ")) << failure.toStdString();
@@ -259,13 +268,17 @@ TEST_F(AuthServiceTest, DeleteAccountReadsTheFunctionsAnswer)
 TEST_F(AuthServiceTest, AppleIsUnavailableHereAndItsNonceIsHashed)
 {
     hosts.primary.clearRequests();
-    EXPECT_EQ(failureOf(service()->signInWithApple()),
-              QStringLiteral("AuthException(message: Apple Sign In is unavailable for this build., statusCode: null, code: null)"));
+    EXPECT_EQ(
+        failureOf(service()->signInWithApple()),
+        QStringLiteral(
+            "AuthException(message: Apple Sign In is unavailable for this build., statusCode: null, code: null)"));
     EXPECT_TRUE(hosts.primary.requests().isEmpty());
 
     const QString nonce = generateRawNonce();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{22}==$")).match(nonce).hasMatch()) << nonce.toStdString();
-    EXPECT_EQ(sha256Hex(QStringLiteral("abc")), QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{22}==$")).match(nonce).hasMatch())
+        << nonce.toStdString();
+    EXPECT_EQ(sha256Hex(QStringLiteral("abc")),
+              QStringLiteral("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
 
     AuthServiceConfig withApple = config();
     withApple.appleSignInAvailable = true;
@@ -282,8 +295,11 @@ TEST_F(AuthServiceTest, AppleIsUnavailableHereAndItsNonceIsHashed)
 
 TEST_F(AuthServiceTest, GoogleThroughTheBrowserCachesTheAvatar)
 {
-    hosts.primary.route("GET", "/avatar.png", [](const TestRequest &) { return TestResponse{200, "PNGBYTES", "image/png"}; });
-    google.idToken = QStringLiteral("header.") + base64Url(R"({"email":"g@example.com"})", false) + QStringLiteral(".sig");
+    hosts.primary.route("GET", "/avatar.png", [](const TestRequest &) {
+        return TestResponse{200, "PNGBYTES", "image/png"};
+    });
+    google.idToken =
+        QStringLiteral("header.") + base64Url(R"({"email":"g@example.com"})", false) + QStringLiteral(".sig");
     auth->acceptIdToken(google.idToken, QStringLiteral("g@example.com"),
                         {{"avatar_url", hosts.primary.url("/avatar.png").toString()}, {"full_name", "G"}});
     const AuthResponse response = waitFor(service()->signInWithGoogle());
@@ -308,8 +324,8 @@ TEST_F(AuthServiceTest, GoogleRefusalWrongStateAndSilenceEndAsCanceled)
     google.answerError.clear();
     google.overrideState = QStringLiteral("forged");
     auto timers = std::make_shared<FakeTimerScheduler>();
-    auto client = std::make_shared<GoogleLoopbackSignIn>(google.config(), google.browser(),
-                                                         [] { return std::make_shared<QtHttpClient>(8000); }, timers);
+    auto client = std::make_shared<GoogleLoopbackSignIn>(
+        google.config(), google.browser(), [] { return std::make_shared<QtHttpClient>(8000); }, timers);
     client->initialize(QStringLiteral("test-client-id"));
     QFuture<GoogleAccount> waiting = client->authenticate();
     ASSERT_TRUE(waitUntil([&] { return !google.state.isEmpty(); }));
@@ -318,8 +334,9 @@ TEST_F(AuthServiceTest, GoogleRefusalWrongStateAndSilenceEndAsCanceled)
     EXPECT_FALSE(waiting.isFinished());
     timers->advanceMs(5 * 60 * 1000);
     EXPECT_EQ(failureOf(waiting), QStringLiteral("Google sign-in canceled"));
-    EXPECT_EQ(classifyAuthError(std::make_exception_ptr(GoogleSignInException(QStringLiteral("Google sign-in canceled")))),
-              AuthErrorCode::cancelled);
+    EXPECT_EQ(
+        classifyAuthError(std::make_exception_ptr(GoogleSignInException(QStringLiteral("Google sign-in canceled")))),
+        AuthErrorCode::cancelled);
 }
 
 TEST_F(AuthServiceTest, AvatarsOnlyFromTheWebForUserIds)

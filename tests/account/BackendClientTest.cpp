@@ -1,5 +1,5 @@
-#include "TestBackend.h"
 #include "account/BackendClient.h"
+#include "TestBackend.h"
 #include "account/BackendConfig.h"
 #include "account/FallbackHostClient.h"
 #include "account/NetworkError.h"
@@ -30,7 +30,8 @@ struct Outcome {
     QString failureText;
 };
 
-class FakeHttpClient : public HttpClient {
+class FakeHttpClient : public HttpClient
+{
 public:
     QMap<QString, QList<Outcome>> script; // per host, consumed in order
     QList<HttpRequest> sent;
@@ -40,8 +41,8 @@ public:
     void send(const HttpRequest &request, HttpCallback done) override
     {
         sent.append(request);
-        const Outcome outcome = script[request.url.host()].isEmpty() ? Outcome{}
-                                                                     : script[request.url.host()].takeFirst();
+        const Outcome outcome =
+            script[request.url.host()].isEmpty() ? Outcome{} : script[request.url.host()].takeFirst();
         QTimer::singleShot(0, [this, outcome, done = std::move(done)] {
             if (beforeDeliver)
                 beforeDeliver();
@@ -176,10 +177,13 @@ TEST(NetworkErrorTest, ClassifiesKindsAndTexts)
         {nullptr, false},
         {std::make_exception_ptr(NetworkException(socketError, QStringLiteral("Connection timed out"))), true},
         {std::make_exception_ptr(NetworkException(NetworkException::Kind::tls, QStringLiteral("handshake"))), true},
-        {std::make_exception_ptr(NetworkException(NetworkException::Kind::tlsCertificate, QStringLiteral("bad cert"))), false},
-        {std::make_exception_ptr(NetworkException(NetworkException::Kind::tlsCertificate,
-                                                  QStringLiteral("HandshakeException: bad cert"))), true},
-        {std::make_exception_ptr(NetworkException(NetworkException::Kind::other, QStringLiteral("Protocol error"))), false},
+        {std::make_exception_ptr(NetworkException(NetworkException::Kind::tlsCertificate, QStringLiteral("bad cert"))),
+         false},
+        {std::make_exception_ptr(
+             NetworkException(NetworkException::Kind::tlsCertificate, QStringLiteral("HandshakeException: bad cert"))),
+         true},
+        {std::make_exception_ptr(NetworkException(NetworkException::Kind::other, QStringLiteral("Protocol error"))),
+         false},
         {std::make_exception_ptr(std::runtime_error("AuthRetryableFetchException(message: x)")), true},
         {std::make_exception_ptr(std::runtime_error("Failed host lookup: 'api.example'")), true},
         {std::make_exception_ptr(std::runtime_error("OS Error: Connection reset by peer, errno = 104")), true},
@@ -349,11 +353,14 @@ TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
         const char *error; // nullptr: success
     } cases[] = {
         {{200, R"([{"version":"1.2.0","build_number":12}])"},
-         QVariantList{QVariantMap{{"version", "1.2.0"}, {"build_number", 12}}}, nullptr},
+         QVariantList{QVariantMap{{"version", "1.2.0"}, {"build_number", 12}}},
+         nullptr},
         {{200, R"({"version":"1.2.0"})"}, QVariantMap{{"version", "1.2.0"}}, nullptr},
         {{200, "null"}, QVariant(), nullptr},
         {{204, ""}, QVariant(), nullptr},
-        {{404, R"({"code":"PGRST202","message":"Could not find the function"})"}, QVariant(), "Could not find the function"},
+        {{404, R"({"code":"PGRST202","message":"Could not find the function"})"},
+         QVariant(),
+         "Could not find the function"},
         {{500, "oops"}, QVariant(), "oops"},
         {{200, "<html>"}, QVariant(), "The backend's answer is not JSON"},
     };
@@ -368,7 +375,8 @@ TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
         bool finished = false;
         QEventLoop loop;
         client.rpc(QStringLiteral("get_latest_app_release"),
-                   {{QStringLiteral("p_channel"), QStringLiteral("self_host")}, {QStringLiteral("p_platform"), QStringLiteral("macos")}},
+                   {{QStringLiteral("p_channel"), QStringLiteral("self_host")},
+                    {QStringLiteral("p_platform"), QStringLiteral("macos")}},
                    [&](const QVariant &r, std::exception_ptr e) {
                        result = r;
                        error = e;

@@ -128,7 +128,9 @@ TEST_F(BackendTlsTest, BothHostsDownIsANetworkErrorThatSaysSo)
 TEST_F(BackendTlsTest, HeldAnswersWaitForRelease)
 {
     hosts.primary.setBehaviour(TestBackend::Behaviour::hold);
-    hosts.primary.setHandler([](const TestRequest &) { return TestResponse::json(418, QVariantMap{{"msg", "teapot"}}); });
+    hosts.primary.setHandler([](const TestRequest &) {
+        return TestResponse::json(418, QVariantMap{{"msg", "teapot"}});
+    });
     auto client = trustingClient();
     QFuture<HttpResponse> answer = sendHttp(*client, get());
     ASSERT_TRUE(waitUntil([&] { return hosts.primary.heldCount() == 1; }));

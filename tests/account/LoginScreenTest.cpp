@@ -1,8 +1,8 @@
 // The login page driven by keys and clicks against the local TLS backend.
+#include "account/ui/LoginScreen.h"
 #include "AccountFixture.h"
 #include "account/AuthErrors.h"
 #include "account/ui/AccountMessages.h"
-#include "account/ui/LoginScreen.h"
 #include "core/AppLocalizations.h"
 
 #include <QDir>
@@ -83,10 +83,12 @@ TEST(LoginScreenErrors, ClassifiesByTheFirstMatchingRow)
         std::exception_ptr error;
         AuthErrorCode code;
     } cases[] = {
-        {std::make_exception_ptr(AuthApiException("Invalid Login Credentials", "400")), AuthErrorCode::invalidCredentials},
+        {std::make_exception_ptr(AuthApiException("Invalid Login Credentials", "400")),
+         AuthErrorCode::invalidCredentials},
         {std::make_exception_ptr(std::runtime_error("network trouble: too many retries")), AuthErrorCode::networkError},
         {std::make_exception_ptr(AuthApiException("Email not confirmed", "400")), AuthErrorCode::emailNotConfirmed},
-        {std::make_exception_ptr(AuthApiException("User already registered", "422")), AuthErrorCode::userAlreadyRegistered},
+        {std::make_exception_ptr(AuthApiException("User already registered", "422")),
+         AuthErrorCode::userAlreadyRegistered},
         {std::make_exception_ptr(AuthApiException("Request rate limit reached", "429")), AuthErrorCode::rateLimited},
         {std::make_exception_ptr(AuthApiException("Service Unavailable", "503")), AuthErrorCode::serviceUnavailable},
         {std::make_exception_ptr(AuthException("Apple Sign In aborted by user")), AuthErrorCode::cancelled},
@@ -100,7 +102,8 @@ TEST(LoginScreenErrors, ClassifiesByTheFirstMatchingRow)
     EXPECT_TRUE(isUserCancellation(std::make_exception_ptr(std::runtime_error("sign_in_canceled"))));
     EXPECT_FALSE(isUserCancellation(std::make_exception_ptr(std::runtime_error("denied"))));
     EXPECT_EQ(describeCodeUnits(QStringLiteral("a@")), QStringLiteral("U+61 U+40"));
-    EXPECT_EQ(AuthApiException("m", "400").toString(), QStringLiteral("AuthApiException(message: m, statusCode: 400, code: null)"));
+    EXPECT_EQ(AuthApiException("m", "400").toString(),
+              QStringLiteral("AuthApiException(message: m, statusCode: 400, code: null)"));
 }
 
 TEST_F(LoginScreenTest, SignsInWithTrimmedFieldsAndCloses)
@@ -170,7 +173,8 @@ TEST_F(LoginScreenTest, SignUpAwaitingConfirmationStaysOpen)
     EXPECT_EQ(lastMessage(), QStringLiteral("Sign-up request submitted. If this email is not registered, you'll "
                                             "receive a verification email."));
     EXPECT_EQ(finishedCount, 0);
-    EXPECT_EQ(analyticsClient->named("auth_completed").last().properties.value("verification_required"), QVariant(true));
+    EXPECT_EQ(analyticsClient->named("auth_completed").last().properties.value("verification_required"),
+              QVariant(true));
 
     // Signing up again: already registered, the screen turns to signing in.
     submit(email, password);
@@ -230,7 +234,9 @@ TEST_F(LoginScreenTest, BothHostsDownOnSignIn)
 
 TEST_F(LoginScreenTest, GoogleThroughTheBrowserSignsInAndCancelShowsNothing)
 {
-    hosts.primary.route("GET", "/avatar.jpg", [](const TestRequest &) { return TestResponse{200, "JPEGBYTES", "image/jpeg"}; });
+    hosts.primary.route("GET", "/avatar.jpg", [](const TestRequest &) {
+        return TestResponse{200, "JPEGBYTES", "image/jpeg"};
+    });
     google.idToken = QStringLiteral("google-id-token");
     auth->acceptIdToken(google.idToken, QStringLiteral("g@example.com"),
                         {{"avatar_url", hosts.primary.url("/avatar.jpg").toString()}});

@@ -85,7 +85,8 @@ TEST_F(PasswordRecoveryTest, ChecksLengthThenEqualityWithoutTrimming)
     fill(QStringLiteral("      "), QStringLiteral("      "));
     ASSERT_TRUE(waitUntil([&] { return !listener->isDialogShowing(); }));
     EXPECT_EQ(auth->user(email)->password, QStringLiteral("      "));
-    EXPECT_EQ(currentAccountMessage(listener), QStringLiteral("Password updated. Please sign in with your new password."));
+    EXPECT_EQ(currentAccountMessage(listener),
+              QStringLiteral("Password updated. Please sign in with your new password."));
     EXPECT_TRUE(backend->auth().currentSession()); // still signed in
 }
 

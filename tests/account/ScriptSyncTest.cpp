@@ -1,15 +1,17 @@
 // The script sync against the local TLS backend: two devices, the pull's rules,
 // the push, the account operations and the faults of a run.
-#include "SyncTestSupport.h"
 #include "../library/DatabaseTestSupport.h" // LogCapture
+#include "SyncTestSupport.h"
 #include "account/BackendClient.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace {
-struct ScriptSyncTest : SyncFixture {};
-struct SyncFaultTest : SyncFixture {};
+struct ScriptSyncTest : SyncFixture {
+};
+struct SyncFaultTest : SyncFixture {
+};
 
 const QString uuidA = QStringLiteral("0b9a3c1e-7f2d-4c5b-9a8e-1d2c3b4a5f60");
 const QString uuidB = QStringLiteral("1c8b2d3f-6e4a-4b5c-8d9e-2f3a4b5c6d70");
@@ -105,8 +107,11 @@ TEST_F(ScriptSyncTest, PulledRowsFillDefaultsAndTheCursorTrailsTheNewestRow)
     QVariantMap &full = table->addRow(device.userId(), uuidA, "Full", "2026-03-01T08:30:00.123456+00:00");
     full["tags"] = QStringList{"talk", "draft"};
     full["word_count"] = 42;
-    table->rows.append(QVariantMap{{"id", uuidB}, {"user_id", device.userId()}, {"title", "Bare"},
-                                   {"content", "bare text"}, {"created_at", "2026-03-01T08:00:00Z"},
+    table->rows.append(QVariantMap{{"id", uuidB},
+                                   {"user_id", device.userId()},
+                                   {"title", "Bare"},
+                                   {"content", "bare text"},
+                                   {"created_at", "2026-03-01T08:00:00Z"},
                                    {"updated_at", "2026-03-01T10:00:00+01:00"}});
     ASSERT_TRUE(device.run().success);
 

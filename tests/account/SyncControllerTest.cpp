@@ -1,7 +1,7 @@
 // The sync controller: queued runs, the cloud-sync switch, the resume checks and
 // the failure texts, against the local TLS backend.
-#include "SyncTestSupport.h"
 #include "account/SyncController.h"
+#include "SyncTestSupport.h"
 #include "account/ui/SyncLifecycleObserver.h"
 #include "library/ScriptActions.h"
 #include "settings/SettingsStore.h"
@@ -34,7 +34,8 @@ struct SyncControllerTest : SyncFixture {
         if (IsSkipped() || HasFatalFailure())
             return;
         std::vector<ProviderOverride> overrides;
-        overrides.push_back(appResumeSourceProvider.overrideWithValue(std::static_pointer_cast<AppResumeSource>(resume)));
+        overrides.push_back(
+            appResumeSourceProvider.overrideWithValue(std::static_pointer_cast<AppResumeSource>(resume)));
         overrides.push_back(syncControllerProvider.overrideWith([](ProviderRef &ref) {
             return std::static_pointer_cast<SyncRequester>(ref.watch(cloudSyncControllerProvider));
         }));
@@ -284,7 +285,8 @@ TEST_F(SyncControllerTest, EnablingCloudSyncRunsAFirstForcedSync)
     };
     const Case cases[] = {
         {false, ""},
-        {true, "Cloud sync is on, but the first sync failed: cloud_sync_upgrade_required. It will retry automatically."},
+        {true,
+         "Cloud sync is on, but the first sync failed: cloud_sync_upgrade_required. It will retry automatically."},
     };
     for (const Case &c : cases) {
         setCloudSync(false);

@@ -2,8 +2,8 @@
 // Devices of the sync tests: each is a documents folder with its own database
 // ("oratelle_db"), preferences store and signed-in session, against the one
 // local TLS backend of the test with the table "ora_scripts".
-#include "TestIsarOptions.h"
 #include "AccountTestSupport.h"
+#include "TestIsarOptions.h"
 #include "TestScriptTable.h"
 #include "account/AuthProviders.h"
 #include "account/FallbackHostClient.h"
@@ -27,8 +27,7 @@ inline QDateTime syncNow()
 
 struct SyncDevice {
     SyncDevice(TestBackendPair &hosts, std::vector<ProviderOverride> extra = {})
-        : clock(syncNow()),
-          prefs(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")))),
+        : clock(syncNow()), prefs(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")))),
           service(serviceOptions())
     {
         service.openDatabase(prefs);
@@ -37,19 +36,16 @@ struct SyncDevice {
             std::make_shared<FallbackHostClient>(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
                                                  std::chrono::seconds(600), trustingClient()),
             std::make_shared<InMemorySecretStore>());
-        std::vector<ProviderOverride> overrides{sharedPreferencesProvider.overrideWithValue(prefs),
-                                                isarServiceProvider.overrideWithValue(&service),
-                                                backendClientProvider.overrideWithValue(backend),
-                                                syncClockProvider.overrideWithValue(static_cast<const Clock *>(&clock))};
+        std::vector<ProviderOverride> overrides{
+            sharedPreferencesProvider.overrideWithValue(prefs), isarServiceProvider.overrideWithValue(&service),
+            backendClientProvider.overrideWithValue(backend),
+            syncClockProvider.overrideWithValue(static_cast<const Clock *>(&clock))};
         for (auto &override : extra)
             overrides.push_back(std::move(override));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
 
-    IsarService::Options serviceOptions()
-    {
-        return testIsarOptions(dir, &timers, &clock);
-    }
+    IsarService::Options serviceOptions() { return testIsarOptions(dir, &timers, &clock); }
 
     void signIn(const QString &email) { waitFor(backend->auth().signInWithPassword(email, QStringLiteral("secret1"))); }
     QString userId() const { return backend->auth().currentSession()->user.id; }

@@ -58,13 +58,13 @@ struct FakeWorkers {
     QList<QVariantMap> posted;
 };
 
-template <typename T>
+template<typename T>
 bool hasValue(const ActorFuture<T> &future)
 {
     return future.isFinished() && !futureFailure(future);
 }
 
-template <typename T>
+template<typename T>
 QString failureText(const ActorFuture<T> &future)
 {
     if (!future.isFinished())
@@ -79,8 +79,7 @@ QString failureText(const ActorFuture<T> &future)
 }
 
 struct ClientHarness {
-    explicit ClientHarness(std::shared_ptr<const AlignmentLanguagePack> pack
-                           = std::make_shared<ChineseLanguagePack>())
+    explicit ClientHarness(std::shared_ptr<const AlignmentLanguagePack> pack = std::make_shared<ChineseLanguagePack>())
     {
         AlignmentActorClientEnvironment environment;
         environment.timers = &timers;
@@ -106,8 +105,9 @@ TEST(ActorClientTest, EarlyRequestsShareOneStartWithTheRealWorker)
     int failures = 0;
     AlignmentActorClientEnvironment environment;
     environment.workerFactory = threadActorWorkerFactory(frozenBudgetOptions());
-    AlignmentActorClient client(content, std::make_shared<ChineseLanguagePack>(), AlignmentActorLimits{},
-                                [&](const AlignmentActorUnavailable &) { ++failures; }, environment);
+    AlignmentActorClient client(
+        content, std::make_shared<ChineseLanguagePack>(), AlignmentActorLimits{},
+        [&](const AlignmentActorUnavailable &) { ++failures; }, environment);
     auto first = client.beginActorSession("s", 1, 2);
     auto second = client.sendObservation(observation(QStringLiteral("今天我们讨论人工智能的发展第一部分"), 0, 16000),
                                          500, viewportAt(0, 60, 1));
@@ -188,8 +188,7 @@ TEST(ActorClientTest, UnansweredRequestFailsEveryPendingRequestOnce)
     h.timers.advanceMs(20000);
     EXPECT_EQ(h.failures.size(), 1);
     h.workers.answer(2); // late reply: dropped
-    EXPECT_EQ(failureText(h.client->sendViewport(AlignmentViewport{})),
-              "Alignment actor unavailable: requestTimeout");
+    EXPECT_EQ(failureText(h.client->sendViewport(AlignmentViewport{})), "Alignment actor unavailable: requestTimeout");
 }
 
 TEST(ActorClientTest, PendingLimitAndErrorReplies)
@@ -245,10 +244,14 @@ TEST(ActorClientTest, CrashExitAndCreationFailures)
         QString text;
     };
     const Case cases[] = {
-        {"crash while building", [](FakeWorkers &w) { w.events.onCrash("Unknown alignment language pack wire kind: fr"); },
-         false, "Alignment actor unavailable: crashed"},
-        {"exit", [](FakeWorkers &w) { w.events.onMessage({{ActorNotice::exit, true}}); }, false,
-         "Alignment actor unavailable: exited"},
+        {"crash while building",
+         [](FakeWorkers &w) { w.events.onCrash("Unknown alignment language pack wire kind: fr"); }, false,
+         "Alignment actor unavailable: crashed"},
+        {"exit",
+         [](FakeWorkers &w) {
+             w.events.onMessage({{ActorNotice::exit, true}});
+         },
+         false, "Alignment actor unavailable: exited"},
         {"creation", [](FakeWorkers &) {}, true, "Alignment actor unavailable: startupFailed"},
     };
     for (const Case &c : cases) {
@@ -268,7 +271,8 @@ TEST(ActorClientTest, CrashExitAndCreationFailures)
 
 TEST(ActorClientTest, RefusedScriptsAndEventsSendNothing)
 {
-    class RefusingPack : public ChineseLanguagePack {
+    class RefusingPack : public ChineseLanguagePack
+    {
     public:
         bool supportsUnits(const QList<ScriptUnit> &) const override { return false; }
     };

@@ -56,7 +56,7 @@ TEST(ActorProtocolTest, ObservationMapRoundTrip)
         const char *key;
         QVariant value;
     };
-    const Case bad[] = {{"observationOrigin", "sideways"}, {"source", "radio"}, {"text", 5},
+    const Case bad[] = {{"observationOrigin", "sideways"}, {"source", "radio"},        {"text", 5},
                         {"alternates", QVariantList{1}},   {"timestamp", "yesterday"}, {"start", "0"}};
     for (const Case &c : bad) {
         SCOPED_TRACE(c.key);
@@ -72,8 +72,8 @@ TEST(ActorProtocolTest, ViewportAndControlEventMaps)
     EXPECT_EQ(readViewportMap(encodeViewportMap(viewport)), viewport);
     const AlignmentViewport plain = viewportAt(1, 2, 3);
     EXPECT_FALSE(encodeViewportMap(plain).contains("manualInteractionRevision"));
-    const AlignmentViewport read = readViewportMap({{"startCharIndex", 1.0}, {"endCharIndex", 2}, {"viewportRevision", 3},
-                                                    {"source", "moon"}});
+    const AlignmentViewport read =
+        readViewportMap({{"startCharIndex", 1.0}, {"endCharIndex", 2}, {"viewportRevision", 3}, {"source", "moon"}});
     EXPECT_EQ(read, plain);
     EXPECT_EQ(read.source, AlignmentViewportSource::external);
     EXPECT_FALSE(read.isManualScroll);
@@ -83,7 +83,8 @@ TEST(ActorProtocolTest, ViewportAndControlEventMaps)
               AlignmentControlEvent(ResetControlEvent{"why"}));
     EXPECT_EQ(readControlEventMap(encodeControlEventMap(ManualAnchorControlEvent{12})),
               AlignmentControlEvent(ManualAnchorControlEvent{12}));
-    EXPECT_EQ(readControlEventMap({{"kind", "reload"}, {"scriptRevision", 4}}), AlignmentControlEvent(ReloadControlEvent{}));
+    EXPECT_EQ(readControlEventMap({{"kind", "reload"}, {"scriptRevision", 4}}),
+              AlignmentControlEvent(ReloadControlEvent{}));
     EXPECT_THROW(readControlEventMap({{"kind", "reload"}}), WireTypeError);
     for (const QVariantMap &unknown : {QVariantMap{{"kind", "jump"}}, QVariantMap{}}) {
         try {
@@ -121,9 +122,9 @@ TEST(ActorProtocolTest, ResultRepliesReadWithDefaults)
     EXPECT_EQ(readActorReply(viaJson(encodeActorReply(reply))), reply);
     EXPECT_EQ(readActorReply(encodeActorReply(reply), 77).diagnostic->roundTripDurationMicros, 77);
 
-    const QVariantMap sparse{{"type", "result"}, {"requestId", 1},       {"locked", 0},
-                             {"partial", 0},     {"predicted", 0},       {"total", 5},
-                             {"sessionId", "s"}, {"commitAccepted", false}, {"commitReason", "x"},
+    const QVariantMap sparse{{"type", "result"},     {"requestId", 1},          {"locked", 0},
+                             {"partial", 0},         {"predicted", 0},          {"total", 5},
+                             {"sessionId", "s"},     {"commitAccepted", false}, {"commitReason", "x"},
                              {"ledgerRevision", 7.9}};
     const AlignmentActorReply read = readActorReply(sparse);
     EXPECT_EQ(read.publishEligibility, AlignmentPublishEligibility::unpublishableTimeout);

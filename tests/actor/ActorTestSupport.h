@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the actor tests: a small Chinese script, observations, and waiting
 // on the event loop for a worker's replies (a safety limit only; nothing is timed).
+#include "TestWait.h"
 #include "alignment/AlignmentViewport.h"
 #include "alignment/actor/ActorWorker.h"
 #include "language/ChineseLanguagePack.h"
@@ -9,7 +10,6 @@
 #include "language/wire/LanguagePackWire.h"
 #include "language/wire/ScriptWire.h"
 #include "speech/SpeechObservation.h"
-#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -62,7 +62,8 @@ inline SpeechObservation observation(const QString &text, qint64 start, qint64 e
 
 // A budget clock that never moves: decisions never run out of budget, however slow
 // the machine (or a sanitizer) makes them.
-class FrozenAlignmentClock final : public AlignmentClock {
+class FrozenAlignmentClock final : public AlignmentClock
+{
 public:
     qint64 nowMicros() const override { return 0; }
 };

@@ -14,7 +14,8 @@ using namespace actortest;
 namespace {
 
 // Holds the worker inside a decision until the test lets it go.
-class DecisionGate {
+class DecisionGate
+{
 public:
     void enter()
     {
@@ -238,7 +239,8 @@ TEST(ActorWorkerTest, FailuresBecomeErrorRepliesAndTheWorkerGoesOn)
 
     const auto &r = harness.replies;
     EXPECT_EQ(r[0]["type"], "error");
-    EXPECT_TRUE(r[0]["error"].toString().contains("beginSession is required before ingest.")) << r[0]["error"].toString().toStdString();
+    EXPECT_TRUE(r[0]["error"].toString().contains("beginSession is required before ingest."))
+        << r[0]["error"].toString().toStdString();
     EXPECT_EQ(r[1]["type"], "error");
     EXPECT_TRUE(r[1]["error"].toString().contains("Unknown cutover actor command."));
     EXPECT_EQ(r[1]["sessionId"], "");
@@ -257,7 +259,8 @@ TEST(ActorWorkerTest, FailuresBecomeErrorRepliesAndTheWorkerGoesOn)
 TEST(ActorWorkerTest, ExhaustedBudgetIsPublishedAsBudgetExceeded)
 {
     // A clock that moves a second on every reading: every decision runs out of budget.
-    class RunawayClock : public AlignmentClock {
+    class RunawayClock : public AlignmentClock
+    {
     public:
         qint64 nowMicros() const override { return m_now.fetch_add(1'000'000); }
 

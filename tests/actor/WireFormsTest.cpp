@@ -30,7 +30,7 @@ CompiledScript compileChinese(const QString &text)
     return compileScriptForAlignment(content, ChineseLanguagePack::defaultPack());
 }
 
-template <typename Error>
+template<typename Error>
 QString errorText(const std::function<void()> &work)
 {
     try {
@@ -45,8 +45,8 @@ QString errorText(const std::function<void()> &work)
 
 TEST(ScriptWireTest, CompiledScriptPartsSurviveEncodingThroughJson)
 {
-    const CompiledScript script
-        = compileChinese(QStringLiteral("主持人：大家好，欢迎来到2024年大会。\n（掌声）我们今天讨论3.5%的增长。"));
+    const CompiledScript script =
+        compileChinese(QStringLiteral("主持人：大家好，欢迎来到2024年大会。\n（掌声）我们今天讨论3.5%的增长。"));
     ASSERT_FALSE(script.units.isEmpty());
     ASSERT_FALSE(script.structuralSpans.isEmpty());
 
@@ -97,10 +97,13 @@ TEST(ScriptWireTest, TokensAndNumbersDecodeAsWritten)
 
 TEST(ScriptWireTest, WrongTypesAndUnknownKindsFailTheDecode)
 {
-    const QVariantMap unit = encodeScriptUnit(ScriptUnit{0, QStringLiteral("a"), 0, 1,
-                                                         {{ReadingToken{QStringLiteral("a"), AlignmentTokenKind::text,
-                                                                        std::nullopt}}},
-                                                         1.0});
+    const QVariantMap unit =
+        encodeScriptUnit(ScriptUnit{0,
+                                    QStringLiteral("a"),
+                                    0,
+                                    1,
+                                    {{ReadingToken{QStringLiteral("a"), AlignmentTokenKind::text, std::nullopt}}},
+                                    1.0});
     struct Case {
         const char *name;
         QString key;
@@ -187,9 +190,12 @@ TEST(LanguagePackWireTest, PayloadAndKindErrors)
     }
 
     // A pack type without an arm of its own has no wire form.
-    class DerivedPack : public ChineseLanguagePack {};
-    EXPECT_TRUE(errorText<WireArgumentError>([] { encodeLanguagePackWire(DerivedPack()); })
-                    .startsWith("Alignment cutover isolate does not have a wire codec for "));
+    class DerivedPack : public ChineseLanguagePack
+    {
+    };
+    EXPECT_TRUE(errorText<WireArgumentError>([] {
+                    encodeLanguagePackWire(DerivedPack());
+                }).startsWith("Alignment cutover isolate does not have a wire codec for "));
 }
 
 TEST(LanguagePackWireTest, EnglishPackWithAndWithoutLexicon)

@@ -1,9 +1,9 @@
-#include "TestPack.h"
 #include "alignment/AlignmentDp.h"
+#include "TestPack.h"
 #include "alignment/AlignmentErrors.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -78,7 +78,8 @@ TEST(AlignmentDp, RequestAndUnitErrorsNameTheirArgument)
          "scriptUnitIndex|must equal its position in the linear script tape."},
         {"zero weight", [](ScriptUnit &u) { u.weight = 0.0; }, "informationWeight|must be finite and in (0, 1]."},
         {"heavy", [](ScriptUnit &u) { u.weight = 1.5; }, "informationWeight|must be finite and in (0, 1]."},
-        {"nan weight", [](ScriptUnit &u) { u.weight = std::nan(""); }, "informationWeight|must be finite and in (0, 1]."},
+        {"nan weight", [](ScriptUnit &u) { u.weight = std::nan(""); },
+         "informationWeight|must be finite and in (0, 1]."},
         {"11 alternatives",
          [](ScriptUnit &u) {
              while (u.alternatives.size() < 11)

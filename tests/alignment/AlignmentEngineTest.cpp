@@ -103,7 +103,8 @@ TEST(AlignmentEngine, OverlongRecognisedTextIsRefusedBeforeAnyWork)
         EXPECT_FALSE(d.diagnostic.observedTokens.has_value()); // nothing was tokenised
     }
     // A long but possible text is decided as usual.
-    const AlignmentDecision ok = f.decide(f.admit(QStringLiteral("w0 w1 w2 w3 ").repeated(60)), std::nullopt, 50000, clock);
+    const AlignmentDecision ok =
+        f.decide(f.admit(QStringLiteral("w0 w1 w2 w3 ").repeated(60)), std::nullopt, 50000, clock);
     EXPECT_NE(ok.verdict.reason, QStringLiteral("budget_exceeded"));
 }
 
@@ -240,9 +241,12 @@ TEST(JumpChecks, OldTailReread)
     EXPECT_TRUE(isOldTailReread(*f.engine, jumpTo(7, 3)));
 
     AlignmentSearchResult withSkip;
-    withSkip.best = AlignmentPath{7, 10, 0.8,
-                                  {AlignmentStep{AlignmentOp::match, 7, 0, 1, 0.0}, AlignmentStep{AlignmentOp::skip, 8, 1, 1, 0.8},
-                                   AlignmentStep{AlignmentOp::match, 9, 1, 2, 0.0}}};
+    withSkip.best =
+        AlignmentPath{7,
+                      10,
+                      0.8,
+                      {AlignmentStep{AlignmentOp::match, 7, 0, 1, 0.0}, AlignmentStep{AlignmentOp::skip, 8, 1, 1, 0.8},
+                       AlignmentStep{AlignmentOp::match, 9, 1, 2, 0.0}}};
     withSkip.tokenCount = 2;
     EXPECT_TRUE(isOldTailReread(*f.engine, withSkip));
     AlignmentSearchResult substituted = withSkip;
@@ -267,6 +271,6 @@ TEST(AlignmentEngine, FarJumpIsHeldUntilCorroborated)
     EXPECT_EQ(f.engine->committedUnitEnd, 12);
     AlignmentDecision second = f.step(QStringLiteral("w122 w123 w124 w125 w126 w127 w128"));
     EXPECT_TRUE(second.verdict.isAccepted()) << second.verdict.reason.toStdString() << " "
-                                            << second.diagnostic.continuityCheck.value_or(QString()).toStdString();
+                                             << second.diagnostic.continuityCheck.value_or(QString()).toStdString();
     EXPECT_GE(f.engine->committedUnitEnd, 128);
 }

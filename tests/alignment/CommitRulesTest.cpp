@@ -1,9 +1,9 @@
+#include "alignment/CommitRules.h"
 #include "TestPack.h"
 #include "alignment/AlignmentErrors.h"
-#include "alignment/CommitRules.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -73,10 +73,16 @@ TEST(CommitRules, CostAndAmbiguityBoundaries)
 TEST(CommitRules, SafeCommonEndResolvesAmbiguity)
 {
     // Committed 10; both paths start at 10; the best matches 10 and 11, then parts.
-    AlignmentPath best{10, 14, 0.0, {step(AlignmentOp::match, 10, 0, 1), step(AlignmentOp::match, 11, 1, 2),
-                                     step(AlignmentOp::substitute, 12, 2, 3, 0.02), step(AlignmentOp::skip, 13, 3, 3)}};
-    AlignmentPath runner{10, 13, 0.05, {step(AlignmentOp::match, 10, 0, 1), step(AlignmentOp::match, 11, 1, 2),
-                                        step(AlignmentOp::insert, 12, 2, 3, 0.05)}};
+    AlignmentPath best{10,
+                       14,
+                       0.0,
+                       {step(AlignmentOp::match, 10, 0, 1), step(AlignmentOp::match, 11, 1, 2),
+                        step(AlignmentOp::substitute, 12, 2, 3, 0.02), step(AlignmentOp::skip, 13, 3, 3)}};
+    AlignmentPath runner{10,
+                         13,
+                         0.05,
+                         {step(AlignmentOp::match, 10, 0, 1), step(AlignmentOp::match, 11, 1, 2),
+                          step(AlignmentOp::insert, 12, 2, 3, 0.05)}};
     EXPECT_EQ(safeCommonEnd(best, runner, 10), 12);
     AlignmentSearchResult r = resultWith(best);
     r.tokenCount = 3;
@@ -101,8 +107,8 @@ TEST(CommitRules, ReanchorRulesNeedExactEvidence)
     auto farPath = [](int start) {
         AlignmentPath p{start, start + 5, 0.0, {}};
         for (int i = 0; i < 5; ++i)
-            p.steps.append(step(i < 2 ? AlignmentOp::match : AlignmentOp::substitute, start + i, i, i + 1,
-                                i < 2 ? 0.0 : 0.01));
+            p.steps.append(
+                step(i < 2 ? AlignmentOp::match : AlignmentOp::substitute, start + i, i, i + 1, i < 2 ? 0.0 : 0.01));
         return p;
     };
     AlignmentSearchResult r = resultWith(farPath(32));
@@ -111,7 +117,8 @@ TEST(CommitRules, ReanchorRulesNeedExactEvidence)
     r = resultWith(farPath(31));
     EXPECT_TRUE(evaluateCommit(policy, 0, r, true, 100, 0, true).isAccepted());
 
-    AlignmentPath noMatch{0, 2, 0.02, {step(AlignmentOp::substitute, 0, 0, 1, 0.01), step(AlignmentOp::substitute, 1, 1, 2, 0.01)}};
+    AlignmentPath noMatch{
+        0, 2, 0.02, {step(AlignmentOp::substitute, 0, 0, 1, 0.01), step(AlignmentOp::substitute, 1, 1, 2, 0.01)}};
     EXPECT_EQ(evaluateCommit(policy, 0, resultWith(noMatch), true, 10, 0, true).reason,
               QStringLiteral("no_exact_evidence"));
 }
@@ -126,7 +133,8 @@ TEST(CommitRules, InformationMassAndNotANumber)
     EXPECT_EQ(v.reason, QStringLiteral("information_mass"));
     EXPECT_DOUBLE_EQ(*v.requiredInformationMass, 0.6 + 0.15 * std::log(11.0));
     AlignmentPath nothingNew{3, 5, 0.0, {step(AlignmentOp::match, 3, 0, 1), step(AlignmentOp::match, 4, 1, 2)}};
-    EXPECT_DOUBLE_EQ(*evaluateCommit(policy, 5, resultWith(nothingNew, 0.6), true, 100, 0).requiredInformationMass, 0.6);
+    EXPECT_DOUBLE_EQ(*evaluateCommit(policy, 5, resultWith(nothingNew, 0.6), true, 100, 0).requiredInformationMass,
+                     0.6);
 
     // A mass or cost that is not a number never passes.
     r = resultWith(matching(0, 2), std::nan(""));

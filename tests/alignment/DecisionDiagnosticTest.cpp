@@ -1,5 +1,5 @@
-#include "TestPack.h"
 #include "alignment/DecisionDiagnostic.h"
+#include "TestPack.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,10 @@ TEST(DecisionDiagnostic, RoundTripKeepsIntsAndDoubles)
 
 TEST(DecisionDiagnostic, DecodingIsLenientWhereDocumentedAndStrictOtherwise)
 {
-    AlignmentDecisionDiagnostic d = decodeDecisionDiagnostic(
-        {{QStringLiteral("operationCounts"), QStringLiteral("x")}, {QStringLiteral("accepted"), QStringLiteral("true")},
-         {QStringLiteral("durationMicros"), 12.9}, {QStringLiteral("bestCost"), 2}});
+    AlignmentDecisionDiagnostic d = decodeDecisionDiagnostic({{QStringLiteral("operationCounts"), QStringLiteral("x")},
+                                                              {QStringLiteral("accepted"), QStringLiteral("true")},
+                                                              {QStringLiteral("durationMicros"), 12.9},
+                                                              {QStringLiteral("bestCost"), 2}});
     EXPECT_EQ(d.operationCounts, AlignmentOperationCounts{});
     EXPECT_FALSE(d.accepted);
     EXPECT_EQ(d.durationMicros, 12);
@@ -85,11 +86,30 @@ TEST(DecisionDiagnostic, DecisionsFillTheirKeys)
     engineApplyManualAnchor(*f.engine, 1000);
     const AlignmentDecision atEnd = f.decide(f.admit(QStringLiteral("w9")));
     QStringList keys = encodeDecisionDiagnostic(atEnd.diagnostic).keys();
-    QStringList expected = {"triggerObservationId", "evidenceObservationIds", "ledgerRevision", "durationMicros",
-                            "bestCost", "evidenceMass", "operationCounts", "pathLength", "windowStartUnitIndex",
-                            "windowEndUnitIndex", "truncated", "candidateWindowCount", "seedCount", "accepted",
-                            "lexiconVersion", "sessionId", "scriptRevision", "alignmentEpoch", "configVersion",
-                            "commitReason", "stage", "budgetMicros", "committedUnitEnd", "viewportRevision",
+    QStringList expected = {"triggerObservationId",
+                            "evidenceObservationIds",
+                            "ledgerRevision",
+                            "durationMicros",
+                            "bestCost",
+                            "evidenceMass",
+                            "operationCounts",
+                            "pathLength",
+                            "windowStartUnitIndex",
+                            "windowEndUnitIndex",
+                            "truncated",
+                            "candidateWindowCount",
+                            "seedCount",
+                            "accepted",
+                            "lexiconVersion",
+                            "sessionId",
+                            "scriptRevision",
+                            "alignmentEpoch",
+                            "configVersion",
+                            "commitReason",
+                            "stage",
+                            "budgetMicros",
+                            "committedUnitEnd",
+                            "viewportRevision",
                             "manualInteractionRevision"};
     expected.removeLast(); // the viewport has no manual-interaction revision
     keys.sort();

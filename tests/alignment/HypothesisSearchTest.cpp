@@ -1,6 +1,6 @@
+#include "alignment/HypothesisSearch.h"
 #include "TestPack.h"
 #include "alignment/AlignmentErrors.h"
-#include "alignment/HypothesisSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -177,11 +177,8 @@ TEST(HypothesisSearch, TrackingAnchorFindsReReads)
         const char *heard;
         TrackingAnchor expected;
     } cases[] = {
-        {"i j k l", {8, false}},
-        {"q i j k", {7, true}},
-        {"zz i j k", {8, false}},
-        {"k l m", {10, false}},
-        {"", {10, false}},
+        {"i j k l", {8, false}}, {"q i j k", {7, true}}, {"zz i j k", {8, false}},
+        {"k l m", {10, false}},  {"", {10, false}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(trackingAnchor(units, pack, 10, 32, QString::fromLatin1(c.heard)), c.expected) << c.heard;
@@ -218,7 +215,9 @@ TEST(HypothesisSearch, ViewportRangeSeedsAndCandidateWindows)
     // Seeds: a key in 17 units is too common; rarer keys come first until 32 units.
     QStringList script;
     for (int i = 0; i < 100; ++i)
-        script << (i % 6 == 0 ? QStringLiteral("common") : i == 43 ? QStringLiteral("rare") : QStringLiteral("w%1").arg(i));
+        script << (i % 6 == 0 ? QStringLiteral("common")
+                   : i == 43  ? QStringLiteral("rare")
+                              : QStringLiteral("w%1").arg(i));
     const CompiledScript compiled(makeUnits(script.join(QLatin1Char(' '))), {}, {}, {});
     EXPECT_EQ(readingIndexSeeds(*compiled.readingIndex, {QStringLiteral("common"), QStringLiteral("rare")}, 0, 100),
               (QList<int>{43}));
@@ -239,7 +238,9 @@ TEST(HypothesisSearch, ManualViewportSearchPicksTheBestWindow)
     LedgerFixture f;
     QStringList script;
     for (int i = 0; i < 200; ++i)
-        script << (i == 10 || i == 110 ? QStringLiteral("key") : i == 111 ? QStringLiteral("next") : QStringLiteral("w%1").arg(i));
+        script << (i == 10 || i == 110 ? QStringLiteral("key")
+                   : i == 111          ? QStringLiteral("next")
+                                       : QStringLiteral("w%1").arg(i));
     f.load(script.join(QLatin1Char(' ')));
     f.hear(QStringLiteral("key next"));
     const QList<int> seeds = readingIndexSeeds(*f.script->readingIndex, seedTokenKeys(f.ledger), 0, 200);

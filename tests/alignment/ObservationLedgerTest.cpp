@@ -1,5 +1,5 @@
-#include "alignment/AlignmentErrors.h"
 #include "alignment/ObservationLedger.h"
+#include "alignment/AlignmentErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ SpeechObservation ranged(qint64 start, qint64 end, bool isFinal = false)
     return o;
 }
 
-template <typename F> QString argumentErrorName(F &&f)
+template<typename F>
+QString argumentErrorName(F &&f)
 {
     try {
         f();

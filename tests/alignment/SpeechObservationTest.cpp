@@ -91,7 +91,8 @@ TEST(SpeechObservation, JsonRoundTripAndCopyWith)
     const SpeechObservation final = o.copyWith(std::nullopt, true);
     EXPECT_TRUE(final.isFinal);
     EXPECT_EQ(final.text, o.text);
-    EXPECT_EQ(enumText(SpeechObservationOrigin::trailingSpeech), QStringLiteral("SpeechObservationOrigin.trailingSpeech"));
+    EXPECT_EQ(enumText(SpeechObservationOrigin::trailingSpeech),
+              QStringLiteral("SpeechObservationOrigin.trailingSpeech"));
 }
 
 TEST(SpeechObservation, FromJsonRejectsBadWireValues)

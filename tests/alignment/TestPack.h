@@ -10,7 +10,8 @@
 #include <functional>
 #include <memory>
 
-class TestPack : public AlignmentLanguagePack {
+class TestPack : public AlignmentLanguagePack
+{
 public:
     std::function<std::optional<double>(const ReadingToken &, const AlignmentToken &)> pairOverride;
     std::optional<double> skipOverride;
@@ -108,7 +109,8 @@ inline QString numberedWords(int n, const QString &prefix = QStringLiteral("w"))
 }
 
 // A clock that the test moves by hand, counting how often it is read.
-class FakeClock : public AlignmentClock {
+class FakeClock : public AlignmentClock
+{
 public:
     mutable qint64 now = 1000;
     mutable int reads = 0;
@@ -191,7 +193,8 @@ struct EngineFixture {
         return o;
     }
 
-    AlignmentDecision decide(const SpeechObservation &o, const std::optional<AlignmentViewport> &viewport = std::nullopt,
+    AlignmentDecision decide(const SpeechObservation &o,
+                             const std::optional<AlignmentViewport> &viewport = std::nullopt,
                              qint64 budget = 1000000000, const AlignmentClock &clock = steadyAlignmentClock())
     {
         return decideAlignment(*engine, budget, o, std::nullopt, viewport, clock);

@@ -12,20 +12,28 @@
 namespace followsim {
 
 // Characters grouped by toneless pinyin, for homophone and near-sound mistakes.
-class SoundTable {
+class SoundTable
+{
 public:
     SoundTable(const ChineseLanguagePack &pack, const QString &text)
     {
-        static const QString common = QStringLiteral(
-            "的一是不了人我在有他这中大来上个国到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可她里后小么心多天"
-            "而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三已老从动两长知民样现分将外但身些与"
-            "高意进把法此实回二理美点月明其种声全工己话儿者向情部正名定女问力机给等几很业最间新什打便位因重被走电四第门相次东"
-            "政海口使教西再平真听世气信北少关并内加化由却代军产入先山五太水万市眼体别处总才场师书比住员九笑性通目华报立马命张"
-            "活难神数件安表原车白应路期叫死常提感金何更反合放做系计或司利受光王果亲界及今京务制解各任至清物台象记边共风战干接"
-            "它许八特觉望直服毛林题建南度统色字请交爱让认算论百吃义科怎元社术结六功指思非流每青管夫连远资队跟带花快条院变联权"
-            "往展该领传近留红治决周保达办运武半候七必城父强步完革深区即求品士转量空甚众技轻程告江语英基派满式李息写识极令黄德"
-            "收脸钱党倒未持取设始版双历越史商千片容研像找友孩站广改议形委早房音火际则首单据导影失拿网香似斯专石若兵弟谁校读志"
-            "飞观争究包组造落视济喜离虽坏兴切图云团阳足");
+        static const QString common = QStringLiteral("的一是不了人我在有他这中大来上个国到说们为子和你地出道也时年得就"
+                                                     "那要下以生会自着去之过家学对可她里后小么心多天"
+                                                     "而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本"
+                                                     "见经头面公同三已老从动两长知民样现分将外但身些与"
+                                                     "高意进把法此实回二理美点月明其种声全工己话儿者向情部正名定女问力"
+                                                     "机给等几很业最间新什打便位因重被走电四第门相次东"
+                                                     "政海口使教西再平真听世气信北少关并内加化由却代军产入先山五太水万"
+                                                     "市眼体别处总才场师书比住员九笑性通目华报立马命张"
+                                                     "活难神数件安表原车白应路期叫死常提感金何更反合放做系计或司利受光"
+                                                     "王果亲界及今京务制解各任至清物台象记边共风战干接"
+                                                     "它许八特觉望直服毛林题建南度统色字请交爱让认算论百吃义科怎元社术"
+                                                     "结六功指思非流每青管夫连远资队跟带花快条院变联权"
+                                                     "往展该领传近留红治决周保达办运武半候七必城父强步完革深区即求品士"
+                                                     "转量空甚众技轻程告江语英基派满式李息写识极令黄德"
+                                                     "收脸钱党倒未持取设始版双历越史商千片容研像找友孩站广改议形委早房"
+                                                     "音火际则首单据导影失拿网香似斯专石若兵弟谁校读志"
+                                                     "飞观争究包组造落视济喜离虽坏兴切图云团阳足");
         add(pack, text);
         add(pack, common);
     }
@@ -39,10 +47,10 @@ public:
         const QString key = m_keyOf.value(c);
         if (key.isEmpty())
             return std::nullopt;
-        static const QList<std::pair<QString, QString>> swaps = {
-            {"zh", "z"}, {"ch", "c"}, {"sh", "s"}, {"n", "l"}, {"l", "n"}, {"f", "h"}, {"r", "l"}};
-        static const QList<std::pair<QString, QString>> finals = {
-            {"ang", "an"}, {"eng", "en"}, {"ing", "in"}, {"an", "ang"}, {"en", "eng"}, {"in", "ing"}};
+        static const QList<std::pair<QString, QString>> swaps = {{"zh", "z"}, {"ch", "c"}, {"sh", "s"}, {"n", "l"},
+                                                                 {"l", "n"},  {"f", "h"},  {"r", "l"}};
+        static const QList<std::pair<QString, QString>> finals = {{"ang", "an"}, {"eng", "en"}, {"ing", "in"},
+                                                                  {"an", "ang"}, {"en", "eng"}, {"in", "ing"}};
         QStringList candidates;
         for (const auto &[from, to] : swaps) {
             if (key.startsWith(from) && !(from == QLatin1String("z") && key.startsWith(QLatin1String("zh"))))
@@ -91,7 +99,8 @@ private:
     QHash<QString, QList<QChar>> m_chars;
 };
 
-class ChineseSpeech : public SpeechModel {
+class ChineseSpeech : public SpeechModel
+{
 public:
     ChineseSpeech() : m_pack(std::make_shared<ChineseLanguagePack>()) {}
 
@@ -117,8 +126,8 @@ public:
 
     QStringList adLibs() const override
     {
-        return {QStringLiteral("我再补充一句"), QStringLiteral("这个大家可以记一下"), QStringLiteral("嗯我们稍微停一下"),
-                QStringLiteral("这一点非常关键")};
+        return {QStringLiteral("我再补充一句"), QStringLiteral("这个大家可以记一下"),
+                QStringLiteral("嗯我们稍微停一下"), QStringLiteral("这一点非常关键")};
     }
 
     QString hear(const Segment &s, double from, double to, const Scenario &scenario) const override

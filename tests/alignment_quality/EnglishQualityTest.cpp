@@ -9,7 +9,8 @@ using namespace followsim;
 
 namespace {
 
-class EnglishFollowingQuality : public testing::Test {
+class EnglishFollowingQuality : public testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -77,9 +78,9 @@ TEST_F(EnglishFollowingQuality, RecoversAfterASkippedParagraph)
 TEST_F(EnglishFollowingQuality, FollowsASkipAheadWithinTheReanchorReach)
 {
     // Word 800 of the three scripts read as one, then 60 words skipped.
-    const QString text = readFixture(QStringLiteral("en_quarterly_update.txt")) + QLatin1Char('\n')
-                         + readFixture(QStringLiteral("en_science_talk.txt")) + QLatin1Char('\n')
-                         + readFixture(QStringLiteral("en_product_keynote.txt"));
+    const QString text = readFixture(QStringLiteral("en_quarterly_update.txt")) + QLatin1Char('\n') +
+                         readFixture(QStringLiteral("en_science_talk.txt")) + QLatin1Char('\n') +
+                         readFixture(QStringLiteral("en_product_keynote.txt"));
     Scenario scenario = englishReading(cleanReading(5));
     scenario.jumpAtUnit = 800;
     scenario.jumpUnits = 60;

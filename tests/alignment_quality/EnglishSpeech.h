@@ -20,9 +20,9 @@ namespace englishwords {
 
 inline QString below1000(int n)
 {
-    static const char *ones[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
-                                 "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
-                                 "seventeen", "eighteen", "nineteen"};
+    static const char *ones[] = {"zero",     "one",     "two",     "three",     "four",     "five",    "six",
+                                 "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+                                 "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
     static const char *tens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
     QStringList words;
     if (n >= 100) {
@@ -61,9 +61,9 @@ inline QString cardinal(qint64 n)
 
 inline QString ordinal(int n)
 {
-    static const QHash<QString, QString> irregular = {
-        {"one", "first"},  {"two", "second"},  {"three", "third"},   {"five", "fifth"},
-        {"eight", "eighth"}, {"nine", "ninth"}, {"twelve", "twelfth"}};
+    static const QHash<QString, QString> irregular = {{"one", "first"},     {"two", "second"},   {"three", "third"},
+                                                      {"five", "fifth"},    {"eight", "eighth"}, {"nine", "ninth"},
+                                                      {"twelve", "twelfth"}};
     QString words = cardinal(n);
     const int space = int(words.lastIndexOf(QLatin1Char(' ')));
     const QString last = words.mid(space + 1);
@@ -98,8 +98,8 @@ inline QString digitsAfterPoint(const QString &digits)
 // spoken words; the empty text when it holds no number.
 inline QString spoken(const QString &token, bool afterMonth)
 {
-    static const QRegularExpression shape(QStringLiteral(
-        "^([$€£]?)(\\d[\\d,]*)(?:([.:])(\\d+))?(%|st|nd|rd|th|s|k|m|bn)?$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^([$€£]?)(\\d[\\d,]*)(?:([.:])(\\d+))?(%|st|nd|rd|th|s|k|m|bn)?$"));
     const QRegularExpressionMatch m = shape.match(token);
     if (!m.hasMatch())
         return QString();
@@ -114,11 +114,11 @@ inline QString spoken(const QString &token, bool afterMonth)
         const int minutes = fraction.toInt();
         if (minutes == 0)
             return cardinal(value) + QStringLiteral(" o'clock");
-        return cardinal(value) + QLatin1Char(' ')
-               + (minutes < 10 ? QStringLiteral("oh ") + cardinal(minutes) : cardinal(minutes));
+        return cardinal(value) + QLatin1Char(' ') +
+               (minutes < 10 ? QStringLiteral("oh ") + cardinal(minutes) : cardinal(minutes));
     }
     if (!currency.isEmpty()) {
-        const QString unit = currency == QLatin1String("$") ? QStringLiteral("dollars")
+        const QString unit = currency == QLatin1String("$")    ? QStringLiteral("dollars")
                              : currency == QStringLiteral("€") ? QStringLiteral("euros")
                                                                : QStringLiteral("pounds");
         QString words = cardinal(value);
@@ -129,15 +129,15 @@ inline QString spoken(const QString &token, bool afterMonth)
         else if (suffix == QLatin1String("k"))
             words += QStringLiteral(" thousand");
         if (sep == QLatin1String(".") && suffix.isEmpty() && fraction.size() == 2)
-            return words + QLatin1Char(' ') + unit + QStringLiteral(" and ") + cardinal(fraction.toInt())
-                   + (unit == QLatin1String("pounds") ? QStringLiteral(" pence") : QStringLiteral(" cents"));
+            return words + QLatin1Char(' ') + unit + QStringLiteral(" and ") + cardinal(fraction.toInt()) +
+                   (unit == QLatin1String("pounds") ? QStringLiteral(" pence") : QStringLiteral(" cents"));
         if (sep == QLatin1String("."))
-            words = cardinal(value) + QStringLiteral(" point ") + digitsAfterPoint(fraction)
-                    + words.mid(cardinal(value).size());
+            words = cardinal(value) + QStringLiteral(" point ") + digitsAfterPoint(fraction) +
+                    words.mid(cardinal(value).size());
         return words + QLatin1Char(' ') + unit;
     }
-    if (suffix == QLatin1String("st") || suffix == QLatin1String("nd") || suffix == QLatin1String("rd")
-        || suffix == QLatin1String("th") || (afterMonth && sep.isEmpty() && value <= 31))
+    if (suffix == QLatin1String("st") || suffix == QLatin1String("nd") || suffix == QLatin1String("rd") ||
+        suffix == QLatin1String("th") || (afterMonth && sep.isEmpty() && value <= 31))
         return ordinal(int(value));
     QString words;
     if (sep.isEmpty() && whole.size() == 4 && value >= 1100 && value <= 2099 && !token.contains(QLatin1Char(',')))
@@ -158,7 +158,8 @@ inline QString spoken(const QString &token, bool afterMonth)
 // Words that sound alike in the pronunciation dictionary: the same pronunciation
 // (homophones) or one confusable sound apart (near sounds). Built at test time
 // for the words of one script.
-class EnglishSoundTable {
+class EnglishSoundTable
+{
 public:
     EnglishSoundTable(const EnglishPronunciationMap &lexicon, const QStringList &scriptWords)
     {
@@ -232,9 +233,9 @@ private:
     static QStringList nearVariants(const QString &pron)
     {
         static const QHash<QString, QStringList> confusable = {
-            {"IH", {"IY", "EH"}}, {"IY", {"IH"}}, {"EH", {"AE", "IH"}}, {"AE", {"EH"}}, {"AA", {"AO", "AH"}},
-            {"AO", {"AA"}},       {"UH", {"UW"}}, {"UW", {"UH"}},       {"T", {"D"}},   {"D", {"T"}},
-            {"P", {"B"}},         {"B", {"P"}},   {"S", {"Z"}},         {"Z", {"S"}},   {"N", {"M", "NG"}},
+            {"IH", {"IY", "EH"}}, {"IY", {"IH"}}, {"EH", {"AE", "IH"}}, {"AE", {"EH"}},     {"AA", {"AO", "AH"}},
+            {"AO", {"AA"}},       {"UH", {"UW"}}, {"UW", {"UH"}},       {"T", {"D"}},       {"D", {"T"}},
+            {"P", {"B"}},         {"B", {"P"}},   {"S", {"Z"}},         {"Z", {"S"}},       {"N", {"M", "NG"}},
             {"M", {"N"}},         {"K", {"G"}},   {"G", {"K"}},         {"F", {"V", "TH"}}, {"V", {"F"}},
             {"TH", {"F"}}};
         if (pron.isEmpty())
@@ -267,7 +268,8 @@ private:
     QHash<QString, QStringList> m_wordsOf;
 };
 
-class EnglishSpeech : public SpeechModel {
+class EnglishSpeech : public SpeechModel
+{
 public:
     explicit EnglishSpeech(EnglishLexicon lexicon)
         : m_lexicon(lexicon), m_pack(std::make_shared<EnglishLanguagePack>(AlignmentCostConfig{}, lexicon))
@@ -297,7 +299,8 @@ public:
     Rendition render(const QList<ScriptUnit> &units, int u, int count, const Scenario &scenario) const override
     {
         const QString word = plain(units[u].source);
-        if (scenario.contractionRate > 0 && stableDraw(scenario.seed, std::uint64_t(u), 71) < scenario.contractionRate) {
+        if (scenario.contractionRate > 0 &&
+            stableDraw(scenario.seed, std::uint64_t(u), 71) < scenario.contractionRate) {
             // Script "it is" said "it's"; script "don't" said "do not".
             if (u + 1 < count && units[u + 1].start - units[u].end == 1) {
                 const QString pair = word + QLatin1Char(' ') + plain(units[u + 1].source);
@@ -316,11 +319,11 @@ public:
         const QString amount = trimmed(units[u].source);
         if (u + 1 < count && currencyAmount.match(amount).hasMatch() && scales.contains(plain(units[u + 1].source))) {
             const QString scale = plain(units[u + 1].source);
-            const QString currency = amount.startsWith(QLatin1Char('$'))   ? QStringLiteral("dollars")
+            const QString currency = amount.startsWith(QLatin1Char('$'))      ? QStringLiteral("dollars")
                                      : amount.startsWith(QStringLiteral("€")) ? QStringLiteral("euros")
                                                                               : QStringLiteral("pounds");
-            const QString words = englishwords::spoken(amount.mid(1), false) + QLatin1Char(' ') + scale
-                                  + QLatin1Char(' ') + currency;
+            const QString words =
+                englishwords::spoken(amount.mid(1), false) + QLatin1Char(' ') + scale + QLatin1Char(' ') + currency;
             return {words + QLatin1Char('\t') + amount + QLatin1Char(' ') + scale, 2};
         }
         QString spokenText;
@@ -329,10 +332,13 @@ public:
             QString words = englishwords::spoken(trimmed(token), months().contains(month));
             if (words.isEmpty())
                 words = spokenAbbreviation(trimmed(token));
-            spokenText += (spokenText.isEmpty() ? QString() : QStringLiteral(" ")) + (words.isEmpty() ? trimmed(token) : words);
+            spokenText +=
+                (spokenText.isEmpty() ? QString() : QStringLiteral(" ")) + (words.isEmpty() ? trimmed(token) : words);
         }
         // The script form rides along: the recogniser may write it as it stands.
-        return {spokenText == trimmed(units[u].source) ? spokenText : spokenText + QLatin1Char('\t') + trimmed(units[u].source), 1};
+        return {spokenText == trimmed(units[u].source) ? spokenText
+                                                       : spokenText + QLatin1Char('\t') + trimmed(units[u].source),
+                1};
     }
 
     double speakingSeconds(const QString &text, const Scenario &scenario, Rng &rng) const override
@@ -343,7 +349,8 @@ public:
 
     bool endsSentence(const QString &between, const ScriptUnit &before) const override
     {
-        static const QSet<QString> abbreviations = {"dr", "mr", "mrs", "ms", "prof", "st", "vs", "etc", "inc", "jr", "sr"};
+        static const QSet<QString> abbreviations = {"dr", "mr",  "mrs", "ms", "prof", "st",
+                                                    "vs", "etc", "inc", "jr", "sr"};
         for (QChar c : between) {
             if (c == QLatin1Char('!') || c == QLatin1Char('?') || c == QLatin1Char(';') || c == QLatin1Char(':'))
                 return true;
@@ -406,11 +413,11 @@ private:
     static const QHash<QString, QString> &contractions()
     {
         static const QHash<QString, QString> table = {
-            {"it is", "it's"},     {"that is", "that's"},  {"do not", "don't"},     {"does not", "doesn't"},
-            {"did not", "didn't"}, {"we are", "we're"},    {"they are", "they're"}, {"you are", "you're"},
-            {"i am", "i'm"},       {"we will", "we'll"},   {"we have", "we've"},    {"is not", "isn't"},
-            {"are not", "aren't"}, {"can not", "can't"},   {"will not", "won't"},   {"there is", "there's"},
-            {"let us", "let's"},   {"i will", "i'll"},     {"what is", "what's"},   {"was not", "wasn't"}};
+            {"it is", "it's"},     {"that is", "that's"}, {"do not", "don't"},     {"does not", "doesn't"},
+            {"did not", "didn't"}, {"we are", "we're"},   {"they are", "they're"}, {"you are", "you're"},
+            {"i am", "i'm"},       {"we will", "we'll"},  {"we have", "we've"},    {"is not", "isn't"},
+            {"are not", "aren't"}, {"can not", "can't"},  {"will not", "won't"},   {"there is", "there's"},
+            {"let us", "let's"},   {"i will", "i'll"},    {"what is", "what's"},   {"was not", "wasn't"}};
         return table;
     }
 
@@ -424,7 +431,7 @@ private:
     // "Dr" said "doctor", "HTML" said letter by letter; the empty text for other words.
     static QString spokenAbbreviation(const QString &token)
     {
-        static const QHash<QString, QString> titles = {{"Dr", "doctor"}, {"Mr", "mister"}, {"Mrs", "missus"},
+        static const QHash<QString, QString> titles = {{"Dr", "doctor"}, {"Mr", "mister"},      {"Mrs", "missus"},
                                                        {"Ms", "miz"},    {"Prof", "professor"}, {"St", "saint"}};
         if (titles.contains(token))
             return titles.value(token);

@@ -8,11 +8,11 @@
 // speaker's true position. Header-only: used by the quality tests and benchmarks.
 // Language specifics (pace, sentence ends, recogniser mistakes) live in a
 // SpeechModel per language; Chinese is the default.
+#include "ChineseSpeech.h"
+#include "SpeechModel.h"
 #include "alignment/AlignmentPipeline.h"
 #include "alignment/CommitRules.h"
 #include "core/MonotonicClock.h"
-#include "ChineseSpeech.h"
-#include "SpeechModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,7 +68,8 @@ struct Metrics {
 };
 
 // A clock that stands still: budgets never run out, so runs are the same on any machine.
-class FrozenClock : public AlignmentClock {
+class FrozenClock : public AlignmentClock
+{
 public:
     qint64 nowMicros() const override { return 0; }
 };
@@ -86,7 +87,8 @@ inline QString readFixture(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
-class FollowSimulation {
+class FollowSimulation
+{
 public:
     FollowSimulation(const QString &scriptText, const Scenario &scenario,
                      std::shared_ptr<SpeechModel> speech = std::make_shared<ChineseSpeech>())
@@ -154,8 +156,8 @@ public:
             o.speechActive = speaking;
             o.usedIdleDecode = kind == SherpaDecodeScheduleKind::idle;
             o.observationOrigin = kind == SherpaDecodeScheduleKind::idle ? SpeechObservationOrigin::idle
-                                  : speaking                              ? SpeechObservationOrigin::active
-                                                                          : SpeechObservationOrigin::trailingSpeech;
+                                  : speaking                             ? SpeechObservationOrigin::active
+                                                                         : SpeechObservationOrigin::trailingSpeech;
             o.decodeKind = enumName(kind);
             o.decodeProfile = QStringLiteral("normal");
             o.observationSequence = ++sequence;
@@ -165,7 +167,8 @@ public:
             previousEnd = o.audioWindowEndSample;
 
             const qint64 started = monotonicMicros();
-            const AlignmentPipelineStep step = m_pipeline->observe(o, qint64(now * 1e6), std::nullopt, budgetMicros, clock);
+            const AlignmentPipelineStep step =
+                m_pipeline->observe(o, qint64(now * 1e6), std::nullopt, budgetMicros, clock);
             durations.push_back(double(monotonicMicros() - started));
             m.accepted += step.decision.verdict.isAccepted() && step.applied;
             m.budgetOverruns += step.commitReason == QLatin1String("budget_exceeded");
@@ -183,19 +186,24 @@ public:
             if (ahead && !aheadBefore && qEnvironmentVariableIsSet("FOLLOWSIM_DEBUG")) {
                 const auto &d = step.decision;
                 // Developer aid: FOLLOWSIM_DEBUG=1 prints each false jump with its path.
-                std::printf("FALSE JUMP at %.1fs locked %lld truth %lld text %s reason %s stage %s trigger %s start %d end %d c %lld\n", now,
-                            (long long)locked, (long long)truth, qPrintable(o.text), qPrintable(d.verdict.reason),
-                            qPrintable(d.diagnostic.alignmentStage.value_or("")), qPrintable(d.diagnostic.reanchorTrigger.value_or("")),
+                std::printf("FALSE JUMP at %.1fs locked %lld truth %lld text %s reason %s stage %s trigger %s start %d "
+                            "end %d c %lld\n",
+                            now, (long long)locked, (long long)truth, qPrintable(o.text), qPrintable(d.verdict.reason),
+                            qPrintable(d.diagnostic.alignmentStage.value_or("")),
+                            qPrintable(d.diagnostic.reanchorTrigger.value_or("")),
                             d.searchResult && d.searchResult->best ? d.searchResult->best->startUnit : -1,
-                            d.searchResult && d.searchResult->best ? d.searchResult->best->endUnit : -1, (long long)*d.diagnostic.committedUnitEnd);
+                            d.searchResult && d.searchResult->best ? d.searchResult->best->endUnit : -1,
+                            (long long)*d.diagnostic.committedUnitEnd);
                 const auto &units = m_pipeline->engine().units();
                 if (d.searchResult && d.searchResult->best) {
                     QString path;
                     for (const auto &st : d.searchResult->best->steps)
-                        path += alignmentOpName(st.op) + ":" + (st.unitIndex < units.size() ? units[st.unitIndex].source : QString("END")) + " ";
+                        path += alignmentOpName(st.op) + ":" +
+                                (st.unitIndex < units.size() ? units[st.unitIndex].source : QString("END")) + " ";
                     std::printf("  path %s\n", qPrintable(path));
                 }
-                std::printf("  script near truth: %s\n", qPrintable(m_pipeline->content().rawText.mid(std::max<qint64>(0, truth - 40), 80)));
+                std::printf("  script near truth: %s\n",
+                            qPrintable(m_pipeline->content().rawText.mid(std::max<qint64>(0, truth - 40), 80)));
             }
             aheadBefore = ahead;
             // A stall: the position lags the speaker by more than 30 characters.

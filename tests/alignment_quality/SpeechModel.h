@@ -13,7 +13,8 @@
 namespace followsim {
 
 // A small deterministic generator (splitmix64), independent of the platform's <random>.
-class Rng {
+class Rng
+{
 public:
     explicit Rng(std::uint64_t seed) : m_state(seed) {}
     std::uint64_t next()
@@ -53,10 +54,10 @@ struct Scenario {
     double fillerRate = 0.0;
     double contractionRate = 0.0; // per contractible word pair (English)
     // Speaker departures.
-    double repeatRate = 0.0;   // per unit: say the last 1-3 units again
-    double adLibRate = 0.0;    // per sentence: an off-script remark
-    double silenceRate = 0.0;  // per sentence: a pause of 2-4 s
-    bool skipParagraph = false; // once, about 40 % into the script
+    double repeatRate = 0.0;     // per unit: say the last 1-3 units again
+    double adLibRate = 0.0;      // per sentence: an off-script remark
+    double silenceRate = 0.0;    // per sentence: a pause of 2-4 s
+    bool skipParagraph = false;  // once, about 40 % into the script
     bool backwardReread = false; // once, about 65 % into the script
     // Once, after reading unit jumpAtUnit, go on reading jumpUnits units further on (or
     // back, when negative) without pause: a speaker who skips ahead or turns back.
@@ -83,7 +84,8 @@ struct Rendition {
     int consumed = 1;
 };
 
-class SpeechModel {
+class SpeechModel
+{
 public:
     virtual ~SpeechModel() = default;
 

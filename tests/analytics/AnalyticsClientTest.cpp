@@ -2,12 +2,12 @@
 #include "AnalyticsTestSupport.h"
 
 #include "core/BuildConfig.h"
-#include "core/analytics/AnalyticsService.h"
-#include "core/analytics/ProductAnalyticsClient.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/analytics/ProductAnalyticsClient.h"
 
 #include <QSignalBlocker>
 #include <QTemporaryDir>
@@ -23,8 +23,7 @@ protected:
     }
 
     // One launch: a fresh client and service over the same files.
-    struct Launch
-    {
+    struct Launch {
         std::shared_ptr<ProductAnalyticsClient> client;
         std::shared_ptr<AnalyticsService> service;
         std::unique_ptr<ProviderContainer> container;
@@ -100,7 +99,8 @@ TEST_F(AnalyticsClientTest, FirstOpenReachesTheServiceOncePerInstallation)
     EXPECT_EQ(properties.value(QLatin1String("app_channel")).toString(), QStringLiteral("self_host"));
     // Version "+" build number, as the package describes itself (0.1.0+1).
     EXPECT_EQ(properties.value(QLatin1String("app_version")).toString(),
-              QString::fromUtf8(buildconfig::appVersion) + QLatin1Char('+') + QString::fromUtf8(buildconfig::buildNumber));
+              QString::fromUtf8(buildconfig::appVersion) + QLatin1Char('+') +
+                  QString::fromUtf8(buildconfig::buildNumber));
     EXPECT_FALSE(events.first().value(QLatin1String("distinct_id")).toString().isEmpty());
 }
 

@@ -3,6 +3,7 @@
 // recording client for tests that only look at what the app hands over.
 #include "core/analytics/AnalyticsClient.h"
 
+#include "TestWait.h"
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,7 +12,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtCore/qtestsupport_core.h>
-#include "TestWait.h"
 
 class AnalyticsTestServer : public QObject
 {
@@ -28,8 +28,7 @@ public:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     void setStatus(int status) { m_status = status; }
 
-    struct Request
-    {
+    struct Request {
         QByteArray path;
         QJsonObject body;
     };
@@ -63,10 +62,13 @@ private:
             if (buffer->size() < headerEnd + 4 + length)
                 return;
             const QList<QByteArray> requestLine = head.left(head.indexOf('\r')).split(' ');
-            requests.append({requestLine.value(1), QJsonDocument::fromJson(buffer->mid(headerEnd + 4, length)).object()});
+            requests.append(
+                {requestLine.value(1), QJsonDocument::fromJson(buffer->mid(headerEnd + 4, length)).object()});
             const QByteArray body = m_status == 200 ? QByteArray("{\"status\":1}") : QByteArray("{}");
-            socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\nContent-Type: application/json\r\n"
-                          "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->write("HTTP/1.1 " + QByteArray::number(m_status) +
+                          " Status\r\nContent-Type: application/json\r\n"
+                          "Connection: close\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
             socket->disconnectFromHost();
         });
     }
@@ -78,8 +80,7 @@ private:
 class RecordingAnalyticsClient final : public AnalyticsClient
 {
 public:
-    struct Call
-    {
+    struct Call {
         QString kind; // capture, identify, reset, screen
         QString name;
         std::optional<QVariantMap> properties;
@@ -116,4 +117,3 @@ public:
     QList<AnalyticsConfig> configs;
     QList<Call> calls;
 };
-

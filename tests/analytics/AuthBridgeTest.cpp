@@ -9,14 +9,13 @@
 namespace {
 const QDateTime fixedNow(QDate(2026, 2, 3), QTime(4, 5, 6, 789), Qt::UTC);
 
-struct BridgeFixture
-{
+struct BridgeFixture {
     BridgeFixture(bool ready = true)
         : client(std::make_shared<RecordingAnalyticsClient>()),
           service(std::make_shared<AnalyticsService>(client, QStringLiteral("k"), QStringLiteral("https://a.example"))),
           source(std::make_shared<ManualAuthStateSource>()),
-          container({analyticsServiceProvider.overrideWithValue(service),
-                     authStateSourceProvider.overrideWithValue(source)}),
+          container(
+              {analyticsServiceProvider.overrideWithValue(service), authStateSourceProvider.overrideWithValue(source)}),
           bridge(container, [] { return fixedNow; })
     {
         if (ready)
@@ -39,8 +38,7 @@ AuthUser user(qint64 signInSecondsAfterCreation, std::optional<QString> email = 
 
 TEST(AuthAnalyticsBridge, SignUpIsSentOnlyForFreshAccountsOnSignIn)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         AuthChangeEvent event;
         qint64 signInAfter;

@@ -4,13 +4,13 @@
 
 #include "app/PostStartup.h"
 #include "app/ui/StartupGate.h"
-#include "core/analytics/AnalyticsService.h"
-#include "core/analytics/AuthAnalyticsBridge.h"
-#include "core/analytics/ProductAnalyticsClient.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/analytics/AuthAnalyticsBridge.h"
+#include "core/analytics/ProductAnalyticsClient.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
@@ -19,8 +19,7 @@
 
 TEST(PostStartupAnalytics, FirstOpenIsSentOnceAndNeverAfterOptingOut)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         bool optedOutAtStart;
         bool optsOutWithinTwoSeconds;
@@ -41,20 +40,19 @@ TEST(PostStartupAnalytics, FirstOpenIsSentOnceAndNeverAfterOptingOut)
         const QString storage = dir.filePath(QStringLiteral("client.json"));
         auto client = std::make_shared<ProductAnalyticsClient>(timers, clock, storage);
         auto service = std::make_shared<AnalyticsService>(client, QStringLiteral("phc_key"), server.url());
-        ProviderContainer container({sharedPreferencesProvider.overrideWithValue(prefs),
-                                     analyticsServiceProvider.overrideWithValue(service)});
+        ProviderContainer container(
+            {sharedPreferencesProvider.overrideWithValue(prefs), analyticsServiceProvider.overrideWithValue(service)});
         SettingsRepository settings(prefs);
         AppSettings stored = settings.loadSettings();
         stored.analyticsOptOut = c.optedOutAtStart;
         settings.saveSettingsJson(stored);
 
         StartupRun run;
-        runPostStartup(&run, container, timers,
-                       PostStartupAnalytics{[service] { return service->setupAnalytics(); },
-                                            [service, &container] { logAppFirstOpen(*service, container); },
-                                            [&container] {
-                                                container.read(authAnalyticsBridgeProvider)->startAuthAnalytics();
-                                            }});
+        runPostStartup(
+            &run, container, timers,
+            PostStartupAnalytics{[service] { return service->setupAnalytics(); },
+                                 [service, &container] { logAppFirstOpen(*service, container); },
+                                 [&container] { container.read(authAnalyticsBridgeProvider)->startAuthAnalytics(); }});
         run.finish(nullptr);
         timers.advanceMs(1000);
         if (c.optsOutWithinTwoSeconds) {
@@ -68,7 +66,8 @@ TEST(PostStartupAnalytics, FirstOpenIsSentOnceAndNeverAfterOptingOut)
         if (c.sent) {
             ASSERT_TRUE(waitUntil([&] { return !server.requests.isEmpty(); }));
             ASSERT_EQ(server.events().size(), 1);
-            EXPECT_EQ(server.events().first().value(QLatin1String("event")).toString(), QStringLiteral("app_first_open"));
+            EXPECT_EQ(server.events().first().value(QLatin1String("event")).toString(),
+                      QStringLiteral("app_first_open"));
             EXPECT_EQ(prefs->getBool(QStringLiteral("analytics_app_first_open_logged")), std::optional<bool>(true));
         } else {
             QCoreApplication::processEvents();

@@ -1,10 +1,10 @@
 // The review prompt's counters, eligibility and the one request per installation.
 #include "AnalyticsTestSupport.h"
 
-#include "core/analytics/AnalyticsService.h"
 #include "app/review/ReviewPromptService.h"
 #include "app/review/StoreReviewClient.h"
 #include "core/PreferencesStore.h"
+#include "core/analytics/AnalyticsService.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,12 +25,12 @@ public:
     int requests = 0;
 };
 
-struct ReviewFixture
-{
+struct ReviewFixture {
     ReviewFixture()
         : prefs(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")))),
           client(std::make_shared<RecordingAnalyticsClient>()),
-          analytics(std::make_shared<AnalyticsService>(client, QStringLiteral("k"), QStringLiteral("https://a.example"))),
+          analytics(
+              std::make_shared<AnalyticsService>(client, QStringLiteral("k"), QStringLiteral("https://a.example"))),
           store(std::make_shared<FakeStoreReview>()), service(prefs, analytics, store)
     {
         analytics->setupAnalytics();
@@ -77,8 +77,7 @@ TEST(ReviewPrompt, TwoScriptsAndOneGoodSessionRequestTheReviewExactlyOnce)
 
 TEST(ReviewPrompt, SessionsThatDoNotQualifyOnlyAddUsage)
 {
-    struct Case
-    {
+    struct Case {
         const char *reason;
         qint64 seconds;
         bool voiceFollow;
@@ -95,7 +94,8 @@ TEST(ReviewPrompt, SessionsThatDoNotQualifyOnlyAddUsage)
         f.service.incrementCreatedScriptCount();
         f.service.incrementCreatedScriptCount();
         f.service.recordSessionForReview(QString::fromLatin1(c.reason), c.seconds, c.voiceFollow);
-        EXPECT_EQ(f.prefs->getInt(QStringLiteral("review_prompt.cumulative_usage_seconds")), std::optional<qint64>(c.seconds));
+        EXPECT_EQ(f.prefs->getInt(QStringLiteral("review_prompt.cumulative_usage_seconds")),
+                  std::optional<qint64>(c.seconds));
         EXPECT_FALSE(f.prefs->containsKey(QStringLiteral("review_prompt.completed_voice_follow_count")));
         EXPECT_TRUE(f.client->calls.isEmpty());
         EXPECT_EQ(f.store->requests, 0);

@@ -40,7 +40,9 @@ class SessionAnalyticsTest : public ::testing::Test
 protected:
     SessionAnalyticsTest()
         : container({effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("ja-JP"))}),
-          analytics(container, {[this](const QString &name, const QVariantMap &p) { events.append({name, p}); },
+          analytics(container, {[this](const QString &name, const QVariantMap &p) {
+                                    events.append({name, p});
+                                },
                                 [this](const QString &reason, qint64 active, bool voice) {
                                     if (failReview)
                                         throw std::runtime_error("disk full");
@@ -81,9 +83,9 @@ protected:
 
 TEST_F(SessionAnalyticsTest, bucketsByWordCount)
 {
-    const QList<std::pair<qint64, QString>> cases{{-4, "empty"},  {0, "empty"},     {1, "short"},
-                                                  {299, "short"}, {300, "medium"},  {1199, "medium"},
-                                                  {1200, "long"}, {2999, "long"},   {3000, "very_long"}};
+    const QList<std::pair<qint64, QString>> cases{{-4, "empty"},  {0, "empty"},    {1, "short"},
+                                                  {299, "short"}, {300, "medium"}, {1199, "medium"},
+                                                  {1200, "long"}, {2999, "long"},  {3000, "very_long"}};
     for (const auto &[words, bucket] : cases)
         EXPECT_EQ(scriptLengthBucket(words), bucket) << words;
 }

@@ -3,6 +3,8 @@
 #include "core/PreferencesStore.h"
 #include "settings/SettingsStore.h"
 
+#include "TestWait.h"
+#include "library/IsarService.h"
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,8 +12,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include "TestWait.h"
-#include "library/IsarService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "core/ui/AppTheme.h"
 #include "app/ForegroundTask.h"
-#include "core/LinkService.h"
 #include "app/PostStartup.h"
-#include "core/ui/PrompterChromeTheme.h"
 #include "app/ui/StartupGate.h"
-#include "core/StateError.h"
 #include "core/Clock.h"
+#include "core/LinkService.h"
 #include "core/Log.h"
 #include "core/SharedPreferencesProvider.h"
+#include "core/StateError.h"
 #include "core/Timers.h"
+#include "core/ui/AppTheme.h"
+#include "core/ui/PrompterChromeTheme.h"
 #include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
@@ -27,7 +27,8 @@ struct LogCapture {
     ~LogCapture() { debugLogSink = previous; }
 };
 
-class FakeLinkSource : public DeepLinkSource {
+class FakeLinkSource : public DeepLinkSource
+{
 public:
     std::optional<QUrl> link;
     bool fail = false;
@@ -51,15 +52,16 @@ TEST(LinkServiceTest, LogsLinksWithoutTheirSecrets)
     initLinkService(service); // listening already: nothing more
     source.receiveLink(QUrl(QStringLiteral("io.supabase.oratelle://user:pw@login-callback/x?refresh_token=R")));
     source.reportError(QStringLiteral("broken pipe"));
-    EXPECT_EQ(capture.lines,
-              (QStringList{QStringLiteral("🔗 [LinkService] Initializing..."),
-                           QStringLiteral("🔗 [LinkService] Initial link received: io.supabase.oratelle://login-callback"),
-                           QStringLiteral("🔗 [LinkService] Initialized and listening."),
-                           QStringLiteral("🔗 [LinkService] New link received: io.supabase.oratelle://login-callback/x"),
-                           QStringLiteral("🔗 [LinkService] Stream error: broken pipe")}));
+    EXPECT_EQ(
+        capture.lines,
+        (QStringList{QStringLiteral("🔗 [LinkService] Initializing..."),
+                     QStringLiteral("🔗 [LinkService] Initial link received: io.supabase.oratelle://login-callback"),
+                     QStringLiteral("🔗 [LinkService] Initialized and listening."),
+                     QStringLiteral("🔗 [LinkService] New link received: io.supabase.oratelle://login-callback/x"),
+                     QStringLiteral("🔗 [LinkService] Stream error: broken pipe")}));
     for (const QString &line : capture.lines)
-        EXPECT_FALSE(line.contains(QStringLiteral("SECRET")) || line.contains(QStringLiteral("TOKEN"))
-                     || line.contains(QStringLiteral("pw")) || line.contains(QStringLiteral("refresh_token")));
+        EXPECT_FALSE(line.contains(QStringLiteral("SECRET")) || line.contains(QStringLiteral("TOKEN")) ||
+                     line.contains(QStringLiteral("pw")) || line.contains(QStringLiteral("refresh_token")));
 
     FakeLinkSource failing;
     failing.fail = true;
@@ -75,7 +77,8 @@ TEST(LinkServiceTest, LaunchLinkComesFromTheCommandLine)
     EXPECT_EQ(linkFromArguments({QStringLiteral("--flag"), QStringLiteral("/tmp/a://b"),
                                  QStringLiteral("io.supabase.oratelle://login-callback?code=1")}),
               QUrl(QStringLiteral("io.supabase.oratelle://login-callback?code=1")));
-    EXPECT_EQ(linkFromArguments({QStringLiteral("https://example.com"), QStringLiteral("file:///tmp/x")}), std::nullopt);
+    EXPECT_EQ(linkFromArguments({QStringLiteral("https://example.com"), QStringLiteral("file:///tmp/x")}),
+              std::nullopt);
 }
 
 TEST(PostStartupTest, AnalyticsOnlyWithoutOptOutBeforeAndAfterTheWait)
@@ -85,7 +88,9 @@ TEST(PostStartupTest, AnalyticsOnlyWithoutOptOutBeforeAndAfterTheWait)
         bool optOutAtStart;
         bool optOutWithinWait;
         bool expectSetup;
-    } cases[] = {{false, false, false, true}, {false, true, false, false}, {false, false, true, false},
+    } cases[] = {{false, false, false, true},
+                 {false, true, false, false},
+                 {false, false, true, false},
                  {true, false, false, false}};
     for (const auto &c : cases) {
         QTemporaryDir dir;
@@ -99,8 +104,11 @@ TEST(PostStartupTest, AnalyticsOnlyWithoutOptOutBeforeAndAfterTheWait)
         storeOptOut(c.optOutAtStart);
         FakeTimerScheduler timers;
         QStringList calls;
-        PostStartupAnalytics analytics{[&] { calls << "setup"; return true; }, [&] { calls << "firstOpen"; },
-                                       [&] { calls << "auth"; }};
+        PostStartupAnalytics analytics{[&] {
+                                           calls << "setup";
+                                           return true;
+                                       },
+                                       [&] { calls << "firstOpen"; }, [&] { calls << "auth"; }};
         StartupRun run;
         runPostStartup(&run, container, timers, analytics);
         run.finish(c.runFails ? std::make_exception_ptr(StateError(QStringLiteral("x"))) : nullptr);

@@ -10,6 +10,7 @@
 #include "core/analytics/AnalyticsService.h"
 #include "core/ui/AppTheme.h"
 #include "core/ui/ElementKeys.h"
+#include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/DatabaseMaintenance.h"
 #include "library/IsarService.h"
@@ -19,8 +20,8 @@
 #include "library/documents/DocumentPicker.h"
 #include "library/documents/ShareSheet.h"
 #include "library/ui/ScriptStatsRow.h"
-#include "core/ui/MessageArea.h"
 
+#include "TestWait.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -35,7 +36,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include "TestWait.h"
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -54,7 +54,8 @@ struct FakePicker final : DocumentPicker {
     QFuture<std::optional<QStringList>> pickFile(const QStringList &) override
     {
         ++calls;
-        return readyFuture(path.isEmpty() ? std::optional<QStringList>() : std::optional<QStringList>(QStringList{path}));
+        return readyFuture(path.isEmpty() ? std::optional<QStringList>()
+                                          : std::optional<QStringList>(QStringList{path}));
     }
     QString path;
     int calls = 0;
@@ -76,8 +77,7 @@ struct FakeShare final : ShareSheet {
 
 struct HomeHarness {
     QTemporaryDir dir;
-    std::shared_ptr<PreferencesStore> prefs =
-        std::make_shared<PreferencesStore>(dir.filePath(u"prefs.json"_s));
+    std::shared_ptr<PreferencesStore> prefs = std::make_shared<PreferencesStore>(dir.filePath(u"prefs.json"_s));
     IsarService service{[this] {
         IsarService::Options options;
         options.documentsDirectory = dir.filePath(u"Documents"_s);
@@ -133,7 +133,11 @@ struct HomeHarness {
 
     DesktopHomeShell *shell() const { return home->shell(); }
     DesktopScriptLibrary *library() const { return shell()->library(); }
-    template<class T = QWidget> T *find(const QString &key) const { return window.findChild<T *>(key); }
+    template<class T = QWidget>
+    T *find(const QString &key) const
+    {
+        return window.findChild<T *>(key);
+    }
     QStringList rowKeys() const
     {
         QStringList keys;
@@ -290,9 +294,8 @@ TEST(DesktopHomeTest, ImportOpensTheImportEditorAndExportSharesTheChosenFormat)
         file.write("Second text\n");
     }
     QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-import"_s), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] {
-        return h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText() == u"Second text"_s;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText() == u"Second text"_s; }));
     QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !h.rowTitles().isEmpty() && h.rowTitles().first() == u"Notes"_s; }));
     EXPECT_EQ(h.navigator->depth(), 1);
@@ -305,4 +308,3 @@ TEST(DesktopHomeTest, ImportOpensTheImportEditorAndExportSharesTheChosenFormat)
     auto *messenger = h.find<MessageArea>(u"desktop-scripts-messenger"_s);
     EXPECT_TRUE(waitUntil([&] { return messenger->currentText() == u"Export Successful"_s; }));
 }
-

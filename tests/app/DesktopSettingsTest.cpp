@@ -39,7 +39,8 @@ struct SettingsHarness {
         setAppLocalizations(&window, l10n);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        page = new DesktopSettingsPage(container, [this] { ++left; }, &window);
+        page = new DesktopSettingsPage(
+            container, [this] { ++left; }, &window);
         layout->addWidget(page);
         window.resize(size);
         window.show();
@@ -107,7 +108,7 @@ TEST(DesktopSettingsTest, TwoQuickChoicesLeaveOnlyTheSecondOnesCompletion)
     SettingsHarness h;
     h.choose(SettingsSection::prompter);
     const int first = h.view()->navigationGeneration();
-    h.bar()->setValue(h.bar()->value() + 40);   // the first animation is under way
+    h.bar()->setValue(h.bar()->value() + 40); // the first animation is under way
     h.choose(SettingsSection::typography);
     EXPECT_EQ(h.view()->navigationGeneration(), first + 1);
     // While the second animation runs, scrolling does not move the selection.

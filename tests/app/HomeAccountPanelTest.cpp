@@ -90,7 +90,11 @@ struct AccountHome {
     ~AccountHome() { delete window.layout(); }
 
     QWidget *slot() const { return home->shell()->accountSlot(); }
-    template<class T = QWidget> T *inSlot(const QString &key) const { return slot()->findChild<T *>(key); }
+    template<class T = QWidget>
+    T *inSlot(const QString &key) const
+    {
+        return slot()->findChild<T *>(key);
+    }
     QString statusLabel() const
     {
         auto *label = inSlot<QLabel>(u"desktop-sync-status-label"_s);

@@ -1,7 +1,7 @@
 #include "app/ui/MainApp.h"
-#include "core/StateError.h"
 #include "core/AppLocalizations.h"
 #include "core/SharedPreferencesProvider.h"
+#include "core/StateError.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -37,9 +37,10 @@ struct MainAppFixture : ::testing::Test {
             [this] {
                 ++runs;
                 return QList<StartupStep>{StartupStep{"step", [this](StartupStepDone done) {
-                                                          done(failRuns ? std::make_exception_ptr(StateError(
-                                                                              QStringLiteral("Supabase requires an HTTPS backend URL")))
-                                                                        : nullptr);
+                                                          done(failRuns
+                                                                   ? std::make_exception_ptr(StateError(QStringLiteral(
+                                                                         "Supabase requires an HTTPS backend URL")))
+                                                                   : nullptr);
                                                       }}};
             },
             [] { return new QWidget; }, StartupGate::RunObserver(), [this] { return system; });
@@ -48,10 +49,7 @@ struct MainAppFixture : ::testing::Test {
     {
         store->setString(appSettingsKey, settingsToJsonText(settingsCopyWith(defaultAppSettings(), changes)));
     }
-    QString progressText(MainApp &app)
-    {
-        return app.gate()->progressView()->findChildren<QLabel *>().last()->text();
-    }
+    QString progressText(MainApp &app) { return app.gate()->progressView()->findChildren<QLabel *>().last()->text(); }
 };
 
 // Calls onChange whenever the watched widget gets QEvent::LanguageChange.
@@ -77,7 +75,8 @@ private:
 
 void saveScreenshot(QWidget &widget, const QString &name)
 {
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    const QString folder =
+        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
@@ -90,8 +89,8 @@ TEST_F(MainAppFixture, ThemeFollowsThemeModeAndTheSystem)
         const char *themeMode;
         bool systemDark;
         bool expectedDark;
-    } cases[] = {{"dark", false, true}, {"light", true, false}, {"system", true, true},
-                 {"system", false, false}, {"sepia", true, true}, {"sepia", false, false}};
+    } cases[] = {{"dark", false, true},    {"light", true, false}, {"system", true, true},
+                 {"system", false, false}, {"sepia", true, true},  {"sepia", false, false}};
     for (const auto &c : cases) {
         storeSettings({.themeMode = QString::fromUtf8(c.themeMode)});
         container.invalidate(settingsProvider);

@@ -155,6 +155,5 @@ TEST(MenuBarHostTest, SimplifiedChineseMenusWithTheWindowKeptOnTop)
     EXPECT_EQ(f.menuTexts(QStringLiteral("menu-file")).value(3), QStringLiteral("保存 (off)"));
     for (const QString &item : f.menuTexts(QStringLiteral("menu-prompter")))
         EXPECT_TRUE(item.endsWith(QStringLiteral(" (off)"))) << item.toStdString();
-    EXPECT_EQ(f.menuTexts(QStringLiteral("menu-edit")),
-              (QStringList{"撤销", "重做", "剪切", "复制", "粘贴", "全选"}));
+    EXPECT_EQ(f.menuTexts(QStringLiteral("menu-edit")), (QStringList{"撤销", "重做", "剪切", "复制", "粘贴", "全选"}));
 }

@@ -7,16 +7,17 @@
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 
+#include "TestWait.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
-#include "TestWait.h"
 #include <gtest/gtest.h>
 
-class FakeUrlLauncher final : public UrlLauncher {
+class FakeUrlLauncher final : public UrlLauncher
+{
 public:
     bool mailHandler = true;
     bool launchWorks = true;
@@ -98,6 +99,7 @@ struct PageHarness {
     static QString screenshotDir()
     {
         const QByteArray binary = qgetenv("ORATELLE_BINARY_DIR");
-        return (binary.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(binary)) + QStringLiteral("/screenshots");
+        return (binary.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(binary)) +
+               QStringLiteral("/screenshots");
     }
 };

@@ -17,9 +17,9 @@
 #include "settings/ui/SettingsSwitchRow.h"
 #include "speech/session/SpeechProvider.h"
 
+#include "FutureWaiting.h"
 #include <QComboBox>
 #include <QTemporaryDir>
-#include "FutureWaiting.h"
 
 namespace {
 
@@ -51,7 +51,11 @@ struct BlockHarness {
     ProviderContainer &container() { return *harness.container; }
     AppSettings settings() { return container().read(settingsProvider); }
     SettingsNotifier &notifier() { return *container().notifier(settingsProvider); }
-    template<class T = QWidget> T *find(const QString &key) const { return block->findChild<T *>(key); }
+    template<class T = QWidget>
+    T *find(const QString &key) const
+    {
+        return block->findChild<T *>(key);
+    }
     void click(const QString &key) { QTest::mouseClick(find(key), Qt::LeftButton, {}, QPoint(12, 12)); }
     void signIn(bool on)
     {
@@ -80,7 +84,8 @@ TEST(SettingsScreenDesktopSections, SpeechStoresCodesAndResetsAListeningSession)
     h.notifier().setSpeechLanguage("fr");
     EXPECT_EQ(combo->currentIndex(), -1);
 
-    EXPECT_EQ(h.find<SettingsGroup>("settings-speech-audio-processing-group")->title(), QStringLiteral("Advanced Audio Processing"));
+    EXPECT_EQ(h.find<SettingsGroup>("settings-speech-audio-processing-group")->title(),
+              QStringLiteral("Advanced Audio Processing"));
     h.container().read(speechProvider);
     h.container().notifier(speechRecognitionStateProvider)->update([](SpeechRecognitionState) {
         return SpeechRecognitionState::listening;
@@ -147,7 +152,8 @@ TEST(SettingsScreenDesktopSections, AboutListsItsRowsAndTheDangerZoneOnlyWhileSi
     EXPECT_TRUE(h.find("settings-about-danger-zone-group")->isHidden());
 
     h.click("settings-about-privacy-policy");
-    EXPECT_EQ(h.harness.launcher->launched.last().toString(), QString::fromUtf8(buildconfig::productSite) + "/zh-tw/privacy/");
+    EXPECT_EQ(h.harness.launcher->launched.last().toString(),
+              QString::fromUtf8(buildconfig::productSite) + "/zh-tw/privacy/");
 
     h.click("settings-about-check-updates");
     EXPECT_TRUE(waitUntil([&] { return !h.harness.message().isEmpty(); }));

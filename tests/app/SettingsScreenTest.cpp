@@ -16,11 +16,11 @@
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterSettingsOpener.h"
 
+#include "FutureWaiting.h"
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include "FutureWaiting.h"
 
 namespace {
 
@@ -35,7 +35,8 @@ struct ScreenHarness {
     PageHarness harness;
     SettingsScreen *screen = nullptr;
 
-    explicit ScreenHarness(bool fromPrompter = false, const AppLocalizations &language = EnglishLocalizations::instance(),
+    explicit ScreenHarness(bool fromPrompter = false,
+                           const AppLocalizations &language = EnglishLocalizations::instance(),
                            std::vector<ProviderOverride> extra = {})
         : harness(overrides(std::move(extra)), language)
     {
@@ -48,15 +49,19 @@ struct ScreenHarness {
         extra.push_back(sharedPreferencesProvider.overrideWithValue(prefs));
         extra.push_back(packageInfoProvider.overrideWithValue(PackageInfo{"1.4.0", "27"}));
         extra.push_back(currentUserProvider.overrideWith([](ProviderRef &ref) { return ref.watch(testUserProvider); }));
-        extra.push_back(
-            scriptSpeechLanguageProvider.overrideWith([](ProviderRef &ref) { return ref.watch(testDetectedProvider); }));
+        extra.push_back(scriptSpeechLanguageProvider.overrideWith(
+            [](ProviderRef &ref) { return ref.watch(testDetectedProvider); }));
         extra.push_back(effectiveSpeechLanguageProvider.overrideWithValue(QStringLiteral("en-US")));
         return extra;
     }
     ProviderContainer &container() { return *harness.container; }
     AppSettings settings() { return container().read(settingsProvider); }
     SettingsNotifier &notifier() { return *container().notifier(settingsProvider); }
-    template<class T = QWidget> T *find(const QString &key) const { return screen->findChild<T *>(key); }
+    template<class T = QWidget>
+    T *find(const QString &key) const
+    {
+        return screen->findChild<T *>(key);
+    }
     QString subtitle(const QString &key) const { return find<SettingsNavigationRow>(key)->subtitleText(); }
     void tap(const QString &key) { QTest::mouseClick(find(key), Qt::LeftButton, {}, QPoint(20, 10)); }
     void signIn(bool on)
@@ -81,29 +86,37 @@ struct ScreenHarness {
 TEST(SettingsScreenLabels, NamesCodesAndSummarisesTheSpeechLanguage)
 {
     installAppTranslator(EnglishLocalizations::instance());
-    struct Case { QString code; QString label; };
-    for (const Case &c : {Case{"system", "Follow System"}, Case{"zh", "Chinese"}, Case{"zh-CN", "Chinese"},
-                          Case{"zh-Hant", "Traditional Chinese"}, Case{"en", "English"}, Case{"ja-JP", "Japanese"},
-                          Case{"fr", "fr"}})
+    struct Case {
+        QString code;
+        QString label;
+    };
+    for (const Case &c :
+         {Case{"system", "Follow System"}, Case{"zh", "Chinese"}, Case{"zh-CN", "Chinese"},
+          Case{"zh-Hant", "Traditional Chinese"}, Case{"en", "English"}, Case{"ja-JP", "Japanese"}, Case{"fr", "fr"}})
         EXPECT_EQ(speechLanguageLabel(c.code), c.label) << c.code.toStdString();
 
     EXPECT_EQ(speechLanguageSummary("zh", QStringLiteral("ja-JP"), "en-US", true), QStringLiteral("Chinese"));
     EXPECT_EQ(speechLanguageSummary("system", QStringLiteral("ja-JP"), "ja-JP", false), QStringLiteral("Auto"));
-    EXPECT_EQ(speechLanguageSummary("system", QStringLiteral("ja-JP"), "en-US", true), QStringLiteral("Auto (Current script: Japanese)"));
-    EXPECT_EQ(speechLanguageSummary("system", std::nullopt, "en-US", true), QStringLiteral("Auto (Not detected, using: English)"));
+    EXPECT_EQ(speechLanguageSummary("system", QStringLiteral("ja-JP"), "en-US", true),
+              QStringLiteral("Auto (Current script: Japanese)"));
+    EXPECT_EQ(speechLanguageSummary("system", std::nullopt, "en-US", true),
+              QStringLiteral("Auto (Not detected, using: English)"));
     EXPECT_EQ(themeModeLabel("dark"), QStringLiteral("Dark Mode"));
     EXPECT_EQ(themeModeLabel("sepia"), QStringLiteral("sepia"));
 
     ASSERT_TRUE(installAppTranslator(JapaneseLocalizations::instance()));
-    EXPECT_EQ(speechLanguageSummary("system", std::nullopt, "zh", true), QStringLiteral("自動（未検出のため 中国語 を使用）"));
-    EXPECT_EQ(speechLanguageSummary("system", QStringLiteral("en-US"), "zh", true), QStringLiteral("自動（現在の台本: 英語）"));
+    EXPECT_EQ(speechLanguageSummary("system", std::nullopt, "zh", true),
+              QStringLiteral("自動（未検出のため 中国語 を使用）"));
+    EXPECT_EQ(speechLanguageSummary("system", QStringLiteral("en-US"), "zh", true),
+              QStringLiteral("自動（現在の台本: 英語）"));
     installAppTranslator(EnglishLocalizations::instance());
 }
 
 TEST(SettingsScreen, RowsFollowTheSettingsTheUserAndTheScript)
 {
     ScreenHarness h(true);
-    EXPECT_EQ(h.find<SettingsNavigationRow>("settings-about-version")->titleText(), QStringLiteral("Oratelle 1.4.0 (build 27)"));
+    EXPECT_EQ(h.find<SettingsNavigationRow>("settings-about-version")->titleText(),
+              QStringLiteral("Oratelle 1.4.0 (build 27)"));
     EXPECT_EQ(h.subtitle("settings-speech-language"), QStringLiteral("Auto (Not detected, using: English)"));
     h.container().notifier(testDetectedProvider)->update([](const DetectedSpeechLanguage &) {
         return DetectedSpeechLanguage{QStringLiteral("ja-JP")};
@@ -192,10 +205,12 @@ TEST(SettingsScreen, DialogsStoreTheChosenValue)
     h.tap("settings-recording-quality");
     QDialog *quality = PageHarness::dialog("settings-recording-quality-dialog");
     ASSERT_NE(quality, nullptr);
-    EXPECT_EQ(quality->findChild<QLabel *>("settings-recording-quality-option-auto-marker")->property("marker").toString(),
-              QStringLiteral("radio_button_checked"));
-    EXPECT_EQ(quality->findChild<QLabel *>("settings-recording-quality-option-720p30-marker")->property("marker").toString(),
-              QStringLiteral("radio_button_unchecked"));
+    EXPECT_EQ(
+        quality->findChild<QLabel *>("settings-recording-quality-option-auto-marker")->property("marker").toString(),
+        QStringLiteral("radio_button_checked"));
+    EXPECT_EQ(
+        quality->findChild<QLabel *>("settings-recording-quality-option-720p30-marker")->property("marker").toString(),
+        QStringLiteral("radio_button_unchecked"));
     PageHarness::click(quality, "settings-recording-quality-option-1080p30");
     EXPECT_EQ(h.settings().recordingProfileId, QStringLiteral("1080p30"));
 

@@ -8,13 +8,12 @@
 #include "library/documents/ServiceImportDrain.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/PrompterOnScreenOwner.h"
 #include "teleprompter/FollowProviders.h"
+#include "teleprompter/PrompterOnScreenOwner.h"
 
 namespace {
 
-struct HostHarness : ImportFlowHarness
-{
+struct HostHarness : ImportFlowHarness {
     HostHarness() : home(new QWidget), shareHost(home)
     {
         shareHost.setMessageSink([this](const SnackMessage &message) { messages.append(message); });
@@ -41,7 +40,9 @@ TEST(ServiceImportGate, EachBusyStateCountsAsASession)
     container.notifier(prompterOnScreenOwnerProvider)->update([](const void *) -> const void * { return &owner; });
     EXPECT_TRUE(isSessionBusy(container));
     container.notifier(prompterOnScreenOwnerProvider)->update([](const void *) -> const void * { return nullptr; });
-    container.notifier(speechRecognitionStateProvider)->update([](SpeechRecognitionState) { return SpeechRecognitionState::listening; });
+    container.notifier(speechRecognitionStateProvider)->update([](SpeechRecognitionState) {
+        return SpeechRecognitionState::listening;
+    });
     EXPECT_TRUE(isSessionBusy(container));
 }
 

@@ -1,6 +1,6 @@
-#include "app/ui/HomeWrappers.h"
 #include "app/ui/StartupGate.h"
 #include "app/StartupSteps.h"
+#include "app/ui/HomeWrappers.h"
 #include "core/StateError.h"
 #include "core/Timers.h"
 
@@ -42,7 +42,8 @@ TEST(StartupStepsTest, RunInOrderAndStopAtTheFirstRequiredFailure)
     QStringList log;
     std::exception_ptr result = failure("not called");
     runStartupSteps({recordingStep("a", log, failure("ignored"), true), recordingStep("b", log),
-                     StartupStep{"throws", [&log](StartupStepDone) {
+                     StartupStep{"throws",
+                                 [&log](StartupStepDone) {
                                      log << "throws";
                                      throw StateError(QStringLiteral("thrown"));
                                  }},
@@ -124,7 +125,8 @@ TEST(StartupGateTest, ShowsProgressThenTheWrappedHome)
         chain << wrapper->objectName();
         widget = wrapper->child();
     }
-    EXPECT_EQ(chain, (QStringList{"PasswordRecoveryListener", "SyncLifecycleObserver", "UpdateCheckHost", "ShareImportHost"}));
+    EXPECT_EQ(chain,
+              (QStringList{"PasswordRecoveryListener", "SyncLifecycleObserver", "UpdateCheckHost", "ShareImportHost"}));
     EXPECT_EQ(widget, built);
     // Ready is final: no second run.
     gate.startAppInitialization();
@@ -139,7 +141,8 @@ TEST(StartupGateTest, FailureShowsTheErrorAndRetryRunsEveryStepAgain)
     StartupGate gate(
         [&] {
             return QList<StartupStep>{recordingStep("keepAwake", log),
-                                      StartupStep{"database", [&](StartupStepDone done) {
+                                      StartupStep{"database",
+                                                  [&](StartupStepDone done) {
                                                       log << "database";
                                                       done(databaseFails ? failure("disk is full") : nullptr);
                                                   }},
@@ -149,7 +152,8 @@ TEST(StartupGateTest, FailureShowsTheErrorAndRetryRunsEveryStepAgain)
     processEvents();
     ASSERT_EQ(gate.phase(), StartupGate::Phase::failed);
     EXPECT_EQ(gate.errorText(), QStringLiteral("disk is full"));
-    EXPECT_EQ(gate.findChild<QLabel *>(QStringLiteral("startup-failure-error"))->text(), QStringLiteral("disk is full"));
+    EXPECT_EQ(gate.findChild<QLabel *>(QStringLiteral("startup-failure-error"))->text(),
+              QStringLiteral("disk is full"));
     EXPECT_EQ(gate.retryButton()->text(), QStringLiteral("Retry"));
     EXPECT_EQ(log, (QStringList{"keepAwake", "database"}));
 
@@ -162,20 +166,21 @@ TEST(StartupGateTest, FailureShowsTheErrorAndRetryRunsEveryStepAgain)
     gate.retryButton()->click();
     processEvents();
     EXPECT_EQ(gate.phase(), StartupGate::Phase::ready);
-    EXPECT_EQ(log, (QStringList{"keepAwake", "database", "keepAwake", "database", "keepAwake", "database", "validate"}));
+    EXPECT_EQ(log,
+              (QStringList{"keepAwake", "database", "keepAwake", "database", "keepAwake", "database", "validate"}));
 }
 
 TEST(StartupGateTest, EveryRunStartsPostStartupBesideIt)
 {
     QList<bool> outcomes;
     bool fail = true;
-    StartupGate gate([&] { return QList<StartupStep>{StartupStep{"x", [&](StartupStepDone done) {
-                                                                    done(fail ? failure("no") : nullptr);
-                                                                }}}; },
-                     [] { return new QWidget; },
-                     [&](StartupRun *run) {
-                         run->onFinished(run, [&](std::exception_ptr error) { outcomes << !error; });
-                     });
+    StartupGate gate(
+        [&] {
+            return QList<StartupStep>{
+                StartupStep{"x", [&](StartupStepDone done) { done(fail ? failure("no") : nullptr); }}};
+        },
+        [] { return new QWidget; },
+        [&](StartupRun *run) { run->onFinished(run, [&](std::exception_ptr error) { outcomes << !error; }); });
     processEvents();
     fail = false;
     gate.retryButton()->click();

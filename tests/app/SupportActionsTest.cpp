@@ -9,16 +9,20 @@
 #include "core/BuildConfig.h"
 #include "library/documents/ShareSheet.h"
 
+#include "FutureWaiting.h"
 #include <QLabel>
 #include <QToolButton>
 #include <QUrlQuery>
-#include "FutureWaiting.h"
 
 namespace {
 
-class RecordingShareSheet final : public ShareSheet {
+class RecordingShareSheet final : public ShareSheet
+{
 public:
-    struct Shared { QString text; QRect origin; };
+    struct Shared {
+        QString text;
+        QRect origin;
+    };
     QList<Shared> shared;
     QFuture<void> shareFile(const QString &, const QRect &, const QString &) override { return readyFuture(); }
     QFuture<void> shareText(const QString &text, const QRect &origin, const QString &, const QString &) override
@@ -28,7 +32,8 @@ public:
     }
 };
 
-class FakeStoreReview final : public StoreReviewClient {
+class FakeStoreReview final : public StoreReviewClient
+{
 public:
     bool available = false;
     int requests = 0;
@@ -42,12 +47,17 @@ const QString site = QString::fromUtf8(buildconfig::productSite);
 
 TEST(SupportActionsLinks, LegalPagesFollowTheUiLanguage)
 {
-    struct Case { AppUiLanguage language; QString path; };
-    for (const Case &c : {Case{AppUiLanguage::simplifiedChinese, "/zh-cn/"}, Case{AppUiLanguage::traditionalChinese, "/zh-tw/"},
-                          Case{AppUiLanguage::japanese, "/ja/"}, Case{AppUiLanguage::english, "/en/"}}) {
+    struct Case {
+        AppUiLanguage language;
+        QString path;
+    };
+    for (const Case &c :
+         {Case{AppUiLanguage::simplifiedChinese, "/zh-cn/"}, Case{AppUiLanguage::traditionalChinese, "/zh-tw/"},
+          Case{AppUiLanguage::japanese, "/ja/"}, Case{AppUiLanguage::english, "/en/"}}) {
         EXPECT_EQ(legalPageUrl(LegalPage::privacy, c.language, "https://site.example/"),
                   QUrl("https://site.example" + c.path + "privacy/"));
-        EXPECT_EQ(legalPageUrl(LegalPage::terms, c.language, "https://site.example"), QUrl("https://site.example" + c.path + "terms/"));
+        EXPECT_EQ(legalPageUrl(LegalPage::terms, c.language, "https://site.example"),
+                  QUrl("https://site.example" + c.path + "terms/"));
     }
 
     PageHarness harness({}, TraditionalChineseLocalizations::instance());
@@ -80,7 +90,8 @@ TEST(SupportActionsLinks, ExternalLinksReportEveryFailure)
 
 TEST(SupportActionsMail, SubjectAndBodyArriveUnchangedAfterDecoding)
 {
-    EXPECT_EQ(encodeUriComponent(QStringLiteral("a b&c?d/=é\n!*'()~-_.")), QByteArray("a%20b%26c%3Fd%2F%3D%C3%A9%0A!*'()~-_."));
+    EXPECT_EQ(encodeUriComponent(QStringLiteral("a b&c?d/=é\n!*'()~-_.")),
+              QByteArray("a%20b%26c%3Fd%2F%3D%C3%A9%0A!*'()~-_."));
 
     const QUrl mail = feedbackMailUrl({"1.4.0", "27"}, "Debian GNU/Linux 12 (bookworm)", "help@oratelle.example");
     const QByteArray encoded = mail.toEncoded();
@@ -121,7 +132,8 @@ TEST(SupportActionsShare, SharesTheRecommendationWithTheSurfacesAddress)
     EXPECT_TRUE(waitUntil([&] { return screen.isFinished() && desktop.isFinished(); }));
     EXPECT_EQ(futureFailure(desktop), nullptr); // a dismissed sheet is no failure
     ASSERT_EQ(sheet->shared.size(), 2);
-    const QString sentence = QStringLiteral("Oratelle をチェックしてください - クリエイター向けのすばらしいテレプロンプターアプリです!");
+    const QString sentence =
+        QStringLiteral("Oratelle をチェックしてください - クリエイター向けのすばらしいテレプロンプターアプリです!");
     EXPECT_EQ(sheet->shared.at(0).text, sentence + "\n" + QString::fromUtf8(buildconfig::storePageUrl));
     EXPECT_EQ(sheet->shared.at(0).origin, QRect());
     EXPECT_EQ(sheet->shared.at(1).text, sentence + "\n" + site);
@@ -153,11 +165,13 @@ TEST(SupportActionsPage, ListsWhatIsCollectedAndShared)
     EXPECT_EQ(texts.at(0), QStringLiteral("以下内容仅列出当前版本实际会收集或共享的信息；"));
     EXPECT_EQ(texts.at(1), QStringLiteral("已收集个人信息清单"));
     EXPECT_EQ(texts.at(7), QStringLiteral("与第三方共享个人信息清单"));
-    EXPECT_EQ(texts.at(9), QString::fromUtf8(buildconfig::analyticsServiceName) + QStringLiteral("：用于匿名分析、功能统计、崩溃排查和性能监测。"));
+    EXPECT_EQ(texts.at(9), QString::fromUtf8(buildconfig::analyticsServiceName) +
+                               QStringLiteral("：用于匿名分析、功能统计、崩溃排查和性能监测。"));
     EXPECT_EQ(page->findChild<QLabel *>("personal-information-title")->text(), QStringLiteral("收集/共享个人信息清单"));
     setAppLocalizations(&harness.window, EnglishLocalizations::instance());
-    EXPECT_EQ(page->texts().at(11), QStringLiteral("We do not sell your personal information. If you use only the offline "
-                                                   "local prompting features, the related data usually stays on your device."));
+    EXPECT_EQ(page->texts().at(11),
+              QStringLiteral("We do not sell your personal information. If you use only the offline "
+                             "local prompting features, the related data usually stays on your device."));
     drainEvents();
     PageHarness::saveShot(&harness.window, QStringLiteral("personal-information-en.png"));
     QTest::mouseClick(page->findChild<QToolButton *>("personal-information-back"), Qt::LeftButton);

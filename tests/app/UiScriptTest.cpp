@@ -1,7 +1,7 @@
+#include "core/ui/UiScript.h"
 #include "app/ui/MenuBarHost.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/ui/ElementKeys.h"
-#include "core/ui/UiScript.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -72,10 +72,10 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
     const QString dump = w.dir.filePath(QStringLiteral("dump.json"));
     const QString shot = w.dir.filePath(QStringLiteral("shot.png"));
     // The row click comes first: like a real click it takes the focus, and the field's selection with it.
-    w.run({QStringLiteral("click sample-button"), QStringLiteral("click sample-row-2"), QStringLiteral("click sample-field"),
-           QStringLiteral("type hi there"), QStringLiteral("key Ctrl+A"), QStringLiteral("# a comment"), QString(),
-           QStringLiteral("choose sample-choice Two"), QStringLiteral("wait 1"), QStringLiteral("shot ") + shot,
-           QStringLiteral("dump ") + dump});
+    w.run({QStringLiteral("click sample-button"), QStringLiteral("click sample-row-2"),
+           QStringLiteral("click sample-field"), QStringLiteral("type hi there"), QStringLiteral("key Ctrl+A"),
+           QStringLiteral("# a comment"), QString(), QStringLiteral("choose sample-choice Two"),
+           QStringLiteral("wait 1"), QStringLiteral("shot ") + shot, QStringLiteral("dump ") + dump});
     EXPECT_EQ(w.exitCode, 0) << w.failure.toStdString();
     EXPECT_EQ(w.presses, 1);
     EXPECT_EQ(w.field->text(), QStringLiteral("hi there"));
@@ -108,7 +108,8 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
 TEST(UiScriptTest, FailingLineEndsTheRunWithItsReason)
 {
     ScriptedWindow w;
-    w.run({QStringLiteral("click sample-button"), QStringLiteral("click no-such-thing"), QStringLiteral("click sample-button")});
+    w.run({QStringLiteral("click sample-button"), QStringLiteral("click no-such-thing"),
+           QStringLiteral("click sample-button")});
     EXPECT_EQ(w.exitCode, 1);
     EXPECT_EQ(w.failure, QStringLiteral("no element no-such-thing"));
     EXPECT_EQ(w.presses, 1);

@@ -11,18 +11,27 @@
 #include "core/Log.h"
 #include "core/PackageInfo.h"
 
-#include <QLabel>
 #include "FutureWaiting.h"
+#include <QLabel>
 #include <gmock/gmock.h>
 
 namespace {
 
-QVariantMap releaseRow(const QString &version, const QVariant &build, const QString &publishedAt = QStringLiteral("2026-05-01T10:00:00Z"))
+QVariantMap releaseRow(const QString &version, const QVariant &build,
+                       const QString &publishedAt = QStringLiteral("2026-05-01T10:00:00Z"))
 {
-    QVariantMap row{{"channel", "self_host"}, {"platform", "linux"}, {"version", version}, {"build_number", build},
-                    {"artifact_url", "https://downloads.example/oratelle.tar.gz"}, {"page_url", "https://oratelle.example/download"},
-                    {"release_notes", "  Faster start.\n"}, {"version_code", 10}, {"file_size_bytes", "1024"},
-                    {"is_mandatory", false}, {"sha256", "00"}, {"artifact_key", "k"}};
+    QVariantMap row{{"channel", "self_host"},
+                    {"platform", "linux"},
+                    {"version", version},
+                    {"build_number", build},
+                    {"artifact_url", "https://downloads.example/oratelle.tar.gz"},
+                    {"page_url", "https://oratelle.example/download"},
+                    {"release_notes", "  Faster start.\n"},
+                    {"version_code", 10},
+                    {"file_size_bytes", "1024"},
+                    {"is_mandatory", false},
+                    {"sha256", "00"},
+                    {"artifact_key", "k"}};
     if (!publishedAt.isNull())
         row.insert("published_at", publishedAt);
     return row;
@@ -55,9 +64,13 @@ struct ReleaseBackend {
 
 TEST(UpdateCheckRelease, ReadsRowsLoosely)
 {
-    struct Case { QVariant value; qint64 expected; };
-    for (const Case &c : {Case{27, 27}, Case{QStringLiteral("27"), 27}, Case{QStringLiteral("27.0"), 0},
-                          Case{QStringLiteral("abc"), 0}, Case{QVariant(), 0}, Case{qint64(9007199254740993), 9007199254740993}})
+    struct Case {
+        QVariant value;
+        qint64 expected;
+    };
+    for (const Case &c :
+         {Case{27, 27}, Case{QStringLiteral("27"), 27}, Case{QStringLiteral("27.0"), 0}, Case{QStringLiteral("abc"), 0},
+          Case{QVariant(), 0}, Case{qint64(9007199254740993), 9007199254740993}})
         EXPECT_EQ(parseIntLoose(c.value), c.expected) << c.value.toString().toStdString();
 
     const AppRelease release = parseAppRelease(releaseRow("1.4.0", "28"));
@@ -66,14 +79,21 @@ TEST(UpdateCheckRelease, ReadsRowsLoosely)
     QVariantMap sparse{{"published_at", "2026-05-01 10:00:00.123456+00"}, {"version", QVariant()}};
     EXPECT_EQ(parseAppRelease(sparse), AppRelease{});
     for (const QString published : {QString(), QStringLiteral(""), QStringLiteral("yesterday")})
-        EXPECT_THROW(parseAppRelease(releaseRow("1.4.0", 28, published)), ReleaseFormatError) << published.toStdString();
+        EXPECT_THROW(parseAppRelease(releaseRow("1.4.0", 28, published)), ReleaseFormatError)
+            << published.toStdString();
     for (const QString published : {QStringLiteral("2026-05-01"), QStringLiteral("2026-05-01T10:00:00.5+02:00")})
         EXPECT_NO_THROW(parseAppRelease(releaseRow("1.4.0", 28, published))) << published.toStdString();
 }
 
 TEST(UpdateCheckRelease, ComparesVersionPartsAsNumbersThenBuilds)
 {
-    struct Case { QString installedVersion; QString installedBuild; QString version; qint64 build; bool newer; };
+    struct Case {
+        QString installedVersion;
+        QString installedBuild;
+        QString version;
+        qint64 build;
+        bool newer;
+    };
     const Case cases[] = {
         {"1.4.0", "27", "1.4.0", 28, true},
         {"1.4.0", "27", "1.4.0", 27, false},
@@ -83,8 +103,8 @@ TEST(UpdateCheckRelease, ComparesVersionPartsAsNumbersThenBuilds)
         {"1.5.0", "1", "v1.5.0", 1, false},
         {"1.2.33", "1", "1.2.3-beta4", 0, true}, // 1, 2, 34
         {"1.4", "1", "1.4.0.1", 0, true},
-        {"1.4.0", "x", "1.4.0", 1, true},         // an unreadable build counts as 0
-        {"1.010", "1", "1.10", 1, false},          // leading zeros do not count
+        {"1.4.0", "x", "1.4.0", 1, true}, // an unreadable build counts as 0
+        {"1.010", "1", "1.10", 1, false}, // leading zeros do not count
         {"1.99999999999999999999998", "1", "1.99999999999999999999999", 0, true},
         {"1.100000000000000000000000", "1", "1.99999999999999999999999", 0, false},
     };
@@ -146,10 +166,13 @@ TEST(UpdateCheckManual, ReportsEachOutcomeOnThePage)
     QFuture<void> check = checkForUpdatesManually(harness.page);
     ASSERT_TRUE(waitUntil([] { return PageHarness::dialog(QStringLiteral("update-dialog")) != nullptr; }));
     QDialog *dialog = PageHarness::dialog(QStringLiteral("update-dialog"));
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("update-dialog-title"))->text(), QStringLiteral("Update Available"));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("update-dialog-title"))->text(),
+              QStringLiteral("Update Available"));
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("update-dialog-body"))->text(),
-              QStringLiteral("A newer build is available: 1.4.0 (build 28). You can download it now or dismiss this prompt."));
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("update-dialog-notes"))->text(), QStringLiteral("Faster start."));
+              QStringLiteral(
+                  "A newer build is available: 1.4.0 (build 28). You can download it now or dismiss this prompt."));
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("update-dialog-notes"))->text(),
+              QStringLiteral("Faster start."));
     PageHarness::saveShot(dialog, QStringLiteral("update-dialog-en.png"));
     PageHarness::click(dialog, QStringLiteral("update-dialog-later"));
     EXPECT_TRUE(waitUntil([&] { return check.isFinished(); }));

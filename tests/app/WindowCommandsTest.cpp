@@ -25,15 +25,17 @@ struct FakeHost {
     FakeHost()
     {
         for (const QString &channel : {desktopWindowControlChannel, prompterOutputMainChannelName}) {
-            MethodChannel(channel, &host).setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
-                calls << call.method + QLatin1Char(' ') + call.arguments.toMap().value(QStringLiteral("enabled")).toString();
-                if (answer == Answer::platformError)
-                    respond(MethodResult::error(QStringLiteral("window_gone"), QStringLiteral("no window")));
-                else if (answer == Answer::none)
-                    respond(MethodResult::notImplemented());
-                else
-                    respond(MethodResult::success());
-            });
+            MethodChannel(channel, &host)
+                .setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
+                    calls << call.method + QLatin1Char(' ') +
+                                 call.arguments.toMap().value(QStringLiteral("enabled")).toString();
+                    if (answer == Answer::platformError)
+                        respond(MethodResult::error(QStringLiteral("window_gone"), QStringLiteral("no window")));
+                    else if (answer == Answer::none)
+                        respond(MethodResult::notImplemented());
+                    else
+                        respond(MethodResult::success());
+                });
         }
     }
 };
@@ -41,7 +43,10 @@ struct FakeHost {
 struct DebugLines {
     QStringList lines;
     std::function<void(const QString &)> previous = debugLogSink;
-    DebugLines() { debugLogSink = [this](const QString &line) { lines << line; }; }
+    DebugLines()
+    {
+        debugLogSink = [this](const QString &line) { lines << line; };
+    }
     ~DebugLines() { debugLogSink = previous; }
 };
 
@@ -62,8 +67,9 @@ TEST(WindowCommandsTest, HostFailuresGoToTheDebugSinkAndMissingHostsAreSilent)
     finish([&](WindowCommandDone d) { pushAlwaysOnTopToWindow(&fake.engine, true, d); });
     finish([&](WindowCommandDone d) { sendDesktopWindowCommand(&fake.engine, QStringLiteral("zoom"), d); });
     EXPECT_EQ(fake.calls, (QStringList{"setAlwaysOnTop true", "zoom "}));
-    EXPECT_EQ(log.lines, (QStringList{"Desktop window control setAlwaysOnTop failed: PlatformException(window_gone, no window)",
-                                      "Desktop window command zoom failed: PlatformException(window_gone, no window)"}));
+    EXPECT_EQ(log.lines,
+              (QStringList{"Desktop window control setAlwaysOnTop failed: PlatformException(window_gone, no window)",
+                           "Desktop window command zoom failed: PlatformException(window_gone, no window)"}));
     log.lines.clear();
     fake.answer = FakeHost::Answer::none;
     finish([&](WindowCommandDone d) { pushAlwaysOnTopToWindow(&fake.engine, false, d); });
@@ -99,8 +105,8 @@ TEST(WindowCommandsTest, SyncPushesBothSettingsAndClickThroughTogglesTheSetting)
     QTemporaryDir dir;
     FakeHost fake;
     DebugLines log;
-    ProviderContainer container(
-        {sharedPreferencesProvider.overrideWithValue(PreferencesStore::open(dir.filePath(QStringLiteral("prefs.json"))))});
+    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(
+        PreferencesStore::open(dir.filePath(QStringLiteral("prefs.json"))))});
     toggleOutputClickThrough(container);
     toggleOutputClickThrough(container);
     toggleOutputClickThrough(container);

@@ -1,12 +1,12 @@
 // Work left over when the application object goes (a channel message or reply still queued, a
 // completer that something waits on, a container never disposed) must not keep the process
 // from ending. The test program runs itself as the child that leaves such work behind.
+#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/BinaryMessenger.h"
 #include "core/ChannelCall.h"
 #include "core/MethodChannel.h"
 #include "core/Providers.h"
-#include "TestWait.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -17,8 +17,8 @@ struct PendingWork {
     Completer<int> completer;
 };
 
-const Provider<std::shared_ptr<PendingWork>> pendingWorkProvider(
-    [](ProviderRef &) { return std::make_shared<PendingWork>(); }, "pendingWorkProvider");
+const Provider<std::shared_ptr<PendingWork>>
+    pendingWorkProvider([](ProviderRef &) { return std::make_shared<PendingWork>(); }, "pendingWorkProvider");
 
 // Calls on it are answered at once, except "hold", whose answer is kept and never sent.
 void answerCalls(const MethodChannel &hostSide, MethodResultCallback &held)
@@ -51,7 +51,8 @@ TEST(AppTeardown, DISABLED_ChildLeavesWorkBehind)
 
     Completer<int> queued;
     ignoringErrors(queued.future());
-    QMetaObject::invokeMethod(qApp, [queued] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [queued] {}, Qt::QueuedConnection);
 
     // A container that nobody disposed while the application object existed.
     static std::unique_ptr<ProviderContainer> container = std::make_unique<ProviderContainer>();

@@ -1,7 +1,7 @@
+#include "TestWait.h"
 #include "core/BinaryMessenger.h"
 #include "core/MessageCodec.h"
 #include "core/MethodChannel.h"
-#include "TestWait.h"
 
 #include <QCborValue>
 #include <QDateTime>
@@ -40,7 +40,8 @@ TEST(ChannelsTest, CodecRoundTripsEveryValueKind)
         EXPECT_EQ(decoded[QLatin1String(key)], message[QLatin1String(key)]) << key;
 
     // An invalid QVariant is not a null, and values that cannot cross arrive as nothing.
-    const QVariantList odd = decodeMessage(encodeMessage(QVariantList{QVariant(), QVariant(QPointF(1, 2))}), &ok).toList();
+    const QVariantList odd =
+        decodeMessage(encodeMessage(QVariantList{QVariant(), QVariant(QPointF(1, 2))}), &ok).toList();
     ASSERT_TRUE(ok);
     ASSERT_EQ(odd.size(), 2);
     EXPECT_FALSE(odd[0].isValid());
@@ -70,15 +71,19 @@ MethodResult invokeAndWait(const MethodChannel &channel, const QString &method, 
 
 TEST(ChannelsTest, EncodingWritesTheSameBytesAsTheCborTree)
 {
-    const QVariantMap message{
-        {"text", QStringLiteral("今日は\nhello \u00e9")}, {"count", qlonglong(-7)}, {"ratio", 2.0}, {"on", true},
-        {"none", QVariant::fromValue(nullptr)}, {"list", QVariantList{1, QStringLiteral("x"), QVariantList{}}},
-        {"nested", QVariantMap{{"b", 1}, {"a", QVariantHash{{"k", 2}}}}}, {"bytes", QByteArray("\x01\x02")}};
+    const QVariantMap message{{"text", QStringLiteral("今日は\nhello \u00e9")},
+                              {"count", qlonglong(-7)},
+                              {"ratio", 2.0},
+                              {"on", true},
+                              {"none", QVariant::fromValue(nullptr)},
+                              {"list", QVariantList{1, QStringLiteral("x"), QVariantList{}}},
+                              {"nested", QVariantMap{{"b", 1}, {"a", QVariantHash{{"k", 2}}}}},
+                              {"bytes", QByteArray("\x01\x02")}};
     EXPECT_EQ(encodeMessage(message), QCborValue::fromVariant(message).toCbor());
 
     // Script-sized texts take another path; a smaller one after a larger reuses its buffer.
-    const QString big = QString(30000, QChar(0x4eca)) + QStringLiteral("\U0001F600") + QChar(0xd800) + QStringLiteral("x")
-                        + QChar(0xdc00) + QString(20000, QLatin1Char('a'));
+    const QString big = QString(30000, QChar(0x4eca)) + QStringLiteral("\U0001F600") + QChar(0xd800) +
+                        QStringLiteral("x") + QChar(0xdc00) + QString(20000, QLatin1Char('a'));
     for (const QString &text : {big, big.left(18000), QString(40000, QLatin1Char('b'))}) {
         const QVariantMap large{{"text", text}, {"after", QStringLiteral("tail")}};
         EXPECT_EQ(encodeMessage(large), QCborValue::fromVariant(large).toCbor()) << text.size();
@@ -126,9 +131,9 @@ TEST(ChannelsTest, MethodResultsAreToldApart)
     // A success carrying null is still a success.
     EXPECT_TRUE(invokeAndWait(caller, QStringLiteral("echo")).isSuccess());
 
-    EXPECT_TRUE(invokeAndWait(MethodChannel(QStringLiteral("oratelle/device_info"), &e.mainEngine),
-                              QStringLiteral("getInfo"))
-                    .isNotImplemented());
+    EXPECT_TRUE(
+        invokeAndWait(MethodChannel(QStringLiteral("oratelle/device_info"), &e.mainEngine), QStringLiteral("getInfo"))
+            .isNotImplemented());
 }
 
 TEST(ChannelsTest, RoutesByChannelBetweenEnginesAndTheHost)
@@ -157,7 +162,8 @@ TEST(ChannelsTest, RoutesByChannelBetweenEnginesAndTheHost)
     });
     int replies = 0;
     for (int i = 0; i < 50; ++i)
-        e.mainEngine.send(QStringLiteral("seq"), QByteArray::number(i), [&](const std::optional<QByteArray> &) { ++replies; });
+        e.mainEngine.send(QStringLiteral("seq"), QByteArray::number(i),
+                          [&](const std::optional<QByteArray> &) { ++replies; });
     ASSERT_TRUE(waitUntil([&] { return replies == 50; }));
     QList<int> expected;
     for (int i = 0; i < 50; ++i)
@@ -170,7 +176,8 @@ TEST(ChannelsTest, RoutesByChannelBetweenEnginesAndTheHost)
     std::optional<std::optional<QByteArray>> reply;
     {
         BinaryMessenger shortLived(QStringLiteral("short"), e.hub);
-        shortLived.setMessageHandler(QStringLiteral("gone"), [](const QByteArray &, BinaryReply r) { r(QByteArray("x")); });
+        shortLived.setMessageHandler(QStringLiteral("gone"),
+                                     [](const QByteArray &, BinaryReply r) { r(QByteArray("x")); });
         e.mainEngine.send(QStringLiteral("gone"), QByteArray(), [&](const std::optional<QByteArray> &r) { reply = r; });
     }
     ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
@@ -199,16 +206,18 @@ TEST(ChannelsTest, EndpointsOnOtherThreadsHandleMessagesOnTheirOwnThread)
 
     QThread *replyThread = nullptr;
     std::optional<MethodResult> result;
-    MethodChannel(QStringLiteral("remote/echo"), &local).invokeMethod(QStringLiteral("echo"), 41, [&](const MethodResult &r) {
-        replyThread = QThread::currentThread();
-        result = r;
-    });
+    MethodChannel(QStringLiteral("remote/echo"), &local)
+        .invokeMethod(QStringLiteral("echo"), 41, [&](const MethodResult &r) {
+            replyThread = QThread::currentThread();
+            result = r;
+        });
     ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->value().toInt(), 41);
     EXPECT_EQ(handlerThread, &thread);
     EXPECT_EQ(replyThread, QThread::currentThread());
 
-    QMetaObject::invokeMethod(remote, [remote] { delete remote; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        remote, [remote] { delete remote; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
 }
@@ -226,5 +235,6 @@ TEST(ChannelsTest, AChannelWithATargetEndpointReachesOnlyThatEndpoint)
               QVariant(QStringLiteral("output")));
     EXPECT_EQ(invokeAndWait(MethodChannel(name, &e.host, QStringLiteral("main")), QStringLiteral("who")).value(),
               QVariant(QStringLiteral("main")));
-    EXPECT_TRUE(invokeAndWait(MethodChannel(name, &e.host, QStringLiteral("gone")), QStringLiteral("who")).isNotImplemented());
+    EXPECT_TRUE(
+        invokeAndWait(MethodChannel(name, &e.host, QStringLiteral("gone")), QStringLiteral("who")).isNotImplemented());
 }

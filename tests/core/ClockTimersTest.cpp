@@ -18,7 +18,9 @@ TEST(ClockTimersTest, FakeTimersFireInDueOrderAndMoveTheClock)
         nested = timers.singleShot(0, [&] { fired << QStringLiteral("nested@%1").arg(timers.elapsedMs()); });
     });
     timers.advanceMs(150);
-    EXPECT_EQ(fired, QStringList({QStringLiteral("tick@50"), QStringLiteral("tick@100"), QStringLiteral("spawn@100"), QStringLiteral("nested@100"), QStringLiteral("once@120"), QStringLiteral("tick@150")}));
+    EXPECT_EQ(fired,
+              QStringList({QStringLiteral("tick@50"), QStringLiteral("tick@100"), QStringLiteral("spawn@100"),
+                           QStringLiteral("nested@100"), QStringLiteral("once@120"), QStringLiteral("tick@150")}));
     EXPECT_EQ(clock.now(), QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 150)));
     EXPECT_FALSE(once->isActive());
     EXPECT_TRUE(periodic->isActive());

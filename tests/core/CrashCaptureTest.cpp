@@ -1,12 +1,12 @@
-#include "core/Clock.h"
 #include "core/CrashCapture.h"
-#include "core/Log.h"
 #include "TestWait.h"
+#include "core/Clock.h"
+#include "core/Log.h"
 
 #include <QMetaObject>
 #include <QTimer>
-#include <thread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 class CrashCaptureTest : public ::testing::Test
@@ -39,8 +39,8 @@ protected:
 // Delivers an event through the same guarded path CrashCapturingApplication::notify uses.
 bool deliverGuarded(QObject *receiver, QEvent *event)
 {
-    return CrashCapturingApplication::notifyGuarded(receiver, event,
-                                                    [&] { return QCoreApplication::instance()->notify(receiver, event); });
+    return CrashCapturingApplication::notifyGuarded(
+        receiver, event, [&] { return QCoreApplication::instance()->notify(receiver, event); });
 }
 
 class ThrowingObject : public QObject
@@ -57,8 +57,9 @@ public:
 
 TEST_F(CrashCaptureTest, BlockHasTheFixedShape)
 {
-    const QString block = formatCrashBlock(kPlatformErrorKind, QStringLiteral("boom"), QStringLiteral("#0 a\n#1 b"),
-                                           QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 123)), QStringLiteral("linux X"));
+    const QString block =
+        formatCrashBlock(kPlatformErrorKind, QStringLiteral("boom"), QStringLiteral("#0 a\n#1 b"),
+                         QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7, 123)), QStringLiteral("linux X"));
     EXPECT_EQ(block, QStringLiteral("=== PlatformError 捕获 ===\n"
                                     "时间: 2025-03-04 05:06:07.123\n"
                                     "平台: linux X\n"
@@ -77,8 +78,9 @@ TEST_F(CrashCaptureTest, ReportWritesOneErrorBlockUnlessNetworkError)
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].level, LogLevel::error);
     EXPECT_EQ(blocks[0].error, QStringLiteral("bad state"));
-    EXPECT_TRUE(blocks[0].message.startsWith(QStringLiteral("[05:06:07.123] [CrashHandler] === FrameworkError 捕获 ===\n"
-                                                            "时间: 2025-03-04 05:06:07.123\n平台: ")));
+    EXPECT_TRUE(
+        blocks[0].message.startsWith(QStringLiteral("[05:06:07.123] [CrashHandler] === FrameworkError 捕获 ===\n"
+                                                    "时间: 2025-03-04 05:06:07.123\n平台: ")));
 }
 
 TEST_F(CrashCaptureTest, ExceptionInAQueuedSlotIsReportedOnceAndTheAppKeepsRunning)

@@ -24,7 +24,8 @@ TEST(FrameSchedulerTest, RunsPhasesInOrderAndOnlyWhenAskedFor)
     frames.scheduleFrameCallback([](qint64) { throw std::runtime_error("bad frame"); });
 
     EXPECT_TRUE(driver.pump(1000));
-    EXPECT_EQ(log, QStringList({QStringLiteral("transient@%1").arg(driver.nowMicros()), QStringLiteral("persistent"), QStringLiteral("post")}));
+    EXPECT_EQ(log, QStringList({QStringLiteral("transient@%1").arg(driver.nowMicros()), QStringLiteral("persistent"),
+                                QStringLiteral("post")}));
     EXPECT_EQ(frames.schedulerPhase(), SchedulerPhase::idle);
     EXPECT_TRUE(frames.hasScheduledFrame());
     log.clear();

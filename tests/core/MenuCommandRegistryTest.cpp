@@ -13,10 +13,11 @@ MenuCommandHandlers record(QStringList &log, const QString &owner, std::initiali
     return handlers;
 }
 
-const std::initializer_list<MenuSlot> homeSlots = {
-    MenuSlot::newScript,      MenuSlot::open,       MenuSlot::search,      MenuSlot::settings,
-    MenuSlot::minimizeWindow, MenuSlot::zoomWindow, MenuSlot::closeWindow, MenuSlot::toggleAlwaysOnTop,
-    MenuSlot::toggleTopStrip, MenuSlot::toggleOutputClickThrough};
+const std::initializer_list<MenuSlot> homeSlots = {MenuSlot::newScript,      MenuSlot::open,
+                                                   MenuSlot::search,         MenuSlot::settings,
+                                                   MenuSlot::minimizeWindow, MenuSlot::zoomWindow,
+                                                   MenuSlot::closeWindow,    MenuSlot::toggleAlwaysOnTop,
+                                                   MenuSlot::toggleTopStrip, MenuSlot::toggleOutputClickThrough};
 const std::initializer_list<MenuSlot> prompterSlots = {MenuSlot::togglePrompter,   MenuSlot::exitPrompter,
                                                        MenuSlot::rewindPrompter,   MenuSlot::increaseFontSize,
                                                        MenuSlot::decreaseFontSize, MenuSlot::quickEdit};

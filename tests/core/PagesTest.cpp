@@ -61,8 +61,7 @@ TEST(MessageAreaTest, BarShowsForFourSecondsWithItsAction)
     EXPECT_FALSE(area.currentBar());
 
     area.showMessage(QStringLiteral("Import Failed: x"), QStringLiteral("Retry"), [&undone] { ++undone; });
-    QTest::mouseClick(area.currentBar()->findChild<QPushButton *>(QStringLiteral("snack-bar-action")),
-                      Qt::LeftButton);
+    QTest::mouseClick(area.currentBar()->findChild<QPushButton *>(QStringLiteral("snack-bar-action")), Qt::LeftButton);
     EXPECT_EQ(undone, 1);
     EXPECT_FALSE(area.currentBar());
 }

@@ -1,5 +1,5 @@
-#include "core/AsyncValue.h"
 #include "core/Providers.h"
+#include "core/AsyncValue.h"
 #include "core/SharedPreferencesProvider.h"
 
 #include <QObject>
@@ -30,8 +30,9 @@ const Provider<int> doubledProvider(
 struct Service {
     int value;
 };
-const Provider<std::shared_ptr<Service>> serviceProvider(
-    [](ProviderRef &ref) { return std::make_shared<Service>(Service{ref.watch(doubledProvider)}); }, "serviceProvider");
+const Provider<std::shared_ptr<Service>>
+    serviceProvider([](ProviderRef &ref) { return std::make_shared<Service>(Service{ref.watch(doubledProvider)}); },
+                    "serviceProvider");
 
 class Greeting : public Notifier<QString>
 {
@@ -129,9 +130,8 @@ TEST_F(ProvidersTest, ListenersSeeChangesButNotEqualValues)
 {
     ProviderContainer container;
     std::vector<std::pair<int, int>> seen;
-    auto subscription = container.listen(counterProvider, [&](const int &previous, const int &next) {
-        seen.emplace_back(previous, next);
-    });
+    auto subscription = container.listen(
+        counterProvider, [&](const int &previous, const int &next) { seen.emplace_back(previous, next); });
     auto controller = container.notifier(counterProvider);
     controller->setState(3);
     controller->setState(3);
@@ -147,8 +147,10 @@ TEST_F(ProvidersTest, WatchRebuildsDependentsAndDisposesOldValues)
 {
     ProviderContainer container;
     std::vector<int> doubled;
-    auto subscription = container.listen(serviceProvider,
-        [&](const std::shared_ptr<Service> &, const std::shared_ptr<Service> &next) { doubled.push_back(next->value); });
+    auto subscription =
+        container.listen(serviceProvider, [&](const std::shared_ptr<Service> &, const std::shared_ptr<Service> &next) {
+            doubled.push_back(next->value);
+        });
     EXPECT_EQ(container.read(serviceProvider)->value, 2);
 
     container.notifier(counterProvider)->setState(4);
@@ -201,7 +203,8 @@ TEST_F(ProvidersTest, OverridesReplaceCreateFunctions)
     ProviderContainer plain;
     EXPECT_THROW(plain.read(sharedPreferencesProvider), std::logic_error);
 
-    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(store), counterProvider.overrideWithValue(7),
+    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(store),
+                                 counterProvider.overrideWithValue(7),
                                  doubledProvider.overrideWith([](ProviderRef &) { return -1; })});
     EXPECT_EQ(container.read(sharedPreferencesProvider), store);
     EXPECT_EQ(container.read(counterProvider), 7);
@@ -260,9 +263,8 @@ TEST_F(ProvidersTest, DiamondRebuildsOnceAndNeverShowsAMixOfOldAndNew)
     auto sumSubscription = container.listen(sumProvider, [&](const auto &, const auto &next) { seen.push_back(next); });
     // Listeners hear of a change only after everything downstream was rebuilt.
     std::vector<std::pair<int, int>> sumWhenSourceHeard;
-    auto sourceSubscription = container.listen(sourceProvider, [&](const int &, const int &) {
-        sumWhenSourceHeard.push_back(container.read(sumProvider));
-    });
+    auto sourceSubscription = container.listen(
+        sourceProvider, [&](const int &, const int &) { sumWhenSourceHeard.push_back(container.read(sumProvider)); });
     auto parity = container.listen(parityLabelProvider, [](const QString &, const QString &) {});
     EXPECT_EQ(sumBuilds, 1);
     EXPECT_EQ(parityLabelBuilds, 1);
@@ -289,7 +291,8 @@ TEST_F(ProvidersTest, ARebuildThatThrowsFailsItsDependentsUntilTheInputRecovers)
 {
     ProviderContainer container;
     std::vector<int> seen;
-    auto subscription = container.listen(fragileTwiceProvider, [&](const int &, const int &next) { seen.push_back(next); });
+    auto subscription =
+        container.listen(fragileTwiceProvider, [&](const int &, const int &next) { seen.push_back(next); });
     auto source = container.notifier(sourceProvider);
 
     source->setState(13); // logged, not thrown at the writer
@@ -304,7 +307,8 @@ TEST_F(ProvidersTest, ARebuildThatThrowsFailsItsDependentsUntilTheInputRecovers)
     EXPECT_EQ(seen, std::vector<int>{10});
 
     // A listener that throws: the others still hear of the change, then the writer sees the error.
-    auto throwing = container.listen(sourceProvider, [](const int &, const int &) { throw std::runtime_error("listener"); });
+    auto throwing =
+        container.listen(sourceProvider, [](const int &, const int &) { throw std::runtime_error("listener"); });
     EXPECT_THROW(source->setState(6), std::runtime_error);
     EXPECT_EQ(seen, (std::vector<int>{10, 12}));
     EXPECT_EQ(container.read(fragileTwiceProvider), 12);

@@ -1,5 +1,5 @@
-#include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/ShortcutBinding.h"
+#include "core/ui/DesktopShortcutScope.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +81,20 @@ TEST(DesktopShortcutMapTest, UnparsableRowsTakeTheirDefaultWithoutGuard)
     texts.increasePrompterFont = QStringLiteral("meta+k"); // custom
     const std::vector<DesktopShortcutRow> rows = desktopShortcutMap(texts);
     ASSERT_EQ(rows.size(), 14u);
-    const QList<MenuSlot> order = {MenuSlot::newScript,        MenuSlot::open,           MenuSlot::search,
-                                   MenuSlot::settings,         MenuSlot::save,           MenuSlot::togglePrompter,
-                                   MenuSlot::exitPrompter,     MenuSlot::rewindPrompter, MenuSlot::increaseFontSize,
-                                   MenuSlot::decreaseFontSize, MenuSlot::quickEdit,      MenuSlot::toggleAlwaysOnTop,
-                                   MenuSlot::toggleTopStrip,   MenuSlot::toggleOutputClickThrough};
+    const QList<MenuSlot> order = {MenuSlot::newScript,
+                                   MenuSlot::open,
+                                   MenuSlot::search,
+                                   MenuSlot::settings,
+                                   MenuSlot::save,
+                                   MenuSlot::togglePrompter,
+                                   MenuSlot::exitPrompter,
+                                   MenuSlot::rewindPrompter,
+                                   MenuSlot::increaseFontSize,
+                                   MenuSlot::decreaseFontSize,
+                                   MenuSlot::quickEdit,
+                                   MenuSlot::toggleAlwaysOnTop,
+                                   MenuSlot::toggleTopStrip,
+                                   MenuSlot::toggleOutputClickThrough};
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].slot, order[int(i)]) << i;
     EXPECT_EQ(rows[5].binding, ShortcutBinding{Qt::Key_Space});

@@ -1,6 +1,6 @@
-#include "core/Log.h"
 #include "core/Worker.h"
 #include "TestWait.h"
+#include "core/Log.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -107,7 +107,8 @@ TEST(WorkerTest, CancelCurrentOnlyCancelsTheMessageInHand)
         }
         context.reply({{QStringLiteral("cancelled"), context.isCancelled()}});
     });
-    worker.setReplyHandler([&](const QVariantMap &reply) { cancelledAtEnd << reply.value(QStringLiteral("cancelled")).toBool(); });
+    worker.setReplyHandler(
+        [&](const QVariantMap &reply) { cancelledAtEnd << reply.value(QStringLiteral("cancelled")).toBool(); });
     worker.post({{QStringLiteral("wait"), true}});
     ASSERT_TRUE(waitUntil([&] { return firstRunning.load(); }));
     worker.post({});

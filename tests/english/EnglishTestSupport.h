@@ -13,10 +13,12 @@ inline EnglishPronouncer legiblePronouncer()
     static const EnglishPronouncer pronouncer = [] {
         const QString vocabulary = QStringLiteral(
             "zero one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen "
-            "seventeen eighteen nineteen twenty thirty forty fifty sixty seventy eighty ninety hundred thousand million "
+            "seventeen eighteen nineteen twenty thirty forty fifty sixty seventy eighty ninety hundred thousand "
+            "million "
             "billion oh first second third fourth fifth sixth eighth ninth twelfth eleventh fourteenth twentieth "
             "half halves quarter quarters fourths thirds sixteenths and a the point percent per cent degree degrees "
-            "dollar dollars euro euros kilogram kilograms oclock doctor drive missus misses mister number figure inches "
+            "dollar dollars euro euros kilogram kilograms oclock doctor drive missus misses mister number figure "
+            "inches "
             "inch company dot com org io at slash save as pdf version example usr going to pay i am can not will is "
             "cat bat hello world read lead");
         QHash<QString, QString> entries;

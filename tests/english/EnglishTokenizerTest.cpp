@@ -22,8 +22,8 @@ QStringList render(const QList<AlignmentToken> &tokens)
 {
     QStringList lines;
     for (const AlignmentToken &token : tokens)
-        lines.append(token.key + QLatin1Char('/') + alignmentTokenKindName(token.kind) + QLatin1Char('/')
-                     + token.surface.value_or(QStringLiteral("<none>")));
+        lines.append(token.key + QLatin1Char('/') + alignmentTokenKindName(token.kind) + QLatin1Char('/') +
+                     token.surface.value_or(QStringLiteral("<none>")));
     return lines;
 }
 
@@ -91,8 +91,7 @@ TEST(EnglishTokenizerTest, TextRewrites)
         {"twenty 5 and twenty-5", "twenty 5 and twenty-5", "twenty 5 and twenty-5", "25 and 25"},
         {"Twenty Five", "Twenty Five", "Twenty Five", "Twenty Five"},
         {"per cent, Per-Cent", "per cent, Per-Cent", "per cent, Per-Cent", "percent, percent"},
-        {"3 hundred and 5, 2 HUNDRED 40", "3 hundred and 5, 2 HUNDRED 40", "3 hundred and 5, 2 HUNDRED 40",
-         "305, 240"},
+        {"3 hundred and 5, 2 HUNDRED 40", "3 hundred and 5, 2 HUNDRED 40", "3 hundred and 5, 2 HUNDRED 40", "305, 240"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromLatin1(c.text);

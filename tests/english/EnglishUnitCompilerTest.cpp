@@ -75,13 +75,16 @@ TEST(EnglishUnitCompilerTest, JoinPassKeepsWhatTheRulesNeedWhole)
     } cases[] = {
         {"No. 5 and no. 5", {"No", "5", "and", "no", "5"}, {"No.", "5", "and", "no", "5"}},
         {"No. five", {"No", "five"}, {"No", "five"}},
-        {"5 in. wide, big in. here", {"5", "in", "wide", "big", "in", "here"}, {"5", "in.", "wide", "big", "in", "here"}},
+        {"5 in. wide, big in. here",
+         {"5", "in", "wide", "big", "in", "here"},
+         {"5", "in.", "wide", "big", "in", "here"}},
         {"Fig. 3 and Mr. Smith", {"Fig", "3", "and", "Mr", "Smith"}, {"Fig.", "3", "and", "Mr", "Smith"}},
         {"$ 5 and $  5", {"$", "5", "and", "$", "5"}, {"$ 5", "and", "$", "5"}},
         {"a/b (/tmp) x", {"a", "b", "tmp", "x"}, {"a", "b", "/tmp", "x"}},
         {"/usr/bin", {"usr", "bin"}, {"/usr", "bin"}},
         {"mail @user now", {"mail", "user", "now"}, {"mail", "@user", "now"}},
-        {"ann@mail.example.com.foo x", {"ann", "mail", "example", "com", "foo", "x"},
+        {"ann@mail.example.com.foo x",
+         {"ann", "mail", "example", "com", "foo", "x"},
          {"ann", "@mail.example.com", "foo", "x"}},
         {"www . example.com", {"www", "example", "com"}, {"www", "example.com"}},
         {"a.b.com", {"a", "b", "com"}, {"a.b.com"}},
@@ -151,8 +154,9 @@ TEST(EnglishUnitCompilerTest, CompilesThroughTheSharedCompilation)
     const EnglishLanguagePack pack = legiblePack();
     EXPECT_TRUE(pack.compileUnits(ScriptContent{QStringLiteral("  "), {}, {2}}).isEmpty());
 
-    const QList<ScriptUnit> units = pack.compileUnits(
-        contentOf(QStringLiteral("Dr. Smith paid $ 5 at example.com"), {"Dr", "Smith", "paid", "$", "5", "at", "example", "com"}));
+    const QList<ScriptUnit> units =
+        pack.compileUnits(contentOf(QStringLiteral("Dr. Smith paid $ 5 at example.com"),
+                                    {"Dr", "Smith", "paid", "$", "5", "at", "example", "com"}));
     QStringList sources;
     for (const ScriptUnit &unit : units)
         sources.append(unit.source);

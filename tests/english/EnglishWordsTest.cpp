@@ -69,10 +69,10 @@ TEST(EnglishPronunciationTest, PhoneticKeysFollowSoundAlikeRules)
         const char *word;
         const char *key;
     } cases[] = {
-        {"knight", "nat"},  {"phone", "fan"},   {"write", "rat"},    {"which", "wach"},  {"station", "stashan"},
-        {"vision", "vazhan"}, {"picture", "pachar"}, {"bridge", "braj"}, {"city", "saty"},  {"fancy", "fansy"},
-        {"box", "bak"},     {"boxes", "bak"},   {"jumped", "jamp"},  {"cats", "cat"},    {"bus", "bas"},
-        {"tree", "tra"},    {"coffee", "cafa"}, {"letter", "latar"}, {"queen", "kwan"},
+        {"knight", "nat"},    {"phone", "fan"},      {"write", "rat"},    {"which", "wach"}, {"station", "stashan"},
+        {"vision", "vazhan"}, {"picture", "pachar"}, {"bridge", "braj"},  {"city", "saty"},  {"fancy", "fansy"},
+        {"box", "bak"},       {"boxes", "bak"},      {"jumped", "jamp"},  {"cats", "cat"},   {"bus", "bas"},
+        {"tree", "tra"},      {"coffee", "cafa"},    {"letter", "latar"}, {"queen", "kwan"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(englishPhoneticKey(QString::fromLatin1(c.word)), QString::fromLatin1(c.key)) << c.word;
@@ -105,9 +105,9 @@ TEST(EnglishPronunciationTest, LexiconFirstThenSpellingKeys)
     EXPECT_EQ(pronounceEnglishWord(none, QString()), QString());
     EXPECT_EQ(pronounceEnglishWord(none, QStringLiteral("''")), QString());
 
-    const EnglishPronouncer lexicon({{QStringLiteral("johns"), QStringLiteral("JH AA1 N Z")},
-                                     {QStringLiteral("empty"), QString()}},
-                                    QStringLiteral("v"));
+    const EnglishPronouncer lexicon(
+        {{QStringLiteral("johns"), QStringLiteral("JH AA1 N Z")}, {QStringLiteral("empty"), QString()}},
+        QStringLiteral("v"));
     // A possessive is looked up without its apostrophe; an empty entry falls back.
     EXPECT_EQ(pronounceEnglishWord(lexicon, QStringLiteral("john's")), QStringLiteral("JH AA1 N Z"));
     EXPECT_TRUE(pronounceEnglishWord(lexicon, QStringLiteral("empty")).contains(QLatin1Char('|')));
@@ -149,8 +149,8 @@ TEST(EnglishConfusionCostTest, PricesNearSoundsStressAndSpelling)
          heard("kalar|k460|klr", AlignmentTokenKind::text, QStringLiteral("color")), 0.0},
         {ReadingToken{"kalar|k460|klr", AlignmentTokenKind::text, QStringLiteral("colour")},
          heard("kalar2|k460|klr", AlignmentTokenKind::text, QStringLiteral("color")), 0.25},
-        {phonetic("K AE1 T", QStringLiteral("cat")), heard("K AH1 T", AlignmentTokenKind::phonetic, QStringLiteral("cut")),
-         0.3},
+        {phonetic("K AE1 T", QStringLiteral("cat")),
+         heard("K AH1 T", AlignmentTokenKind::phonetic, QStringLiteral("cut")), 0.3},
         {ReadingToken{"cat|c300|ct", AlignmentTokenKind::text, std::nullopt},
          heard("cut|c300|ct", AlignmentTokenKind::text, std::nullopt), 0.25},
         {ReadingToken{"at|a300|at", AlignmentTokenKind::text, QStringLiteral("at")},
@@ -158,7 +158,8 @@ TEST(EnglishConfusionCostTest, PricesNearSoundsStressAndSpelling)
     };
     for (const auto &c : cases) {
         const auto cost = englishConfusionCost(pack, c.reading, c.token);
-        EXPECT_EQ(cost.has_value(), c.cost.has_value()) << c.reading.value.toStdString() << " / " << c.token.key.toStdString();
+        EXPECT_EQ(cost.has_value(), c.cost.has_value())
+            << c.reading.value.toStdString() << " / " << c.token.key.toStdString();
         if (cost && c.cost) {
             EXPECT_DOUBLE_EQ(*cost, *c.cost) << c.reading.value.toStdString() << " / " << c.token.key.toStdString();
         }
@@ -179,9 +180,10 @@ TEST(EnglishConfusionCostTest, PricesNearSoundsStressAndSpelling)
     const EnglishLanguagePack tuned(config);
     EXPECT_DOUBLE_EQ(*englishConfusionCost(tuned, phonetic("B AE1 T"), heard("P AE1 T")), 0.15);
     // Through the pack's substitution cost, a spelling miss is priced the same way.
-    EXPECT_DOUBLE_EQ(pack.substitutionCost(ReadingToken{"kalar|k460|klr", AlignmentTokenKind::text, QStringLiteral("colour")},
-                                           heard("kalr|k460|klr", AlignmentTokenKind::text, QStringLiteral("color"))),
-                     0.25);
+    EXPECT_DOUBLE_EQ(
+        pack.substitutionCost(ReadingToken{"kalar|k460|klr", AlignmentTokenKind::text, QStringLiteral("colour")},
+                              heard("kalr|k460|klr", AlignmentTokenKind::text, QStringLiteral("color"))),
+        0.25);
 }
 
 TEST(EnglishConfusionCostTest, PhoneHelpers)

@@ -8,7 +8,8 @@
 
 struct MainWindowHarness {
     explicit MainWindowHarness(std::shared_ptr<PreferencesStore> defaults = {})
-        : defaults(defaults ? std::move(defaults) : std::make_shared<PreferencesStore>(folder.filePath(QStringLiteral("host-defaults.json"))))
+        : defaults(defaults ? std::move(defaults)
+                            : std::make_shared<PreferencesStore>(folder.filePath(QStringLiteral("host-defaults.json"))))
     {
     }
 

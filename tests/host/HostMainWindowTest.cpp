@@ -3,12 +3,12 @@
 #include "HostMainWindowSupport.h"
 #include "TestWait.h"
 
+#include "core/UiEngine.h"
 #include "host/DesktopWindowControl.h"
 #include "host/MainWindowConfiguration.h"
 #include "host/MainWindowPresetStore.h"
 #include "host/PrompterOutputResourceFactory.h"
 #include "host/PrompterPanel.h"
-#include "core/UiEngine.h"
 #include "speech/permission/MacOSMicrophonePermission.h"
 
 #include <QDir>
@@ -83,7 +83,8 @@ TEST(HostMainWindowTest, HostChannelsAnswerWithoutErrors)
     RecordingEndpoint library(QStringLiteral("library"), imports, h.hub);
     h.queue.setChannel(MethodChannel(imports, &h.host, QStringLiteral("library")));
     h.queue.enqueue(QStringLiteral("text"));
-    EXPECT_TRUE(waitUntil([&] { return library.methods() == QStringList{QStringLiteral("serviceImportAvailable")}; }, 5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return library.methods() == QStringList{QStringLiteral("serviceImportAvailable")}; }, 5000));
 }
 
 TEST(HostMainWindowTest, OutputOnDemandAndClosedFirstAtQuit)
@@ -161,10 +162,22 @@ TEST(HostMainWindowTest, ResourceStepsRunInOrder)
     StepEngine engine;
     int view = 0;
     PrompterOutputResourceFactory::Steps<StepEngine, int, FakePanel> steps;
-    steps.makeEngine = [&] { log << "makeEngine"; return std::shared_ptr<StepEngine>(&engine, [](StepEngine *) {}); };
-    steps.makeController = [&](StepEngine &) { log << "makeController"; return &view; };
-    steps.makeWindow = [&](int *) { log << "makeWindow"; return std::make_shared<FakePanel>(); };
-    steps.runEngine = [&](StepEngine &e, const QString &entry) { log << "run " + entry; return e.runs; };
+    steps.makeEngine = [&] {
+        log << "makeEngine";
+        return std::shared_ptr<StepEngine>(&engine, [](StepEngine *) {});
+    };
+    steps.makeController = [&](StepEngine &) {
+        log << "makeController";
+        return &view;
+    };
+    steps.makeWindow = [&](int *) {
+        log << "makeWindow";
+        return std::make_shared<FakePanel>();
+    };
+    steps.runEngine = [&](StepEngine &e, const QString &entry) {
+        log << "run " + entry;
+        return e.runs;
+    };
     steps.attachMessenger = [&](StepEngine &) { log << "attachMessenger"; };
     steps.activateOutput = [&](StepEngine &) { log << "activate"; };
     steps.detachController = [&](FakePanel &, int *, StepEngine &) { log << "detach"; };
@@ -188,7 +201,8 @@ TEST(HostMainWindowTest, ResourceStepsRunInOrder)
     } catch (const PrompterEngineStartError &error) {
         EXPECT_STREQ(error.what(), "The prompter output engine could not be started.");
     }
-    EXPECT_EQ(log, (QStringList{"makeEngine", "makeController", "makeWindow", "run macOSPrompterOutputMain", "shutDown"}));
+    EXPECT_EQ(log,
+              (QStringList{"makeEngine", "makeController", "makeWindow", "run macOSPrompterOutputMain", "shutDown"}));
 }
 
 TEST(HostMainWindowTest, OutputEngineInItsPanel)

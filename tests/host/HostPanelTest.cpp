@@ -89,7 +89,6 @@ TEST(HostPanelTest, FloatingAndExternalStyles)
     EXPECT_EQ(h.panel->frame(), QRectF(100, 100, 900, 360));
     EXPECT_TRUE(h.panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(h.panel->isVisible());
-
 }
 
 TEST(HostPanelTest, ClickThroughOutsideTheControlBands)
@@ -101,12 +100,10 @@ TEST(HostPanelTest, ClickThroughOutsideTheControlBands)
         bool passesThrough;
     };
     const Case cases[] = {
-        {100, true},   // the body
-        {50, false},   // the top band
-        {310, false},  // 50 above the bottom
-        {200, true},
-        {1, false},
-        {272, false}, // the bottom band starts 88 above the bottom
+        {100, true},                            // the body
+        {50, false},                            // the top band
+        {310, false},                           // 50 above the bottom
+        {200, true},  {1, false}, {272, false}, // the bottom band starts 88 above the bottom
         {271, true},
     };
     h.cursor = QPointF(500, 200);

@@ -29,7 +29,8 @@ TEST(HostProbeTest, AnEngineThatNeverAnswersIsReportedOnce11SecondsAfterTheFirst
     EXPECT_EQ(unresponsiveCount(*h.bridge), 0);
     h.timers->advanceMs(1);
     EXPECT_EQ(unresponsiveCount(*h.bridge), 1);
-    EXPECT_EQ(h.lastStatus(), (QVariantMap{{QStringLiteral("mode"), QStringLiteral("floating")}, {QStringLiteral("reason"), unresponsive}}));
+    EXPECT_EQ(h.lastStatus(), (QVariantMap{{QStringLiteral("mode"), QStringLiteral("floating")},
+                                           {QStringLiteral("reason"), unresponsive}}));
     h.timers->advanceMs(60000);
     EXPECT_EQ(unresponsiveCount(*h.bridge), 1);
 

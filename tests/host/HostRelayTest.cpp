@@ -7,7 +7,8 @@
 
 namespace {
 const QVariant null = QVariant::fromValue(nullptr);
-const QVariantMap localeArguments{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("ja")}}}};
+const QVariantMap localeArguments{
+    {QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("ja")}}}};
 
 QVariantMap status(const QString &mode)
 {
@@ -55,7 +56,8 @@ TEST(HostRelayTest, ReadyReplaysModeLocaleAndSnapshotInOrderThenAsksMain)
     ASSERT_TRUE(h.callFromOutput(QStringLiteral("ready")).isSuccess());
     EXPECT_EQ(output.calls.size(), 4);
     EXPECT_EQ(count(h.main.methods(), QStringLiteral("requestSnapshot")), requestsBefore + 2);
-    EXPECT_EQ(h.callFromOutput(QStringLiteral("ready"), QVariantMap{}).errorMessage(), QStringLiteral("ready does not accept arguments."));
+    EXPECT_EQ(h.callFromOutput(QStringLiteral("ready"), QVariantMap{}).errorMessage(),
+              QStringLiteral("ready does not accept arguments."));
 
     // "requestSnapshot" from a ready output sends the snapshot at once.
     ASSERT_TRUE(h.callFromOutput(QStringLiteral("requestSnapshot")).isSuccess());
@@ -75,7 +77,8 @@ TEST(HostRelayTest, AReopenedOutputGetsSnapshotAndLocaleButTheModeOnlyIfPublishe
     EXPECT_FALSE(h.bridge->relay().isOutputReady);
     RecordingEndpoint &second = h.attachOutput(false);
     ASSERT_TRUE(h.callFromOutput(QStringLiteral("ready")).isSuccess());
-    EXPECT_EQ(second.methods(), (QStringList{QStringLiteral("ping"), QStringLiteral("locale"), QStringLiteral("snapshot")}));
+    EXPECT_EQ(second.methods(),
+              (QStringList{QStringLiteral("ping"), QStringLiteral("locale"), QStringLiteral("snapshot")}));
 
     h.bridge->detachOutputMessenger();
     RecordingEndpoint &third = h.attachOutput(false);
@@ -128,11 +131,13 @@ TEST(HostRelayTest, ReadingActivityFollowsListeningAndTheOutput)
     BridgeHarness h;
     h.attachOutput(false);
     // Listening while the output is closed never begins an activity.
-    ASSERT_TRUE(h.callFromMain(QStringLiteral("snapshot"), [] {
-                     QVariantMap map = validSnapshot();
-                     map[QStringLiteral("isListening")] = true;
-                     return map;
-                 }()).isSuccess());
+    ASSERT_TRUE(h.callFromMain(QStringLiteral("snapshot"),
+                               [] {
+                                   QVariantMap map = validSnapshot();
+                                   map[QStringLiteral("isListening")] = true;
+                                   return map;
+                               }())
+                    .isSuccess());
     EXPECT_EQ(h.activityBegins, 0);
 
     h.bridge->publishStatus(status(QStringLiteral("floating")));

@@ -33,7 +33,10 @@ public:
         calls.append(QStringLiteral("startUserWindowDrag"));
         return true;
     }
-    void moveFloatingBy(double dx, double dy) override { calls.append(QStringLiteral("moveFloatingBy %1 %2").arg(dx).arg(dy)); }
+    void moveFloatingBy(double dx, double dy) override
+    {
+        calls.append(QStringLiteral("moveFloatingBy %1 %2").arg(dx).arg(dy));
+    }
     void resizeFloatingBy(double dx, double dy) override
     {
         calls.append(QStringLiteral("resizeFloatingBy %1 %2").arg(dx).arg(dy));
@@ -74,11 +77,12 @@ TEST_F(HostRouterTest, ShowExternalTakesOnlyChannelIntegersAsScreenId)
         QVariant screenId;
         bool accepted;
     } cases[] = {
-        {3.0, false},          {qint64(4294967296), false}, {-1, false}, {true, false}, {QStringLiteral("3"), false},
-        {QVariant(), false},   {qint64(4294967295), true},  {0, true},
+        {3.0, false},        {qint64(4294967296), false}, {-1, false}, {true, false}, {QStringLiteral("3"), false},
+        {QVariant(), false}, {qint64(4294967295), true},  {0, true},
     };
     for (const auto &c : cases) {
-        const QVariantMap arguments = c.screenId.isValid() ? QVariantMap{{QStringLiteral("screenId"), c.screenId}} : QVariantMap{};
+        const QVariantMap arguments =
+            c.screenId.isValid() ? QVariantMap{{QStringLiteral("screenId"), c.screenId}} : QVariantMap{};
         const MethodResult result = h.callFromMain(QStringLiteral("showExternal"), arguments);
         if (c.accepted) {
             EXPECT_TRUE(result.isSuccess()) << c.screenId.toString().toStdString();
@@ -87,10 +91,12 @@ TEST_F(HostRouterTest, ShowExternalTakesOnlyChannelIntegersAsScreenId)
             EXPECT_EQ(result.errorMessage(), QStringLiteral("showExternal requires an integer screenId."));
         }
     }
-    EXPECT_EQ(manager->calls, (QStringList{QStringLiteral("showExternal 4294967295"), QStringLiteral("showExternal 0")}));
+    EXPECT_EQ(manager->calls,
+              (QStringList{QStringLiteral("showExternal 4294967295"), QStringLiteral("showExternal 0")}));
 
     manager->failure = PrompterWindowManagerError{PrompterWindowManagerError::Case::displayIsBuiltIn, 7};
-    const MethodResult failed = h.callFromMain(QStringLiteral("showExternal"), QVariantMap{{QStringLiteral("screenId"), 7}});
+    const MethodResult failed =
+        h.callFromMain(QStringLiteral("showExternal"), QVariantMap{{QStringLiteral("screenId"), 7}});
     EXPECT_EQ(failed.errorCode(), QStringLiteral("output_operation_failed"));
     EXPECT_EQ(failed.errorMessage(), QStringLiteral("The built-in display cannot be used as an external output."));
 }
@@ -123,7 +129,8 @@ TEST_F(HostRouterTest, SnapshotChecksEveryKeyAndForwardsTheMapAsReceived)
     };
     for (const auto &c : cases) {
         const QString key = QLatin1String(c.key);
-        const QVariantMap snapshot = c.value.isValid() ? with(validSnapshot(), key, c.value) : without(validSnapshot(), key);
+        const QVariantMap snapshot =
+            c.value.isValid() ? with(validSnapshot(), key, c.value) : without(validSnapshot(), key);
         const MethodResult result = h.callFromMain(QStringLiteral("snapshot"), snapshot);
         EXPECT_EQ(result.isSuccess(), c.accepted) << c.key << " " << c.value.toString().toStdString();
         if (!c.accepted) {
@@ -133,7 +140,8 @@ TEST_F(HostRouterTest, SnapshotChecksEveryKeyAndForwardsTheMapAsReceived)
 
     // A refusal caches nothing; an accepted map keeps keys the host does not know.
     BridgeHarness fresh;
-    EXPECT_FALSE(fresh.callFromMain(QStringLiteral("snapshot"), with(validSnapshot(), QStringLiteral("fontSize"), 15.9)).isSuccess());
+    EXPECT_FALSE(fresh.callFromMain(QStringLiteral("snapshot"), with(validSnapshot(), QStringLiteral("fontSize"), 15.9))
+                     .isSuccess());
     EXPECT_FALSE(fresh.bridge->relay().latestSnapshot.has_value());
     const QVariantMap extra = with(validSnapshot(), QStringLiteral("futureKey"), QStringLiteral("kept"));
     ASSERT_TRUE(fresh.callFromMain(QStringLiteral("snapshot"), extra).isSuccess());
@@ -148,8 +156,9 @@ TEST_F(HostRouterTest, DeltaBeforeReadyIsAcknowledgedAndLost)
     RecordingEndpoint &output = h.attachOutput(false);
     EXPECT_TRUE(h.callFromMain(QStringLiteral("delta"), validDelta()).isSuccess());
     EXPECT_FALSE(output.methods().contains(QStringLiteral("delta")));
-    EXPECT_EQ(h.callFromMain(QStringLiteral("delta"), with(validDelta(), QStringLiteral("fontSize"), 90)).errorMessage(),
-              QStringLiteral("delta requires versioned map arguments."));
+    EXPECT_EQ(
+        h.callFromMain(QStringLiteral("delta"), with(validDelta(), QStringLiteral("fontSize"), 90)).errorMessage(),
+        QStringLiteral("delta requires versioned map arguments."));
 
     ASSERT_TRUE(h.callFromOutput(QStringLiteral("ready")).isSuccess());
     ASSERT_TRUE(h.callFromMain(QStringLiteral("delta"), validDelta()).isSuccess());
@@ -168,7 +177,8 @@ TEST_F(HostRouterTest, LocaleAcceptsNullOrAMapWithALanguage)
         {QVariantMap{{QStringLiteral("locale"), english}}, true},
         {QVariantMap{{QStringLiteral("locale"), with(english, QStringLiteral("countryCode"), QString())}}, false},
         {QVariantMap{{QStringLiteral("locale"), with(english, QStringLiteral("scriptCode"), null)}}, true},
-        {QVariantMap{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral(" ")}}}}, false},
+        {QVariantMap{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral(" ")}}}},
+         false},
         {QVariantMap{}, false},
         {QVariant(), false},
     };
@@ -176,17 +186,20 @@ TEST_F(HostRouterTest, LocaleAcceptsNullOrAMapWithALanguage)
         const MethodResult result = h.callFromMain(QStringLiteral("locale"), c.arguments);
         EXPECT_EQ(result.isSuccess(), c.accepted);
         if (!c.accepted) {
-            EXPECT_EQ(result.errorMessage(), QStringLiteral("locale requires NSNull or a map with a non-empty languageCode."));
+            EXPECT_EQ(result.errorMessage(),
+                      QStringLiteral("locale requires NSNull or a map with a non-empty languageCode."));
         }
     }
     ASSERT_TRUE(h.bridge->relay().latestLocale);
-    EXPECT_TRUE(h.bridge->relay().latestLocale->value(QStringLiteral("locale")).toMap().contains(QStringLiteral("scriptCode")));
+    EXPECT_TRUE(
+        h.bridge->relay().latestLocale->value(QStringLiteral("locale")).toMap().contains(QStringLiteral("scriptCode")));
 }
 
 TEST_F(HostRouterTest, CommandsAreCheckedAndRebuiltForTheMainEngine)
 {
     h.attachOutput();
-    const QVariantMap play{{QStringLiteral("id"), QStringLiteral("c1")}, {QStringLiteral("name"), QStringLiteral("playPause")}};
+    const QVariantMap play{{QStringLiteral("id"), QStringLiteral("c1")},
+                           {QStringLiteral("name"), QStringLiteral("playPause")}};
     const struct {
         QVariantMap arguments;
         QString error;
@@ -195,15 +208,20 @@ TEST_F(HostRouterTest, CommandsAreCheckedAndRebuiltForTheMainEngine)
          QStringLiteral("command requires a non-empty id and a supported command name.")},
         {with(play, QStringLiteral("id"), QStringLiteral("  ")),
          QStringLiteral("command requires a non-empty id and a supported command name.")},
-        {with(play, QStringLiteral("charIndex"), null), QStringLiteral("command charIndex must be a non-negative integer.")},
-        {with(play, QStringLiteral("charIndex"), -1), QStringLiteral("command charIndex must be a non-negative integer.")},
-        {with(play, QStringLiteral("charIndex"), 2.5), QStringLiteral("command charIndex must be a non-negative integer.")},
+        {with(play, QStringLiteral("charIndex"), null),
+         QStringLiteral("command charIndex must be a non-negative integer.")},
+        {with(play, QStringLiteral("charIndex"), -1),
+         QStringLiteral("command charIndex must be a non-negative integer.")},
+        {with(play, QStringLiteral("charIndex"), 2.5),
+         QStringLiteral("command charIndex must be a non-negative integer.")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(h.callFromOutput(QStringLiteral("command"), c.arguments).errorMessage(), c.error);
     EXPECT_FALSE(h.main.methods().contains(QStringLiteral("command")));
 
-    ASSERT_TRUE(h.callFromOutput(QStringLiteral("command"), with(with(play, QStringLiteral("extra"), 1), QStringLiteral("charIndex"), 4.0)).isSuccess());
+    ASSERT_TRUE(h.callFromOutput(QStringLiteral("command"),
+                                 with(with(play, QStringLiteral("extra"), 1), QStringLiteral("charIndex"), 4.0))
+                    .isSuccess());
     ASSERT_TRUE(h.callFromOutput(QStringLiteral("command"), play).isSuccess());
     QList<QVariant> sent;
     for (const MethodCall &call : h.main.calls) {
@@ -220,25 +238,39 @@ TEST_F(HostRouterTest, WithoutAWindowManagerOnlyWindowOperationsAreUnavailable)
 {
     h.attachOutput();
     const QString unavailable = QStringLiteral("output_unavailable");
-    for (const QString &method : {QStringLiteral("showFloating"), QStringLiteral("closeOutput"), QStringLiteral("resetFloatingPosition")}) {
+    for (const QString &method :
+         {QStringLiteral("showFloating"), QStringLiteral("closeOutput"), QStringLiteral("resetFloatingPosition")}) {
         EXPECT_EQ(h.callFromMain(method).errorCode(), unavailable);
-        EXPECT_EQ(h.callFromMain(method, QVariantMap{}).errorMessage(), method + QStringLiteral(" does not accept arguments."));
+        EXPECT_EQ(h.callFromMain(method, QVariantMap{}).errorMessage(),
+                  method + QStringLiteral(" does not accept arguments."));
     }
     // Argument checks come first for these...
-    EXPECT_EQ(h.callFromMain(QStringLiteral("setSpacesBehavior"), QVariantMap{{QStringLiteral("behavior"), QStringLiteral("x")}}).errorCode(),
+    EXPECT_EQ(h.callFromMain(QStringLiteral("setSpacesBehavior"),
+                             QVariantMap{{QStringLiteral("behavior"), QStringLiteral("x")}})
+                  .errorCode(),
               QStringLiteral("invalid_arguments"));
-    EXPECT_EQ(h.callFromMain(QStringLiteral("setSpacesBehavior"), QVariantMap{{QStringLiteral("behavior"), QStringLiteral("allSpaces")}}).errorMessage(),
+    EXPECT_EQ(h.callFromMain(QStringLiteral("setSpacesBehavior"),
+                             QVariantMap{{QStringLiteral("behavior"), QStringLiteral("allSpaces")}})
+                  .errorMessage(),
               QStringLiteral("The prompter window manager is not attached."));
-    EXPECT_EQ(h.callFromOutput(QStringLiteral("moveFloatingBy"), QVariantMap{{QStringLiteral("dx"), 1}}).errorCode(), QStringLiteral("invalid_arguments"));
-    EXPECT_EQ(h.callFromOutput(QStringLiteral("resizeFloatingBy"), QVariantMap{{QStringLiteral("dx"), 1}, {QStringLiteral("dy"), 2.5}}).errorCode(), unavailable);
+    EXPECT_EQ(h.callFromOutput(QStringLiteral("moveFloatingBy"), QVariantMap{{QStringLiteral("dx"), 1}}).errorCode(),
+              QStringLiteral("invalid_arguments"));
+    EXPECT_EQ(h.callFromOutput(QStringLiteral("resizeFloatingBy"),
+                               QVariantMap{{QStringLiteral("dx"), 1}, {QStringLiteral("dy"), 2.5}})
+                  .errorCode(),
+              unavailable);
     // ...and "enabled" is read only after the manager test.
-    EXPECT_EQ(h.callFromMain(QStringLiteral("setBodyPassthrough"), QVariantMap{{QStringLiteral("enabled"), QStringLiteral("x")}}).errorCode(), unavailable);
+    EXPECT_EQ(h.callFromMain(QStringLiteral("setBodyPassthrough"),
+                             QVariantMap{{QStringLiteral("enabled"), QStringLiteral("x")}})
+                  .errorCode(),
+              unavailable);
     EXPECT_EQ(h.callFromOutput(QStringLiteral("startWindowDrag")).errorCode(), unavailable);
 
     const MethodResult status = h.callFromMain(QStringLiteral("getOutputStatus"));
-    EXPECT_EQ(status.value(), QVariant(QVariantMap{{QStringLiteral("mode"), QStringLiteral("closed")},
-                                                   {QStringLiteral("preferredMode"), QStringLiteral("floating")},
-                                                   {QStringLiteral("spacesBehavior"), QStringLiteral("currentSpace")}}));
+    EXPECT_EQ(status.value(),
+              QVariant(QVariantMap{{QStringLiteral("mode"), QStringLiteral("closed")},
+                                   {QStringLiteral("preferredMode"), QStringLiteral("floating")},
+                                   {QStringLiteral("spacesBehavior"), QStringLiteral("currentSpace")}}));
     // Snapshots, locales, readiness and commands keep working.
     EXPECT_TRUE(h.callFromMain(QStringLiteral("snapshot"), validSnapshot()).isSuccess());
     EXPECT_TRUE(h.callFromMain(QStringLiteral("locale"), QVariantMap{{QStringLiteral("locale"), null}}).isSuccess());
@@ -261,19 +293,28 @@ TEST_F(HostRouterTest, WindowOperationsReachTheManager)
                                    {QStringLiteral("spacesBehavior"), QStringLiteral("allSpaces")}}));
 
     EXPECT_TRUE(h.callFromMain(QStringLiteral("setBodyPassthrough"), QVariantMap{}).isSuccess());
-    EXPECT_TRUE(h.callFromMain(QStringLiteral("setBodyPassthrough"), QVariantMap{{QStringLiteral("enabled"), 1}}).isSuccess());
-    EXPECT_EQ(h.callFromMain(QStringLiteral("setBodyPassthrough")).errorMessage(), QStringLiteral("setBodyPassthrough requires arguments."));
-    EXPECT_TRUE(h.callFromMain(QStringLiteral("setSpacesBehavior"), QVariantMap{{QStringLiteral("behavior"), QStringLiteral("allSpacesAboveFullScreen")}}).isSuccess());
+    EXPECT_TRUE(
+        h.callFromMain(QStringLiteral("setBodyPassthrough"), QVariantMap{{QStringLiteral("enabled"), 1}}).isSuccess());
+    EXPECT_EQ(h.callFromMain(QStringLiteral("setBodyPassthrough")).errorMessage(),
+              QStringLiteral("setBodyPassthrough requires arguments."));
+    EXPECT_TRUE(h.callFromMain(QStringLiteral("setSpacesBehavior"),
+                               QVariantMap{{QStringLiteral("behavior"), QStringLiteral("allSpacesAboveFullScreen")}})
+                    .isSuccess());
     EXPECT_TRUE(h.callFromMain(QStringLiteral("showFloating"), null).isSuccess());
-    EXPECT_TRUE(h.callFromOutput(QStringLiteral("moveFloatingBy"), QVariantMap{{QStringLiteral("dx"), 1.5}, {QStringLiteral("dy"), -2}}).isSuccess());
-    EXPECT_EQ(h.callFromOutput(QStringLiteral("startWindowDrag"), QVariantMap{{QStringLiteral("ignored"), 1}}).value(), QVariant(true));
-    EXPECT_EQ(manager->calls, (QStringList{QStringLiteral("setBodyPassthrough 0"), QStringLiteral("setBodyPassthrough 1"),
-                                           QStringLiteral("setSpacesBehavior allSpacesAboveFullScreen"),
-                                           QStringLiteral("transitionToFloating"), QStringLiteral("moveFloatingBy 1.5 -2"),
-                                           QStringLiteral("startUserWindowDrag")}));
+    EXPECT_TRUE(h.callFromOutput(QStringLiteral("moveFloatingBy"),
+                                 QVariantMap{{QStringLiteral("dx"), 1.5}, {QStringLiteral("dy"), -2}})
+                    .isSuccess());
+    EXPECT_EQ(h.callFromOutput(QStringLiteral("startWindowDrag"), QVariantMap{{QStringLiteral("ignored"), 1}}).value(),
+              QVariant(true));
+    EXPECT_EQ(manager->calls,
+              (QStringList{QStringLiteral("setBodyPassthrough 0"), QStringLiteral("setBodyPassthrough 1"),
+                           QStringLiteral("setSpacesBehavior allSpacesAboveFullScreen"),
+                           QStringLiteral("transitionToFloating"), QStringLiteral("moveFloatingBy 1.5 -2"),
+                           QStringLiteral("startUserWindowDrag")}));
 
     manager->failure = PrompterWindowError{};
-    EXPECT_EQ(h.callFromMain(QStringLiteral("showFloating")).errorMessage(), QStringLiteral("The prompter output engine could not be started."));
+    EXPECT_EQ(h.callFromMain(QStringLiteral("showFloating")).errorMessage(),
+              QStringLiteral("The prompter output engine could not be started."));
 }
 
 TEST_F(HostRouterTest, StatusIsForwardedAndFollowedOnlyWhenItHasAMode)

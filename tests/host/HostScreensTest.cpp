@@ -43,8 +43,12 @@ TEST(HostScreensTest, SystemProviderDescribesQtScreens)
     EXPECT_EQ(screenNamed(QStringLiteral("HDMI-1")).id, hdmi.id);
     EXPECT_EQ(SystemPrompterScreenProvider().mainScreen()->name, QGuiApplication::primaryScreen()->name());
 
-    for (const auto &[name, builtIn] : {std::pair{"eDP-1", true}, {"LVDS1", true}, {"DSI-2", true}, {"HDMI-1", false},
-                                        {"DP-1", false}, {"screen", false}})
+    for (const auto &[name, builtIn] : {std::pair{"eDP-1", true},
+                                        {"LVDS1", true},
+                                        {"DSI-2", true},
+                                        {"HDMI-1", false},
+                                        {"DP-1", false},
+                                        {"screen", false}})
         EXPECT_EQ(SystemPrompterScreenProvider::isBuiltInName(QLatin1String(name)), builtIn) << name;
 }
 
@@ -74,12 +78,12 @@ TEST(HostScreensTest, ConstrainKeepsTheFrameOnTheVisibleFrame)
     } cases[] = {
         {{100, 100, 300, 100}, visible, {100, 100, 480, 240}},
         {{0, 0, 3000, 2000}, visible, visible},
-        {{1240, 300, 400, 300}, visible, {960, 300, 480, 300}},                // hangs off the right edge
+        {{1240, 300, 400, 300}, visible, {960, 300, 480, 300}}, // hangs off the right edge
         {{1100, 300, 540, 300}, visible, {900, 300, 540, 300}},
-        {{10, 0, 600, 300}, visible, {10, 25, 600, 300}},                      // above the top
-        {{10, 800, 600, 300}, visible, {10, 600, 600, 300}},                   // below the bottom
-        {{10, 10, 600, 300}, QRectF(0, 0, 0, 500), {10, 10, 600, 300}},        // empty visible frame
-        {{10, 10, 600, 300}, QRectF(0, 0, 400, 500), {0, 10, 400, 300}},       // narrower than 480
+        {{10, 0, 600, 300}, visible, {10, 25, 600, 300}},                // above the top
+        {{10, 800, 600, 300}, visible, {10, 600, 600, 300}},             // below the bottom
+        {{10, 10, 600, 300}, QRectF(0, 0, 0, 500), {10, 10, 600, 300}},  // empty visible frame
+        {{10, 10, 600, 300}, QRectF(0, 0, 400, 500), {0, 10, 400, 300}}, // narrower than 480
     };
     for (const auto &c : cases)
         EXPECT_EQ(PrompterWindowGeometry::constrain(c.frame, c.visible), c.expected);
@@ -96,13 +100,13 @@ TEST(HostScreensTest, DefaultFrameAndTheScreenOfAFrame)
         const std::optional<PrompterScreen> screen = PrompterWindowGeometry::screenForFloatingFrame(screens, frame);
         return screen ? screen->id : 0u;
     };
-    EXPECT_EQ(screenOf(QRectF(1400, 100, 200, 100)), 2u);     // centre 1500: the second display
-    EXPECT_EQ(screenOf(QRectF(1340, 100, 200, 100)), 2u);     // centre on the shared edge: the right one
-    EXPECT_EQ(screenOf(QRectF(1300, -300, 400, 340)), 1u);    // centre on none, overlaps both: the first
-    EXPECT_EQ(screenOf(QRectF(5000, 5000, 10, 10)), 1u);      // touches none: the main screen
+    EXPECT_EQ(screenOf(QRectF(1400, 100, 200, 100)), 2u);  // centre 1500: the second display
+    EXPECT_EQ(screenOf(QRectF(1340, 100, 200, 100)), 2u);  // centre on the shared edge: the right one
+    EXPECT_EQ(screenOf(QRectF(1300, -300, 400, 340)), 1u); // centre on none, overlaps both: the first
+    EXPECT_EQ(screenOf(QRectF(5000, 5000, 10, 10)), 1u);   // touches none: the main screen
     screens.main.reset();
     screens.list.swapItemsAt(0, 1);
-    EXPECT_EQ(screenOf(QRectF(5000, 5000, 10, 10)), 2u);      // no main screen: the first display
+    EXPECT_EQ(screenOf(QRectF(5000, 5000, 10, 10)), 2u); // no main screen: the first display
     screens.list.clear();
     EXPECT_EQ(PrompterWindowGeometry::defaultOutputArea(screens), QRectF(0, 0, 900, 360));
 }
@@ -129,11 +133,13 @@ TEST(HostScreensTest, PreferencesLiveInTheHostDefaultsFile)
     QFile file(defaults.store->path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
-    EXPECT_EQ(stored.value(QStringLiteral("OratellePrompterFloatingFrame")).toString(), QStringLiteral("{{270, 282.5}, {900, 360}}"));
+    EXPECT_EQ(stored.value(QStringLiteral("OratellePrompterFloatingFrame")).toString(),
+              QStringLiteral("{{270, 282.5}, {900, 360}}"));
     EXPECT_EQ(stored.value(QStringLiteral("OratellePrompterLastMode")).toString(), QStringLiteral("floating"));
     EXPECT_EQ(stored.value(QStringLiteral("OratellePrompterLastDisplayName")).toString(), QStringLiteral("HDMI-1"));
     EXPECT_EQ(stored.value(QStringLiteral("OratellePrompterLastFloatingDisplayID")).toDouble(), 4294967295.0);
-    EXPECT_EQ(stored.value(QStringLiteral("OratellePrompterLastSpacesBehavior")).toString(), QStringLiteral("allSpaces"));
+    EXPECT_EQ(stored.value(QStringLiteral("OratellePrompterLastSpacesBehavior")).toString(),
+              QStringLiteral("allSpaces"));
     EXPECT_EQ(stored.value(QStringLiteral("OratellePrompterLastBodyPassthrough")).toBool(), true);
 
     // A fresh reader of the same file sees the same values.
@@ -151,6 +157,7 @@ TEST(HostScreensTest, PreferencesLiveInTheHostDefaultsFile)
     EXPECT_EQ(preferences.lastSpacesBehavior(), PrompterSpacesBehavior::currentSpace);
     defaults.store->setString(PrompterWindowPreferences::floatingFrameKey, QStringLiteral("{{1, 2}, {3}}"));
     EXPECT_EQ(preferences.floatingFrame(), QRectF());
-    defaults.store->setString(PrompterWindowPreferences::floatingFrameKey, QStringLiteral("{{-10.5, 2e1}, {480, 240}}"));
+    defaults.store->setString(PrompterWindowPreferences::floatingFrameKey,
+                              QStringLiteral("{{-10.5, 2e1}, {480, 240}}"));
     EXPECT_EQ(preferences.floatingFrame(), QRectF(-10.5, 20, 480, 240));
 }

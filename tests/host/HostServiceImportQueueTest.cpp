@@ -13,8 +13,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTimeZone>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,12 +46,15 @@ struct QueueFixture {
 TEST(HostServiceImportQueueTest, StagesTrimmedTextWithItsManifest)
 {
     QueueFixture f;
-    EXPECT_EQ(f.provider.createScriptFromSelection(QStringLiteral("\n\n  First line\n\n  second line \n\n")), std::nullopt);
+    EXPECT_EQ(f.provider.createScriptFromSelection(QStringLiteral("\n\n  First line\n\n  second line \n\n")),
+              std::nullopt);
     const QStringList files = f.files();
     ASSERT_EQ(files.size(), 2);
     const QString id = QFileInfo(files.first()).completeBaseName();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
-                    .match(id).hasMatch()) << id.toStdString();
+                    .match(id)
+                    .hasMatch())
+        << id.toStdString();
     EXPECT_EQ(f.read(id + QStringLiteral(".txt")), QStringLiteral("First line\n\n  second line"));
 
     const QJsonObject manifest = QJsonDocument::fromJson(f.read(id + QStringLiteral(".json")).toUtf8()).object();
@@ -89,7 +92,8 @@ TEST(HostServiceImportQueueTest, RefusalsStageNothing)
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     ServiceImportQueue underFile([&] { return plain.fileName(); });
-    const std::optional<QString> failure = ServiceImportProvider(underFile).createScriptFromSelection(QStringLiteral("text"));
+    const std::optional<QString> failure =
+        ServiceImportProvider(underFile).createScriptFromSelection(QStringLiteral("text"));
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->startsWith(QStringLiteral("Oratelle could not stage the selected text (")));
     EXPECT_TRUE(failure->endsWith(QStringLiteral(").")));
@@ -101,8 +105,10 @@ TEST(HostServiceImportQueueTest, HoldsAtMostFiftyImports)
     for (int index = 0; index < 49; ++index)
         f.queue.enqueue(QStringLiteral("selection %1").arg(index));
     EXPECT_EQ(f.provider.createScriptFromSelection(QStringLiteral("the fiftieth")), std::nullopt);
-    EXPECT_EQ(f.provider.createScriptFromSelection(QStringLiteral("one too many")),
-              QStringLiteral("Oratelle already holds 50 unimported selections. Open Oratelle, finish those imports, then try again."));
+    EXPECT_EQ(
+        f.provider.createScriptFromSelection(QStringLiteral("one too many")),
+        QStringLiteral(
+            "Oratelle already holds 50 unimported selections. Open Oratelle, finish those imports, then try again."));
     EXPECT_EQ(f.files().size(), 100);
 }
 
@@ -121,14 +127,16 @@ TEST(HostServiceImportQueueTest, ListingDropsBrokenManifestsAndKeepsOrder)
     f.write(QStringLiteral("minimal.json"),
             QStringLiteral("{\"id\":\"minimal\",\"createdAt\":\"2026-03-01T09:00:00Z\",\"extra\":1,"
                            "\"items\":[{\"kind\":\"text\",\"path\":\"%1\"}]}")
-                .arg(f.folder().filePath(QStringLiteral("stray.txt"))).toUtf8());
+                .arg(f.folder().filePath(QStringLiteral("stray.txt")))
+                .toUtf8());
 
     QStringList ids;
     for (const ServiceImportManifest &manifest : f.queue.readManifests())
         ids.append(manifest.id);
     EXPECT_EQ(ids, (QStringList{QStringLiteral("minimal"), earlier, later}));
     const QStringList files = f.files();
-    for (const QString &removed : {gone + QStringLiteral(".json"), QStringLiteral("stray.json"), QStringLiteral("broken.json")})
+    for (const QString &removed :
+         {gone + QStringLiteral(".json"), QStringLiteral("stray.json"), QStringLiteral("broken.json")})
         EXPECT_FALSE(files.contains(removed)) << removed.toStdString();
     EXPECT_TRUE(files.contains(QStringLiteral("stray.txt")));
 }
@@ -171,7 +179,8 @@ TEST(HostServiceImportQueueTest, ChannelListsClearsAndAnnounces)
     for (const QVariant &arguments : {QVariant(), QVariant(QVariantMap{{QStringLiteral("id"), 7}}), QVariant(id)})
         EXPECT_EQ(call(QStringLiteral("clearPendingImport"), arguments), MethodResult::success());
     EXPECT_EQ(f.files().size(), 2);
-    EXPECT_EQ(call(QStringLiteral("clearPendingImport"), QVariantMap{{QStringLiteral("id"), id}}), MethodResult::success());
+    EXPECT_EQ(call(QStringLiteral("clearPendingImport"), QVariantMap{{QStringLiteral("id"), id}}),
+              MethodResult::success());
     EXPECT_TRUE(f.files().isEmpty());
     EXPECT_EQ(call(QStringLiteral("getPendingImports")), MethodResult::success(QStringLiteral("[]")));
     EXPECT_EQ(call(QStringLiteral("removeAll")), MethodResult::notImplemented());

@@ -13,7 +13,8 @@ static const bool twoScreenPlatform = [] {
     return true;
 }();
 
-PrompterScreen makeScreen(quint32 id, const QString &name, const QRectF &frame, const QRectF &visibleFrame, bool builtIn)
+PrompterScreen makeScreen(quint32 id, const QString &name, const QRectF &frame, const QRectF &visibleFrame,
+                          bool builtIn)
 {
     PrompterScreen screen;
     screen.id = id;
@@ -59,16 +60,17 @@ std::shared_ptr<PrompterOutputResource> FakeOutputEngines::make()
 RecordingEndpoint::RecordingEndpoint(const QString &name, const QString &channel, MessageHub &hub)
     : messenger(name, hub)
 {
-    MethodChannel(channel, &messenger).setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
-        calls.append(call);
-        std::optional<MethodResult> reply = answer ? answer(call) : std::nullopt;
-        if (!reply && call.method == QLatin1String("ping"))
-            reply = MethodResult::success(true);
-        if (reply)
-            respond(*reply);
-        else
-            respond(MethodResult::success());
-    });
+    MethodChannel(channel, &messenger)
+        .setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
+            calls.append(call);
+            std::optional<MethodResult> reply = answer ? answer(call) : std::nullopt;
+            if (!reply && call.method == QLatin1String("ping"))
+                reply = MethodResult::success(true);
+            if (reply)
+                respond(*reply);
+            else
+                respond(MethodResult::success());
+        });
 }
 
 QStringList RecordingEndpoint::methods() const
@@ -82,22 +84,24 @@ QStringList RecordingEndpoint::methods() const
 BridgeHarness::BridgeHarness(std::function<std::optional<quint32>()> mainScreenId,
                              std::function<QList<PrompterScreenDescription>()> descriptions)
 {
-    PrompterWindowBridge::Options options{.hostMessenger = &host,
-                                          .mainEndpoint = QStringLiteral("main"),
-                                          .preferences = defaults.preferences};
+    PrompterWindowBridge::Options options{
+        .hostMessenger = &host, .mainEndpoint = QStringLiteral("main"), .preferences = defaults.preferences};
     if (descriptions)
         options.screenDescriptions = std::move(descriptions);
     options.mainWindowScreenID = mainScreenId ? mainScreenId : [] { return std::optional<quint32>(); };
-    options.readingActivity = std::make_shared<PrompterReadingActivity>(
-        [this] { return QVariant(++activityBegins); }, [this](const QVariant &) { ++activityEnds; });
+    options.readingActivity = std::make_shared<PrompterReadingActivity>([this] { return QVariant(++activityBegins); },
+                                                                        [this](const QVariant &) { ++activityEnds; });
     options.hub = &hub;
     bridge = PrompterWindowBridge::create(std::move(options));
 }
 
-MethodResult callAndWait(BinaryMessenger &from, const QString &channel, const QString &method, const QVariant &arguments)
+MethodResult callAndWait(BinaryMessenger &from, const QString &channel, const QString &method,
+                         const QVariant &arguments)
 {
     std::optional<MethodResult> result;
-    MethodChannel(channel, &from).invokeMethod(method, arguments, [&result](const MethodResult &reply) { result = reply; });
+    MethodChannel(channel, &from).invokeMethod(method, arguments, [&result](const MethodResult &reply) {
+        result = reply;
+    });
     EXPECT_TRUE(waitUntil([&] { return result.has_value(); }));
     BridgeHarness::settle();
     return result.value_or(MethodResult::error(QStringLiteral("no_reply")));
@@ -164,10 +168,14 @@ QVariantMap validSnapshot()
 QVariantMap validDelta()
 {
     return QVariantMap{
-        {QStringLiteral("protocolVersion"), 3},       {QStringLiteral("sequence"), 2},
-        {QStringLiteral("sessionId"), QStringLiteral("s-1")}, {QStringLiteral("isListening"), true},
-        {QStringLiteral("lockedCharIndex"), 3},       {QStringLiteral("partialEndIndex"), 4},
-        {QStringLiteral("predictedCharIndex"), 5},    {QStringLiteral("scrollAnchorIndex"), 3},
+        {QStringLiteral("protocolVersion"), 3},
+        {QStringLiteral("sequence"), 2},
+        {QStringLiteral("sessionId"), QStringLiteral("s-1")},
+        {QStringLiteral("isListening"), true},
+        {QStringLiteral("lockedCharIndex"), 3},
+        {QStringLiteral("partialEndIndex"), 4},
+        {QStringLiteral("predictedCharIndex"), 5},
+        {QStringLiteral("scrollAnchorIndex"), 3},
     };
 }
 
@@ -179,7 +187,8 @@ ManagerHarness::ManagerHarness()
 void ManagerHarness::rebuild(const std::function<void(PrompterWindowManager::Options &)> &adjust)
 {
     manager.reset();
-    PrompterWindowManager::Options options{.screenProvider = screens, .preferences = defaults.preferences, .bridge = bridge};
+    PrompterWindowManager::Options options{
+        .screenProvider = screens, .preferences = defaults.preferences, .bridge = bridge};
     options.probeScheduler = std::make_unique<PrompterTimerProbeScheduler>(timers);
     options.probeTimeoutScheduling = timerProbeTimeoutScheduling(timers);
     options.framePersistenceDebouncer = std::make_unique<PrompterTimerDebounceScheduler>(timers);

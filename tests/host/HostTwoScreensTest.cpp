@@ -8,8 +8,8 @@
 #include "core/ui/ScreenGrab.h"
 #include "host/MainWindow.h"
 #include "host/PrompterPanel.h"
-#include "output/ui/PrompterOutputApp.h"
 #include "output/PrompterOutputStore.h"
+#include "output/ui/PrompterOutputApp.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,8 @@ QVariantMap snapshotWithSequence(qint64 sequence)
 {
     QVariantMap snapshot = validSnapshot();
     snapshot.insert(QStringLiteral("sequence"), sequence);
-    snapshot.insert(QStringLiteral("text"), QStringLiteral("Good evening, and welcome.\nTonight we look at the year ahead."));
+    snapshot.insert(QStringLiteral("text"),
+                    QStringLiteral("Good evening, and welcome.\nTonight we look at the year ahead."));
     snapshot.insert(QStringLiteral("fontSize"), 48.0);
     snapshot.insert(QStringLiteral("highlightsActivated"), false);
     return snapshot;
@@ -92,10 +93,12 @@ TEST(HostTwoScreensTest, OutputOnTheSecondScreen)
     ASSERT_TRUE(panel);
 
     // Ready, a snapshot request, a fresh snapshot: the output shows sequence 2 or later.
-    ASSERT_TRUE(waitUntil([&] {
-        PrompterOutputStore *store = outputStore(panel);
-        return store && store->frameState() && store->frameState()->sequence >= 2;
-    }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            PrompterOutputStore *store = outputStore(panel);
+            return store && store->frameState() && store->frameState()->sequence >= 2;
+        },
+        15000));
     EXPECT_EQ(panel->screen(), second);
     EXPECT_EQ(panel->geometry(), second->geometry());
     EXPECT_TRUE(panel->isVisible());
@@ -128,8 +131,8 @@ TEST(HostTwoScreensTest, OutputOnTheSecondScreen)
     ASSERT_TRUE(floating);
     EXPECT_NE(floating, external);
     const QRect visible = mainScreen->availableGeometry();
-    EXPECT_EQ(floating->window->frame(),
-              QRectF(visible.x() + (visible.width() - 900) / 2.0, visible.y() + (visible.height() - 360) / 2.0, 900, 360));
+    EXPECT_EQ(floating->window->frame(), QRectF(visible.x() + (visible.width() - 900) / 2.0,
+                                                visible.y() + (visible.height() - 360) / 2.0, 900, 360));
 
     // Quitting closes the output first.
     main.calls.clear();

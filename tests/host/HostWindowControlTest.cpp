@@ -56,7 +56,8 @@ TEST(HostWindowControlTest, AlwaysOnTopTakesOnlyABooleanTrue)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(h.call(channel, QStringLiteral("setAlwaysOnTop"), c.arguments), MethodResult::success());
-        EXPECT_EQ(staysOnTop(*window), c.onTop) << c.arguments.toMap().value(QStringLiteral("enabled")).toString().toStdString();
+        EXPECT_EQ(staysOnTop(*window), c.onTop)
+            << c.arguments.toMap().value(QStringLiteral("enabled")).toString().toStdString();
         EXPECT_TRUE(window->isVisible()); // the flag changes without hiding the window
     }
 }
@@ -111,6 +112,7 @@ TEST(HostWindowControlTest, WindowCommandsAndMissingWindow)
 
     // Once the window is gone every method is not implemented, none an error.
     window.reset();
-    for (const QString &method : {QStringLiteral("minimize"), QStringLiteral("setAlwaysOnTop"), QStringLiteral("enterTopStripPreset")})
+    for (const QString &method :
+         {QStringLiteral("minimize"), QStringLiteral("setAlwaysOnTop"), QStringLiteral("enterTopStripPreset")})
         EXPECT_EQ(h.call(channel, method), MethodResult::notImplemented()) << method.toStdString();
 }

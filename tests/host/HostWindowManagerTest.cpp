@@ -43,12 +43,12 @@ TEST(HostWindowManagerTest, StoredFrameAndDisplayDecideThePlacement)
         std::optional<quint32> storedDisplay;
         QRectF expected;
     } cases[] = {
-        {{1500, 100, 600, 300}, std::nullopt, {1500, 100, 600, 300}},    // on the second display
-        {{3300, 100, 600, 300}, std::nullopt, {2760, 100, 600, 300}},    // hangs off it: held inside
-        {{9000, 9000, 600, 300}, std::nullopt, {420, 312.5, 600, 300}},  // on no display: centred on the main one
-        {{9000, 9000, 600, 300}, 2u, {2100, 390, 600, 300}},             // remembered display: centred on it
-        {{9000, 9000, 600, 300}, 99u, {420, 312.5, 600, 300}},           // remembered display is gone
-        {{}, std::nullopt, {480, 342.5, 480, 240}},                      // an empty stored frame
+        {{1500, 100, 600, 300}, std::nullopt, {1500, 100, 600, 300}},   // on the second display
+        {{3300, 100, 600, 300}, std::nullopt, {2760, 100, 600, 300}},   // hangs off it: held inside
+        {{9000, 9000, 600, 300}, std::nullopt, {420, 312.5, 600, 300}}, // on no display: centred on the main one
+        {{9000, 9000, 600, 300}, 2u, {2100, 390, 600, 300}},            // remembered display: centred on it
+        {{9000, 9000, 600, 300}, 99u, {420, 312.5, 600, 300}},          // remembered display is gone
+        {{}, std::nullopt, {480, 342.5, 480, 240}},                     // an empty stored frame
     };
     for (const auto &c : cases) {
         ManagerHarness h;
@@ -62,7 +62,8 @@ TEST(HostWindowManagerTest, StoredFrameAndDisplayDecideThePlacement)
 TEST(HostWindowManagerTest, ShowExternalRefusesBeforeAnyEngineExists)
 {
     ManagerHarness h;
-    h.screens->list.append(makeScreen(3, QStringLiteral("Panel"), QRectF(0, 900, 800, 600), QRectF(0, 900, 800, 600), true));
+    h.screens->list.append(
+        makeScreen(3, QStringLiteral("Panel"), QRectF(0, 900, 800, 600), QRectF(0, 900, 800, 600), true));
     const struct {
         quint32 id;
         QString message;

@@ -60,7 +60,8 @@ JapaneseLexicon followLexicon()
     JapaneseReadingMap words = base.words();
     JapaneseReadingMap kanji = base.kanji();
     words.insert(readingMap("皆さん=みなさん;行き=いき;明日=あした,あす;音声=おんせい;聞き=きき"));
-    kanji.insert(readingMap("皆=みな;今=いま,こん;行=ぎょう,いく;明=めい,あかるい;音=おと,おん;声=こえ,せい;聞=ぶん,きく"));
+    kanji.insert(
+        readingMap("皆=みな;今=いま,こん;行=ぎょう,いく;明=めい,あかるい;音=おと,おん;声=こえ,せい;聞=ぶん,きく"));
     return JapaneseLexicon(base.version(), words, kanji);
 }
 
@@ -115,8 +116,8 @@ TEST(JapaneseAlignmentTest, UnsupportedScriptIsRefusedBeforeTheWorker)
         EXPECT_EQ(error.message(), u("language pack does not support V2 cutover for this script."));
     }
     // The lexicon knows every kanji of this one.
-    const auto withLexicon
-        = std::make_shared<const JapaneseLanguagePack>(AlignmentCostConfig{}, builtInReadings(), smallLexicon());
+    const auto withLexicon =
+        std::make_shared<const JapaneseLanguagePack>(AlignmentCostConfig{}, builtInReadings(), smallLexicon());
     const ScriptContent supported = preprocess(u("東京の日本語です。"));
     EXPECT_NO_THROW(createAlignmentEngine(
         supported, withLexicon,
@@ -128,17 +129,19 @@ TEST(JapaneseAlignmentTest, UnsupportedScriptIsRefusedBeforeTheWorker)
         ++workersCreated;
         return std::unique_ptr<ActorWorkerHandle>();
     };
-    AlignmentActorClient client(unsupported, pack, AlignmentActorLimits{}, [](const AlignmentActorUnavailable &) {},
-                                environment);
-    EXPECT_EQ(failureText(client.ensureActorStarted()), u("Alignment language pack cannot safely cut over this script."));
+    AlignmentActorClient client(
+        unsupported, pack, AlignmentActorLimits{}, [](const AlignmentActorUnavailable &) {}, environment);
+    EXPECT_EQ(failureText(client.ensureActorStarted()),
+              u("Alignment language pack cannot safely cut over this script."));
     EXPECT_EQ(workersCreated, 0);
 }
 
 TEST(JapaneseAlignmentTest, ActorFollowsAJapaneseScript)
 {
-    const auto pack = std::make_shared<const JapaneseLanguagePack>(AlignmentCostConfig{}, builtInReadings(),
-                                                                   followLexicon());
-    const ScriptContent content = preprocess(u("皆さん、こんにちは。今日は東京タワーへ行きます。明日は日本語の音声を聞きます。"));
+    const auto pack =
+        std::make_shared<const JapaneseLanguagePack>(AlignmentCostConfig{}, builtInReadings(), followLexicon());
+    const ScriptContent content =
+        preprocess(u("皆さん、こんにちは。今日は東京タワーへ行きます。明日は日本語の音声を聞きます。"));
     AlignmentActorClient client(content, pack, AlignmentActorLimits{}, [](const AlignmentActorUnavailable &) {});
     auto begun = client.beginActorSession(u("ja-session"), 1, 1);
     // The recogniser writes the tower in kana and the particle は as わ.

@@ -32,7 +32,7 @@ TEST(JapaneseCostsTest, ConfusionCosts)
         {" ぱん", "ぱん ", 0.0},
         {"ぱん", "はん", 0.2},
         {"が", "か", 0.2},
-        {"ばか", "はが", std::nullopt},    // two marks apart: two edits, too short for 0.4
+        {"ばか", "はが", std::nullopt}, // two marks apart: two edits, too short for 0.4
         {"ちぢむ", "ちじむ", 0.05},
         {"ゐる", "いる", 0.05},
         {"こーひー", "こひ", 0.22},

@@ -9,7 +9,8 @@ using namespace followsim;
 
 namespace {
 
-class JapaneseFollowingQuality : public testing::Test {
+class JapaneseFollowingQuality : public testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {

@@ -107,10 +107,9 @@ TEST(JapaneseReadingsTest, CompileWithLexiconCutsLexiconWords)
                            ScriptWord{u("2024"), 9, 13, 0, 4}, ScriptWord{u("です"), 14, 16, 0, 5}},
                           {16}};
     const QList<ScriptUnit> units = pack.compileUnits(content);
-    EXPECT_EQ(render(units), QStringList({u("東京タワー@0:とうきょうたわー"), u("は@5:は|わ"),
-                                          u("一@7:NUM_1|いち|いつ|ひと|かず"),
-                                          u("2024@9:NUM_2 NUM_0 NUM_2 NUM_4|に ぜろ に よん"), u("で@14:で"),
-                                          u("す@15:す")}));
+    EXPECT_EQ(render(units),
+              QStringList({u("東京タワー@0:とうきょうたわー"), u("は@5:は|わ"), u("一@7:NUM_1|いち|いつ|ひと|かず"),
+                           u("2024@9:NUM_2 NUM_0 NUM_2 NUM_4|に ぜろ に よん"), u("で@14:で"), u("す@15:す")}));
     EXPECT_DOUBLE_EQ(units.at(1).weight, 0.35); // a particle
     EXPECT_DOUBLE_EQ(units.at(3).weight, 1.0);
 

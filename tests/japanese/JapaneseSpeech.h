@@ -4,14 +4,15 @@
 // lexicon), drops long-vowel marks and small っ, writes the particle は as わ,
 // and writes digits as kanji numerals.
 #include "../alignment_quality/FollowSimulator.h"
-#include "teleprompter/LanguagePackChoice.h"
 #include "language/japanese/JapaneseKana.h"
+#include "teleprompter/LanguagePackChoice.h"
 
 #include <QHash>
 
 namespace followsim {
 
-class JapaneseSpeech : public SpeechModel {
+class JapaneseSpeech : public SpeechModel
+{
 public:
     explicit JapaneseSpeech(JapaneseLexicon lexicon)
         : m_pack(std::make_shared<JapaneseLanguagePack>(AlignmentCostConfig{}, builtInJapaneseKanjiReadings(), lexicon))

@@ -1,8 +1,8 @@
 #pragma once
 // Small lexicons and readable forms of tokens, readings and units for the Japanese pack tests.
 #include "language/LanguageArgumentError.h"
-#include "teleprompter/LanguagePackChoice.h"
 #include "language/japanese/JapaneseLanguagePack.h"
+#include "teleprompter/LanguagePackChoice.h"
 
 #include <QStringList>
 
@@ -24,10 +24,11 @@ inline JapaneseReadingMap readingMap(const char *entries)
 
 inline JapaneseLexicon smallLexicon()
 {
-    return JapaneseLexicon(QStringLiteral("test-ja"),
-                           readingMap("東京=とうきょう;日本=にっぽん,にほん;今日=きょう,こんにち;東京タワー=とうきょうたわー;"
-                                      "一=いち,いつ,ひと,かず,はじめ"),
-                           readingMap("東=ひがし,とう;京=きょう,けい;日=にち,ひ;本=ほん,もと;語=ご,かたる;一=いち,いつ"));
+    return JapaneseLexicon(
+        QStringLiteral("test-ja"),
+        readingMap("東京=とうきょう;日本=にっぽん,にほん;今日=きょう,こんにち;東京タワー=とうきょうたわー;"
+                   "一=いち,いつ,ひと,かず,はじめ"),
+        readingMap("東=ひがし,とう;京=きょう,けい;日=にち,ひ;本=ほん,もと;語=ご,かたる;一=いち,いつ"));
 }
 
 inline const JapaneseKanjiReadings &builtInReadings()
@@ -69,8 +70,8 @@ inline QStringList render(const QList<ScriptUnit> &units)
 {
     QStringList lines;
     for (const ScriptUnit &unit : units)
-        lines.append(unit.source + QLatin1Char('@') + QString::number(unit.start) + QLatin1Char(':')
-                     + render(unit.alternatives));
+        lines.append(unit.source + QLatin1Char('@') + QString::number(unit.start) + QLatin1Char(':') +
+                     render(unit.alternatives));
     return lines;
 }
 

@@ -11,8 +11,8 @@ QStringList render(const QList<AlignmentToken> &tokens)
 {
     QStringList lines;
     for (const AlignmentToken &token : tokens)
-        lines.append(token.key + QLatin1Char('/') + alignmentTokenKindName(token.kind) + QLatin1Char('/')
-                     + token.surface.value_or(QStringLiteral("<none>")));
+        lines.append(token.key + QLatin1Char('/') + alignmentTokenKindName(token.kind) + QLatin1Char('/') +
+                     token.surface.value_or(QStringLiteral("<none>")));
     return lines;
 }
 
@@ -24,9 +24,9 @@ TEST(JapaneseTokenizerTest, CharacterKeys)
         const char *character;
         const char *key;
     } cases[] = {
-        {"ー", "ー"}, {"か", "か"},  {"ゝ", "ゝ"},  {"カ", "か"},   {"ヶ", "ゖ"},   {"ヷ", "ヷ"}, {"ヽ", "ヽ"},
-        {"漢", "漢"}, {"㐀", "㐀"}, {"𠀋", ""},    {"A", "a"},    {"7", "7"},    {"'", "'"},  {"K", "k"},
-        {"Ａ", ""},   {"、", ""},   {"々", ""},    {"゛", ""},
+        {"ー", "ー"}, {"か", "か"}, {"ゝ", "ゝ"}, {"カ", "か"}, {"ヶ", "ゖ"}, {"ヷ", "ヷ"},
+        {"ヽ", "ヽ"}, {"漢", "漢"}, {"㐀", "㐀"}, {"𠀋", ""},   {"A", "a"},   {"7", "7"},
+        {"'", "'"},   {"K", "k"},   {"Ａ", ""},   {"、", ""},   {"々", ""},   {"゛", ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(japaneseCharacterKey(u(c.character)), u(c.key)) << c.character;
@@ -38,13 +38,13 @@ TEST(JapaneseTokenizerTest, RecognisedTextWithoutLexicon)
     const JapaneseLanguagePack pack;
     EXPECT_EQ(keysOf(pack.tokenize(u("カタカナ"))), QStringList({u("か"), u("た"), u("か"), u("な")}));
     EXPECT_EQ(keysOf(pack.tokenize(u("ラーメン"))), QStringList({u("ら"), u("ー"), u("め"), u("ん")}));
-    EXPECT_EQ(render(pack.tokenize(u("2024"))), QStringList({"NUM_2/number/2024", "NUM_0/number/2024",
-                                                             "NUM_2/number/2024", "NUM_4/number/2024"}));
+    EXPECT_EQ(render(pack.tokenize(u("2024"))),
+              QStringList({"NUM_2/number/2024", "NUM_0/number/2024", "NUM_2/number/2024", "NUM_4/number/2024"}));
     EXPECT_EQ(render(pack.tokenize(u("abc"))), QStringList({"abc/phonetic/abc"}));
     // Blanks and punctuation go; kanji stay as written; Latin runs keep their letters together.
-    EXPECT_EQ(render(pack.tokenize(u("今日は、 iPhone15。"))),
-              QStringList({u("今/phonetic/今"), u("日/phonetic/日"), u("は/phonetic/は"),
-                           u("iphone15/phonetic/iPhone15")}));
+    EXPECT_EQ(
+        render(pack.tokenize(u("今日は、 iPhone15。"))),
+        QStringList({u("今/phonetic/今"), u("日/phonetic/日"), u("は/phonetic/は"), u("iphone15/phonetic/iPhone15")}));
     // kanjiReadings are for script words only.
     const JapaneseLanguagePack builtIn({}, builtInReadings());
     EXPECT_EQ(keysOf(builtIn.tokenize(u("東京"))), QStringList({u("東"), u("京")}));
@@ -79,7 +79,7 @@ TEST(JapaneseTokenizerTest, LexiconEdgeCases)
 
     // Readings of one unit are not in the reading set; words longer than 16 units are never matched.
     const QString longWord = QString(17, QChar(u'語'));
-    const JapaneseLexicon lexicon2(QStringLiteral("t"), readingMap("木=き;林=はやし,りん") , {});
+    const JapaneseLexicon lexicon2(QStringLiteral("t"), readingMap("木=き;林=はやし,りん"), {});
     JapaneseReadingMap longWords = lexicon2.words();
     longWords.insert(longWord, {u("ながい")});
     const JapaneseTokenizer tokenizer2(JapaneseLexicon(QStringLiteral("t"), longWords, {}));
@@ -95,7 +95,8 @@ TEST(JapaneseTokenizerTest, ReadingSetIsSharedByCopiesOfOneLexicon)
     const JapaneseLanguagePack second({}, {}, lexicon);
     EXPECT_EQ(&first.tokenizer().lexiconReadingSet(), &second.tokenizer().lexiconReadingSet());
     EXPECT_TRUE(first.tokenizer().lexiconReadingSet().contains(u("とうきょう")));
-    EXPECT_FALSE(first.tokenizer().lexiconReadingSet().contains(u("ご"))); // kanji readings and one-unit readings stay out
+    EXPECT_FALSE(
+        first.tokenizer().lexiconReadingSet().contains(u("ご"))); // kanji readings and one-unit readings stay out
 
     // Other data with the same content gets a set of its own.
     JapaneseReadingMap words = lexicon.words();

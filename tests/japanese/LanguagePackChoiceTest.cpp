@@ -2,8 +2,8 @@
 
 #include "core/PreferencesStore.h"
 #include "language/ChineseLanguagePack.h"
-#include "teleprompter/LanguagePackChoice.h"
 #include "language/english/EnglishLanguagePack.h"
+#include "teleprompter/LanguagePackChoice.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +18,9 @@ const char *const englishScript = "Good evening, here is the weather for tomorro
 
 // Both dictionaries read from a folder of our own; a null text leaves that asset out.
 struct Dictionaries {
-    explicit Dictionaries(const char *japaneseJson = R"({"words": {"東京": ["とうきょう"]}, "kanji": {"東": ["とう"]}})",
-                          const char *cmuJson = R"({"weather": "W EH1 DH ER0"})")
+    explicit Dictionaries(
+        const char *japaneseJson = R"({"words": {"東京": ["とうきょう"]}, "kanji": {"東": ["とう"]}})",
+        const char *cmuJson = R"({"weather": "W EH1 DH ER0"})")
     {
         write("assets/models/japanese/japanese_lexicon.json", japaneseJson);
         write("assets/models/cmudict/cmudict.json", cmuJson);
@@ -81,18 +82,22 @@ TEST(LanguagePackChoiceTest, SettingScriptAndEffectiveLanguage)
         {"EN-GB", "EN-GB", chineseScript, "en"},
     };
     for (const auto &c : cases) {
-        const auto pack = languagePackForScript(u(c.script), u(c.setting), u(c.effective), *dictionaries.cmu,
-                                                *dictionaries.japanese);
+        const auto pack =
+            languagePackForScript(u(c.script), u(c.setting), u(c.effective), *dictionaries.cmu, *dictionaries.japanese);
         EXPECT_EQ(kindOf(pack), u(c.kind)) << c.setting << " / " << c.effective << " / " << c.script;
     }
 
     // The Chinese pack is the one constant pack; the others are new each time.
-    const auto zh1 = languagePackForScript(u(chineseScript), u("zh"), u("zh"), *dictionaries.cmu, *dictionaries.japanese);
-    const auto zh2 = languagePackForScript(u(chineseScript), u("zh"), u("zh"), *dictionaries.cmu, *dictionaries.japanese);
+    const auto zh1 =
+        languagePackForScript(u(chineseScript), u("zh"), u("zh"), *dictionaries.cmu, *dictionaries.japanese);
+    const auto zh2 =
+        languagePackForScript(u(chineseScript), u("zh"), u("zh"), *dictionaries.cmu, *dictionaries.japanese);
     EXPECT_EQ(zh1.get(), &ChineseLanguagePack::defaultPack());
     EXPECT_EQ(zh1.get(), zh2.get());
-    const auto ja1 = languagePackForScript(u(japaneseScript), u("ja"), u("ja"), *dictionaries.cmu, *dictionaries.japanese);
-    const auto ja2 = languagePackForScript(u(japaneseScript), u("ja"), u("ja"), *dictionaries.cmu, *dictionaries.japanese);
+    const auto ja1 =
+        languagePackForScript(u(japaneseScript), u("ja"), u("ja"), *dictionaries.cmu, *dictionaries.japanese);
+    const auto ja2 =
+        languagePackForScript(u(japaneseScript), u("ja"), u("ja"), *dictionaries.cmu, *dictionaries.japanese);
     EXPECT_NE(ja1.get(), ja2.get());
 }
 
@@ -100,8 +105,8 @@ TEST(LanguagePackChoiceTest, PacksCarryTheLoadedDictionaries)
 {
     Dictionaries dictionaries;
     testing::internal::CaptureStderr();
-    const auto beforeLoad
-        = languagePackForScript(u(japaneseScript), u("system"), u("en-US"), *dictionaries.cmu, *dictionaries.japanese);
+    const auto beforeLoad =
+        languagePackForScript(u(japaneseScript), u("system"), u("en-US"), *dictionaries.cmu, *dictionaries.japanese);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("[Teleprompter] [加载文稿] 对齐语言=ja-JP configured=system"), std::string::npos) << log;
     EXPECT_FALSE(static_cast<const JapaneseLanguagePack &>(*beforeLoad).lexicon());

@@ -28,7 +28,8 @@ Reading readingOf(int tokens, const QString &value = QStringLiteral("x"))
 }
 
 // A pack whose readings come from a table, for exercising the shared forms.
-class TablePack : public AlignmentLanguagePack {
+class TablePack : public AlignmentLanguagePack
+{
 public:
     explicit TablePack(AlignmentCostConfig config = {}, int maxAlternatives = 4)
         : AlignmentLanguagePack(std::move(config)), m_max(maxAlternatives)
@@ -62,9 +63,8 @@ private:
 TEST(InformationWeightTest, DefaultCurve)
 {
     const TablePack pack;
-    const QList<std::pair<int, double>> ordinary{{1, 1.0},    {2, 0.931}, {3, 0.89}, {4, 0.861},
-                                                 {5, 0.839},  {10, 0.77}, {20, 0.7}, {54, 0.601},
-                                                 {55, 0.6},   {500, 0.6}, {0, 1.0}};
+    const QList<std::pair<int, double>> ordinary{{1, 1.0},  {2, 0.931},  {3, 0.89}, {4, 0.861}, {5, 0.839}, {10, 0.77},
+                                                 {20, 0.7}, {54, 0.601}, {55, 0.6}, {500, 0.6}, {0, 1.0}};
     for (const auto &[count, weight] : ordinary)
         EXPECT_DOUBLE_EQ(pack.informationWeight(false, QStringLiteral("word"), count), weight) << count;
     const QList<std::pair<int, double>> stop{{1, 0.35}, {2, 0.281}, {3, 0.24}, {4, 0.211}, {5, 0.2}, {9, 0.2}};

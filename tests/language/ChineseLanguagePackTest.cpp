@@ -142,9 +142,8 @@ TEST(ChineseCostsTest, ConfusionAndSubstitution)
     const ChineseLanguagePack &pack = ChineseLanguagePack::defaultPack();
     EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("er", AlignmentTokenKind::number), at("liang")), 0.0);
     EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("er"), at("liang")), 1.0);
-    EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("NUMX_5", AlignmentTokenKind::number),
-                                           at("five", AlignmentTokenKind::text)),
-                     0.1);
+    EXPECT_DOUBLE_EQ(
+        pack.substitutionCost(rt("NUMX_5", AlignmentTokenKind::number), at("five", AlignmentTokenKind::text)), 0.1);
     EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("zhang"), at("zang")), 0.2);
     EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("lan"), at("nang")), 0.35);
     EXPECT_TRUE(pack.isStopword(QStringLiteral("的")));
@@ -154,7 +153,8 @@ TEST(ChineseCostsTest, ConfusionAndSubstitution)
 namespace {
 
 // A pack whose every reading is too long, for the single-code-point failure.
-class LongReadingPack : public ChineseLanguagePack {
+class LongReadingPack : public ChineseLanguagePack
+{
 public:
     QList<Reading> readingsFor(const QString &) const override
     {

@@ -16,13 +16,27 @@ QStringList words(const char *text)
 TEST(NumberWordReaderTest, ReadEnglishNumberWords)
 {
     const QList<std::pair<const char *, const char *>> cases{
-        {"one hundred twenty three", "123"}, {"twenty one", "21"},     {"one hundred and five", "105"},
-        {"nineteen hundred", "1900"},        {"twelve hundred", "1200"}, {"nineteen eighty four", "1984"},
-        {"nineteen oh five", "1905"},        {"nineteen five", "1905"},  {"twenty twenty", "2020"},
-        {"twenty oh oh", nullptr},           {"four two", "42"},         {"one and two", "12"},
-        {"oh seven", "07"},                  {"zero zero", "00"},        {"One", "1"},
-        {"twenty five hundred", nullptr},    {"a hundred", nullptr},     {"five twenty", nullptr},
-        {"ten twenty", nullptr},             {"and", nullptr},           {"twenty hundred", "2000"},
+        {"one hundred twenty three", "123"},
+        {"twenty one", "21"},
+        {"one hundred and five", "105"},
+        {"nineteen hundred", "1900"},
+        {"twelve hundred", "1200"},
+        {"nineteen eighty four", "1984"},
+        {"nineteen oh five", "1905"},
+        {"nineteen five", "1905"},
+        {"twenty twenty", "2020"},
+        {"twenty oh oh", nullptr},
+        {"four two", "42"},
+        {"one and two", "12"},
+        {"oh seven", "07"},
+        {"zero zero", "00"},
+        {"One", "1"},
+        {"twenty five hundred", nullptr},
+        {"a hundred", nullptr},
+        {"five twenty", nullptr},
+        {"ten twenty", nullptr},
+        {"and", nullptr},
+        {"twenty hundred", "2000"},
     };
     for (const auto &[input, expected] : cases) {
         const auto result = readEnglishNumberWords(words(input));
@@ -58,11 +72,11 @@ TEST(NumberWordReaderTest, CardinalsAndYears)
 TEST(NumberWordReaderTest, ChineseNumerals)
 {
     const QList<std::pair<const char16_t *, const char *>> cases{
-        {u"一百二十五", "125"}, {u"十五", "15"},   {u"一十五", "15"},     {u"两百", "200"},
+        {u"一百二十五", "125"}, {u"十五", "15"},       {u"一十五", "15"},      {u"两百", "200"},
         {u"二百", "200"},       {u"两千二百", "2200"}, {u"一万零五", "10005"}, {u"一亿五千万", "150000000"},
-        {u"一百二", nullptr},   {u"零十", nullptr}, {u"十百", nullptr},    {u"二三十", nullptr},
-        {u"一万亿", nullptr},   {u"〇", "0"},       {u"十", "10"},         {u"十万", "100000"},
-        {u"个", nullptr},       {u"二零二四", "2024"}, {u"幺二三", "123"},  {u"", nullptr},
+        {u"一百二", nullptr},   {u"零十", nullptr},    {u"十百", nullptr},     {u"二三十", nullptr},
+        {u"一万亿", nullptr},   {u"〇", "0"},          {u"十", "10"},          {u"十万", "100000"},
+        {u"个", nullptr},       {u"二零二四", "2024"}, {u"幺二三", "123"},     {u"", nullptr},
         {u"二〇二四", "2024"},
     };
     for (const auto &[input, expected] : cases) {

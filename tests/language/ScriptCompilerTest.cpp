@@ -1,7 +1,7 @@
+#include "language/ScriptCompiler.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/CompiledScriptJson.h"
 #include "language/LanguageArgumentError.h"
-#include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
 #include "language/TextRules.h"
 
@@ -20,23 +20,30 @@ ScriptContent preprocess(const QString &text)
 }
 
 // Another pack type over the same readings, standing in for a second language.
-class OtherPack : public ChineseLanguagePack {
+class OtherPack : public ChineseLanguagePack
+{
 public:
     QString typeName() const override { return QStringLiteral("JapaneseLanguagePack"); }
 };
 
-class NoMergePack : public ChineseLanguagePack {
+class NoMergePack : public ChineseLanguagePack
+{
 public:
     bool mergesWords() const override { return false; }
 };
 
 ScriptUnit validUnit(const QString &text, int index, int start, int end)
 {
-    return ScriptUnit{index, text.mid(start, end - start), start, end,
-                      {{ReadingToken{QStringLiteral("k"), AlignmentTokenKind::text, std::nullopt}}}, 1.0};
+    return ScriptUnit{index,
+                      text.mid(start, end - start),
+                      start,
+                      end,
+                      {{ReadingToken{QStringLiteral("k"), AlignmentTokenKind::text, std::nullopt}}},
+                      1.0};
 }
 
-template <typename Body> QString argumentErrorOf(Body body, QString *name = nullptr, QString *value = nullptr)
+template<typename Body>
+QString argumentErrorOf(Body body, QString *name = nullptr, QString *value = nullptr)
 {
     try {
         body();

@@ -68,9 +68,15 @@ TEST(StructuralSpansTest, HostLineProjection)
 TEST(StructuralSpansTest, SpeakerLabels)
 {
     const QList<std::pair<QString, int>> labels{
-        {"A: hi", 2},          {"Q1: hi", 3},         {QStringLiteral("甲：你好"), 2},
-        {"JOHN: hi", 5},       {"Speaker 2: hi", 10}, {QStringLiteral("主持人甲："), 5},
-        {QStringLiteral("王先生："), 4}, {QStringLiteral("【主持人】："), 6}, {"host-a: hi", 7},
+        {"A: hi", 2},
+        {"Q1: hi", 3},
+        {QStringLiteral("甲：你好"), 2},
+        {"JOHN: hi", 5},
+        {"Speaker 2: hi", 10},
+        {QStringLiteral("主持人甲："), 5},
+        {QStringLiteral("王先生："), 4},
+        {QStringLiteral("【主持人】："), 6},
+        {"host-a: hi", 7},
         {"  Guest: hi", 8},
     };
     for (const auto &[line, end] : labels) {
@@ -138,12 +144,9 @@ TEST(StructuralSpansTest, LinesAndTurns)
     ASSERT_EQ(units.size(), 4);
     const StructuralProjection projection =
         StructuralSpanExtractor::projectStructuralSpans(split.structuralSpans, text, units);
-    EXPECT_EQ(projection.lineRanges, (QList<ScriptLineRange>{{0, 1, 0, 6},
-                                                             {1, 3, 6, 17},
-                                                             {3, 3, 17, 18},
-                                                             {3, 3, 18, 26},
-                                                             {3, 4, 26, 35},
-                                                             {4, 4, 35, 35}}));
+    EXPECT_EQ(projection.lineRanges,
+              (QList<ScriptLineRange>{
+                  {0, 1, 0, 6}, {1, 3, 6, 17}, {3, 3, 17, 18}, {3, 3, 18, 26}, {3, 4, 26, 35}, {4, 4, 35, 35}}));
     EXPECT_EQ(projection.speakerTurnRanges, (QList<SpeakerTurnRange>{{1, 3, 6, 26}, {3, 4, 26, 35}}));
 
     const QString plain = QStringLiteral("a b");

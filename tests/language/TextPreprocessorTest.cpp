@@ -1,6 +1,6 @@
+#include "language/TextPreprocessor.h"
 #include "language/ChineseWordSegmenter.h"
 #include "language/ParagraphBreaks.h"
-#include "language/TextPreprocessor.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ void expectContentInvariants(const ScriptContent &content)
         EXPECT_EQ(word.paragraphIndex, content.rawText.left(word.startCharIndex).count(QLatin1Char('\n')));
         for (int offset : {word.startCharIndex, word.endCharIndex}) {
             if (offset > 0 && offset < content.rawText.size()) {
-                EXPECT_FALSE(content.rawText.at(offset - 1).isHighSurrogate()
-                             && content.rawText.at(offset).isLowSurrogate());
+                EXPECT_FALSE(content.rawText.at(offset - 1).isHighSurrogate() &&
+                             content.rawText.at(offset).isLowSurrogate());
             }
         }
         previousEnd = word.endCharIndex;

@@ -23,7 +23,10 @@ QStringList list(std::initializer_list<const char *> items)
     return out;
 }
 
-QString u(const char *text) { return QString::fromUtf8(text); }
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
 
 } // namespace
 
@@ -90,7 +93,9 @@ struct BrokenAsset {
     friend void PrintTo(const BrokenAsset &c, std::ostream *os) { *os << c.name; }
 };
 
-class JapaneseBrokenAssetTest : public testing::TestWithParam<BrokenAsset> {};
+class JapaneseBrokenAssetTest : public testing::TestWithParam<BrokenAsset>
+{
+};
 
 TEST_P(JapaneseBrokenAssetTest, EndsLoadedWithEmptyMapsAndLogs)
 {
@@ -125,7 +130,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "\"kanji\" is not an object"}),
     [](const testing::TestParamInfo<BrokenAsset> &info) { return std::string(info.param.name); });
 
-class CmuBrokenAssetTest : public testing::TestWithParam<BrokenAsset> {};
+class CmuBrokenAssetTest : public testing::TestWithParam<BrokenAsset>
+{
+};
 
 TEST_P(CmuBrokenAssetTest, EndsLoadedWithEmptyMapAndLogs)
 {

@@ -9,7 +9,10 @@
 namespace {
 const QString buildBase = QStringLiteral(LEXICON_BUILD_ASSET_BASE_DIR);
 
-QFileInfo assetFile(const char *key) { return QFileInfo(QDir(buildBase).filePath(QString::fromLatin1(key))); }
+QFileInfo assetFile(const char *key)
+{
+    return QFileInfo(QDir(buildBase).filePath(QString::fromLatin1(key)));
+}
 } // namespace
 
 TEST(GeneratedLexiconAssetsTest, EnglishHasCommonWordsWithStress)

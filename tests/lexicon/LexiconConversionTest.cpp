@@ -36,7 +36,8 @@ TEST(LexiconValueTest, NoneLexicons)
     EXPECT_EQ(JapaneseLexicon::none().toString(), "JapaneseLexicon(none, 0 words, 0 kanji)");
     EXPECT_EQ(EnglishLexicon(QStringLiteral("v"), {{"a", "AH0"}}).toString(), "EnglishLexicon(v, 1 entries)");
     // A lexicon with only kanji still reads something.
-    EXPECT_FALSE(japaneseLexiconIsEmpty(JapaneseLexicon(QStringLiteral("v"), {}, {{QStringLiteral("日"), {QStringLiteral("にち")}}})));
+    EXPECT_FALSE(japaneseLexiconIsEmpty(
+        JapaneseLexicon(QStringLiteral("v"), {}, {{QStringLiteral("日"), {QStringLiteral("にち")}}})));
 }
 
 TEST(JapaneseLexiconFromDictTest, FollowsTheDictionaryState)

@@ -1,9 +1,9 @@
 // The database step of the start-up gate.
 #include "DatabaseTestSupport.h"
 
+#include "app/DatabaseStartupStep.h"
 #include "core/PreferencesStore.h"
 #include "core/Timers.h"
-#include "app/DatabaseStartupStep.h"
 #include "library/IsarService.h"
 
 #include <QFile>
@@ -42,7 +42,8 @@ TEST(DatabaseStartupStep, FailureReachesTheRunAndRetrySucceedsOnceTheCauseIsGone
     try {
         std::rethrow_exception(*outcome);
     } catch (const std::exception &error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(QStringLiteral("Unable to get application documents directory")));
+        EXPECT_TRUE(QString::fromUtf8(error.what())
+                        .startsWith(QStringLiteral("Unable to get application documents directory")));
     }
 
     ASSERT_TRUE(QFile::remove(documents));

@@ -38,8 +38,8 @@ protected:
 
 TEST_F(DatabaseTest, ScriptRoundTripKeepsEveryFieldAndTheInstant)
 {
-    OraScript script = makeScript(QStringLiteral("Talk"), QStringLiteral("9b2f3c1e-0000-4000-8000-000000000001"),
-                                  utcAt(5));
+    OraScript script =
+        makeScript(QStringLiteral("Talk"), QStringLiteral("9b2f3c1e-0000-4000-8000-000000000001"), utcAt(5));
     script.description = QStringLiteral("Keynote");
     script.tags = {QStringLiteral("a"), QStringLiteral("b \"quoted\"")};
     script.lastSyncedAt = utcAt(6);
@@ -83,7 +83,8 @@ TEST_F(DatabaseTest, MissingValuesReadAsDefaults)
 TEST_F(DatabaseTest, DuplicateUuidIsRefusedAndTheWholeTransactionRolledBack)
 {
     const QString uuid = QStringLiteral("abcdef12-2222-4333-8444-55555555aaaa");
-    const qint64 firstId = db->writeTxn([&] { return scriptsCollection(*db).put(makeScript("First", uuid, utcAt(1))); });
+    const qint64 firstId =
+        db->writeTxn([&] { return scriptsCollection(*db).put(makeScript("First", uuid, utcAt(1))); });
     ChangeRecorder changes(db.get());
 
     EXPECT_THROW(db->writeTxn([&] {
@@ -174,9 +175,10 @@ TEST(RecentRecordingJson, KeysInDocumentedOrderWithNulls)
     recording.durationSeconds = 3;
     recording.quality = QStringLiteral("auto");
     recording.galleryAssetId = QStringLiteral("x");
-    EXPECT_EQ(recording.toJsonText(),
-              QByteArray(R"({"path":"/v/\"a\".mov","createdAtMillis":5,"durationSeconds":3,"quality":"auto",)"
-                         R"("savedToGallery":false,"galleryError":null,"galleryAssetId":"x","localCopyDeleted":false})"));
+    EXPECT_EQ(
+        recording.toJsonText(),
+        QByteArray(R"({"path":"/v/\"a\".mov","createdAtMillis":5,"durationSeconds":3,"quality":"auto",)"
+                   R"("savedToGallery":false,"galleryError":null,"galleryAssetId":"x","localCopyDeleted":false})"));
     RecentRecording back = RecentRecording::fromJson(QJsonDocument::fromJson(recording.toJsonText()).object());
     EXPECT_EQ(back, recording);
 }
@@ -227,7 +229,8 @@ TEST(DatabaseOpenFailure, NotADatabaseIsReportedAndLeftAlone)
         openTestDatabase(dir.path());
         FAIL() << "opened a file that is not a database";
     } catch (const DatabaseError &error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("file is not a database"))) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("file is not a database")))
+            << error.message().toStdString();
     }
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -3,11 +3,11 @@
 #include "library/AppDatabase.h"
 #include "library/OraScript.h"
 
+#include "TestWait.h"
 #include <QDateTime>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtCore/qtestsupport_core.h>
-#include "TestWait.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -37,8 +37,7 @@ inline QDateTime utcAt(int minute, int second = 0)
 }
 
 // Records the collections named by each change notice.
-struct ChangeRecorder
-{
+struct ChangeRecorder {
     explicit ChangeRecorder(AppDatabase *database)
     {
         QObject::connect(database, &AppDatabase::collectionChanged, &context,
@@ -52,8 +51,7 @@ struct ChangeRecorder
 #include "core/Log.h"
 
 // Collects warning and error events of the app logger while it lives.
-struct LogCapture
-{
+struct LogCapture {
     LogCapture()
     {
         id = appLogger().addListener([this](const LogEvent &event) {

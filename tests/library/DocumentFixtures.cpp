@@ -34,10 +34,11 @@ QByteArray zipArchive(const QList<std::pair<QString, QByteArray>> &entries)
 
 QByteArray docxWithBody(const QString &bodyXml)
 {
-    const QString document = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-        "<w:body>%1</w:body></w:document>").arg(bodyXml);
+    const QString document =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                       "<w:body>%1</w:body></w:document>")
+            .arg(bodyXml);
     return zipArchive({{QStringLiteral("[Content_Types].xml"), QByteArray("<Types/>")},
                        {QStringLiteral("word/document.xml"), document.toUtf8()}});
 }
@@ -68,11 +69,12 @@ QByteArray handWrittenPdf(const QList<QList<PdfFixtureWord>> &pages)
     for (qsizetype i = 0; i < pages.size(); ++i) {
         QByteArray stream;
         for (const PdfFixtureWord &word : pages.at(i)) {
-            stream += "BT /F1 12 Tf " + QByteArray::number(word.x) + " " + QByteArray::number(word.y) + " Td "
-                + pdfString(word.text) + " Tj ET\n";
+            stream += "BT /F1 12 Tf " + QByteArray::number(word.x) + " " + QByteArray::number(word.y) + " Td " +
+                      pdfString(word.text) + " Tj ET\n";
         }
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
-                       "/Contents " + QByteArray::number(5 + 2 * i) + " 0 R >>");
+                       "/Contents " +
+                       QByteArray::number(5 + 2 * i) + " 0 R >>");
         objects.append("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "endstream");
     }
     QByteArray pdf("%PDF-1.4\n");
@@ -85,8 +87,8 @@ QByteArray handWrittenPdf(const QList<QList<PdfFixtureWord>> &pages)
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (const qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -94,8 +96,10 @@ namespace {
 // Helvetica advance widths (1/1000 em) of the characters the fixtures use.
 double helveticaWidth(const QString &text, double size)
 {
-    static const char *lower = "556 556 500 556 556 278 556 556 222 222 500 222 833 556 556 556 556 333 500 278 556 500 722 500 500 500";
-    static const char *upper = "667 667 722 722 667 611 778 722 278 500 667 556 833 722 778 667 778 722 667 611 722 667 944 667 667 611";
+    static const char *lower =
+        "556 556 500 556 556 278 556 556 222 222 500 222 833 556 556 556 556 333 500 278 556 500 722 500 500 500";
+    static const char *upper =
+        "667 667 722 722 667 611 778 722 278 500 667 556 833 722 778 667 778 722 667 611 722 667 944 667 667 611";
     static const QList<QByteArray> lowerWidths = QByteArray(lower).split(' ');
     static const QList<QByteArray> upperWidths = QByteArray(upper).split(' ');
     double units = 0;

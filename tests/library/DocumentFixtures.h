@@ -11,8 +11,7 @@ QByteArray zipArchive(const QList<std::pair<QString, QByteArray>> &entries);
 QByteArray docxWithBody(const QString &bodyXml);
 
 // One word of a hand-written PDF page, at (x, y) from the page's bottom left, in 12 pt Helvetica.
-struct PdfFixtureWord
-{
+struct PdfFixtureWord {
     double x;
     double y;
     QString text;
@@ -24,4 +23,7 @@ QList<PdfFixtureWord> pdfLines(const QList<QStringList> &lines, double top = 740
 
 #include <ostream>
 // Readable QString values in assertion messages.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

@@ -23,9 +23,9 @@ QString importErrorOf(const QByteArray &bytes, const QString &name)
 
 QString docxParagraph(const QString &runs, bool listItem = false)
 {
-    const QString properties = listItem
-        ? QStringLiteral("<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>")
-        : QString();
+    const QString properties =
+        listItem ? QStringLiteral("<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr>")
+                 : QString();
     return QStringLiteral("<w:p>%1<w:r>%2</w:r></w:p>").arg(properties, runs);
 }
 
@@ -85,21 +85,24 @@ TEST(DocumentImport, ReadsAFileByItsPath)
 
 TEST(DocxImport, ParagraphsListItemsBreaksAndTabs)
 {
-    const QString body = docxParagraph(QStringLiteral("<w:t>Heading</w:t>"))
-        + docxParagraph(QStringLiteral("<w:t xml:space=\"preserve\">   first item</w:t>"), true)
-        + docxParagraph(QStringLiteral("<w:t>line one</w:t><w:br/><w:t>line two</w:t>"), true)
-        + docxParagraph(QStringLiteral("<w:t>Plain</w:t><w:tab/><w:t>paragraph with ex-</w:t><w:br/><w:t>ample</w:t>"))
-        + docxParagraph(QStringLiteral("<w:t>   </w:t>"));
+    const QString body =
+        docxParagraph(QStringLiteral("<w:t>Heading</w:t>")) +
+        docxParagraph(QStringLiteral("<w:t xml:space=\"preserve\">   first item</w:t>"), true) +
+        docxParagraph(QStringLiteral("<w:t>line one</w:t><w:br/><w:t>line two</w:t>"), true) +
+        docxParagraph(QStringLiteral("<w:t>Plain</w:t><w:tab/><w:t>paragraph with ex-</w:t><w:br/><w:t>ample</w:t>")) +
+        docxParagraph(QStringLiteral("<w:t>   </w:t>"));
     EXPECT_EQ(extractDocumentTextNow(docxWithBody(body), QStringLiteral("Talk.docx")),
-              (ImportedDocument{QStringLiteral("Talk"),
-                                QStringLiteral("Heading\n- first item\n- line one\nline two\nPlain paragraph with example")}));
+              (ImportedDocument{
+                  QStringLiteral("Talk"),
+                  QStringLiteral("Heading\n- first item\n- line one\nline two\nPlain paragraph with example")}));
 }
 
 TEST(DocxImport, NestedParagraphsAndBareRuns)
 {
     // A text box paragraph counts for its outer paragraph and again on its own.
-    const QString nested = QStringLiteral("<w:p><w:r><w:t>Outer </w:t></w:r><w:r><w:txbxContent>")
-        + docxParagraph(QStringLiteral("<w:t>inner</w:t>")) + QStringLiteral("</w:txbxContent></w:r></w:p>");
+    const QString nested = QStringLiteral("<w:p><w:r><w:t>Outer </w:t></w:r><w:r><w:txbxContent>") +
+                           docxParagraph(QStringLiteral("<w:t>inner</w:t>")) +
+                           QStringLiteral("</w:txbxContent></w:r></w:p>");
     EXPECT_EQ(extractDocumentTextNow(docxWithBody(nested), QStringLiteral("n.docx")).text,
               QStringLiteral("Outer inner\ninner"));
     // Numbering below the first child's properties does not make a list item.
@@ -154,8 +157,11 @@ TEST(PdfLines, WordsBecomeLinesByVerticalOverlapAndOrder)
 TEST(PdfImport, HandWrittenReportLosesHeadersFootersAndPageNumbers)
 {
     const QStringList header{"ACME", "Quarterly", "Review"};
-    QList<PdfFixtureWord> page1 = pdfLines({header, {"Revenue", "grew", "strongly", "in", "the"}, {"third", "quarter."},
-                                            {"-", "First", "point"}, {"-", "Second", "point"}});
+    QList<PdfFixtureWord> page1 = pdfLines({header,
+                                            {"Revenue", "grew", "strongly", "in", "the"},
+                                            {"third", "quarter."},
+                                            {"-", "First", "point"},
+                                            {"-", "Second", "point"}});
     page1 += {{290, 40, "-"}, {305, 40, "1"}, {320, 40, "-"}}; // a footer drawn in three pieces
     QList<PdfFixtureWord> page2 = pdfLines({header, {"Costs", "stayed", "flat."}, {"Page", "3", "of", "10"}});
     page2 += pdfLines({{"Page", "2"}}, 40);
@@ -171,5 +177,6 @@ TEST(PdfImport, HandWrittenReportLosesHeadersFootersAndPageNumbers)
 TEST(PdfImport, UnreadableAndTextlessDocuments)
 {
     EXPECT_EQ(importErrorOf("%PDF-1.4 garbage", QStringLiteral("x.pdf")), QStringLiteral("PDF could not be read"));
-    EXPECT_EQ(importErrorOf(handWrittenPdf({{}}), QStringLiteral("scan.pdf")), QStringLiteral("Imported document is empty"));
+    EXPECT_EQ(importErrorOf(handWrittenPdf({{}}), QStringLiteral("scan.pdf")),
+              QStringLiteral("Imported document is empty"));
 }

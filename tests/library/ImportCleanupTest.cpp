@@ -6,14 +6,16 @@
 
 namespace {
 
-struct TextCase
-{
+struct TextCase {
     const char *name;
     QString input;
     QString expected;
 };
 
-void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const ImportCleanupOptions txtPreset = cleanupPresetFor(DocumentImportFormat::txt);
 const ImportCleanupOptions markdownPreset = cleanupPresetFor(DocumentImportFormat::markdown);
@@ -37,8 +39,10 @@ TEST(ImportCleanup, TrimUsesTheWholeWhiteSpaceList)
 
 TEST(ImportCleanup, NormalizeLineEndsSpacesInvisiblesAndLigatures)
 {
-    EXPECT_EQ(normalizeImportedText(QStringLiteral("\uFEFFa\r\nb\rc\u00A0d\u3000e\tf")), QStringLiteral("a\nb\nc d e f"));
-    EXPECT_EQ(normalizeImportedText(QStringLiteral("in\u200Bvis\u200Ci\u200Dble so\u00ADft")), QStringLiteral("invisible soft"));
+    EXPECT_EQ(normalizeImportedText(QStringLiteral("\uFEFFa\r\nb\rc\u00A0d\u3000e\tf")),
+              QStringLiteral("a\nb\nc d e f"));
+    EXPECT_EQ(normalizeImportedText(QStringLiteral("in\u200Bvis\u200Ci\u200Dble so\u00ADft")),
+              QStringLiteral("invisible soft"));
     EXPECT_EQ(normalizeImportedText(QStringLiteral("\uFB00 \uFB01 \uFB02 \uFB03 \uFB04 \uFB05 \uFB06")),
               QStringLiteral("ff fi fl ffi ffl st st"));
 }
@@ -83,16 +87,17 @@ TEST_P(MergeLines, Cases)
 }
 INSTANTIATE_TEST_SUITE_P(
     ImportCleanup, MergeLines,
-    testing::Values(
-        TextCase{"wrappedThenParagraph", QStringLiteral("Hello\nworld\n\nSecond para"),
-                 QStringLiteral("Hello world\n\nSecond para")},
-        TextCase{"bulletsKeepLines", QStringLiteral("- one\n- two\n1. three\na) four\n• five"),
-                 QStringLiteral("- one\n- two\n1. three\na) four\n• five")},
-        TextCase{"continuationJoinsItem", QStringLiteral("Intro\n- one\nwraps on\n- two"),
-                 QStringLiteral("Intro\n- one wraps on\n- two")},
-        TextCase{"bareNumberIsNoBullet", QStringLiteral("Chapter\n1.\nText"), QStringLiteral("Chapter 1. Text")},
-        TextCase{"blankRunsBecomeOne", QStringLiteral("\n\na\n\n\n\nb\n\n"), QStringLiteral("a\n\nb")},
-        TextCase{"headingStartsLine", QStringLiteral("text\n# Heading\nmore"), QStringLiteral("text\n# Heading more")}));
+    testing::Values(TextCase{"wrappedThenParagraph", QStringLiteral("Hello\nworld\n\nSecond para"),
+                             QStringLiteral("Hello world\n\nSecond para")},
+                    TextCase{"bulletsKeepLines", QStringLiteral("- one\n- two\n1. three\na) four\n• five"),
+                             QStringLiteral("- one\n- two\n1. three\na) four\n• five")},
+                    TextCase{"continuationJoinsItem", QStringLiteral("Intro\n- one\nwraps on\n- two"),
+                             QStringLiteral("Intro\n- one wraps on\n- two")},
+                    TextCase{"bareNumberIsNoBullet", QStringLiteral("Chapter\n1.\nText"),
+                             QStringLiteral("Chapter 1. Text")},
+                    TextCase{"blankRunsBecomeOne", QStringLiteral("\n\na\n\n\n\nb\n\n"), QStringLiteral("a\n\nb")},
+                    TextCase{"headingStartsLine", QStringLiteral("text\n# Heading\nmore"),
+                             QStringLiteral("text\n# Heading more")}));
 
 TEST(ImportCleanup, TidyLines)
 {
@@ -117,7 +122,10 @@ TEST(ImportCleanup, PageNumberLines)
 }
 
 namespace {
-QList<QStringList> pagesOf(const QList<QStringList> &pages) { return pages; }
+QList<QStringList> pagesOf(const QList<QStringList> &pages)
+{
+    return pages;
+}
 } // namespace
 
 TEST(ImportCleanup, RepeatedHeadersAndFootersOnThreeOrMorePages)
@@ -129,9 +137,9 @@ TEST(ImportCleanup, RepeatedHeadersAndFootersOnThreeOrMorePages)
         {header, QStringLiteral("Body two."), QString(), footer, QString()},
         {header, QStringLiteral("Body three."), footer},
     });
-    EXPECT_EQ(removeRepeatedHeadersFooters(pages),
-              pagesOf({{QStringLiteral("Body one.")}, {QStringLiteral("Body two."), QString(), QString()},
-                       {QStringLiteral("Body three.")}}));
+    EXPECT_EQ(removeRepeatedHeadersFooters(pages), pagesOf({{QStringLiteral("Body one.")},
+                                                            {QStringLiteral("Body two."), QString(), QString()},
+                                                            {QStringLiteral("Body three.")}}));
 }
 
 TEST(ImportCleanup, HeaderRulesKeepWhatIsNotRepeatedEnough)
@@ -142,8 +150,8 @@ TEST(ImportCleanup, HeaderRulesKeepWhatIsNotRepeatedEnough)
     EXPECT_EQ(removeRepeatedHeadersFooters(twoPages), twoPages);
     // A line ending with a full stop is never a header.
     const QString sentence = QStringLiteral("Same sentence.");
-    const QList<QStringList> sentences = pagesOf({{sentence, QStringLiteral("a")}, {sentence, QStringLiteral("b")},
-                                                  {sentence, QStringLiteral("c")}});
+    const QList<QStringList> sentences =
+        pagesOf({{sentence, QStringLiteral("a")}, {sentence, QStringLiteral("b")}, {sentence, QStringLiteral("c")}});
     EXPECT_EQ(removeRepeatedHeadersFooters(sentences), sentences);
     // One page: unchanged.
     const QList<QStringList> onePage = pagesOf({{header, QStringLiteral("x"), header}});

@@ -1,8 +1,8 @@
 #pragma once
 // A script library over a real database, a fake script editor and a fake services host, for the
 // tests of imported text and the services import queue.
-#include "TestIsarOptions.h"
 #include "../analytics/AnalyticsTestSupport.h"
+#include "TestIsarOptions.h"
 
 #include "app/review/StoreReviewClient.h"
 #include "core/AsyncSupport.h"
@@ -23,10 +23,10 @@
 #include "library/documents/ServiceImportClient.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -38,10 +38,8 @@ public:
 };
 
 // The editor page: records every opening and answers when the test says so.
-struct FakeScriptEditor
-{
-    struct Opening
-    {
+struct FakeScriptEditor {
+    struct Opening {
         QString route;
         QString title;
         QString content;
@@ -72,8 +70,7 @@ struct FakeScriptEditor
 };
 
 // The services host's queue on its side of the channel.
-struct FakeServiceHost
-{
+struct FakeServiceHost {
     explicit FakeServiceHost(MessageHub &hub) : endpoint(QStringLiteral("host"), hub)
     {
         channel.setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
@@ -103,12 +100,12 @@ struct FakeServiceHost
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(text);
-        queue.append(QJsonObject{{"id", id},
-                                 {"createdAt", "2026-03-05T09:05:00Z"},
-                                 {"items", QJsonArray{QJsonObject{{"kind", "text"},
-                                                                  {"path", path},
-                                                                  {"fileName", "selected-text.txt"},
-                                                                  {"mimeType", "text/plain"}}}}});
+        queue.append(QJsonObject{
+            {"id", id},
+            {"createdAt", "2026-03-05T09:05:00Z"},
+            {"items",
+             QJsonArray{QJsonObject{
+                 {"kind", "text"}, {"path", path}, {"fileName", "selected-text.txt"}, {"mimeType", "text/plain"}}}}});
     }
     void announce() { channel.invokeMethod(QStringLiteral("serviceImportAvailable")); }
 
@@ -121,8 +118,7 @@ struct FakeServiceHost
 };
 
 // The file picker: answers the paths the test set, or a cancel.
-struct FakeDocumentPicker : DocumentPicker
-{
+struct FakeDocumentPicker : DocumentPicker {
     QFuture<std::optional<QStringList>> pickFile(const QStringList &allowedExtensions) override
     {
         offered = allowedExtensions;
@@ -132,8 +128,7 @@ struct FakeDocumentPicker : DocumentPicker
     QStringList offered;
 };
 
-struct ImportFlowHarness
-{
+struct ImportFlowHarness {
     ImportFlowHarness()
         : clock(QDateTime(QDate(2026, 6, 1), QTime(8, 0))), timers(&clock),
           prefs(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")))),
@@ -155,10 +150,7 @@ struct ImportFlowHarness
         container.read(analyticsServiceProvider)->setupAnalytics();
     }
 
-    IsarService::Options serviceOptions()
-    {
-        return testIsarOptions(dir, &timers, &clock);
-    }
+    IsarService::Options serviceOptions() { return testIsarOptions(dir, &timers, &clock); }
 
     // Opens the database and waits for the live list's first value.
     void loadScripts()

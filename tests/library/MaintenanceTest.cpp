@@ -26,7 +26,10 @@ protected:
     }
     QList<OraScript> all() { return scriptsCollection(*db).getAll(); }
     QList<OraScript> liveList() { return ScriptCollection::readActiveNewestFirst(db->connection()); }
-    void runAll() { runDatabaseMaintenance(*db, *prefs, [] { return fixedNow; }); }
+    void runAll()
+    {
+        runDatabaseMaintenance(*db, *prefs, [] { return fixedNow; });
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<AppDatabase> db;
@@ -44,15 +47,15 @@ OraScript demoCopy(const DemoScriptText &demo, const QString &content, const QSt
 
 TEST(DemoTexts, AreTrimmedParagraphsWhoseDigestsAreKnown)
 {
-    const QRegularExpression uuidShape(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-    struct Case
-    {
+    const QRegularExpression uuidShape(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    struct Case {
         const DemoScriptText &demo;
         int paragraphs;
         QString lastCharacter;
     };
-    for (const Case &c : {Case{chineseDemoScript(), 7, QStringLiteral("！")},
-                          Case{englishDemoScript(), 8, QStringLiteral("🌟")}}) {
+    for (const Case &c :
+         {Case{chineseDemoScript(), 7, QStringLiteral("！")}, Case{englishDemoScript(), 8, QStringLiteral("🌟")}}) {
         const QString &text = c.demo.content;
         EXPECT_EQ(text, text.trimmed());
         EXPECT_EQ(text.split(QStringLiteral("\n\n")).size(), c.paragraphs);
@@ -88,8 +91,7 @@ TEST_F(MaintenanceTest, FreshInstallSeedsBothDemosEnglishFirstAndOnlyOnce)
 
 TEST_F(MaintenanceTest, SeedingDependsOnTheFlagAndTheStoredCount)
 {
-    struct Case
-    {
+    struct Case {
         const char *name;
         std::optional<bool> flag;
         bool storeDeletedScript;
@@ -190,7 +192,8 @@ TEST_F(MaintenanceTest, RepairGivesFreshIdentitiesToLegacyAndBlankUuids)
 
     repairScripts(*db, [] { return fixedNow; });
 
-    const QRegularExpression v4(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    const QRegularExpression v4(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
     auto scripts = scriptsCollection(*db);
     for (qint64 id : {legacyId, legacyEnglishId, blankId, noneId}) {
         const OraScript script = *scripts.get(id);

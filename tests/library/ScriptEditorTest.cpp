@@ -83,7 +83,10 @@ struct EditorHarness {
         flush();
     }
 
-    QDialog *dialog() const { return page ? page->findChild<QDialog *>(QStringLiteral("discard-changes-dialog")) : nullptr; }
+    QDialog *dialog() const
+    {
+        return page ? page->findChild<QDialog *>(QStringLiteral("discard-changes-dialog")) : nullptr;
+    }
     void answer(const char *button)
     {
         QDialog *open = dialog();

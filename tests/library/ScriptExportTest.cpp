@@ -1,5 +1,5 @@
-#include "DocumentFixtures.h"
 #include "../analytics/AnalyticsTestSupport.h"
+#include "DocumentFixtures.h"
 
 #include "core/AsyncSupport.h"
 #include "core/analytics/AnalyticsService.h"
@@ -17,8 +17,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimeZone>
 #include <QTest>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,10 +50,11 @@ QString longChineseContent()
     const QString digits = QStringLiteral("〇一二三四五六七八九");
     QStringList paragraphs;
     for (int i = 1; i <= 60; ++i) {
-        const QString number = (i >= 10 ? QString(digits.at(i / 10)) + QStringLiteral("十") : QString())
-            + (i % 10 ? QString(digits.at(i % 10)) : QString());
-        paragraphs.append(QStringLiteral("第%1段：今天我们讨论第三季度的业绩与明年的计划，收入增长明显，成本保持稳定，团队继续努力。")
-                              .arg(number));
+        const QString number = (i >= 10 ? QString(digits.at(i / 10)) + QStringLiteral("十") : QString()) +
+                               (i % 10 ? QString(digits.at(i % 10)) : QString());
+        paragraphs.append(
+            QStringLiteral("第%1段：今天我们讨论第三季度的业绩与明年的计划，收入增长明显，成本保持稳定，团队继续努力。")
+                .arg(number));
     }
     return paragraphs.join(QStringLiteral("\n\n"));
 }
@@ -81,8 +82,7 @@ public:
         return readyFuture();
     }
 
-    struct Call
-    {
+    struct Call {
         QString kind;
         QString payload;
         QString subject;
@@ -93,8 +93,7 @@ public:
     QString error;
 };
 
-struct ExportHarness
-{
+struct ExportHarness {
     ExportHarness()
         : shareSheet(std::make_shared<FakeShareSheet>()), analyticsClient(std::make_shared<RecordingAnalyticsClient>()),
           container({shareSheetProvider.overrideWithValue(std::shared_ptr<ShareSheet>(shareSheet)),
@@ -126,7 +125,8 @@ struct ExportHarness
 
 QString screenshotPath(const QString &name)
 {
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    const QString folder =
+        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     return folder + QLatin1Char('/') + name;
 }
@@ -142,16 +142,18 @@ TEST(ScriptExportText, DateFormatAndMarkdown)
     EXPECT_EQ(toString(ExportFormat::pdf), QStringLiteral("ExportFormat.pdf"));
 
     const OraScript plain = exportFixture(QStringLiteral("Talk"), QStringLiteral("Hello\n\nWorld"));
-    EXPECT_EQ(markdownExportText(plain),
-              QStringLiteral("# Talk\n\nHello\n\nWorld\n\n---\n*创建时间: 2026-03-05 09:05*\n*更新时间: 2026-11-20 17:30*\n*字数: 12*\n"));
-    const OraScript described = exportFixture(QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("line one\nline two"));
+    EXPECT_EQ(markdownExportText(plain), QStringLiteral("# Talk\n\nHello\n\nWorld\n\n---\n*创建时间: 2026-03-05 "
+                                                        "09:05*\n*更新时间: 2026-11-20 17:30*\n*字数: 12*\n"));
+    const OraScript described =
+        exportFixture(QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("line one\nline two"));
     EXPECT_TRUE(markdownExportText(described).startsWith(QStringLiteral("# T\n\n> line one\nline two\n\nC\n\n---\n")));
 }
 
 TEST(ScriptExportText, PdfFileNamesStayInOneFolderAndFit)
 {
     EXPECT_EQ(pdfExportFileName(QStringLiteral("Q3 / Q4 \\ plan")), QStringLiteral("Q3 _ Q4 _ plan.pdf"));
-    EXPECT_EQ(pdfExportFileName(QStringLiteral("a") + QChar(0) + QStringLiteral("b\tc") + QChar(0x7F)), QStringLiteral("a_b_c_.pdf"));
+    EXPECT_EQ(pdfExportFileName(QStringLiteral("a") + QChar(0) + QStringLiteral("b\tc") + QChar(0x7F)),
+              QStringLiteral("a_b_c_.pdf"));
     EXPECT_EQ(pdfExportFileName(QString()), QStringLiteral("_.pdf"));
     EXPECT_EQ(pdfExportFileName(QStringLiteral(".")), QStringLiteral("_.pdf"));
     EXPECT_EQ(pdfExportFileName(QStringLiteral("..")), QStringLiteral("_.pdf"));
@@ -172,14 +174,16 @@ TEST(ScriptExportPdf, LongChineseScriptIsA4WithoutPageNumbers)
 {
     QTemporaryDir temp;
     qputenv("TMPDIR", temp.path().toUtf8());
-    const OraScript script = exportFixture(QStringLiteral("季度/回顾"), longChineseContent(), QStringLiteral("内部会议"));
+    const OraScript script =
+        exportFixture(QStringLiteral("季度/回顾"), longChineseContent(), QStringLiteral("内部会议"));
     const QString path = ScriptExporter().writePdfExportFileNow(script);
     qunsetenv("TMPDIR");
     EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("季度_回顾.pdf"));
 
     const QString info = runPoppler(QStringLiteral("pdfinfo"), {path});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))))
+        << info.toStdString();
     const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
     EXPECT_GE(pages, 2);
 
@@ -198,9 +202,13 @@ TEST(ScriptExportPdf, LongChineseScriptIsA4WithoutPageNumbers)
     // Imported back, the content's sentences come out again.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString back = extractDocumentTextNow(file.readAll(), QStringLiteral("back.pdf")).text.normalized(QString::NormalizationForm_KC);
+    const QString back = extractDocumentTextNow(file.readAll(), QStringLiteral("back.pdf"))
+                             .text.normalized(QString::NormalizationForm_KC);
     // Wrapped lines are joined with a space and pages with a blank line, so compare without them.
-    EXPECT_EQ(QString(back).remove(QRegularExpression(QStringLiteral("\\s"))).count(QStringLiteral("今天我们讨论第三季度的业绩与明年的计划")), 60);
+    EXPECT_EQ(QString(back)
+                  .remove(QRegularExpression(QStringLiteral("\\s")))
+                  .count(QStringLiteral("今天我们讨论第三季度的业绩与明年的计划")),
+              60);
 
     // A second export of the same title overwrites the file.
     qputenv("TMPDIR", temp.path().toUtf8());
@@ -249,7 +257,8 @@ TEST(ScriptExportFlow, NoMessageOnceTheScreenHasGone)
     auto *page = new QWidget;
     CallingScreen screen = harness.screen();
     screen.widget = page;
-    QFuture<void> done = exportScript(screen, exportFixture(QStringLiteral("T"), QStringLiteral("x")), ExportFormat::pdf, {});
+    QFuture<void> done =
+        exportScript(screen, exportFixture(QStringLiteral("T"), QStringLiteral("x")), ExportFormat::pdf, {});
     delete page;
     ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }, 30000));
     EXPECT_TRUE(harness.messages.isEmpty());
@@ -317,7 +326,9 @@ TEST(DesktopShareSheet, SaveAsWritesTheTextOrReportsTheFailure)
     EXPECT_TRUE(sheet.failure().isEmpty());
 
     ShareSheetDialog failing(QStringLiteral("Talk"), QString(), QStringLiteral("x"), QStringLiteral("Talk.txt"));
-    failing.chooseSavePath = [&](QWidget *, const QString &) { return temp.filePath(QStringLiteral("missing/dir/x.txt")); };
+    failing.chooseSavePath = [&](QWidget *, const QString &) {
+        return temp.filePath(QStringLiteral("missing/dir/x.txt"));
+    };
     failing.show();
     QTest::mouseClick(failing.findChild<QPushButton *>(QStringLiteral("share-sheet-save")), Qt::LeftButton);
     EXPECT_TRUE(failing.failure().startsWith(QStringLiteral("Cannot save file"))) << failing.failure().toStdString();

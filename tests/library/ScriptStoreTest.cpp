@@ -1,14 +1,14 @@
 // The script actions, the live list and the selection, over a real database.
-#include "TestIsarOptions.h"
 #include "DatabaseTestSupport.h"
+#include "TestIsarOptions.h"
 
-#include "core/analytics/AnalyticsService.h"
 #include "app/review/ReviewPromptService.h"
 #include "app/review/StoreReviewClient.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
+#include "core/analytics/AnalyticsService.h"
 #include "library/IsarService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptCollection.h"
@@ -57,10 +57,7 @@ protected:
     {
     }
 
-    IsarService::Options serviceOptions()
-    {
-        return testIsarOptions(dir, &timers, &clock);
-    }
+    IsarService::Options serviceOptions() { return testIsarOptions(dir, &timers, &clock); }
 
     void open() { service.openDatabase(prefs); }
     ScriptActions &actions() { return *container.read(scriptActionsProvider); }
@@ -251,7 +248,8 @@ TEST_F(ScriptStoreTest, LiveListFollowsEveryCommit)
               (QStringList{"First", "Second"}));
 
     actions().deleteScriptRecord(first);
-    EXPECT_EQ(titles(waitForList([](const QList<ScriptSummary> &s) { return s.size() == 1; })), (QStringList{"Second"}));
+    EXPECT_EQ(titles(waitForList([](const QList<ScriptSummary> &s) { return s.size() == 1; })),
+              (QStringList{"Second"}));
     EXPECT_TRUE(scriptsCollection(db()).get(first)->isDeleted);
 
     prefs->setBool(QStringLiteral("default_scripts_v3"), true);
@@ -264,7 +262,8 @@ TEST_F(ScriptStoreTest, LiveListFollowsEveryCommit)
 TEST_F(ScriptStoreTest, ListHoldsPreviewsAndTheFilterRunsInTheDatabase)
 {
     open();
-    const QString longText = QStringLiteral("Ünïcode opening line\n") + QString(5000, QLatin1Char('x')) + QStringLiteral(" needle");
+    const QString longText =
+        QStringLiteral("Ünïcode opening line\n") + QString(5000, QLatin1Char('x')) + QStringLiteral(" needle");
     const qint64 longId = actions().createScriptRecord(longText, QStringLiteral("d"), QStringLiteral("Long"), {"t"});
     clock.advanceMs(1000);
     const qint64 titled = actions().createScriptRecord(QStringLiteral("body"), QString(), QStringLiteral("DEMO talk"));
@@ -289,10 +288,10 @@ TEST_F(ScriptStoreTest, ListHoldsPreviewsAndTheFilterRunsInTheDatabase)
         QString query;
         QSet<qint64> ids;
     } cases[] = {
-        {QStringLiteral("  Demo "), {titled}},            // title, trimmed, any case; deleted ones never
-        {QStringLiteral("NEEDLE"), {longId}},              // text beyond the preview
-        {QStringLiteral("üNÏCODE"), {longId}},            // letters beyond ASCII fold too
-        {QStringLiteral("   "), {longId, titled}},         // empty: everything
+        {QStringLiteral("  Demo "), {titled}},     // title, trimmed, any case; deleted ones never
+        {QStringLiteral("NEEDLE"), {longId}},      // text beyond the preview
+        {QStringLiteral("üNÏCODE"), {longId}},     // letters beyond ASCII fold too
+        {QStringLiteral("   "), {longId, titled}}, // empty: everything
         {QStringLiteral("absent"), {}},
     };
     for (const auto &c : cases)

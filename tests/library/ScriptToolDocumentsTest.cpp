@@ -9,14 +9,14 @@
 
 namespace {
 
-struct ToolRun
-{
+struct ToolRun {
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
 };
 
-ToolRun runScriptTool(const QStringList &args, const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+ToolRun runScriptTool(const QStringList &args,
+                      const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -39,9 +39,9 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
 TEST(ScriptToolDocuments, ImportPrintsTitleAndTextOrTheError)
 {
     QTemporaryDir dir;
-    const ToolRun notes = runScriptTool(
-        {QStringLiteral("import"),
-         writeFile(dir, QStringLiteral("Notes.TXT"), "\xEF\xBB\xBFHello\r\nworld\r\n\r\nSecond\r\npara\r\n")});
+    const ToolRun notes =
+        runScriptTool({QStringLiteral("import"), writeFile(dir, QStringLiteral("Notes.TXT"),
+                                                           "\xEF\xBB\xBFHello\r\nworld\r\n\r\nSecond\r\npara\r\n")});
     ASSERT_EQ(notes.exitCode, 0) << notes.err.toStdString();
     const QJsonObject object = QJsonDocument::fromJson(notes.out).object();
     EXPECT_EQ(object.value("title").toString(), QStringLiteral("Notes"));

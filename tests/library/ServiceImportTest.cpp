@@ -21,8 +21,7 @@ bool waitForOpenings(const FakeScriptEditor &editor, qsizetype count)
     return waitUntil([&] { return editor.openings.size() >= count; }, 20000);
 }
 
-struct QueueHarness : ImportFlowHarness
-{
+struct QueueHarness : ImportFlowHarness {
     QueueHarness()
         : client(std::make_shared<ServiceImportClient>(&engine)),
           queue(std::make_shared<ServiceImportDrain>(screen(), client, [this] { return flow(); }))
@@ -59,7 +58,8 @@ TEST(ServiceImportText, ManifestsAsTheHostWritesThem)
     const ShareImportManifest parsed = parseShareImportManifest(manifest);
     EXPECT_EQ(parsed.id, QStringLiteral("42"));
     ASSERT_EQ(parsed.items.size(), 2);
-    EXPECT_EQ(parsed.items.at(0), (ShareImportItem{QStringLiteral("/q/a.txt"), std::nullopt, QStringLiteral("text/plain")}));
+    EXPECT_EQ(parsed.items.at(0),
+              (ShareImportItem{QStringLiteral("/q/a.txt"), std::nullopt, QStringLiteral("text/plain")}));
     EXPECT_EQ(parsed.items.at(1).fileName, QStringLiteral("b.docx"));
     EXPECT_TRUE(parseShareImportManifest(QJsonObject{{"items", 3}}).items.isEmpty());
     EXPECT_TRUE(parseShareImportManifest(QJsonObject{}).id.isEmpty());
@@ -92,7 +92,8 @@ TEST(ServiceImportText, ItemsAreReadByTypeAndName)
     EXPECT_TRUE(waitUntil([&] { return failing.isFinished(); }, 20000));
     EXPECT_THROW(failing.waitForFinished(), UnsupportedDocumentError);
     // The first item that gives a text wins.
-    const QString docx = write(QStringLiteral("talk.docx"), docxWithBody(QStringLiteral("<w:p><w:r><w:t>From Word</w:t></w:r></w:p>")));
+    const QString docx =
+        write(QStringLiteral("talk.docx"), docxWithBody(QStringLiteral("<w:p><w:r><w:t>From Word</w:t></w:r></w:p>")));
     ShareImportManifest manifest{QStringLiteral("m"),
                                  {{plain, QStringLiteral("x.png"), std::nullopt}, {docx, std::nullopt, std::nullopt}}};
     EXPECT_EQ(await(readFirstShareItem(manifest)), QStringLiteral("From Word"));
@@ -227,7 +228,8 @@ TEST(ServiceImportDrain, RepliesThatAreNotJsonOrMissingAndManifestsWithoutText)
     harness.host.rawReply = QStringLiteral("not json");
     await(harness.queue->drainServiceImports());
     ASSERT_EQ(harness.messages.size(), 1);
-    EXPECT_TRUE(harness.messages.at(0).text.startsWith(QStringLiteral("Share import failed: "))) << harness.messages.at(0).text.toStdString();
+    EXPECT_TRUE(harness.messages.at(0).text.startsWith(QStringLiteral("Share import failed: ")))
+        << harness.messages.at(0).text.toStdString();
 
     // No handler on the host side: an empty queue.
     QueueHarness quiet;
@@ -238,9 +240,11 @@ TEST(ServiceImportDrain, RepliesThatAreNotJsonOrMissingAndManifestsWithoutText)
     // Only an image: the supported-types notice, and the manifest is discarded.
     QueueHarness images;
     images.loadScripts();
-    images.host.queue.append(QJsonObject{{"id", "img"}, {"items", QJsonArray{QJsonObject{{"path", "/x/p.png"}, {"mimeType", "image/png"}}}}});
+    images.host.queue.append(QJsonObject{
+        {"id", "img"}, {"items", QJsonArray{QJsonObject{{"path", "/x/p.png"}, {"mimeType", "image/png"}}}}});
     await(images.queue->drainServiceImports());
-    EXPECT_EQ(images.messageTexts(), QStringList{QStringLiteral("Only plain text, TXT, and Markdown shares are supported for now")});
+    EXPECT_EQ(images.messageTexts(),
+              QStringList{QStringLiteral("Only plain text, TXT, and Markdown shares are supported for now")});
     EXPECT_EQ(images.host.cleared, QStringList{QStringLiteral("img")});
 }
 
@@ -269,9 +273,10 @@ TEST(ServiceImportPicker, PickedDocumentsOpenInTheEditorOrSayWhyNot)
     await(importDocumentFromPicker(harness.screen(), harness.flow()));
     harness.picker->answer = QStringList{write(QStringLiteral("old.rtf"), "{\\rtf1}")};
     await(importDocumentFromPicker(harness.screen(), harness.flow()));
-    EXPECT_EQ(harness.messageTexts(),
-              (QStringList{QStringLiteral("The selected file could not be accessed. Choose it again and grant file access."),
-                           QStringLiteral("Import Failed: Unsupported document type: rtf")}));
+    EXPECT_EQ(
+        harness.messageTexts(),
+        (QStringList{QStringLiteral("The selected file could not be accessed. Choose it again and grant file access."),
+                     QStringLiteral("Import Failed: Unsupported document type: rtf")}));
     EXPECT_EQ(harness.editor.openings.size(), 1);
 }
 

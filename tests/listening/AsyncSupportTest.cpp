@@ -1,8 +1,8 @@
 #include "ListeningTestSupport.h"
 
+#include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/Timers.h"
-#include "core/AsyncSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -22,8 +22,8 @@ QByteArray wavBytes(int sampleRate, int channels, const QByteArray &data)
         qToLittleEndian(v, b.data());
         return b;
     };
-    header += u32(36 + data.size()) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(channels) + u32(sampleRate)
-              + u32(sampleRate * channels * 2) + u16(channels * 2) + u16(16) + "data" + u32(data.size());
+    header += u32(36 + data.size()) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(channels) + u32(sampleRate) +
+              u32(sampleRate * channels * 2) + u16(channels * 2) + u16(16) + "data" + u32(data.size());
     return header + data;
 }
 

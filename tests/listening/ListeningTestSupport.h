@@ -1,18 +1,18 @@
 #pragma once
 // Helpers shared by the listening tests: waiting on futures and building small asset bundles.
-#include "speech/model/SherpaModelPreparation.h"
-#include "core/AsyncSupport.h"
 #include "FutureWaiting.h"
 #include "TestWait.h"
+#include "core/AsyncSupport.h"
+#include "speech/model/SherpaModelPreparation.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFuture>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>

@@ -28,7 +28,8 @@ protected:
     void answer(const char *channel, std::function<MethodResult(const MethodCall &)> result)
     {
         MethodChannel(QString::fromLatin1(channel), &host)
-            .setMethodCallHandler([result](const MethodCall &call, MethodResultCallback respond) { respond(result(call)); });
+            .setMethodCallHandler(
+                [result](const MethodCall &call, MethodResultCallback respond) { respond(result(call)); });
     }
 };
 
@@ -104,8 +105,11 @@ TEST_F(PermissionChannelTest, DeviceCapacityReadsKeysAndNeverFails)
         DeviceCapacityInfo info;
         bool lowEnd;
     } thresholds[] = {
-        {{2147483648LL, std::nullopt}, true}, {{2147483649LL, std::nullopt}, false}, {{std::nullopt, 2}, true},
-        {{std::nullopt, 3}, false},           {{}, false},
+        {{2147483648LL, std::nullopt}, true},
+        {{2147483649LL, std::nullopt}, false},
+        {{std::nullopt, 2}, true},
+        {{std::nullopt, 3}, false},
+        {{}, false},
     };
     for (const auto &t : thresholds)
         EXPECT_EQ(isLowEndDevice(t.info), t.lowEnd);

@@ -26,8 +26,8 @@ protected:
 
     void SetUp() override
     {
-        if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx"))
-            || !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
+        if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx")) ||
+            !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
             FAIL() << "decode worker or test model not built (build the decode-worker and test-model targets)";
         auto store = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
         const QString support = dir.filePath(QStringLiteral("support"));

@@ -77,7 +77,11 @@ public:
         return readyFuture();
     }
     void sendChunk(const QByteArray &pcm) { emit chunkReady(pcm); }
-    void loseDevice() { recording = false; emit streamFailed(QStringLiteral("Audio input device \"Mic\" was disconnected")); }
+    void loseDevice()
+    {
+        recording = false;
+        emit streamFailed(QStringLiteral("Audio input device \"Mic\" was disconnected"));
+    }
 };
 
 class FakeWorkerClient final : public RecognizerWorkerClient

@@ -56,10 +56,11 @@ TEST_F(ModelPreparationTest, CopiesOnceWritesOrderedManifestAndLeavesNoStaging)
     EXPECT_EQ(readFile(model.modelFilePath), QByteArray(300000, 'm'));
     EXPECT_TRUE(QFileInfo::exists(prepared() + QStringLiteral("/test_wavs/en.wav")));
     EXPECT_FALSE(QFileInfo::exists(prepared() + QStringLiteral("/cmudict.json")));
-    EXPECT_EQ(readFile(prepared() + QStringLiteral("/manifest.json")),
-              QByteArray("{\"version\":\"sensevoice-zh-en-ja-ko-yue-int8-2024-07-17\",\"modelFile\":\"model.int8.onnx\","
-                         "\"tokensFile\":\"tokens.txt\",\"assetBasePath\":\"assets/models/"
-                         "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17\"}"));
+    EXPECT_EQ(
+        readFile(prepared() + QStringLiteral("/manifest.json")),
+        QByteArray("{\"version\":\"sensevoice-zh-en-ja-ko-yue-int8-2024-07-17\",\"modelFile\":\"model.int8.onnx\","
+                   "\"tokensFile\":\"tokens.txt\",\"assetBasePath\":\"assets/models/"
+                   "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17\"}"));
     EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
 
     // A later start reuses the prepared copy even when the bundle is gone.

@@ -55,8 +55,8 @@ TEST_F(RecognizerTest, StartsOnceForwardsAudioAndAdaptsPartialsOfTheCurrentStrea
 
     platform.clock->advanceMs(30);
     worker.sendPartial(QStringLiteral("  hello world \n"), 1, 32000);
-    worker.sendPartial(QStringLiteral(" \t "), 1);      // blank: no observation
-    worker.sendPartial(QStringLiteral("stale"), 0);     // an older stream
+    worker.sendPartial(QStringLiteral(" \t "), 1);  // blank: no observation
+    worker.sendPartial(QStringLiteral("stale"), 0); // an older stream
     ASSERT_EQ(observations.size(), 1);
     const SpeechObservation &o = observations[0];
     EXPECT_EQ(o.text, QStringLiteral("hello world"));
@@ -109,7 +109,8 @@ TEST_F(RecognizerTest, FailedStartsReportClearlyAndReleaseEverything)
              p.nextSpawn.error = QStringLiteral("Failed to create offline recognizer. Please check your config");
          },
          QStringLiteral("Failed to create offline recognizer. Please check your config")},
-        {"no input device", [](FakeSpeechPlatform &p) { p.nextRecorderStart.error = QStringLiteral("No audio input device available"); },
+        {"no input device",
+         [](FakeSpeechPlatform &p) { p.nextRecorderStart.error = QStringLiteral("No audio input device available"); },
          QStringLiteral("No audio input device available")},
     };
     for (const Case &c : cases) {

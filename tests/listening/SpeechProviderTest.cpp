@@ -167,7 +167,8 @@ TEST_F(SpeechSessionTest, PartialsAreDeduplicatedAndThrottled)
     auto recognizer = created[0];
     QStringList order;
     QStringList published;
-    speech()->addObservationListener(this, [&](const SpeechObservation &o) { order << QStringLiteral("obs:") + o.text; });
+    speech()->addObservationListener(this,
+                                     [&](const SpeechObservation &o) { order << QStringLiteral("obs:") + o.text; });
     QList<qint64> publishedAtMs;
     speech()->addPartialListener(this, [&](const SpeechObservation &o) {
         order << QStringLiteral("partial:") + o.text;
@@ -295,7 +296,8 @@ TEST_F(SpeechSessionTest, EffectiveLanguageFollowsSettingThenScriptThenLocale)
 
     EXPECT_EQ(effectiveSpeechLanguage(QStringLiteral("system"), {}, QLocale(QLocale::Chinese, QLocale::Taiwan)),
               QStringLiteral("zh"));
-    EXPECT_EQ(effectiveSpeechLanguage(QStringLiteral("system"), {}, QLocale(QLocale::Japanese)), QStringLiteral("ja-JP"));
+    EXPECT_EQ(effectiveSpeechLanguage(QStringLiteral("system"), {}, QLocale(QLocale::Japanese)),
+              QStringLiteral("ja-JP"));
     EXPECT_EQ(effectiveSpeechLanguage(QStringLiteral("system"), {}, QLocale(QLocale::German)), QStringLiteral("en-US"));
 }
 
@@ -305,15 +307,15 @@ TEST(ScriptLanguageDetectionTest, CountsScriptsAndNeedsAClearMajority)
         QString text;
         std::optional<QString> language;
     } cases[] = {
-        {QStringLiteral("日本語を話します"), QStringLiteral("ja-JP")},        // 5 Han... with kana
+        {QStringLiteral("日本語を話します"), QStringLiteral("ja-JP")}, // 5 Han... with kana
         {QStringLiteral("今日は天気がいい"), QStringLiteral("ja-JP")},
         {QStringLiteral("六个汉字而已"), QStringLiteral("zh")},
-        {QStringLiteral("hello"), std::nullopt},                             // total 5
-        {QStringLiteral("hello world 你好"), QStringLiteral("en-US")},       // 10 Latin, 2 Han
-        {QStringLiteral("abc你好"), std::nullopt},                           // total 5
-        {QStringLiteral("の中文汉字测"), QStringLiteral("zh")},              // 1 kana, 5 Han
+        {QStringLiteral("hello"), std::nullopt},                       // total 5
+        {QStringLiteral("hello world 你好"), QStringLiteral("en-US")}, // 10 Latin, 2 Han
+        {QStringLiteral("abc你好"), std::nullopt},                     // total 5
+        {QStringLiteral("の中文汉字测"), QStringLiteral("zh")},        // 1 kana, 5 Han
         {QStringLiteral("😀😀😀😀😀😀😀 123 !!"), std::nullopt},
-        {QStringLiteral("abcdef 你好吗朋友"), std::nullopt},                 // 6 Latin, 5 Han
+        {QStringLiteral("abcdef 你好吗朋友"), std::nullopt}, // 6 Latin, 5 Han
         {QString(), std::nullopt},
     };
     for (const auto &c : cases)

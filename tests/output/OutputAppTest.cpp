@@ -157,7 +157,9 @@ TEST_F(OutputAppTest, HostLocalesSwitchTheLanguageAndUnsupportedOnesShowThePage)
               QStringLiteral("プロンプター出力に接続しています…"));
     saveScreenshot(app, QStringLiteral("output-loading-ja.png"));
 
-    host.call(QStringLiteral("locale"), QVariantMap{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("fr")}}}});
+    host.call(
+        QStringLiteral("locale"),
+        QVariantMap{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("fr")}}}});
     EXPECT_TRUE(app->isLocaleUnsupported());
     EXPECT_EQ(app->language().language(), AppUiLanguage::english);
     QWidget *page = app->currentPage();
@@ -165,7 +167,10 @@ TEST_F(OutputAppTest, HostLocalesSwitchTheLanguageAndUnsupportedOnesShowThePage)
     EXPECT_EQ(page->findChild<QLabel *>()->text(), QStringLiteral("fr is not available in this release."));
     saveScreenshot(app, QStringLiteral("output-unsupported-locale-fr.png"));
 
-    host.call(QStringLiteral("locale"), QVariantMap{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("zh")}, {QStringLiteral("scriptCode"), QStringLiteral("Hant")}}}});
+    host.call(
+        QStringLiteral("locale"),
+        QVariantMap{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("zh")},
+                                                           {QStringLiteral("scriptCode"), QStringLiteral("Hant")}}}});
     EXPECT_EQ(app->language().language(), AppUiLanguage::traditionalChinese);
     EXPECT_EQ(app->currentPage(), app->readingView());
 

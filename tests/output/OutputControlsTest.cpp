@@ -116,8 +116,9 @@ TEST_F(OutputControlsTest, FontSizeBoundsAndItsValue)
         bool smaller, larger;
     };
     int sequence = 1;
-    for (const Case &c : {Case{16.4, QStringLiteral("16 pt"), true, true}, Case{16, QStringLiteral("16 pt"), false, true},
-                          Case{72, QStringLiteral("72 pt"), true, false}}) {
+    for (const Case &c :
+         {Case{16.4, QStringLiteral("16 pt"), true, true}, Case{16, QStringLiteral("16 pt"), false, true},
+          Case{72, QStringLiteral("72 pt"), true, false}}) {
         send(frame(++sequence, c.size));
         EXPECT_EQ(find<QLabel>("macos-output-font-size-value")->text(), c.shown);
         EXPECT_EQ(find("macos-output-font-down")->isEnabled(), c.smaller) << c.size;
@@ -226,7 +227,8 @@ TEST_F(OutputControlsTest, TheDragHandleKeepsSpaceAndEscapeReachesTheWindow)
     handle->setFocus();
     QTest::keyClick(handle, Qt::Key_Right, Qt::ControlModifier);
     output.settle();
-    EXPECT_EQ(offsetOf(host.callsOf(QStringLiteral("moveFloatingBy")).last()), QPointF(10, 0)) << "Ctrl+arrow nudges too";
+    EXPECT_EQ(offsetOf(host.callsOf(QStringLiteral("moveFloatingBy")).last()), QPointF(10, 0))
+        << "Ctrl+arrow nudges too";
     QTest::keyClick(handle, Qt::Key_Escape);
     output.settle();
     EXPECT_EQ(commands(), QStringList{QStringLiteral("closeOutput")});
@@ -252,20 +254,21 @@ TEST_F(OutputControlsTest, TheResizeHandleResizesByItsKeysAndDrag)
 TEST_F(OutputControlsTest, ButtonsSendTheirCommands)
 {
     view->showOutputControls();
-    for (const char *key : {"macos-output-play-pause", "macos-output-rewind", "macos-output-font-down", "macos-output-font-up",
-                            "macos-output-mirror", "macos-output-switch-output", "macos-output-reset-position",
-                            "macos-output-close"})
+    for (const char *key :
+         {"macos-output-play-pause", "macos-output-rewind", "macos-output-font-down", "macos-output-font-up",
+          "macos-output-mirror", "macos-output-switch-output", "macos-output-reset-position", "macos-output-close"})
         find<OutputControlButton>(key)->click();
     output.settle();
-    EXPECT_EQ(commands(), (QStringList{QStringLiteral("playPause"), QStringLiteral("rewind"), QStringLiteral("fontDecrease"),
-                                       QStringLiteral("fontIncrease"), QStringLiteral("mirrorToggle"),
-                                       QStringLiteral("showOutputPicker"), QStringLiteral("resetFloatingPosition"),
-                                       QStringLiteral("closeOutput")}));
+    EXPECT_EQ(commands(), (QStringList{QStringLiteral("playPause"), QStringLiteral("rewind"),
+                                       QStringLiteral("fontDecrease"), QStringLiteral("fontIncrease"),
+                                       QStringLiteral("mirrorToggle"), QStringLiteral("showOutputPicker"),
+                                       QStringLiteral("resetFloatingPosition"), QStringLiteral("closeOutput")}));
 }
 
 TEST_F(OutputControlsTest, ARefusedCommandIsDroppedAndTheViewGoesOn)
 {
-    host.answers[QStringLiteral("command")] = MethodResult::error(QStringLiteral("output_unavailable"), QStringLiteral("closing"));
+    host.answers[QStringLiteral("command")] =
+        MethodResult::error(QStringLiteral("output_unavailable"), QStringLiteral("closing"));
     find<OutputControlButton>("macos-output-rewind")->click();
     output.settle();
     host.answers.remove(QStringLiteral("command"));
@@ -315,17 +318,39 @@ TEST_F(OutputControlsTest, EveryElementCarriesItsKey)
     send(s);
     host.call(QStringLiteral("status"), QVariantMap{{QStringLiteral("reason"), QStringLiteral("outputUnresponsive")}});
     view->controlBar()->resize(1000, 120);
-    const char *keys[] = {
-        "macos-output-surface", "macos-output-hover-region", "macos-output-loading", "macos-output-text-viewport",
-        "macos-output-mirror-transform", "macos-output-rich-text", "macos-output-chrome", "macos-output-drag-gesture",
-        "macos-output-title-drag-gesture", "macos-output-status-indicators", "macos-output-drag-handle",
-        "macos-output-control-row-scroll", "macos-output-control-row", "macos-output-control-wrap",
-        "macos-output-primary-actions", "macos-output-secondary-actions", "macos-output-danger-actions",
-        "macos-output-status-chip", "macos-output-play-pause", "macos-output-rewind", "macos-output-font-down",
-        "macos-output-font-size-value", "macos-output-font-up", "macos-output-mirror", "macos-output-switch-output",
-        "macos-output-reset-position", "macos-output-close-separator", "macos-output-close", "macos-output-resize-handle",
-        "macos-output-resize-gesture", "macos-output-unresponsive-banner", "macos-output-unresponsive-retry",
-        "macos-output-unresponsive-close"};
+    const char *keys[] = {"macos-output-surface",
+                          "macos-output-hover-region",
+                          "macos-output-loading",
+                          "macos-output-text-viewport",
+                          "macos-output-mirror-transform",
+                          "macos-output-rich-text",
+                          "macos-output-chrome",
+                          "macos-output-drag-gesture",
+                          "macos-output-title-drag-gesture",
+                          "macos-output-status-indicators",
+                          "macos-output-drag-handle",
+                          "macos-output-control-row-scroll",
+                          "macos-output-control-row",
+                          "macos-output-control-wrap",
+                          "macos-output-primary-actions",
+                          "macos-output-secondary-actions",
+                          "macos-output-danger-actions",
+                          "macos-output-status-chip",
+                          "macos-output-play-pause",
+                          "macos-output-rewind",
+                          "macos-output-font-down",
+                          "macos-output-font-size-value",
+                          "macos-output-font-up",
+                          "macos-output-mirror",
+                          "macos-output-switch-output",
+                          "macos-output-reset-position",
+                          "macos-output-close-separator",
+                          "macos-output-close",
+                          "macos-output-resize-handle",
+                          "macos-output-resize-gesture",
+                          "macos-output-unresponsive-banner",
+                          "macos-output-unresponsive-retry",
+                          "macos-output-unresponsive-close"};
     for (const char *key : keys) {
         const QString name = QString::fromLatin1(key);
         EXPECT_TRUE(view->objectName() == name || view->findChild<QObject *>(name)) << key;
@@ -377,7 +402,8 @@ TEST_F(OutputControlsTest, ControlsSpeakTheWindowsOwnLanguage)
     EXPECT_EQ(find<OutputStatusChip>("macos-output-status-chip")->label(), QStringLiteral("認識: 英語"));
     EXPECT_EQ(find("macos-output-play-pause")->toolTip(), QStringLiteral("再生"));
     EXPECT_EQ(find("macos-output-mirror")->toolTip(), QStringLiteral("台本：通常"));
-    EXPECT_EQ(QCoreApplication::translate("PrompterOutput", "Play"), QStringLiteral("Play")) << "the application's own language is untouched";
+    EXPECT_EQ(QCoreApplication::translate("PrompterOutput", "Play"), QStringLiteral("Play"))
+        << "the application's own language is untouched";
     view->showOutputControls();
     output.frames.pumpUntilSettled();
     QImage image(view->size(), QImage::Format_ARGB32);

@@ -18,9 +18,8 @@ protected:
     {
         actions.rewind = [this] { ++rewinds; };
         coordinator = PrompterOutputMainCoordinator::create(&mainEngine, actions, scheduleAfterFrameOn(frames));
-        link = std::make_unique<PrompterOutputScreenLink>(coordinator, [this](const PrompterOutputStatus &status) {
-            notices.append(status);
-        });
+        link = std::make_unique<PrompterOutputScreenLink>(
+            coordinator, [this](const PrompterOutputStatus &status) { notices.append(status); });
         script.id = 4;
         script.uuid = QStringLiteral(" 8d1c ");
         script.title = QStringLiteral("Keynote");
@@ -181,7 +180,8 @@ TEST_F(OutputCoordinatorTest, commandsRunUntilDisposalAndTheOutputClosesOnce)
 
 TEST_F(OutputCoordinatorTest, closeButtonFailureIsShownInTheMessageArea)
 {
-    host.answers["closeOutput"] = MethodResult::error("output_unavailable", "The prompter window manager is not attached.");
+    host.answers["closeOutput"] =
+        MethodResult::error("output_unavailable", "The prompter window manager is not attached.");
     auto *screen = new QWidget;
     MessageArea area(screen);
     link->closeOutputFromPrompter(screen);

@@ -13,8 +13,8 @@
 #include "OutputViewTestHost.h"
 #include "TestWait.h"
 
-#include <gtest/gtest.h>
 #include <QVBoxLayout>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,9 +36,8 @@ TEST(OutputEngineTest, RunFindsEntriesByNameAndAnswersFalseOtherwise)
         ++runs;
         seen = arguments;
     });
-    registerUiEngineEntrypoint(QStringLiteral("throwingEntry"), [](UiEngine &, const QStringList &) {
-        throw std::runtime_error("boom");
-    });
+    registerUiEngineEntrypoint(QStringLiteral("throwingEntry"),
+                               [](UiEngine &, const QStringList &) { throw std::runtime_error("boom"); });
     UiEngine engine(QStringLiteral("E"));
     EXPECT_FALSE(UiEngine(QStringLiteral("E")).run(QStringLiteral("noSuchEntry")));
     EXPECT_TRUE(engine.run(QStringLiteral("testEntry"), {QStringLiteral("ja")}));
@@ -128,7 +127,8 @@ TEST(OutputEngineTest, AnEngineOnItsOwnFramesAndTimersConnectsAndFollowsTheFrame
     PrompterOutputView *view = app->readingView();
     ASSERT_TRUE(waitUntil([&] { return view->scrollOffset() > 0 && !view->followEngine().isTicking(); }));
     const qint64 rendered = view->content().paragraphLayout().logicalToRendered(snapshot.scrollAnchorIndex);
-    EXPECT_NEAR(view->scrollOffset(), view->content().caretCenterY(rendered) + view->geometry().paddingTop - view->geometry().anchorY, 1.0);
+    EXPECT_NEAR(view->scrollOffset(),
+                view->content().caretCenterY(rendered) + view->geometry().paddingTop - view->geometry().anchorY, 1.0);
 }
 
 TEST(OutputEngineTest, RootFillsTheAttachedViewAndShutdownEndsTheEngineOnce)

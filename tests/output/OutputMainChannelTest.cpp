@@ -27,7 +27,10 @@ protected:
         return host.callMain(QStringLiteral("command"), map);
     }
     static bool done(const Result &result) { return result->has_value(); }
-    void waitFor(const Result &result) { ASSERT_TRUE(waitUntil([&] { return done(result); })); }
+    void waitFor(const Result &result)
+    {
+        ASSERT_TRUE(waitUntil([&] { return done(result); }));
+    }
 
     BinaryMessenger mainEngine;
     OutputTestHost host;
@@ -53,9 +56,12 @@ TEST_F(OutputMainChannelTest, refusalsRunNothingAndAreNotRemembered)
         {QVariantMap{{"id", "   "}, {"name", "rewind"}}, "Command id must be a non-empty string."},
         {QVariantMap{{"id", 5}, {"name", "rewind"}}, "Command id must be a non-empty string."},
         {QVariantMap{{"id", "a"}, {"name", "jump"}}, unsupported},
-        {QVariantMap{{"id", "a"}, {"name", "manualSync"}, {"charIndex", 3.0}}, "Command charIndex must be a non-negative int."},
-        {QVariantMap{{"id", "a"}, {"name", "manualSync"}, {"charIndex", -1}}, "Command charIndex must be a non-negative int."},
-        {QVariantMap{{"id", "a"}, {"name", "manualSync"}, {"charIndex", 1.5}}, "Command charIndex must be a non-negative int."},
+        {QVariantMap{{"id", "a"}, {"name", "manualSync"}, {"charIndex", 3.0}},
+         "Command charIndex must be a non-negative int."},
+        {QVariantMap{{"id", "a"}, {"name", "manualSync"}, {"charIndex", -1}},
+         "Command charIndex must be a non-negative int."},
+        {QVariantMap{{"id", "a"}, {"name", "manualSync"}, {"charIndex", 1.5}},
+         "Command charIndex must be a non-negative int."},
     };
     for (const auto &c : cases) {
         const Result result = host.callMain("command", c.arguments);
@@ -220,8 +226,9 @@ TEST_F(OutputMainChannelTest, clientSendsEachMethodAndDecodesReplies)
     QStringList methods;
     for (const MethodCall &call : host.calls)
         methods << call.method;
-    EXPECT_EQ(methods, (QStringList{"listDisplays", "getOutputStatus", "showExternal", "locale", "showFloating",
-                                    "setSpacesBehavior", "setBodyPassthrough", "closeOutput", "resetFloatingPosition"}));
+    EXPECT_EQ(methods,
+              (QStringList{"listDisplays", "getOutputStatus", "showExternal", "locale", "showFloating",
+                           "setSpacesBehavior", "setBodyPassthrough", "closeOutput", "resetFloatingPosition"}));
     EXPECT_FALSE(host.calls[0].arguments.isValid());
     EXPECT_EQ(host.calls[2].arguments, QVariant(QVariantMap{{"screenId", qlonglong(9)}}));
     EXPECT_EQ(host.calls[5].arguments, QVariant(QVariantMap{{"behavior", "allSpaces"}}));
@@ -234,7 +241,10 @@ TEST_F(OutputMainChannelTest, dispatchAwaitsOnlyTheAwaitedActions)
     QStringList done;
     Completer<void> playing;
     PrompterOutputActions actions;
-    actions.playPause = [&] { done << "playPause"; return playing.future(); };
+    actions.playPause = [&] {
+        done << "playPause";
+        return playing.future();
+    };
     actions.rewind = [&] { done << "rewind"; };
     actions.fontIncrease = [&] { done << "fontIncrease"; };
     actions.fontDecrease = [&] { throw SpeechError("ignored"); };
@@ -257,7 +267,8 @@ TEST_F(OutputMainChannelTest, dispatchAwaitsOnlyTheAwaitedActions)
     const auto reset = run("resetFloatingPosition");
     ASSERT_TRUE(waitUntilFinished(close));
     ASSERT_TRUE(waitUntilFinished(reset));
-    EXPECT_EQ(done, (QStringList{"playPause", "rewind", "fontIncrease", "chromeAlwaysShow", "mirrorToggle", "manualSync 12"}));
+    EXPECT_EQ(done, (QStringList{"playPause", "rewind", "fontIncrease", "chromeAlwaysShow", "mirrorToggle",
+                                 "manualSync 12"}));
     EXPECT_EQ(host.callsOf("closeOutput").size(), 1);
     EXPECT_EQ(host.callsOf("resetFloatingPosition").size(), 1);
 }

@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QList<PrompterOutputDisplay> threeDisplays{{1, "Built-in Retina Display", true}, {2, "Studio Display", false},
-                                                 {3, "Teleprompter Monitor", false}};
+const QList<PrompterOutputDisplay> threeDisplays{
+    {1, "Built-in Retina Display", true}, {2, "Studio Display", false}, {3, "Teleprompter Monitor", false}};
 
 void saveScreenshot(QWidget *widget, const QString &name)
 {
@@ -36,9 +36,18 @@ protected:
     {
         PrompterOutputPickerConfig c;
         c.listDisplays = [displays] { return displays; };
-        c.showFloating = [this] { actions << "floating"; return actionResult; };
-        c.showExternal = [this](qint64 id) { actions << "external " + QString::number(id); return actionResult; };
-        c.closeOutput = [this] { actions << "close"; return actionResult; };
+        c.showFloating = [this] {
+            actions << "floating";
+            return actionResult;
+        };
+        c.showExternal = [this](qint64 id) {
+            actions << "external " + QString::number(id);
+            return actionResult;
+        };
+        c.closeOutput = [this] {
+            actions << "close";
+            return actionResult;
+        };
         c.onSpacesBehaviorChanged = [this](MacOSPrompterSpacesBehavior) { return settingResult; };
         c.onClickThroughChanged = [this](bool) { return settingResult; };
         return c;
@@ -128,7 +137,8 @@ TEST_F(OutputPickerTest, switchesShowAtOnceAndGoBackWhenSavingFails)
 
     settingResult = failedFuture(std::make_exception_ptr(SpeechError("refused")));
     tap(&picker, "prompter-output-spaces-fullscreen");
-    ASSERT_TRUE(waitUntil([&] { return picker.state().spacesBehavior() == MacOSPrompterSpacesBehavior::currentSpace; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return picker.state().spacesBehavior() == MacOSPrompterSpacesBehavior::currentSpace; }));
     settingResult = readyFuture();
     tap(&picker, "prompter-output-spaces-all");
     drainEvents();
@@ -172,11 +182,12 @@ TEST_F(OutputPickerTest, oneDialogPerScreenAndTheOutputCommandOpensIt)
 {
     BinaryMessenger mainEngine(QStringLiteral("output-picker-main"));
     OutputTestHost host(mainEngine.name());
-    host.answers["getOutputStatus"] = MethodResult::success(
-        QVariantMap{{"preferredMode", "externalDisplay"}, {"preferredDisplayName", "Studio Display"}, {"spacesBehavior", "allSpaces"}});
-    host.answers["listDisplays"] = MethodResult::success(QVariantList{
-        QVariantMap{{"id", 2}, {"name", "Studio Display"}, {"isBuiltIn", false}},
-        QVariantMap{{"id", 3}, {"name", "Teleprompter Monitor"}, {"isBuiltIn", false}}});
+    host.answers["getOutputStatus"] = MethodResult::success(QVariantMap{{"preferredMode", "externalDisplay"},
+                                                                        {"preferredDisplayName", "Studio Display"},
+                                                                        {"spacesBehavior", "allSpaces"}});
+    host.answers["listDisplays"] = MethodResult::success(
+        QVariantList{QVariantMap{{"id", 2}, {"name", "Studio Display"}, {"isBuiltIn", false}},
+                     QVariantMap{{"id", 3}, {"name", "Teleprompter Monitor"}, {"isBuiltIn", false}}});
     QWidget window;
     window.show();
     std::shared_ptr<PrompterOutputMainCoordinator> coordinator;
@@ -184,9 +195,9 @@ TEST_F(OutputPickerTest, oneDialogPerScreenAndTheOutputCommandOpensIt)
     PrompterOutputActions outputActions;
     outputActions.showOutputPicker = [&] { return launcher->openOutputPicker(); };
     coordinator = PrompterOutputMainCoordinator::create(&mainEngine, outputActions, [](std::function<void()>) {});
-    launcher = std::make_unique<OutputPickerLauncher>(OutputPickerLauncher::Screen{
-        &window, [&] { return coordinator; }, [] { return true; }, [] { return true; },
-        [](bool) { return readyFuture(); }});
+    launcher = std::make_unique<OutputPickerLauncher>(
+        OutputPickerLauncher::Screen{&window, [&] { return coordinator; }, [] { return true; }, [] { return true; },
+                                     [](bool) { return readyFuture(); }});
 
     const auto command = host.callMain("command", QVariantMap{{"id", "pick-1"}, {"name", "showOutputPicker"}});
     ASSERT_TRUE(waitUntil([&] { return launcher->picker() && !launcher->picker()->state().loading(); }));

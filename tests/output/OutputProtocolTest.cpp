@@ -22,8 +22,8 @@ OutputSnapshotSource sourceWithText(const QString &text)
 
 QVariantMap validMap(const QString &text = QStringLiteral("Hello world"))
 {
-    return outputSnapshotToMap(buildOutputSnapshot(sourceWithText(text), QStringLiteral("s1"),
-                                                   QStringLiteral("Talk"), 7, {}));
+    return outputSnapshotToMap(
+        buildOutputSnapshot(sourceWithText(text), QStringLiteral("s1"), QStringLiteral("Talk"), 7, {}));
 }
 
 QString decodeFailure(const QVariant &arguments)
@@ -67,7 +67,9 @@ TEST(OutputProtocolTest, writerKeepsLengthsAndOffsetsAndWritesAllKeys)
 
 TEST(OutputProtocolTest, paragraphBreaksAndSpacing)
 {
-    const auto breaksOf = [](const QString &text) { return buildOutputSnapshot(sourceWithText(text), {}, {}, 1, {}).paragraphBreaks; };
+    const auto breaksOf = [](const QString &text) {
+        return buildOutputSnapshot(sourceWithText(text), {}, {}, 1, {}).paragraphBreaks;
+    };
     EXPECT_EQ(breaksOf(QStringLiteral("a\nb")), (QList<qint64>{2, 3}));
     EXPECT_EQ(breaksOf(QStringLiteral("a\n")), (QList<qint64>{2}));
 
@@ -219,8 +221,8 @@ TEST(OutputProtocolTest, deltasAgainstTheAcceptedFrame)
     PrompterOutputSnapshot snapshot = decodeOutputSnapshot(validMap(QString(100, QLatin1Char('x'))));
     const PrompterOutputFrameState frame(snapshot);
     const auto delta = [](qint64 sequence, const QString &session = QStringLiteral("s1")) {
-        return QVariantMap{{"protocolVersion", 3},       {"sequence", sequence},   {"sessionId", session},
-                           {"isListening", true},        {"lockedCharIndex", 500}, {"partialEndIndex", 20},
+        return QVariantMap{{"protocolVersion", 3},       {"sequence", sequence},    {"sessionId", session},
+                           {"isListening", true},        {"lockedCharIndex", 500},  {"partialEndIndex", 20},
                            {"predictedCharIndex", 30.0}, {"scrollAnchorIndex", 25}, {"fontSize", 40.0}};
     };
     EXPECT_EQ(classifyOutputDelta(frame, decodeOutputDelta(delta(8))), OutputDeltaOutcome::apply);
@@ -264,8 +266,11 @@ TEST(OutputProtocolTest, statusDecoding)
     EXPECT_FALSE(next.reason);
     EXPECT_EQ(next.spacesBehavior, MacOSPrompterSpacesBehavior::currentSpace);
 
-    next = decodeOutputStatus(current, {{"mode", "externalDisplay"}, {"screenId", 2.0}, {"reason", 5},
-                                        {"preferredMode", 3}, {"preferredDisplayName", "Studio"}});
+    next = decodeOutputStatus(current, {{"mode", "externalDisplay"},
+                                        {"screenId", 2.0},
+                                        {"reason", 5},
+                                        {"preferredMode", 3},
+                                        {"preferredDisplayName", "Studio"}});
     EXPECT_EQ(next.mode, MacOSPrompterOutputMode::externalDisplay);
     EXPECT_EQ(next.screenId, 2);
     EXPECT_EQ(next.reason, current.reason);
@@ -311,7 +316,8 @@ TEST(OutputProtocolTest, commandIdsAndLocaleArgument)
     EXPECT_THROW(outputCommandId(QStringLiteral("  "), 1), SpeechError);
 
     EXPECT_EQ(PrompterOutputLocaleArgument{}.toMap(), (QVariantMap{{"locale", null}}));
-    const QVariantMap zh = PrompterOutputLocaleArgument{QLocale(QStringLiteral("zh_Hant_TW"))}.toMap()["locale"].toMap();
+    const QVariantMap zh =
+        PrompterOutputLocaleArgument{QLocale(QStringLiteral("zh_Hant_TW"))}.toMap()["locale"].toMap();
     EXPECT_EQ(zh["languageCode"], QVariant("zh"));
     EXPECT_EQ(zh["scriptCode"], QVariant("Hant"));
     EXPECT_EQ(zh["countryCode"], QVariant("TW"));

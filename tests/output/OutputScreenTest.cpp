@@ -37,9 +37,9 @@ TEST(OutputScreenTest, theChromesOutputControlsDriveTheOutput)
 {
     ScreenHarness h(englishDemo(), {screenPrompterOutputOverride()});
     OutputTestHost host(QStringLiteral("main"), &h.session.microphone.hub);
-    host.answers["listDisplays"] = MethodResult::success(QVariantList{
-        QVariantMap{{"id", 1}, {"name", "Built-in Retina Display"}, {"isBuiltIn", true}},
-        QVariantMap{{"id", 2}, {"name", "Studio Display"}, {"isBuiltIn", false}}});
+    host.answers["listDisplays"] = MethodResult::success(
+        QVariantList{QVariantMap{{"id", 1}, {"name", "Built-in Retina Display"}, {"isBuiltIn", true}},
+                     QVariantMap{{"id", 2}, {"name", "Studio Display"}, {"isBuiltIn", false}}});
     h.open();
     ASSERT_NE(linkOf(h), nullptr);
     QList<QVariantMap> snapshots = host.argumentsOf("snapshot");
@@ -67,8 +67,8 @@ TEST(OutputScreenTest, theChromesOutputControlsDriveTheOutput)
     host.callMain("status", QVariantMap{{"mode", "floating"}});
     h.settle();
     EXPECT_FALSE(shown(h.find(QStringLiteral("desktop-prompter-output"))));
-    for (const char *key : {"desktop-prompter-output-switch", "desktop-prompter-output-close",
-                            "desktop-prompter-secondary-actions"})
+    for (const char *key :
+         {"desktop-prompter-output-switch", "desktop-prompter-output-close", "desktop-prompter-secondary-actions"})
         EXPECT_TRUE(shown(h.find(QString::fromLatin1(key)))) << key;
     EXPECT_FALSE(shown(h.find(QStringLiteral("desktop-prompter-output-unresponsive-chip"))));
     host.callMain("status", QVariantMap{{"mode", "floating"}, {"reason", "outputUnresponsive"}});

@@ -110,7 +110,8 @@ TEST_F(OutputCoordinatorSessionTest, commandsRunTheScreensActions)
 
     // Manual sync goes to the start of the sentence holding the index.
     command("manualSync", {{"charIndex", 20}});
-    EXPECT_TRUE(harness.settleUntil([&] { return harness.container->read(visualFocusProvider).lockedCharIndex == 14; }));
+    EXPECT_TRUE(
+        harness.settleUntil([&] { return harness.container->read(visualFocusProvider).lockedCharIndex == 14; }));
 
     // Play/pause is awaited: the command answers once the start has run.
     const auto started = host.callMain("command", QVariantMap{{"id", "play"}, {"name", "playPause"}});
@@ -136,7 +137,8 @@ TEST_F(OutputCoordinatorSessionTest, statusDrivesTheChromesOutputControlsAndNoti
 
     // The screen's page shows the notice.
     MessageArea page(&screen);
-    host.callMain("status", QVariantMap{{"mode", "externalDisplay"}, {"screenId", 2}, {"reason", "outputUnresponsive"}});
+    host.callMain("status",
+                  QVariantMap{{"mode", "externalDisplay"}, {"screenId", 2}, {"reason", "outputUnresponsive"}});
     drainEvents();
     EXPECT_FALSE(output->outputControlState().isFloating);
     EXPECT_TRUE(output->outputControlState().isInterrupted);

@@ -21,9 +21,9 @@ class OutputStoreTest : public ::testing::Test
 protected:
     OutputStoreTest()
     {
-        binding = std::make_unique<PrompterOutputViewChannel>(&output.engine.messenger(), &output.engine,
-                                                              prompterOutputViewChannelName,
-                                                              [](qint64) { return QStringLiteral(" 1700000000000000 "); });
+        binding = std::make_unique<PrompterOutputViewChannel>(
+            &output.engine.messenger(), &output.engine, prompterOutputViewChannelName,
+            [](qint64) { return QStringLiteral(" 1700000000000000 "); });
         store = binding->store().get();
         QObject::connect(store, &PrompterOutputStore::changed, [this] { ++notifications; });
     }
@@ -34,10 +34,14 @@ protected:
     }
     QVariantMap deltaMap(qint64 sequence, qint64 locked)
     {
-        return {{QStringLiteral("protocolVersion"), 3}, {QStringLiteral("sequence"), sequence},
-                {QStringLiteral("sessionId"), QStringLiteral("s1")}, {QStringLiteral("isListening"), true},
-                {QStringLiteral("lockedCharIndex"), locked}, {QStringLiteral("partialEndIndex"), locked},
-                {QStringLiteral("predictedCharIndex"), locked}, {QStringLiteral("scrollAnchorIndex"), locked}};
+        return {{QStringLiteral("protocolVersion"), 3},
+                {QStringLiteral("sequence"), sequence},
+                {QStringLiteral("sessionId"), QStringLiteral("s1")},
+                {QStringLiteral("isListening"), true},
+                {QStringLiteral("lockedCharIndex"), locked},
+                {QStringLiteral("partialEndIndex"), locked},
+                {QStringLiteral("predictedCharIndex"), locked},
+                {QStringLiteral("scrollAnchorIndex"), locked}};
     }
     int requests() const { return int(host.callsOf(QStringLiteral("requestSnapshot")).size()); }
 
@@ -56,8 +60,9 @@ TEST_F(OutputStoreTest, SnapshotsOfASessionAreOrderedBySequence)
     appLogger().removeListener(listener);
     ASSERT_TRUE(store->frameState());
     EXPECT_EQ(store->frameState()->sequence, 5);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const QString &l) { return l.endsWith(QStringLiteral("FIRST SNAPSHOT ARRIVED seq=5 session=s1")); }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) {
+        return l.endsWith(QStringLiteral("FIRST SNAPSHOT ARRIVED seq=5 session=s1"));
+    }));
     EXPECT_EQ(notifications, 1);
     const quint64 lists = store->frameListsIdentity();
 
@@ -90,7 +95,8 @@ TEST_F(OutputStoreTest, DeltasApplyInSequenceAndGapsAskForASnapshot)
     EXPECT_EQ(store->frameState()->lockedCharIndex, 4);
     EXPECT_TRUE(host.call(QStringLiteral("delta"), QStringLiteral("garbage")).isSuccess());
     EXPECT_EQ(requests(), 3) << "a bad delta never fails the host's call";
-    EXPECT_TRUE(host.call(QStringLiteral("snapshot"), QVariantMap{{QStringLiteral("sequence"), QStringLiteral("x")}}).isSuccess());
+    EXPECT_TRUE(host.call(QStringLiteral("snapshot"), QVariantMap{{QStringLiteral("sequence"), QStringLiteral("x")}})
+                    .isSuccess());
     EXPECT_EQ(requests(), 4);
 }
 
@@ -136,7 +142,8 @@ TEST_F(OutputStoreTest, LocaleCalls)
     EXPECT_TRUE(locale(QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("  ")}}).isSuccess());
     EXPECT_FALSE(store->localeNotifier().value().received) << "a blank language changes nothing";
     EXPECT_EQ(notifications, 0);
-    locale(QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("zh")}, {QStringLiteral("scriptCode"), QStringLiteral("Hant")},
+    locale(QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("zh")},
+                       {QStringLiteral("scriptCode"), QStringLiteral("Hant")},
                        {QStringLiteral("countryCode"), QStringLiteral("")}});
     const PrompterOutputLocaleState state = store->localeNotifier().value();
     EXPECT_TRUE(state.received);
@@ -154,10 +161,9 @@ TEST_F(OutputStoreTest, CommandsCarryIdsAndRefuseBadArguments)
     waitUntilFinished(store->sendOutputCommand(QStringLiteral("playPause")));
     const QList<MethodCall> commands = host.callsOf(QStringLiteral("command"));
     ASSERT_EQ(commands.size(), 2);
-    EXPECT_EQ(commands[0].arguments.toMap(),
-              (QVariantMap{{QStringLiteral("id"), QStringLiteral("1700000000000000-1")},
-                           {QStringLiteral("name"), QStringLiteral("manualSync")},
-                           {QStringLiteral("charIndex"), 0}}));
+    EXPECT_EQ(commands[0].arguments.toMap(), (QVariantMap{{QStringLiteral("id"), QStringLiteral("1700000000000000-1")},
+                                                          {QStringLiteral("name"), QStringLiteral("manualSync")},
+                                                          {QStringLiteral("charIndex"), 0}}));
     EXPECT_FALSE(commands[1].arguments.toMap().contains(QStringLiteral("charIndex")));
     EXPECT_TRUE(commands[1].arguments.toMap().value(QStringLiteral("id")).toString().endsWith(QStringLiteral("-2")));
 
@@ -170,7 +176,8 @@ TEST_F(OutputStoreTest, CommandsCarryIdsAndRefuseBadArguments)
     EXPECT_EQ(futureError(blank.store()->sendOutputCommand(QStringLiteral("rewind"))),
               QStringLiteral("Output command id factory returned an empty seed"));
 
-    host.answers[QStringLiteral("command")] = MethodResult::error(QStringLiteral("invalid_arguments"), QStringLiteral("no"));
+    host.answers[QStringLiteral("command")] =
+        MethodResult::error(QStringLiteral("invalid_arguments"), QStringLiteral("no"));
     auto refused = store->sendOutputCommand(QStringLiteral("rewind"));
     waitUntilFinished(refused);
     EXPECT_FALSE(futureError(refused).isEmpty()) << "a refusal fails the future";
@@ -224,7 +231,8 @@ TEST_F(OutputStoreTest, OneReadyInFlightAndNoneAfterSuccess)
 TEST_F(OutputStoreTest, TheLastBindingOwnsTheHandlerAndDisposingHandsItBack)
 {
     auto later = std::make_unique<PrompterOutputViewChannel>(&output.engine.messenger(), &output.engine);
-    EXPECT_EQ(PrompterOutputViewChannel::liveBindingCount(&output.engine.messenger(), prompterOutputViewChannelName), 2);
+    EXPECT_EQ(PrompterOutputViewChannel::liveBindingCount(&output.engine.messenger(), prompterOutputViewChannelName),
+              2);
     snapshot(1);
     EXPECT_FALSE(store->frameState());
     EXPECT_TRUE(later->store()->frameState()) << "the last binding answers";
@@ -233,7 +241,8 @@ TEST_F(OutputStoreTest, TheLastBindingOwnsTheHandlerAndDisposingHandsItBack)
     EXPECT_TRUE(store->frameState()) << "handed back to the earlier one";
     binding->dispose();
     EXPECT_TRUE(host.call(QStringLiteral("ping")).isNotImplemented()) << "no live binding: no handler";
-    EXPECT_EQ(PrompterOutputViewChannel::liveBindingCount(&output.engine.messenger(), prompterOutputViewChannelName), 0);
+    EXPECT_EQ(PrompterOutputViewChannel::liveBindingCount(&output.engine.messenger(), prompterOutputViewChannelName),
+              0);
 }
 
 TEST_F(OutputStoreTest, WatchdogHealsFramesOffAtOnceAndAStuckFrameOnTheSecondTick)
@@ -296,8 +305,9 @@ TEST_F(OutputStoreTest, AHealWhileAnotherRunsDoesNothingAndAFailedWiggleIsLogged
     output.settle();
     appLogger().removeListener(listener);
     EXPECT_FALSE(watchdog.isHealing());
-    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
-                            [](const QString &w) { return w.contains(QStringLiteral("🔧 [输出窗] 帧泵自愈的尺寸摆动失败：")); }));
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const QString &w) {
+        return w.contains(QStringLiteral("🔧 [输出窗] 帧泵自愈的尺寸摆动失败："));
+    }));
     host.silent.clear();
     watchdog.healFramePump();
     output.settle();

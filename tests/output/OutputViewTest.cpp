@@ -19,8 +19,9 @@ TEST(OutputViewTest, BreaksAreCleanedAndGetTheirBlankLines)
         ScriptParagraphSpacing policy;
         QList<qint64> extra;
     };
-    for (const Case &c : {Case{ScriptParagraphSpacing::standard, {2, 32, 0}}, Case{ScriptParagraphSpacing::loose, {3, 33, 0}},
-                          Case{ScriptParagraphSpacing::compact, {0, 0, 0}}}) {
+    for (const Case &c :
+         {Case{ScriptParagraphSpacing::standard, {2, 32, 0}}, Case{ScriptParagraphSpacing::loose, {3, 33, 0}},
+          Case{ScriptParagraphSpacing::compact, {0, 0, 0}}}) {
         const OutputParagraphLayout layout = computeOutputParagraphLayout({5, 0, 5, 12, 40}, {0, 2, 40}, c.policy, 30);
         EXPECT_EQ(layout.breaks, (QList<qint64>{5, 12, 30}));
         EXPECT_EQ(layout.extraNewlines, c.extra) << int(c.policy);
@@ -31,15 +32,18 @@ TEST(OutputViewTest, BreaksAreCleanedAndGetTheirBlankLines)
 TEST(OutputViewTest, LogicalAndRenderedPositionsMapBothWays)
 {
     // "abcde" + 2 blank lines + "fghijkl" + 3 blank lines + "mn"
-    const OutputParagraphLayout layout = computeOutputParagraphLayout({5, 12}, {0, 2, 3}, ScriptParagraphSpacing::standard, 14);
+    const OutputParagraphLayout layout =
+        computeOutputParagraphLayout({5, 12}, {0, 2, 3}, ScriptParagraphSpacing::standard, 14);
     const QString text = QStringLiteral("abcdefghijklmn");
     EXPECT_EQ(layout.renderedText(text), QStringLiteral("abcde\n\nfghijkl\n\n\nmn"));
     struct Case {
         qint64 logical, rendered;
     };
-    for (const Case &c : {Case{0, 0}, Case{5, 5}, Case{6, 8}, Case{12, 14}, Case{13, 18}, Case{14, 19}, Case{99, 19}, Case{-4, 0}})
+    for (const Case &c :
+         {Case{0, 0}, Case{5, 5}, Case{6, 8}, Case{12, 14}, Case{13, 18}, Case{14, 19}, Case{99, 19}, Case{-4, 0}})
         EXPECT_EQ(layout.logicalToRendered(c.logical), c.rendered) << c.logical;
-    for (const Case &c : {Case{5, 5}, Case{5, 6}, Case{5, 7}, Case{6, 8}, Case{12, 14}, Case{12, 16}, Case{13, 18}, Case{14, 99}})
+    for (const Case &c :
+         {Case{5, 5}, Case{5, 6}, Case{5, 7}, Case{6, 8}, Case{12, 14}, Case{12, 16}, Case{13, 18}, Case{14, 99}})
         EXPECT_EQ(layout.renderedToLogical(c.rendered), c.logical) << c.rendered;
 }
 
@@ -151,10 +155,14 @@ TEST_F(OutputViewFixture, IndexOnlyFramesNeverLayTheTextOutAgain)
     const int layouts = view->content().relayoutCount();
     qint64 sequence = 1;
     for (qint64 locked : {620, 650, 700}) {
-        QVariantMap delta{{QStringLiteral("protocolVersion"), 3}, {QStringLiteral("sequence"), ++sequence},
-                          {QStringLiteral("sessionId"), QStringLiteral("s1")}, {QStringLiteral("isListening"), true},
-                          {QStringLiteral("lockedCharIndex"), locked}, {QStringLiteral("partialEndIndex"), locked + 10},
-                          {QStringLiteral("predictedCharIndex"), locked + 40}, {QStringLiteral("scrollAnchorIndex"), locked}};
+        QVariantMap delta{{QStringLiteral("protocolVersion"), 3},
+                          {QStringLiteral("sequence"), ++sequence},
+                          {QStringLiteral("sessionId"), QStringLiteral("s1")},
+                          {QStringLiteral("isListening"), true},
+                          {QStringLiteral("lockedCharIndex"), locked},
+                          {QStringLiteral("partialEndIndex"), locked + 10},
+                          {QStringLiteral("predictedCharIndex"), locked + 40},
+                          {QStringLiteral("scrollAnchorIndex"), locked}};
         host.call(QStringLiteral("delta"), delta);
     }
     EXPECT_EQ(store->frameState()->lockedCharIndex, 700);

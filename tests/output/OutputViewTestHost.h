@@ -27,7 +27,8 @@ class OutputViewTestHost
 {
 public:
     explicit OutputViewTestHost(const QString &engineEndpoint)
-        : m_messenger(QStringLiteral("view-test-host")), m_toOutput(prompterOutputViewChannelName, &m_messenger, engineEndpoint)
+        : m_messenger(QStringLiteral("view-test-host")),
+          m_toOutput(prompterOutputViewChannelName, &m_messenger, engineEndpoint)
     {
         MethodChannel(prompterOutputViewChannelName, &m_messenger)
             .setMethodCallHandler([this](const MethodCall &call, MethodResultCallback respond) {
@@ -46,7 +47,8 @@ public:
             });
     }
 
-    std::shared_ptr<std::optional<MethodResult>> callOutput(const QString &method, const QVariant &arguments = QVariant())
+    std::shared_ptr<std::optional<MethodResult>> callOutput(const QString &method,
+                                                            const QVariant &arguments = QVariant())
     {
         auto result = std::make_shared<std::optional<MethodResult>>();
         m_toOutput.invokeMethod(method, arguments, [result](const MethodResult &r) { *result = r; });

@@ -95,11 +95,20 @@ TEST_F(OverlayPrompterTest, StatusKeepsTypesApartAndSkipsWrongOnes)
 {
     OverlayPrompterState state;
     state.lockedCharIndex = 5;
-    applyOverlayStatus(state, {{"isListening", "true"}, {"highlightsActivated", true}, {"fontSize", 24},
-                               {"lineHeight", 1.8}, {"lockedCharIndex", 12.0}, {"partialEndIndex", qint64(20)},
-                               {"predictedCharIndex", QVariant()}, {"scrollAnchorIndex", 7}, {"speechLanguage", ""},
-                               {"dpr", 0.0}, {"overlayPosition", "bottom"}, {"screenRotation", 90.0},
-                               {"requiresRotation", 1}, {"overlayWidthPx", 300}});
+    applyOverlayStatus(state, {{"isListening", "true"},
+                               {"highlightsActivated", true},
+                               {"fontSize", 24},
+                               {"lineHeight", 1.8},
+                               {"lockedCharIndex", 12.0},
+                               {"partialEndIndex", qint64(20)},
+                               {"predictedCharIndex", QVariant()},
+                               {"scrollAnchorIndex", 7},
+                               {"speechLanguage", ""},
+                               {"dpr", 0.0},
+                               {"overlayPosition", "bottom"},
+                               {"screenRotation", 90.0},
+                               {"requiresRotation", 1},
+                               {"overlayWidthPx", 300}});
     EXPECT_FALSE(state.isListening);
     EXPECT_TRUE(state.highlightsActivated);
     EXPECT_EQ(state.fontSize, 24);
@@ -265,16 +274,17 @@ TEST_F(OverlayPrompterTest, TapsAndButtonsAnswerThroughThePort)
     EXPECT_EQ(sent[0].value("charIndex").typeId(), QMetaType::LongLong);
 
     sent.clear();
-    for (OverlayPrompterApp::Control control : {OverlayPrompterApp::Control::toggle,
-                                                OverlayPrompterApp::Control::restore,
-                                                OverlayPrompterApp::Control::close})
+    for (OverlayPrompterApp::Control control :
+         {OverlayPrompterApp::Control::toggle, OverlayPrompterApp::Control::restore,
+          OverlayPrompterApp::Control::close})
         QTest::mouseClick(root->app(), Qt::LeftButton, {}, windowPoint(app().controlRect(control).center()));
     EXPECT_EQ(actions(), (QStringList{QStringLiteral("toggle"), QStringLiteral("restore"), QStringLiteral("close")}));
     EXPECT_EQ(plugin->closeCount(), 2);
 
     // Without the port, answers are dropped; after the overlay is gone, messages reach nobody.
     ports->removePortNameMapping(QString::fromLatin1(overlayPortName));
-    QTest::mouseClick(root->app(), Qt::LeftButton, {}, windowPoint(app().controlRect(OverlayPrompterApp::Control::toggle).center()));
+    QTest::mouseClick(root->app(), Qt::LeftButton, {},
+                      windowPoint(app().controlRect(OverlayPrompterApp::Control::toggle).center()));
     EXPECT_EQ(sent.size(), 3);
     root.reset();
     plugin->deliverMessage(QVariantMap{{"type", "script"}, {"text", "late"}});
@@ -286,9 +296,16 @@ TEST_F(OverlayPrompterTest, ScreenshotTurnedOnceWithHighlight)
     root->resize(300, 420);
     const QString text = paragraphText(12);
     script(text);
-    status({{"isListening", true}, {"highlightsActivated", true}, {"fontSize", 22}, {"lineHeight", 1.5},
-            {"lockedCharIndex", 120}, {"partialEndIndex", 150}, {"predictedCharIndex", 175},
-            {"requiresRotation", true}, {"overlayPosition", "left"}, {"screenRotation", 90}});
+    status({{"isListening", true},
+            {"highlightsActivated", true},
+            {"fontSize", 22},
+            {"lineHeight", 1.5},
+            {"lockedCharIndex", 120},
+            {"partialEndIndex", 150},
+            {"predictedCharIndex", 175},
+            {"requiresRotation", true},
+            {"overlayPosition", "left"},
+            {"screenRotation", 90}});
     settleScroll();
     for (int i = 0; i < 30; ++i)
         QTest::qWait(10); // the status dot's fade

@@ -1,7 +1,7 @@
 #pragma once
 // A documents folder with its database, fake time and a container for the recent recordings.
-#include "TestIsarOptions.h"
 #include "RecordingTestSupport.h"
+#include "TestIsarOptions.h"
 
 #include "core/EngineMessengerProvider.h"
 #include "core/SharedPreferencesProvider.h"
@@ -28,10 +28,7 @@ protected:
         QDir().mkpath(videos());
     }
 
-    IsarService::Options options()
-    {
-        return testIsarOptions(dir, timers.get(), clock.get());
-    }
+    IsarService::Options options() { return testIsarOptions(dir, timers.get(), clock.get()); }
 
     QString videos() const { return dir.filePath(QStringLiteral("Documents/videos")); }
 
@@ -82,4 +79,3 @@ protected:
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<RecentRecordingsService> recordings;
 };
-

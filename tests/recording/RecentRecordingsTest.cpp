@@ -6,7 +6,6 @@ class RecentRecordingsTest : public RecentRecordingsFixture
 };
 } // namespace
 
-
 TEST_F(RecentRecordingsTest, OldPreferenceMovesOnce)
 {
     struct Row {

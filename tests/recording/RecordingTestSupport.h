@@ -95,8 +95,7 @@ private:
 };
 
 // A host endpoint on its own hub answering "oratelle/media_store" with `reply`.
-struct MediaStoreHost
-{
+struct MediaStoreHost {
     MessageHub hub;
     BinaryMessenger engine{QStringLiteral("engine"), hub};
     BinaryMessenger host{QStringLiteral("host"), hub};
@@ -113,4 +112,3 @@ struct MediaStoreHost
             });
     }
 };
-

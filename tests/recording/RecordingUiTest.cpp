@@ -4,9 +4,9 @@
 
 #include "core/AppLocalizations.h"
 #include "core/ui/MessageArea.h"
-#include "recording/ui/CameraBarButton.h"
 #include "library/documents/ShareSheet.h"
 #include "recording/RecordingBarScale.h"
+#include "recording/ui/CameraBarButton.h"
 #include "recording/ui/CameraControlBar.h"
 #include "recording/ui/RecentRecordingsSection.h"
 
@@ -103,7 +103,10 @@ protected:
         settle();
     }
 
-    static QString rowText(QWidget *row) { return row->accessibleName() + QLatin1Char('\n') + row->accessibleDescription(); }
+    static QString rowText(QWidget *row)
+    {
+        return row->accessibleName() + QLatin1Char('\n') + row->accessibleDescription();
+    }
 
     QStringList opened;
     FileOpenResult openResult{QStringLiteral("done"), QStringLiteral("done")};
@@ -143,11 +146,8 @@ TEST_F(RecordingUiTest, RowTitleJoinsQualityAndDuration)
         const char *title;
     };
     const Row rows[] = {
-        {"720p", 3725, "720p · 62:05"},
-        {"", 40000, "599:40"}, // minutes held to 599, seconds the remainder
-        {"1080p", 0, "1080p"},
-        {"unknown", 9, "00:09"},
-        {"unknown", 0, "2026-03-14 09:30"},
+        {"720p", 3725, "720p · 62:05"}, {"", 40000, "599:40"}, // minutes held to 599, seconds the remainder
+        {"1080p", 0, "1080p"},          {"unknown", 9, "00:09"}, {"unknown", 0, "2026-03-14 09:30"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.title);
@@ -262,7 +262,10 @@ TEST_F(RecordingUiTest, OpeningAndExportingReportFailures)
     const QString failure = QStringLiteral("Unable to open this recording file.");
     const Row rows[] = {
         {"no file", gone, openResult, false, failure},
-        {"opener error", present, {QStringLiteral("error"), QStringLiteral("no handler")}, false,
+        {"opener error",
+         present,
+         {QStringLiteral("error"), QStringLiteral("no handler")},
+         false,
          failure + QStringLiteral(": no handler")},
         {"opener throws", present, openResult, true, failure},
     };
@@ -305,7 +308,7 @@ TEST_F(RecordingUiTest, ControlBarScalesAndOffersItsActions)
         double scale;
     };
     const Row rows[] = {
-        {170, false, false, 1.0},     {140, false, false, 0.8}, {232, true, true, 210.0 / 254.0},
+        {170, false, false, 1.0},          {140, false, false, 0.8}, {232, true, true, 210.0 / 254.0},
         {190, true, false, 168.0 / 200.0}, {276, true, true, 1.0},
     };
     QList<CameraControlBar *> bars;
@@ -342,7 +345,8 @@ TEST_F(RecordingUiTest, ControlBarScalesAndOffersItsActions)
         EXPECT_EQ(bar->switchCameraButton()->isVisible(), rows[i].offersRecording && rows[i].recording);
         // Stop is armed only while listening or recording.
         EXPECT_EQ(bar->stopButton()->isEnabled(), rows[i].recording);
-        EXPECT_EQ(bar->stopButton()->toolTip(), rows[i].recording ? QStringLiteral("Stop Recording") : QStringLiteral("Stop"));
+        EXPECT_EQ(bar->stopButton()->toolTip(),
+                  rows[i].recording ? QStringLiteral("Stop Recording") : QStringLiteral("Stop"));
         // Nothing overlaps and everything lies inside the bar.
         EXPECT_LE(bar->stopButton()->geometry().right(), bar->width() - 1);
         if (rows[i].offersRecording) {

@@ -33,8 +33,7 @@ VideoRecordingState recordingState()
 
 // A notifier in its own container, on a fake recorder and fake time; `sessions` are all
 // recorders the factory made, the current one last.
-struct RecorderFixture
-{
+struct RecorderFixture {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeTimerScheduler> timers = std::make_shared<FakeTimerScheduler>(clock.get());
     std::vector<std::shared_ptr<FakeCameraRecordingSession>> sessions;
@@ -94,10 +93,11 @@ TEST(VideoRecordingTest, CopyStateKeepsProfilesAndClearFlagsWin)
     EXPECT_EQ(kept.message, base.message);
     EXPECT_EQ(kept.galleryError, base.galleryError);
 
-    const VideoRecordingState cleared = copyRecordingState(
-        base, VideoRecordingStatus::ready,
-        {.localPath = QStringLiteral("/new.mov"), .message = QStringLiteral("new"), .clearLocalPath = true,
-         .clearMessage = true});
+    const VideoRecordingState cleared = copyRecordingState(base, VideoRecordingStatus::ready,
+                                                           {.localPath = QStringLiteral("/new.mov"),
+                                                            .message = QStringLiteral("new"),
+                                                            .clearLocalPath = true,
+                                                            .clearMessage = true});
     EXPECT_EQ(cleared.localPath, std::nullopt);
     EXPECT_EQ(cleared.message, std::nullopt);
     EXPECT_EQ(cleared.requestedProfileId, QStringLiteral("auto"));
@@ -111,9 +111,9 @@ TEST(VideoRecordingTest, DerivedStatusTests)
         bool active, busy, stopAtExit;
     };
     const Row rows[] = {
-        {VideoRecordingStatus::idle, false, false, false},      {VideoRecordingStatus::preparing, false, true, false},
-        {VideoRecordingStatus::ready, false, false, false},     {VideoRecordingStatus::recording, true, false, true},
-        {VideoRecordingStatus::paused, true, false, true},      {VideoRecordingStatus::saving, false, true, true},
+        {VideoRecordingStatus::idle, false, false, false},  {VideoRecordingStatus::preparing, false, true, false},
+        {VideoRecordingStatus::ready, false, false, false}, {VideoRecordingStatus::recording, true, false, true},
+        {VideoRecordingStatus::paused, true, false, true},  {VideoRecordingStatus::saving, false, true, true},
         {VideoRecordingStatus::error, false, false, false},
     };
     for (const Row &row : rows) {
@@ -169,7 +169,9 @@ TEST(VideoRecordingTest, RecoveredFileEndsReadyWithFirstError)
     const QString file = writeFile(dir, QStringLiteral("take.mov"));
     RecorderFixture fx;
     fx.configure = [file](FakeCameraRecordingSession &session) {
-        session.onStop = [] { return failedFuture<QString>(std::make_exception_ptr(SpeechError(QStringLiteral("boom")))); };
+        session.onStop = [] {
+            return failedFuture<QString>(std::make_exception_ptr(SpeechError(QStringLiteral("boom"))));
+        };
         session.onRecover = [file] { return readyFuture(std::optional<QString>(file)); };
         session.label = QStringLiteral("1080p");
     };
@@ -202,7 +204,8 @@ TEST(VideoRecordingTest, StopWithoutOutput)
     QTemporaryDir dir;
     const QString gone = dir.filePath(QStringLiteral("gone.mov"));
     const std::vector<Row> rows = {
-        {"nothing reported", [] { return readyFuture(QString()); }, std::nullopt, QStringLiteral("stop_recording_no_output")},
+        {"nothing reported", [] { return readyFuture(QString()); }, std::nullopt,
+         QStringLiteral("stop_recording_no_output")},
         {"file vanished", [gone] { return readyFuture(gone); }, QStringLiteral("local_file_not_found_after_stop"),
          QStringLiteral("local_file_not_found_after_stop")},
     };
@@ -347,17 +350,24 @@ TEST(VideoRecordingTest, GallerySaveReplies)
     const Row rows[] = {
         {"saved", map(true, QVariant(), QStringLiteral("A1")), {true, std::nullopt, QStringLiteral("A1")}},
         {"saved, empty id", map(true, QVariant(), QString()), {true, std::nullopt, std::nullopt}},
-        {"success as text", map(QStringLiteral("true"), QVariant(), QStringLiteral("A1")), {false, std::nullopt, std::nullopt}},
-        {"refused", map(false, QStringLiteral("photo_add_permission_denied"), QVariant()),
+        {"success as text",
+         map(QStringLiteral("true"), QVariant(), QStringLiteral("A1")),
+         {false, std::nullopt, std::nullopt}},
+        {"refused",
+         map(false, QStringLiteral("photo_add_permission_denied"), QVariant()),
          {false, QStringLiteral("photo_add_permission_denied"), std::nullopt}},
         {"null reply", MethodResult::success(), {false, QStringLiteral("native_result_null"), std::nullopt}},
-        {"not a map", MethodResult::success(QStringLiteral("ok")),
+        {"not a map",
+         MethodResult::success(QStringLiteral("ok")),
          {false, QStringLiteral("channel_exception:TypeError"), std::nullopt}},
-        {"platform error", MethodResult::error(QStringLiteral("INVALID_PATH"), QString()),
+        {"platform error",
+         MethodResult::error(QStringLiteral("INVALID_PATH"), QString()),
          {false, QStringLiteral("platform_exception:INVALID_PATH"), std::nullopt}},
-        {"platform error with message", MethodResult::error(QStringLiteral("INVALID_PATH"), QStringLiteral(" bad ")),
+        {"platform error with message",
+         MethodResult::error(QStringLiteral("INVALID_PATH"), QStringLiteral(" bad ")),
          {false, QStringLiteral("platform_exception:INVALID_PATH:bad"), std::nullopt}},
-        {"no handler for the method", MethodResult::notImplemented(),
+        {"no handler for the method",
+         MethodResult::notImplemented(),
          {false, QStringLiteral("missing_plugin"), std::nullopt}},
     };
     for (const Row &row : rows) {
@@ -385,7 +395,8 @@ TEST(VideoRecordingTest, GallerySaveLocalFailuresAndTimeout)
     host.reply = [&host](const MethodCall &, MethodResultCallback respond) { host.held.append(respond); };
     auto session = std::make_shared<FakeCameraRecordingSession>();
 
-    QFuture<GallerySaveOutcome> blank = saveVideoToGalleryChecked(session, QStringLiteral("   "), {&host.engine, timers});
+    QFuture<GallerySaveOutcome> blank =
+        saveVideoToGalleryChecked(session, QStringLiteral("   "), {&host.engine, timers});
     ASSERT_TRUE(blank.isFinished());
     EXPECT_EQ(blank.result().error, QStringLiteral("empty_local_path"));
     EXPECT_FALSE(session->lastGallerySave.has_value());
@@ -488,7 +499,10 @@ TEST(VideoRecordingTest, ExitStopsRecordsAndDisposes)
                                  EXPECT_EQ(name, QStringLiteral("video_record_stop"));
                                  events.append(properties);
                              },
-                             fx.state(), 4, fx.timers, fx.clock};
+                             fx.state(),
+                             4,
+                             fx.timers,
+                             fx.clock};
     LogCapture log;
     QFuture<void> exit = stopVideoForExit(screen, context);
     settle();
@@ -514,9 +528,11 @@ TEST(VideoRecordingTest, ExitStopsRecordsAndDisposes)
     EXPECT_EQ(screen->clock.startedAtMillis(), std::nullopt);
     EXPECT_EQ(screen->clock.shownDurationSeconds(), 0);
     EXPECT_EQ(fx.state(), VideoRecordingState{}); // disposed
-    EXPECT_TRUE(log.contains(QStringLiteral(
-        "[Speech] VideoStop {\"event\":\"video_stop_native_done\",\"status\":\"recording\",\"path\":\"%1\","
-        "\"videoStopError\":\"\",\"recovered\":\"false\"}").arg(file)));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral(
+            "[Speech] VideoStop {\"event\":\"video_stop_native_done\",\"status\":\"recording\",\"path\":\"%1\","
+            "\"videoStopError\":\"\",\"recovered\":\"false\"}")
+            .arg(file)));
     EXPECT_TRUE(log.contains(QStringLiteral("[Speech] Stop recognition timeout/failed: timeout")));
     EXPECT_TRUE(log.contains(QStringLiteral("\"event\":\"video_stop_close_overlay_failed\"")));
     EXPECT_TRUE(log.contains(QStringLiteral(
@@ -541,7 +557,8 @@ TEST(VideoRecordingTest, StaleExitLeavesNewSessionAlone)
     EXPECT_EQ(screen->overlayCloses, 0);
     EXPECT_EQ(fx.session().disposeCalls, 0);
     EXPECT_EQ(fx.state().status, VideoRecordingStatus::error); // the stop failed; nothing disposed it
-    EXPECT_TRUE(log.contains(QStringLiteral("[Settings] Stale stop finally skipped disposeSession (session epoch changed)")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("[Settings] Stale stop finally skipped disposeSession (session epoch changed)")));
 }
 
 TEST(VideoRecordingTest, RecordingUnsupportedMessageOnlyWhileIdle)

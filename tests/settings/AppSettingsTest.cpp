@@ -51,13 +51,13 @@ TEST(AppSettingsJson, DefaultsWriteAllKeysInOrderWithRealsAsDecimals)
 
 TEST(AppSettingsJson, RoundTripKeepsEveryFieldAndDerivesMirrorMode)
 {
-    AppSettings settings = settingsCopyWith(defaultAppSettings(),
-                                            {.fontSize = 41.25,
-                                             .themeMode = QStringLiteral("dark"),
-                                             .textMirrorMode = TextMirrorMode::vertical,
-                                             .floatingPrompterBackgroundOpacityPercent = 60,
-                                             .prompterLetterSpacing = 0.1,
-                                             .shortcutStopPrompter = QStringLiteral("q\"\\\n\u00e9")});
+    AppSettings settings =
+        settingsCopyWith(defaultAppSettings(), {.fontSize = 41.25,
+                                                .themeMode = QStringLiteral("dark"),
+                                                .textMirrorMode = TextMirrorMode::vertical,
+                                                .floatingPrompterBackgroundOpacityPercent = 60,
+                                                .prompterLetterSpacing = 0.1,
+                                                .shortcutStopPrompter = QStringLiteral("q\"\\\n\u00e9")});
     const QString text = settingsToJsonText(settings);
     EXPECT_TRUE(text.contains(QStringLiteral("\"mirrorMode\":true,\"textMirrorMode\":\"vertical\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"prompterLetterSpacing\":0.1,")));
@@ -86,7 +86,8 @@ TEST(AppSettingsJson, ReadingFollowsFieldTypes)
 
     EXPECT_EQ(settingsFromJson(parseObject(R"({"fontSize": 100})")).fontSize, 100.0);
     EXPECT_EQ(settingsFromJson(parseObject(R"({"fontSize": null})")).fontSize, 32.0);
-    EXPECT_EQ(settingsFromJson(parseObject(R"({"prompterMaxLineWidthPercent": 75.6})")).prompterMaxLineWidthPercent, 75);
+    EXPECT_EQ(settingsFromJson(parseObject(R"({"prompterMaxLineWidthPercent": 75.6})")).prompterMaxLineWidthPercent,
+              75);
     EXPECT_EQ(settingsFromJson(parseObject(R"({"floatingPrompterBackgroundOpacityPercent": -40.9})"))
                   .floatingPrompterBackgroundOpacityPercent,
               -40);
@@ -168,7 +169,9 @@ TEST(AppSettingsNormalize, ClampsChoicesAndNonFiniteValues)
     EXPECT_EQ(readNormalized(R"({"recordingProfileId": "4k60"})").recordingProfileId, QStringLiteral("4k60"));
     EXPECT_EQ(readNormalized(R"({"prompterReadingBand": "Top"})").prompterReadingBand, QStringLiteral("middle"));
     EXPECT_EQ(readNormalized(R"({"prompterPipCorner": "topLeft"})").prompterPipCorner, QStringLiteral("topLeft"));
-    EXPECT_EQ(readNormalized(R"({"floatingPrompterBackgroundOpacityPercent": 7})").floatingPrompterBackgroundOpacityPercent, 7);
+    EXPECT_EQ(
+        readNormalized(R"({"floatingPrompterBackgroundOpacityPercent": 7})").floatingPrompterBackgroundOpacityPercent,
+        7);
 
     AppSettings wild = defaultAppSettings();
     const double inf = std::numeric_limits<double>::infinity();
@@ -190,9 +193,9 @@ TEST(AppSettingsNormalize, AppLanguageRule)
     struct Case {
         const char *input, *canonical, *normalized;
     } cases[] = {
-        {"zh", "zh-CN", "zh-CN"},       {"zh-CN", "zh-CN", "zh-CN"}, {"zh-Hant", "zh-Hant", "zh-Hant"},
-        {"ja", "ja-JP", "ja-JP"},       {"en", "en-US", "en-US"},    {"system", "system", "system"},
-        {"zh-TW", "zh-TW", "system"},   {"fr", "fr", "system"},      {"ZH", "ZH", "system"},
+        {"zh", "zh-CN", "zh-CN"},     {"zh-CN", "zh-CN", "zh-CN"}, {"zh-Hant", "zh-Hant", "zh-Hant"},
+        {"ja", "ja-JP", "ja-JP"},     {"en", "en-US", "en-US"},    {"system", "system", "system"},
+        {"zh-TW", "zh-TW", "system"}, {"fr", "fr", "system"},      {"ZH", "ZH", "system"},
         {"", "", "system"},
     };
     for (const auto &c : cases) {

@@ -1,9 +1,9 @@
+#include "settings/ui/SettingsBlocks.h"
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/GeneralSettingsBlock.h"
 #include "settings/ui/PrompterBehaviorSettingsBlock.h"
 #include "settings/ui/PrompterTextSettingsBlock.h"
-#include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/SettingsChoiceRow.h"
 #include "settings/ui/SettingsDropdownRow.h"
 #include "settings/ui/SettingsSwitchRow.h"
@@ -64,8 +64,8 @@ QPoint handleCenter(QSlider *slider)
 
 TEST(SettingsBlocksTest, TheDesktopSectionsHaveTheirBlocks)
 {
-    for (SettingsSection section : {SettingsSection::appearance, SettingsSection::typography,
-                                    SettingsSection::prompter, SettingsSection::shortcuts})
+    for (SettingsSection section : {SettingsSection::appearance, SettingsSection::typography, SettingsSection::prompter,
+                                    SettingsSection::shortcuts})
         EXPECT_TRUE(hasSettingsBlock(section)) << settingsSectionName(section).toStdString();
 }
 
@@ -80,7 +80,7 @@ TEST(PrompterTextSettingsTest, DraggingFontSizeWritesEveryTick)
 
     SettingsValueSlider *row = block->fontSizeSlider();
     QSlider *slider = row->slider();
-    ASSERT_EQ(slider->value(), 8);   // 32 pt
+    ASSERT_EQ(slider->value(), 8); // 32 pt
     const QPoint start = handleCenter(slider);
     const double pixelsPerTick = double(slider->width() - 20) / slider->maximum();
     QTest::mousePress(slider, Qt::LeftButton, {}, start);

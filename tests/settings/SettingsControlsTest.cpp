@@ -29,8 +29,8 @@ TEST(SettingsValueSliderTest, TicksMapToStepsAndTheRowShowsTheOwnersValue)
                             [](double v) { return formatSettingsNumber(v, 0) + QStringLiteral(" pt"); });
     EXPECT_EQ(row.slider()->maximum(), 28);
     EXPECT_DOUBLE_EQ(row.valueForTick(8), 32.0);
-    EXPECT_EQ(row.tickForValue(33.1), 9);   // nearest tick
-    EXPECT_EQ(row.tickForValue(500), 28);   // out of range stays on the slider
+    EXPECT_EQ(row.tickForValue(33.1), 9); // nearest tick
+    EXPECT_EQ(row.tickForValue(500), 28); // out of range stays on the slider
 
     row.setValue(32);
     EXPECT_EQ(row.slider()->value(), 8);
@@ -63,8 +63,8 @@ TEST(SettingsValueSliderTest, BoundaryHintShowsOnlyAtTheEndsThatHaveOne)
     const struct {
         double value;
         const char *hint;
-    } cases[] = {{50, "Minimum reached"}, {40, "Minimum reached"}, {51, ""}, {99, ""}, {100, "Maximum reached"},
-                 {120, "Maximum reached"}};
+    } cases[] = {{50, "Minimum reached"},  {40, "Minimum reached"}, {51, ""}, {99, ""},
+                 {100, "Maximum reached"}, {120, "Maximum reached"}};
     for (const auto &c : cases) {
         row.setValue(c.value);
         EXPECT_EQ(hint->isVisible(), *c.hint != 0) << c.value;
@@ -79,8 +79,9 @@ TEST(SettingsValueSliderTest, BoundaryHintShowsOnlyAtTheEndsThatHaveOne)
 
 TEST(SettingsChoiceRowTest, PickingReportsTheValueAndTheRowKeepsTheOwnersSelection)
 {
-    SettingsChoiceRow row(QStringLiteral("settings-theme"),
-                          {{QStringLiteral("system"), {}}, {QStringLiteral("light"), {}}, {QStringLiteral("dark"), {}}});
+    SettingsChoiceRow row(
+        QStringLiteral("settings-theme"),
+        {{QStringLiteral("system"), {}}, {QStringLiteral("light"), {}}, {QStringLiteral("dark"), {}}});
     row.show();
     auto checked = [&] {
         QStringList on;

@@ -1,5 +1,5 @@
-#include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
+#include "core/SharedPreferencesProvider.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +51,9 @@ TEST_F(SettingsStoreFixture, UnreadableStoredTextIsBackedUpAndReplaced)
 {
     struct Case {
         QString text;
-    } cases[] = {{QStringLiteral("{not json")}, {QStringLiteral("[1,2]")}, {QStringLiteral("{\"fontSize\":\"big\"}")},
+    } cases[] = {{QStringLiteral("{not json")},
+                 {QStringLiteral("[1,2]")},
+                 {QStringLiteral("{\"fontSize\":\"big\"}")},
                  {QStringLiteral("{\"prompterMaxLineWidthPercent\":1e300}")}};
     for (const auto &c : cases) {
         store->setString(appSettingsKey, c.text);

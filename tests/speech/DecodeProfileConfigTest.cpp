@@ -4,10 +4,9 @@
 
 namespace {
 
-const DecodeProfileTuningVariant allVariants[] = {DecodeProfileTuningVariant::legacy,
-                                                  DecodeProfileTuningVariant::conservative,
-                                                  DecodeProfileTuningVariant::balanced,
-                                                  DecodeProfileTuningVariant::lowEnd};
+const DecodeProfileTuningVariant allVariants[] = {
+    DecodeProfileTuningVariant::legacy, DecodeProfileTuningVariant::conservative, DecodeProfileTuningVariant::balanced,
+    DecodeProfileTuningVariant::lowEnd};
 
 } // namespace
 
@@ -23,7 +22,8 @@ TEST(DecodeProfileConfig, ProfileMapHasThirteenIntegerKeysInOrder)
     ASSERT_EQ(map.size(), 13);
     EXPECT_EQ(map.value("slowContextSamples").toLongLong(), 64000);
     EXPECT_EQ(map.value("tickIntervalUs").toLongLong(), 140000);
-    EXPECT_EQ(decodeProfileToMap(DecodeProfileConfig::defaultResponsive()).value("tickIntervalUs").toLongLong(), 120000);
+    EXPECT_EQ(decodeProfileToMap(DecodeProfileConfig::defaultResponsive()).value("tickIntervalUs").toLongLong(),
+              120000);
 }
 
 TEST(DecodeProfileConfig, EveryTuningRoundTripsThroughItsMap)
@@ -70,8 +70,8 @@ TEST(DecodeProfileConfig, PartialMapsFallBackToTheProfileDefaults)
     EXPECT_EQ(onlySlow.normal, expected);
     EXPECT_EQ(onlySlow.responsive, DecodeProfileConfig::defaultResponsive());
 
-    const DecodeTuningConfig emptyAndNull = decodeTuningFromMap(
-        QVariantMap{{"normal", QVariant::fromValue(nullptr)}, {"responsive", QVariantMap{}}});
+    const DecodeTuningConfig emptyAndNull =
+        decodeTuningFromMap(QVariantMap{{"normal", QVariant::fromValue(nullptr)}, {"responsive", QVariantMap{}}});
     EXPECT_EQ(emptyAndNull, DecodeTuningConfig());
 
     // The fallback is the profile's default, never the other profile.
@@ -108,9 +108,8 @@ TEST(DecodeProfileConfig, VariantChoiceAndLanguageCodes)
     EXPECT_EQ(int(DecodeProfileTuningVariant::lowEnd), 3);
 
     const std::pair<const char *, const char *> cases[] = {
-        {"zh-CN", "zh"}, {"zh", "zh"},     {"ja-JP", "ja"},     {"ja", "ja"},      {"en-US", "en"},
-        {"en", "en"},    {"zh-TW", "auto"}, {"en-GB", "auto"}, {"ko-KR", "auto"}, {"system", "auto"},
-        {"EN", "auto"},  {"", "auto"}};
+        {"zh-CN", "zh"},   {"zh", "zh"},      {"ja-JP", "ja"},   {"ja", "ja"},       {"en-US", "en"}, {"en", "en"},
+        {"zh-TW", "auto"}, {"en-GB", "auto"}, {"ko-KR", "auto"}, {"system", "auto"}, {"EN", "auto"},  {"", "auto"}};
     for (const auto &[input, code] : cases)
         EXPECT_EQ(recognizerLanguageCode(input), code) << input;
 }

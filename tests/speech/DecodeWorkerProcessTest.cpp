@@ -3,6 +3,7 @@
 #include "FakeDecodeWorkerHost.h"
 #include "speech/SherpaDecodeWorkerClient.h"
 
+#include "TestWait.h"
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
-#include "TestWait.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -24,7 +24,8 @@ const QString dataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
 const QString invalidConfigError = QStringLiteral("Failed to create offline recognizer. Please check your config");
 
 // The failure text of a finished future, or empty when it succeeded.
-template <typename T> QString failureOf(QFuture<T> future)
+template<typename T>
+QString failureOf(QFuture<T> future)
 {
     if (!waitUntilFinished(future))
         return QStringLiteral("<still pending>");
@@ -270,7 +271,6 @@ TEST(DecodeWorkerProcess, ModelsThatEndTheWorkerProcessLeaveTheAppRunning)
     ASSERT_TRUE(failed.count() == 1 || failed.wait(30000));
     EXPECT_EQ(failed[0][0].toString(), "sherpa decode worker exited with code 255");
     EXPECT_FALSE(client->isInitialized());
-
 }
 
 TEST(DecodeWorkerProcess, ADecodeThatThrowsSendsNothingAndTheWorkerGoesOn)
@@ -296,9 +296,8 @@ TEST(DecodeWorkerProcess, ADecodeThatThrowsSendsNothingAndTheWorkerGoesOn)
 TEST(DecodeFileTool, PrintsEveryWorkerMessageAsJson)
 {
     QProcess tool;
-    tool.start(QStringLiteral(DECODE_FILE_PROGRAM),
-               {"--model", dataDir + "/good", "--language", "en", "--fast", "--linger", "400",
-                dataDir + "/hello-world-22k.wav"});
+    tool.start(QStringLiteral(DECODE_FILE_PROGRAM), {"--model", dataDir + "/good", "--language", "en", "--fast",
+                                                     "--linger", "400", dataDir + "/hello-world-22k.wav"});
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
     const QList<QByteArray> lines = tool.readAllStandardOutput().trimmed().split('\n');
@@ -332,7 +331,8 @@ TEST(DecodeFileTool, PrintsEveryWorkerMessageAsJson)
         const char *message;
     } refusals[] = {
         {{"--model", dataDir + "/nowhere", "--fast", dataDir + "/hello-world-16k.wav"}, "does not exist"},
-        {{"--model", dir.filePath("tokens-only"), "--fast", dataDir + "/hello-world-16k.wav"}, "has no model.int8.onnx"},
+        {{"--model", dir.filePath("tokens-only"), "--fast", dataDir + "/hello-world-16k.wav"},
+         "has no model.int8.onnx"},
         {{"--model", dataDir + "/good", "--fast", emptyWav.fileName()}, "holds no audio samples"},
     };
     for (const auto &refusal : refusals) {

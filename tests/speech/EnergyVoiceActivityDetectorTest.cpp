@@ -20,7 +20,10 @@ std::vector<float> chunkWith(double peak, double rms, int n = 3200)
     return v;
 }
 
-std::vector<float> loud() { return chunkWith(0.3, 0.1); }
+std::vector<float> loud()
+{
+    return chunkWith(0.3, 0.1);
+}
 
 EnergyVoiceActivityDetector configured(RealtimeDecodeProfile profile)
 {

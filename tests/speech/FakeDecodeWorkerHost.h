@@ -108,11 +108,15 @@ inline QByteArray pcmTone(int samples, double amplitude = 0.3, int phaseOffset =
 {
     QByteArray bytes(samples * 2, Qt::Uninitialized);
     for (int i = 0; i < samples; ++i) {
-        const auto value = qint16(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * 440.0 * (i + phaseOffset) / 16000.0)));
+        const auto value =
+            qint16(std::lround(amplitude * 32767.0 * std::sin(2 * M_PI * 440.0 * (i + phaseOffset) / 16000.0)));
         bytes[2 * i] = char(value & 0xff);
         bytes[2 * i + 1] = char((value >> 8) & 0xff);
     }
     return bytes;
 }
 
-inline QByteArray pcmSilence(int samples) { return QByteArray(samples * 2, '\0'); }
+inline QByteArray pcmSilence(int samples)
+{
+    return QByteArray(samples * 2, '\0');
+}

@@ -4,7 +4,8 @@
 
 namespace {
 
-class DecodeWorkerTest : public ::testing::Test {
+class DecodeWorkerTest : public ::testing::Test
+{
 protected:
     FakeDecodeWorkerHost host;
     std::shared_ptr<ScriptedBackend> backend = std::make_shared<ScriptedBackend>();
@@ -187,7 +188,7 @@ TEST_F(DecodeWorkerTest, ShorterPrefixesAreHeldBackAndEvidenceIsResent)
 TEST_F(DecodeWorkerTest, EmptyDecodesBackOffSlowDecodingUntilSpeechReturns)
 {
     initAndStart();
-    chunk(pcmTone(6400), 20000); // onset: quick decode, empty #1
+    chunk(pcmTone(6400), 20000);  // onset: quick decode, empty #1
     for (int i = 0; i < 2; ++i) { // two resumes with new silent audio: empty #2 and #3
         request("setSuspended", {{"suspended", true}});
         chunk(pcmSilence(6400), 20000);
@@ -331,8 +332,8 @@ TEST_F(DecodeWorkerTest, RequestRepliesAndInitFailures)
     EXPECT_EQ(host.messages[1].toMap().value("result"), true);
     host.take();
 
-    const QVariantMap badTuning = request(
-        "init", {{"tuningConfig", QVariantMap{{"normal", QVariantMap{{"tickIntervalUs", "fast"}}}}}});
+    const QVariantMap badTuning =
+        request("init", {{"tuningConfig", QVariantMap{{"normal", QVariantMap{{"tickIntervalUs", "fast"}}}}}});
     EXPECT_EQ(badTuning.value("type"), "error");
     EXPECT_TRUE(badTuning.value("message").toString().contains("tickIntervalUs"));
 
@@ -350,8 +351,7 @@ TEST_F(DecodeWorkerTest, RequestRepliesAndInitFailures)
 
     // A failed init frees the earlier recogniser; the worker goes on without one.
     backend->createFails = true;
-    EXPECT_EQ(request("init", files).value("message"),
-              "Failed to create offline recognizer. Please check your config");
+    EXPECT_EQ(request("init", files).value("message"), "Failed to create offline recognizer. Please check your config");
     EXPECT_FALSE(worker.hasRecognizer());
     EXPECT_EQ(request("start").value("type"), "result");
 
@@ -461,7 +461,8 @@ TEST_F(DecodeWorkerTest, SilenceAfterSpeechGivesIdleAndTrailingDecodes)
         EXPECT_EQ(p.value("speechActive"), false);
         EXPECT_EQ(p.value("audioWindowEndSample").toLongLong() - p.value("audioWindowStartSample").toLongLong(), 12000);
     }
-    EXPECT_GE(idle[1].toMap().value("emittedAtMicros").toLongLong() - idle[0].toMap().value("emittedAtMicros").toLongLong(),
+    EXPECT_GE(idle[1].toMap().value("emittedAtMicros").toLongLong() -
+                  idle[0].toMap().value("emittedAtMicros").toLongLong(),
               5000000);
 
     // A quick decode shortly after speech ends covers it: trailing speech.

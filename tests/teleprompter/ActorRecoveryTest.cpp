@@ -5,7 +5,6 @@ using namespace followtest;
 
 namespace {
 
-
 TEST(ActorRecoveryTest, TheFirstCrashRestartsAtTheCommittedIndexTheSecondFails)
 {
     FollowHarness h;
@@ -13,10 +12,9 @@ TEST(ActorRecoveryTest, TheFirstCrashRestartsAtTheCommittedIndexTheSecondFails)
     auto controller = h.controller();
     h.answerNext(replyOf(1, {42, 45, 90, 500}));
     QList<AlignmentActorHealth> health{h.read(alignmentActorHealthProvider)};
-    auto subscription = h.container->listen(alignmentActorHealthProvider,
-                                            [&](const AlignmentActorHealth &, const AlignmentActorHealth &next) {
-                                                health.append(next);
-                                            });
+    auto subscription = h.container->listen(
+        alignmentActorHealthProvider,
+        [&](const AlignmentActorHealth &, const AlignmentActorHealth &next) { health.append(next); });
     DeveloperLogCapture developer;
     const qint64 epoch = controller->alignmentEpoch();
 

@@ -6,8 +6,7 @@ using namespace followtest;
 namespace {
 
 struct Steering {
-    explicit Steering(const QString &language = QStringLiteral("en-US"))
-        : h({.speechLanguage = language})
+    explicit Steering(const QString &language = QStringLiteral("en-US")) : h({.speechLanguage = language})
     {
         h.start(englishScript(500));
         controller = h.controller();

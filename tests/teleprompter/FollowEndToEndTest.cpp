@@ -1,8 +1,8 @@
 // Voice follow end to end: espeak-ng's "hello world" played as the microphone into the
 // decode worker process with the tiny test model; its observations go through the real
 // alignment actor and the visual focus moves.
-#include "RecordedSpeech.h"
 #include "FollowTestSupport.h"
+#include "RecordedSpeech.h"
 
 #include "speech/SherpaDecodeWorkerClient.h"
 #include "speech/audio/WavFileAudioRecorder.h"
@@ -17,8 +17,8 @@ const QString dataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
 
 TEST(FollowEndToEndTest, SpeechMovesTheVisualFocusForwardOnly)
 {
-    if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx"))
-        || !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
+    if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx")) ||
+        !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
         GTEST_SKIP() << "decode worker or test model not built";
     QTemporaryDir dir;
     QtTimerScheduler wavTimers;

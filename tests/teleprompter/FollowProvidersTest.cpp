@@ -24,7 +24,8 @@ TEST(FollowProvidersTest, PublishingTellsTheNotifierOnlyAboutChangedValues)
     EXPECT_EQ(h.read(visualFocusSourceProvider), VisualFocusUpdateSource::manualSync);
     EXPECT_EQ(h.read(renderedFocusProvider), focus);
     EXPECT_EQ(focus.toString(),
-              QStringLiteral("VisualFocusState(lockedCharIndex: 1, partialEndIndex: 2, predictedCharIndex: 3, totalChars: 4)"));
+              QStringLiteral(
+                  "VisualFocusState(lockedCharIndex: 1, partialEndIndex: 2, predictedCharIndex: 3, totalChars: 4)"));
 
     // The notifier goes with its provider.
     h.container->invalidate(renderedFocusNotifier);

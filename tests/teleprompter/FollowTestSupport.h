@@ -1,10 +1,10 @@
 #pragma once
 // A provider container with a voice-follow controller on fake time, and alignment
 // actor workers that are either real threads or scripted by the test.
-#include "alignment/actor/ActorProtocol.h"
-#include "alignment/actor/ActorWorker.h"
 #include "FutureWaiting.h"
 #include "TestWait.h"
+#include "alignment/actor/ActorProtocol.h"
+#include "alignment/actor/ActorWorker.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
 #include "core/SharedPreferencesProvider.h"
@@ -99,8 +99,8 @@ struct ScriptedActorWorkers {
         AlignmentActorReply reply = identityReply(index);
         const qint64 at = message.value(QStringLiteral("charIndex")).toLongLong();
         reply.focus = VisualFocusState{at, at, at, totalChars};
-        reply.commitReason = type == ActorMessage::viewport ? QStringLiteral("viewport_updated")
-                                                            : QStringLiteral("epoch_started");
+        reply.commitReason =
+            type == ActorMessage::viewport ? QStringLiteral("viewport_updated") : QStringLiteral("epoch_started");
         answer(index, message, reply);
     }
 
@@ -310,7 +310,7 @@ struct DeveloperLogCapture {
 inline QString englishScript(int n)
 {
     static const QStringList words{QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("this"),
-                                   QStringLiteral("is"), QStringLiteral("a"), QStringLiteral("reading"),
+                                   QStringLiteral("is"),    QStringLiteral("a"),     QStringLiteral("reading"),
                                    QStringLiteral("test")};
     QString text;
     for (int i = 0; text.size() < n; ++i)

@@ -1,5 +1,5 @@
-#include "language/ParagraphBreaks.h"
 #include "teleprompter/HighlightSpans.h"
+#include "language/ParagraphBreaks.h"
 
 #include <QFontInfo>
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ TEST(DisplayRanges, SnapToWordsLeadAndAnchor)
     EXPECT_EQ(computeDisplayRanges(focusOf(2, 2, 0, 11), QStringLiteral("en-US"), hello, 11),
               (DisplayRanges{5, 0, 2, 11, 6}));
 
-    const QString longText = QString(QStringLiteral("word ")).repeated(40);  // 200 characters
+    const QString longText = QString(QStringLiteral("word ")).repeated(40); // 200 characters
     const DisplayRanges atStart = computeDisplayRanges(focusOf(0, 0, 0, 200), QStringLiteral("zh"), longText, 200);
     EXPECT_EQ(atStart.predictedEnd, 36);
     EXPECT_EQ(atStart.scrollAnchor, 25) << "70 % of the lead (25) is a word start";
@@ -86,17 +86,17 @@ TEST(HighlightSpans, StatesAroundTheReadingPoint)
     expectPieces(buildHighlightSpans(base, contentOf(QStringLiteral("hello world")), focusOf(9, 9, 0, 11), false,
                                      QStringLiteral("en-US")),
                  {{0, 11, CharState::unread}});
-    EXPECT_TRUE(buildHighlightSpans(base, contentOf(QString()), focusOf(0, 0, 0, 0), true, QStringLiteral("en"))
-                    .isEmpty());
+    EXPECT_TRUE(
+        buildHighlightSpans(base, contentOf(QString()), focusOf(0, 0, 0, 0), true, QStringLiteral("en")).isEmpty());
 
     // A long text: one confirmed prefix, the window cut finely, one unread tail.
-    const QString text = QString(QStringLiteral("word ")).repeated(60);  // 300 characters
+    const QString text = QString(QStringLiteral("word ")).repeated(60); // 300 characters
     const QList<StyledSpan> spans =
         buildHighlightSpans(base, contentOf(text), focusOf(150, 160, 0, 300), true, QStringLiteral("zh"));
     // confirmedEnd 150, partialEnd 160, readingStart 150, predictedEnd 196, window 100..246.
     expectPieces(spans, {{0, 100, CharState::confirmed},
                          {100, 150, CharState::confirmed},
-                         {150, 160, CharState::confirmed},  // reading looks like confirmed
+                         {150, 160, CharState::confirmed}, // reading looks like confirmed
                          {160, 196, CharState::predicted},
                          {196, 246, CharState::unread},
                          {246, 300, CharState::unread}});
@@ -144,8 +144,7 @@ TEST(HighlightSpans, StylesOfTheStates)
     EXPECT_TRUE(styleForCharState(CharState::unread, base).shadows.isEmpty());
 
     // The base layer shows predicted text as unread, shadows gone; the highlight layer all predicted.
-    const StyledParagraph paragraph{0, 10, {{0, 4, styleForCharState(CharState::confirmed, base)},
-                                            {4, 10, predicted}}};
+    const StyledParagraph paragraph{0, 10, {{0, 4, styleForCharState(CharState::confirmed, base)}, {4, 10, predicted}}};
     const StyledParagraph baseLayer = toBaseLayerSpan(paragraph);
     EXPECT_EQ(baseLayer.spans[0], paragraph.spans[0]);
     EXPECT_EQ(baseLayer.spans[1].style, styleForCharState(CharState::unread, base));

@@ -42,10 +42,9 @@ TEST(PrompterLayoutGeometry, ReadingAreaAnchorColumnAndPaddings)
         {"height 100 with controls", {}, true, 28, 1.8, 100, 1000, 50, 50, 50, 50, 50, 24, 952, 50.4},
         // A 44 px reading area: the anchor is clamped to the area itself, not half a line inside it.
         {"area lower than a line", {}, true, 28, 1.8, 220, 1000, 88, 132, 110, 88, 88, 24, 952, 50.4},
-        {"60 percent column", withWidth(60, 24), false, 28, 1.8, 800, 1000, 0, 800, 400, 374.8, 374.8, 200, 600,
+        {"60 percent column", withWidth(60, 24), false, 28, 1.8, 800, 1000, 0, 800, 400, 374.8, 374.8, 200, 600, 50.4},
+        {"margin wider than the view", withWidth(100, 480), false, 28, 1.8, 800, 900, 0, 800, 400, 374.8, 374.8, 450, 0,
          50.4},
-        {"margin wider than the view", withWidth(100, 480), false, 28, 1.8, 800, 900, 0, 800, 400, 374.8, 374.8, 450,
-         0, 50.4},
         {"factor 0 is 1.8", {}, false, 28, 0, 800, 1000, 0, 800, 400, 374.8, 374.8, 24, 952, 50.4},
         {"negative factor is 1.8", {}, false, 28, -2, 800, 1000, 0, 800, 400, 374.8, 374.8, 24, 952, 50.4},
         {"NaN factor is 1.8", {}, false, 28, nan, 800, 1000, 0, 800, 400, 374.8, 374.8, 24, 952, 50.4},
@@ -76,7 +75,8 @@ TEST(PrompterLayoutGeometry, TheViewUsesItsStyleOrTheDefaults)
     style.fontSize = 40;
     style.heightFactor = 1.5;
     EXPECT_EQ(layoutGeometryForView({}, true, style, size), computeLayoutGeometry({}, true, 40, 1.5, 800, 1000));
-    EXPECT_EQ(layoutGeometryForView({}, false, std::nullopt, size), computeLayoutGeometry({}, false, 28, 1.8, 800, 1000));
+    EXPECT_EQ(layoutGeometryForView({}, false, std::nullopt, size),
+              computeLayoutGeometry({}, false, 28, 1.8, 800, 1000));
     EXPECT_TRUE(isViewportUsable(size));
     EXPECT_FALSE(isViewportUsable(QSizeF(0, 800)));
     EXPECT_FALSE(isViewportUsable(QSizeF(1000, -1)));

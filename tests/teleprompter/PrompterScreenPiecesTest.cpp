@@ -225,11 +225,10 @@ TEST(PrompterScreenPieces, StatusLabelFollowsThePreferenceAndTheEffectiveLanguag
         const char *effective;
         const char *expected;
     };
-    for (const Case &c : {Case{"system", "en-US", "Auto Detection: English"},
-                          Case{"system", "zh", "Auto Detection: Chinese"},
-                          Case{"ja", "ja-JP", "Manual Setting: Japanese"},
-                          Case{"en", "en-US", "Manual Setting: English"},
-                          Case{"zh-Hant", "ko-KR", "Manual Setting: ko-KR"}})
+    for (const Case &c :
+         {Case{"system", "en-US", "Auto Detection: English"}, Case{"system", "zh", "Auto Detection: Chinese"},
+          Case{"ja", "ja-JP", "Manual Setting: Japanese"}, Case{"en", "en-US", "Manual Setting: English"},
+          Case{"zh-Hant", "ko-KR", "Manual Setting: ko-KR"}})
         EXPECT_EQ(speechStatusLabel(QString::fromLatin1(c.preference), QString::fromLatin1(c.effective)),
                   QString::fromLatin1(c.expected))
             << c.preference << " " << c.effective;

@@ -31,8 +31,8 @@ TEST(PromptingSessionDialog, ContinueAcceptsEverythingElseDeclines)
                   QStringLiteral("Oratelle needs microphone access for voice-follow prompting. It is only enabled when "
                                  "you tap the related feature and is not collected in the background."));
         if (c.expected) {
-            const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath())
-                + QStringLiteral("/screenshots");
+            const QString folder =
+                qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
             QDir().mkpath(folder);
             dialog->grab().save(folder + QStringLiteral("/prompting-session-microphone-dialog.png"));
             QTest::mouseClick(dialog->continueButton(), Qt::LeftButton);

@@ -35,10 +35,9 @@ TEST(PromptingSessionDisplayState, EveryRecomputationIsDeliveredAndMirrorOnlyOnI
     auto settings = h.container->notifier(settingsProvider);
     QList<TextMirrorMode> delivered;
     int mirrorPublications = 0;
-    auto display = h.container->listen(prompterDisplayStateProvider,
-                                       [&](const PrompterDisplayState &, const PrompterDisplayState &next) {
-                                           delivered << next.textMirrorMode;
-                                       });
+    auto display = h.container->listen(
+        prompterDisplayStateProvider,
+        [&](const PrompterDisplayState &, const PrompterDisplayState &next) { delivered << next.textMirrorMode; });
     auto mirror = h.container->listen(effectiveMirrorModeProvider,
                                       [&](const TextMirrorMode &, const TextMirrorMode &) { ++mirrorPublications; });
     settings->setFontSize(44.0);

@@ -17,8 +17,8 @@ const QString dataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
 
 TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
 {
-    if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx"))
-        || !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
+    if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx")) ||
+        !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
         GTEST_SKIP() << "decode worker or test model not built";
     KeepAwakeSerializer::clearOwner();
     QTemporaryDir dir;
@@ -56,8 +56,9 @@ TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
         }),
         engineMessengerProvider.overrideWithValue(&microphone.engine),
         frameSchedulerProvider.overrideWithValue(std::shared_ptr<FrameScheduler>(&frames, [](FrameScheduler *) {})),
-        selectedScriptProvider.overrideWithValue(std::optional<OraScript>(scriptNamed(
-            QStringLiteral("Talk"), QStringLiteral("Hello world. This is a short test of the prompter following a voice.")))),
+        selectedScriptProvider.overrideWithValue(std::optional<OraScript>(
+            scriptNamed(QStringLiteral("Talk"),
+                        QStringLiteral("Hello world. This is a short test of the prompter following a voice.")))),
         prompterSessionAnalyticsProvider.overrideWithValue(analytics),
     });
     {
@@ -74,7 +75,12 @@ TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
         driver.pumpUntilSettled();
         drainEvents();
     };
-    ASSERT_TRUE(waitUntil([&] { pumpFrames(); return session->isPrepared(); }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pumpFrames();
+            return session->isPrepared();
+        },
+        30000));
 
     using Seen = std::pair<PrompterStartPhase, int>;
     std::vector<Seen> seen;
@@ -84,7 +90,8 @@ TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
             seen.push_back(s);
     });
     QFuture<void> started = session->toggleVoiceFollow();
-    ASSERT_TRUE(waitUntil([&] { return session->startCoordinator()->phase() == PrompterStartPhase::countdown; }, 30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return session->startCoordinator()->phase() == PrompterStartPhase::countdown; }, 30000));
     for (int t = 0; t < 3100; t += 50) {
         timers.advanceMs(50);
         QCoreApplication::processEvents();
@@ -103,9 +110,9 @@ TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
     ASSERT_TRUE(waitUntil(
         [&] {
             // The alignment answers after the observation: wait for both.
-            return session->latestObservation()
-                && session->latestObservation()->text.toLower().contains(QStringLiteral("hello world"))
-                && container->read(visualFocusProvider).partialEndIndex > 0;
+            return session->latestObservation() &&
+                   session->latestObservation()->text.toLower().contains(QStringLiteral("hello world")) &&
+                   container->read(visualFocusProvider).partialEndIndex > 0;
         },
         30000));
 
@@ -117,7 +124,12 @@ TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
     EXPECT_EQ(container->read(visualFocusProvider), focusBeforeStop);
 
     session->exitPrompterSession();
-    ASSERT_TRUE(waitUntil([&] { pumpFrames(); return !session->pendingExitFuture(); }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            pumpFrames();
+            return !session->pendingExitFuture();
+        },
+        30000));
     EXPECT_EQ(container->read(speechRecognitionStateProvider), SpeechRecognitionState::idle);
     ASSERT_TRUE(recorder);
     EXPECT_FALSE(recorder->isRecording());

@@ -1,9 +1,9 @@
 // Keep-awake serialiser and handle: one apply at a time, bursts collapse, only the owner applies,
 // late applies are corrected for the owner, and the release is once only.
+#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/Log.h"
-#include "TestWait.h"
 #include "teleprompter/KeepAwakeHandle.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +47,11 @@ class PromptingSessionKeepAwake : public ::testing::Test
 protected:
     void SetUp() override { KeepAwakeSerializer::clearOwner(); }
     void TearDown() override { KeepAwakeSerializer::clearOwner(); }
-    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 
     FakeClock clock;
     FakeTimerScheduler timers{&clock};
@@ -62,8 +66,8 @@ TEST_F(PromptingSessionKeepAwake, BurstDuringApplyAppliesOnlyTheLatestOnce)
         std::vector<bool> expectedCalls;
     };
     const std::vector<Case> cases = {
-        {true, {false, true}, {true}},          // true already applied: nothing more
-        {true, {false}, {true, false}},         // the latest wish differs: one more apply
+        {true, {false, true}, {true}},  // true already applied: nothing more
+        {true, {false}, {true, false}}, // the latest wish differs: one more apply
         {false, {true, false, true}, {false, true}},
     };
     for (const Case &c : cases) {

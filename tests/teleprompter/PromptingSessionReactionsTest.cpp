@@ -45,7 +45,11 @@ TEST(PromptingSessionReactions, SettingsReachTheFollowAndTheOutputOnlyWhenTheyMa
         int locales, styles, pushes; // what each change adds
     };
     const std::vector<Case> cases = {
-        {"theme", [](AppSettings &s) { s.themeMode = s.themeMode == QStringLiteral("dark") ? QStringLiteral("light") : QStringLiteral("dark"); }, 0, 0, 1},
+        {"theme",
+         [](AppSettings &s) {
+             s.themeMode = s.themeMode == QStringLiteral("dark") ? QStringLiteral("light") : QStringLiteral("dark");
+         },
+         0, 0, 1},
         {"language", [](AppSettings &s) { s.language = QStringLiteral("ja"); }, 1, 0, 1},
         {"font size", [](AppSettings &s) { s.fontSize += 2; }, 0, 1, 1},
         {"reading band", [](AppSettings &s) { s.prompterReadingBand = QStringLiteral("upper"); }, 0, 1, 1},

@@ -43,7 +43,8 @@ TEST(PromptingSessionSnackBar, PlacedAboveTheControlsAndKeptWhileItHasAnAction)
                                                    "in System Settings, then try again."),
                                     QStringLiteral("Open System Settings"), [&] { ++used; }},
                       true);
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    const QString folder =
+        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     area.grab().save(folder + QStringLiteral("/prompting-session-snack-bar.png"));
     timers.advanceMs(10 * PrompterSnack::durationMs);

@@ -1,8 +1,8 @@
 // The start coordinator: phases and countdown values, cancels in every phase, failures,
 // superseded runs and disposal.
+#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
-#include "TestWait.h"
 #include "teleprompter/PrompterStartCoordinator.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +17,8 @@ class PromptingSessionStart : public ::testing::Test
 protected:
     void SetUp() override
     {
-        coordinator->addListener([this](const PrompterStartStateRef &state) {
-            seen.emplace_back(state->phase, state->remainingSeconds);
-        });
+        coordinator->addListener(
+            [this](const PrompterStartStateRef &state) { seen.emplace_back(state->phase, state->remainingSeconds); });
     }
 
     QFuture<bool> run()
@@ -161,7 +160,8 @@ TEST_F(PromptingSessionStart, PrepareFailureReportsPreparing)
     cancelDone.complete();
     ASSERT_TRUE(waitUntilFinished(started));
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], std::make_pair(QStringLiteral("No audio input device available"), PrompterStartPhase::preparing));
+    EXPECT_EQ(reports[0],
+              std::make_pair(QStringLiteral("No audio input device available"), PrompterStartPhase::preparing));
 }
 
 TEST_F(PromptingSessionStart, DisposePublishesNothingMoreAndCancelsOnce)

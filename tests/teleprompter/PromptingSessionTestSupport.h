@@ -10,8 +10,8 @@
 #include "core/SharedPreferencesProvider.h"
 #include "library/ScriptProviders.h"
 #include "settings/SettingsStore.h"
-#include "speech/session/RecognizerProviders.h"
 #include "speech/permission/MacOSMicrophonePermission.h"
+#include "speech/session/RecognizerProviders.h"
 #include "teleprompter/PrompterChrome.h"
 #include "teleprompter/PrompterOnScreenOwner.h"
 #include "teleprompter/TeleprompterSession.h"
@@ -142,7 +142,7 @@ class SessionHarness
 {
 public:
     explicit SessionHarness(std::optional<OraScript> script = scriptNamed(QStringLiteral("Talk"),
-                                                                        QStringLiteral("hello world this is a test")),
+                                                                          QStringLiteral("hello world this is a test")),
                             std::vector<ProviderOverride> extra = {})
     {
         KeepAwakeSerializer::clearOwner();
@@ -179,8 +179,8 @@ public:
 
     std::shared_ptr<TeleprompterSession> open(FakeHost &host)
     {
-        auto session = TeleprompterSession::create(
-            *container, host, {platform.clock.get(), platform.timers.get(), keepAwake.apply()});
+        auto session = TeleprompterSession::create(*container, host,
+                                                   {platform.clock.get(), platform.timers.get(), keepAwake.apply()});
         session->setUp();
         session->onFirstFrame();
         sessions.append(session);

@@ -98,12 +98,17 @@ public:
     // Stores and selects a script with this content.
     OraScript select(const QString &content)
     {
-        const qint64 id = container().read(scriptActionsProvider)->createScriptRecord(content, QString(), QStringLiteral("Talk"));
+        const qint64 id =
+            container().read(scriptActionsProvider)->createScriptRecord(content, QString(), QStringLiteral("Talk"));
         const OraScript script = *repository().findActiveScript(id);
         container().notifier(selectedScriptProvider)->setState(script);
         return script;
     }
-    ScriptRepository repository() { return ScriptRepository(service.database(), [] {}, [this] { return clock.now(); }); }
+    ScriptRepository repository()
+    {
+        return ScriptRepository(
+            service.database(), [] {}, [this] { return clock.now(); });
+    }
     QString storedContent(qint64 id)
     {
         const std::optional<OraScript> script = repository().findActiveScript(id);

@@ -24,12 +24,12 @@ TEST(RecognizedTextTest, APartialMarksItsTraceStagesAndActivity)
     controller->handleRecognizedText(partial);
     EXPECT_EQ(trace.stageCount(TeleprompterTraceStage::audioWindowEnd), 1);
     EXPECT_EQ(trace.stageCount(TeleprompterTraceStage::partialPublished), 1);
-    EXPECT_EQ(trace.stageDurations(TeleprompterTraceStage::audioWindowEnd, TeleprompterTraceStage::partialEmitted)
-                  ->values(),
-              QList<qint64>{100'000});
-    EXPECT_EQ(trace.stageDurations(TeleprompterTraceStage::decodeStarted, TeleprompterTraceStage::partialEmitted)
-                  ->values(),
-              QList<qint64>{70'000});
+    EXPECT_EQ(
+        trace.stageDurations(TeleprompterTraceStage::audioWindowEnd, TeleprompterTraceStage::partialEmitted)->values(),
+        QList<qint64>{100'000});
+    EXPECT_EQ(
+        trace.stageDurations(TeleprompterTraceStage::decodeStarted, TeleprompterTraceStage::partialEmitted)->values(),
+        QList<qint64>{70'000});
     EXPECT_TRUE(controller->vadActive());
     EXPECT_EQ(controller->currentDecodeProfile(), RealtimeDecodeProfile::responsive);
     EXPECT_TRUE(controller->hasSpeechRateAnchor());

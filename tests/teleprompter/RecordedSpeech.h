@@ -15,8 +15,8 @@ inline const QString dataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
 // False when the test model or the decode worker is not built.
 inline bool available()
 {
-    return QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx"))
-        && QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable();
+    return QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx")) &&
+           QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable();
 }
 
 // The WAV plays on wavTimers; supportDirectory stands in for the application-data folder.

@@ -21,27 +21,60 @@ TEST(ReplyApplicationTest, RepliesAreCheckedClassifiedAndMergedForward)
     const Case cases[] = {
         {"an equal ledger revision is applied",
          {replyOf(5, {10, 20, 50, 500}), replyOf(5, {12, 25, 52, 500})},
-         {12, 25, 52, 500}, {12, 25, 52, 500}, TeleprompterFollowOutcome::commitLocked, 0, 5},
+         {12, 25, 52, 500},
+         {12, 25, 52, 500},
+         TeleprompterFollowOutcome::commitLocked,
+         0,
+         5},
         {"a lower ledger revision is dropped",
          {replyOf(5, {10, 20, 50, 500}), replyOf(4, {15, 30, 60, 500})},
-         {10, 20, 50, 500}, {10, 20, 50, 500}, TeleprompterFollowOutcome::commitLocked, 0, 5},
+         {10, 20, 50, 500},
+         {10, 20, 50, 500},
+         TeleprompterFollowOutcome::commitLocked,
+         0,
+         5},
         {"a timed-out reply only raises the revision",
-         {timeout}, {0, 0, 48, 500}, {0, 0, 48, 500}, TeleprompterFollowOutcome::budgetExceeded, 1, 7},
+         {timeout},
+         {0, 0, 48, 500},
+         {0, 0, 48, 500},
+         TeleprompterFollowOutcome::budgetExceeded,
+         1,
+         7},
         {"a smaller locked index changes nothing",
          {replyOf(2, {20, 30, 60, 500}), replyOf(3, {10, 80, 100, 500})},
-         {20, 30, 60, 500}, {20, 30, 60, 500}, TeleprompterFollowOutcome::commitLocked, 0, 3},
+         {20, 30, 60, 500},
+         {20, 30, 60, 500},
+         TeleprompterFollowOutcome::commitLocked,
+         0,
+         3},
         {"the visual partial never falls back",
          {replyOf(2, {100, 150, 180, 500}), replyOf(3, {110, 120, 130, 500})},
-         {110, 120, 130, 500}, {110, 150, 180, 500}, TeleprompterFollowOutcome::commitLocked, 0, 3},
+         {110, 120, 130, 500},
+         {110, 150, 180, 500},
+         TeleprompterFollowOutcome::commitLocked,
+         0,
+         3},
         {"predicted stays within the reply's total",
          {replyOf(2, {100, 150, 480, 500}), replyOf(3, {110, 120, 130, 400})},
-         {110, 120, 130, 400}, {110, 150, 400, 400}, TeleprompterFollowOutcome::commitLocked, 0, 3},
+         {110, 120, 130, 400},
+         {110, 150, 400, 400},
+         TeleprompterFollowOutcome::commitLocked,
+         0,
+         3},
         {"an unknown reason counts as an update",
          {replyOf(2, {0, 10, 40, 500}, false, QStringLiteral("tracking_rejected"))},
-         {0, 10, 40, 500}, {0, 10, 48, 500}, TeleprompterFollowOutcome::update, 0, 2},
+         {0, 10, 40, 500},
+         {0, 10, 48, 500},
+         TeleprompterFollowOutcome::update,
+         0,
+         2},
         {"no path is a failure",
          {replyOf(2, {0, 0, 48, 500}, false, QStringLiteral("no_path"))},
-         {0, 0, 48, 500}, {0, 0, 48, 500}, TeleprompterFollowOutcome::noMatch, 1, 2},
+         {0, 0, 48, 500},
+         {0, 0, 48, 500},
+         TeleprompterFollowOutcome::noMatch,
+         1,
+         2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,10 +133,11 @@ TEST(ReplyApplicationTest, AcceptedAdvancesAreTracedAndCounted)
     const FollowLatencyTrace &trace = controller->trace();
     ASSERT_TRUE(trace.stageDurations(TeleprompterTraceStage::matchWorkerRequestSent,
                                      TeleprompterTraceStage::matchWorkerResponse));
-    EXPECT_EQ(trace.stageDurations(TeleprompterTraceStage::matchWorkerRequestSent,
-                                   TeleprompterTraceStage::matchWorkerResponse)
-                  ->count(),
-              3);
+    EXPECT_EQ(
+        trace
+            .stageDurations(TeleprompterTraceStage::matchWorkerRequestSent, TeleprompterTraceStage::matchWorkerResponse)
+            ->count(),
+        3);
     EXPECT_EQ(trace.stageDurations(TeleprompterTraceStage::matchWorkerResponse, TeleprompterTraceStage::focusCommitted)
                   ->count(),
               3);
@@ -183,7 +217,8 @@ TEST(ReplyApplicationTest, AnObservationTheShadowLedgerRefusesNeverReachesTheAct
     h.controller()->ingestObservationForAlignment(observationOf(QStringLiteral("hello"), 1));
     drainEvents();
     EXPECT_TRUE(h.workers.observations.isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("[AlignmentV2][shadow] ingest rejected: "))) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[AlignmentV2][shadow] ingest rejected: ")))
+        << log.lines.join('\n').toStdString();
 }
 
 TEST(ReplyApplicationTest, TheControllerHearsTheSpeechSessionsResults)

@@ -1,8 +1,8 @@
 // Script loading, alignment sessions and the load failures.
 #include "FollowTestSupport.h"
 
-#include "language/ChineseLanguagePack.h"
 #include "core/AppLocalizations.h"
+#include "language/ChineseLanguagePack.h"
 #include "teleprompter/ScriptLoadErrors.h"
 
 using namespace followtest;
@@ -106,12 +106,13 @@ public:
 TEST(ScriptLoadTest, MissingReadingsInstallNothingAndKeepThePreviousActor)
 {
     bool refuse = false;
-    FollowHarness h({.chooser = ScriptLanguagePackChooser(
-                         [&refuse](ProviderContainer &, const QString &) -> std::shared_ptr<const AlignmentLanguagePack> {
-                             if (refuse)
-                                 return std::make_shared<RefusingPack>();
-                             return std::make_shared<ChineseLanguagePack>();
-                         })});
+    FollowHarness h(
+        {.chooser = ScriptLanguagePackChooser(
+             [&refuse](ProviderContainer &, const QString &) -> std::shared_ptr<const AlignmentLanguagePack> {
+                 if (refuse)
+                     return std::make_shared<RefusingPack>();
+                 return std::make_shared<ChineseLanguagePack>();
+             })});
     h.start(QStringLiteral("今天我们讨论人工智能的发展。"));
     auto controller = h.controller();
     const auto installed = controller->actorClient();

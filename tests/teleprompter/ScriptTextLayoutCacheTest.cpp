@@ -1,5 +1,5 @@
-#include "core/Clock.h"
 #include "teleprompter/ScriptTextLayoutCache.h"
+#include "core/Clock.h"
 
 #include <QDir>
 #include <QImage>
@@ -15,7 +15,7 @@ protected:
     {
         PrompterTextStyle style;
         style.fontSize = 32;
-        style.heightFactor = 1.5;  // a 48 px line pitch
+        style.heightFactor = 1.5; // a 48 px line pitch
         return HighlightedText{text, style, {}};
     }
 
@@ -117,8 +117,8 @@ TEST_F(ScriptTextLayoutCacheTest, ASurrogatePairBeforeTheAnchorIsMeasuredWhole)
 TEST_F(ScriptTextLayoutCacheTest, DrawsWhereItMeasures)
 {
     // A look at the layout: boxes of every fourth character outlined over the drawn text.
-    const HighlightedText root =
-        rootOf(QStringLiteral("The line being read stays at one height.\n今天我们讨论提词器。\nAnd then it glides on."));
+    const HighlightedText root = rootOf(
+        QStringLiteral("The line being read stays at one height.\n今天我们讨论提词器。\nAnd then it glides on."));
     cache.layoutScriptText(root, QStringLiteral("k"), 420);
     const PrompterTextLayout &layout = *cache.textLayout();
     QImage image(440, int(layout.height()) + 20, QImage::Format_ARGB32);

@@ -18,17 +18,14 @@ TEST(SentenceBoundaries, StartOfTheSentenceBeforeAnIndex)
         qint64 expected;
     };
     const QList<Case> cases{
-        {en, 12, 9},       // inside "Three": after ". "
-        {en, 7, 0},        // on the full stop: the sentence it ends
-        {en, 8, 9},        // on the space after it
-        {en, 9, 9},        // just after the separator and its space
-        {en, 23, 21},      // after the comma, whitespace skipped
-        {en, 27, 26},      // after the line feed
-        {en, 500, 26},     // clamped to the last character
-        {en, -4, 0},
-        {QString(), 3, 0},
-        {QStringLiteral("你好。今天，天气"), 6, 6},
-        {QStringLiteral("A.   "), 4, 5},
+        {en, 12, 9},   // inside "Three": after ". "
+        {en, 7, 0},    // on the full stop: the sentence it ends
+        {en, 8, 9},    // on the space after it
+        {en, 9, 9},    // just after the separator and its space
+        {en, 23, 21},  // after the comma, whitespace skipped
+        {en, 27, 26},  // after the line feed
+        {en, 500, 26}, // clamped to the last character
+        {en, -4, 0},   {QString(), 3, 0}, {QStringLiteral("你好。今天，天气"), 6, 6}, {QStringLiteral("A.   "), 4, 5},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sentenceStartBefore(c.text, c.index), c.expected) << c.text.toStdString() << " @" << c.index;
@@ -113,12 +110,11 @@ TEST(HighlightMigrationRules, MorphAndLineChangeDecisions)
 {
     auto geo = [](QList<QRectF> rects) { return HighlightGeometry{rects, 57.6, 0, 10}; };
     auto decide = [](const HighlightGeometry &shown, const HighlightGeometry &next) {
-        return std::pair{
-            shouldMorphHighlight(highlightBounds(next), int(next.rects.size()), next.rects, isHighlightVisible(next),
-                                 highlightBounds(shown), int(shown.rects.size()), shown.rects,
-                                 isHighlightVisible(shown)),
-            isLineChangeMove(highlightBounds(next), int(next.rects.size()), highlightBounds(shown),
-                             int(shown.rects.size()))};
+        return std::pair{shouldMorphHighlight(highlightBounds(next), int(next.rects.size()), next.rects,
+                                              isHighlightVisible(next), highlightBounds(shown), int(shown.rects.size()),
+                                              shown.rects, isHighlightVisible(shown)),
+                         isLineChangeMove(highlightBounds(next), int(next.rects.size()), highlightBounds(shown),
+                                          int(shown.rects.size()))};
     };
     // Tight boxes 38 px high on a 57.6 px pitch.
     const HighlightGeometry along1 = geo({QRectF(100, 10, 200, 38)});

@@ -15,15 +15,15 @@ const QString englishScript = QStringLiteral(
     "kept the young plants alive when the rain stayed away, and the results speak for themselves.\n"
     "Finally, we will vote on the plan for a new greenhouse, so please keep your questions short and clear.");
 
-const QString chineseScript = QStringLiteral(
-    "各位晚上好，欢迎来到我们社区花园的年度会议。今晚我们一起回顾这个辛勤劳作的季节，感谢热心的邻居，"
-    "也庆祝番茄、豆角和南瓜的丰收。\n"
-    "首先，感谢每一位在七月干旱时节浇水的志愿者。你们的细心照料让幼苗熬过了没有雨水的日子。\n"
-    "最后，我们将对新温室的计划进行投票，请大家提问时简明扼要。");
+const QString chineseScript =
+    QStringLiteral("各位晚上好，欢迎来到我们社区花园的年度会议。今晚我们一起回顾这个辛勤劳作的季节，感谢热心的邻居，"
+                   "也庆祝番茄、豆角和南瓜的丰收。\n"
+                   "首先，感谢每一位在七月干旱时节浇水的志愿者。你们的细心照料让幼苗熬过了没有雨水的日子。\n"
+                   "最后，我们将对新温室的计划进行投票，请大家提问时简明扼要。");
 
-const QColor spokenBlue(146, 173, 196);     // (187, 222, 251) at 78 % over black
+const QColor spokenBlue(146, 173, 196); // (187, 222, 251) at 78 % over black
 const QColor predictedYellow(255, 245, 157);
-const QColor unreadWhite(209, 209, 209);     // white at 82 % over black
+const QColor unreadWhite(209, 209, 209); // white at 82 % over black
 const QColor accentRed(255, 82, 82);
 
 VisualFocusState focusAt(qint64 locked, qint64 partial, qint64 total, qint64 lead = 56)
@@ -33,8 +33,8 @@ VisualFocusState focusAt(qint64 locked, qint64 partial, qint64 total, qint64 lea
 
 void sendWheel(QWidget *widget, Qt::ScrollPhase phase, int pixelDeltaY, QPoint at = QPoint(500, 400))
 {
-    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(0, pixelDeltaY), QPoint(0, pixelDeltaY * 4),
-                      Qt::NoButton, Qt::NoModifier, phase, false);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(0, pixelDeltaY), QPoint(0, pixelDeltaY * 4), Qt::NoButton,
+                      Qt::NoModifier, phase, false);
     QApplication::sendEvent(widget, &event);
 }
 } // namespace
@@ -97,7 +97,8 @@ TEST_F(ScriptViewTest, FollowScreenshotShowsSpokenPredictedAndUnreadText)
     ASSERT_GT(redRight.count, 8);
     EXPECT_GE(redRight.bounds.left(), 1000 - 18);
     EXPECT_LE(redRight.bounds.right(), 1000 - 6);
-    EXPECT_EQ(flipped.mirrored(true, false).pixelColor(yellow.bounds.center()), image.pixelColor(yellow.bounds.center()));
+    EXPECT_EQ(flipped.mirrored(true, false).pixelColor(yellow.bounds.center()),
+              image.pixelColor(yellow.bounds.center()));
 }
 
 TEST(ScriptViewScreens, ChineseFollowAndEmptyScript)
@@ -131,10 +132,10 @@ TEST(ScriptViewScreens, ChineseFollowAndEmptyScript)
 TEST_F(ScriptViewTest, CatchUpSweepsAndManualSyncStopsIt)
 {
     openFollowing();
-    h.speak(focusAt(90, 100, total));      // more than 80 ahead: shown at once
+    h.speak(focusAt(90, 100, total)); // more than 80 ahead: shown at once
     h.settle();
     EXPECT_EQ(h.model().renderedFocus().partialEndIndex, 100);
-    h.speak(focusAt(110, 130, total));     // 30 ahead: a sweep
+    h.speak(focusAt(110, 130, total)); // 30 ahead: a sweep
     EXPECT_TRUE(h.model().isCatchUpActive());
     EXPECT_EQ(h.model().catchUpDurationMs(), 450);
     h.frame(16); // first tick: 0
@@ -276,8 +277,8 @@ TEST_F(ScriptViewTest, WheelNotchInsideTheReadingAreaResumesFollowAtOnce)
     h.elapse(1000);
     h.settle();
     sendWheel(h.view.get(), Qt::NoScrollPhase, 0); // angle only
-    QWheelEvent notch(QPointF(500, 400), h.view->mapToGlobal(QPointF(500, 400)), QPoint(), QPoint(0, -30),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent notch(QPointF(500, 400), h.view->mapToGlobal(QPointF(500, 400)), QPoint(), QPoint(0, -30), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(h.view.get(), &notch);
     EXPECT_TRUE(h.model().isDragging());
     EXPECT_TRUE(h.model().followController()->isUserScrolling());
@@ -454,8 +455,9 @@ TEST(ScriptViewGestures, ScrollbarThumbDragsTheTextAndCountsAsTheReadersScroll)
     EXPECT_TRUE(m.isScrollbarVisible()); // the controls are shown
     const QPoint grab = thumb.center().toPoint();
     QTest::mousePress(local.view.get(), Qt::LeftButton, {}, grab);
-    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, 200)), local.view->mapToGlobal(QPointF(grab + QPoint(0, 200))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(0, 200)),
+                     local.view->mapToGlobal(QPointF(grab + QPoint(0, 200))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(local.view.get(), &move);
     EXPECT_GT(m.scrollOffset(), 0);
     EXPECT_TRUE(m.isDragging());

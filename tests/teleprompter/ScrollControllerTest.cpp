@@ -1,5 +1,5 @@
-#include "core/FrameSchedulerProvider.h"
 #include "teleprompter/ScrollController.h"
+#include "core/FrameSchedulerProvider.h"
 #include "teleprompter/ScrollFollowDiagnostics.h"
 
 #include <gtest/gtest.h>

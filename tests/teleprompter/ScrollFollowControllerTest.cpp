@@ -67,7 +67,8 @@ TEST_F(ScrollFollowControllerTest, ADragPauseHoldsUntilTheReadingPointPassesTheD
         handle(request(anchor, 2000));
         EXPECT_FALSE(follow.engine().isTicking()) << anchor;
     }
-    EXPECT_TRUE(logged(QStringLiteral("⏸️ [滚动] 拖动暂停中（保持用户放下的位置） anchor=500 base=500")));
+    EXPECT_TRUE(
+        logged(QStringLiteral("⏸️ [滚动] 拖动暂停中（保持用户放下的位置） anchor=500 base=500")));
 
     // The drag ended long ago, yet the pause held; 501 ends it and scrolls in the same call.
     handle(request(501, 2000));
@@ -123,7 +124,7 @@ TEST_F(ScrollFollowControllerTest, AManualScrollCoolsFollowingDownUnlessForced)
 
 TEST_F(ScrollFollowControllerTest, TheEnginesOwnMovementIsNotTakenForTheUser)
 {
-    handle(request(10, 400));  // target 300: a fast catch-up glide
+    handle(request(10, 400)); // target 300: a fast catch-up glide
     driver.pumpUntilSettled(200, 16'000);
     EXPECT_DOUBLE_EQ(position.pixels(), 300);
     EXPECT_FALSE(follow.isUserScrolling());

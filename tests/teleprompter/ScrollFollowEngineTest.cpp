@@ -34,7 +34,7 @@ TEST_F(ScrollFollowEngineTest, GlidesOfBothBehavioursStepAndSettleAsDesigned)
         const char *name;
         double distance;
         ScrollFollowBehavior behavior;
-        double firstStep;  // NaN: not checked
+        double firstStep; // NaN: not checked
         int ticks;
     };
     const Case cases[] = {
@@ -189,14 +189,16 @@ TEST_F(ScrollFollowEngineTest, TickDiagnosticsCountSlowFramesAndReportOnceASecon
 {
     position.jumpTo(0);
     engine.animateScrollTo(90'000, ScrollFollowBehavior::smoothFollow);
-    frame();  // the first tick reports at once
-    EXPECT_TRUE(logged(QStringLiteral("[诊断][Tick] tick=1 慢帧32=0 慢帧50=0 慢帧100=0 冗余animate抑制=0 最大帧间隔=16ms")));
+    frame(); // the first tick reports at once
+    EXPECT_TRUE(
+        logged(QStringLiteral("[诊断][Tick] tick=1 慢帧32=0 慢帧50=0 慢帧100=0 冗余animate抑制=0 最大帧间隔=16ms")));
     frame(35'000);
     frame(55'000);
     frame(120'000);
     logLines.clear();
-    frame(800'000);  // over a second since the report: this tick reports
-    EXPECT_TRUE(logged(QStringLiteral("[诊断][Tick] tick=4 慢帧32=4 慢帧50=3 慢帧100=2 冗余animate抑制=0 最大帧间隔=800ms")))
+    frame(800'000); // over a second since the report: this tick reports
+    EXPECT_TRUE(
+        logged(QStringLiteral("[诊断][Tick] tick=4 慢帧32=4 慢帧50=3 慢帧100=2 冗余animate抑制=0 最大帧间隔=800ms")))
         << logLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(environment.tickDiagnostics->tickCount, 0);
 }

@@ -68,17 +68,17 @@ TEST(TeleprompterScreen, IdleScreenOffersItsKeyedControlsWithTheirSizesAndStates
 {
     ScreenHarness h;
     h.open();
-    for (const char *key : {"desktop-prompter-back", "desktop-prompter-status-chip", "desktop-prompter-always-on-top",
-                            "desktop-prompter-top-strip", "desktop-prompter-window-actions-separator",
-                            "desktop-prompter-edit", "desktop-prompter-settings", "desktop-prompter-start-pause",
-                            "desktop-prompter-mirror-toggle", "desktop-prompter-rewind", "desktop-prompter-stop",
-                            "desktop-prompter-font-down", "desktop-prompter-font-up", "desktop-prompter-top-opacity",
-                            "desktop-prompter-bottom-opacity", "prompter-top-zone", "prompter-bottom-zone",
-                            "macos-immersive-hint-overlay", "prompter-start-voice-follow"})
+    for (const char *key :
+         {"desktop-prompter-back", "desktop-prompter-status-chip", "desktop-prompter-always-on-top",
+          "desktop-prompter-top-strip", "desktop-prompter-window-actions-separator", "desktop-prompter-edit",
+          "desktop-prompter-settings", "desktop-prompter-start-pause", "desktop-prompter-mirror-toggle",
+          "desktop-prompter-rewind", "desktop-prompter-stop", "desktop-prompter-font-down", "desktop-prompter-font-up",
+          "desktop-prompter-top-opacity", "desktop-prompter-bottom-opacity", "prompter-top-zone",
+          "prompter-bottom-zone", "macos-immersive-hint-overlay", "prompter-start-voice-follow"})
         EXPECT_NE(h.find(QString::fromLatin1(key)), nullptr) << key;
     // No output is wired: none of its controls.
-    for (const char *key : {"desktop-prompter-output", "desktop-prompter-output-close",
-                            "desktop-prompter-secondary-actions"})
+    for (const char *key :
+         {"desktop-prompter-output", "desktop-prompter-output-close", "desktop-prompter-secondary-actions"})
         EXPECT_FALSE(shown(h.find(QString::fromLatin1(key)))) << key;
     EXPECT_EQ(h.find(QStringLiteral("desktop-prompter-status-bar"))->height(), 64);
     EXPECT_EQ(h.find(QStringLiteral("desktop-prompter-transport-bar"))->height(), 72);
@@ -298,10 +298,11 @@ TEST(TeleprompterScreen, WithoutASelectedScriptThePageClosesWithItsMessage)
 TEST(TeleprompterScreen, OutputControlsFollowTheOutputState)
 {
     auto output = std::make_shared<FakeOutput>();
-    ScreenHarness h(englishDemo(), {prompterOutputCoordinatorFactoryProvider.overrideWithValue(
-                                       PrompterOutputCoordinatorFactory(
-                                       [output](ProviderContainer &, std::weak_ptr<TeleprompterSession>,
-                                                TeleprompterSessionHost &) { return output; }))});
+    ScreenHarness h(englishDemo(),
+                    {prompterOutputCoordinatorFactoryProvider.overrideWithValue(PrompterOutputCoordinatorFactory(
+                        [output](ProviderContainer &, std::weak_ptr<TeleprompterSession>, TeleprompterSessionHost &) {
+                            return output;
+                        }))});
     h.open();
     EXPECT_TRUE(shown(h.find(QStringLiteral("desktop-prompter-output"))));
     EXPECT_FALSE(shown(h.find(QStringLiteral("desktop-prompter-output-close"))));
@@ -311,9 +312,9 @@ TEST(TeleprompterScreen, OutputControlsFollowTheOutputState)
     output->change({true, true, true});
     h.settle();
     EXPECT_FALSE(shown(h.find(QStringLiteral("desktop-prompter-output"))));
-    for (const char *key : {"desktop-prompter-close-separator", "desktop-prompter-output-switch",
-                            "desktop-prompter-output-close", "desktop-prompter-secondary-actions",
-                            "desktop-prompter-output-unresponsive-chip"})
+    for (const char *key :
+         {"desktop-prompter-close-separator", "desktop-prompter-output-switch", "desktop-prompter-output-close",
+          "desktop-prompter-secondary-actions", "desktop-prompter-output-unresponsive-chip"})
         EXPECT_TRUE(shown(h.find(QString::fromLatin1(key)))) << key;
     h.screenshot(QStringLiteral("teleprompter-output-open.png"));
 
@@ -406,8 +407,8 @@ TEST(TeleprompterScreen, MissingSpeechModelSaysWhereToPutItUntilTheFilesAreThere
     h.elapse(3100);
     ASSERT_TRUE(h.session.settleUntil([&] { return h.session.state() == SpeechRecognitionState::listening; }));
     h.settle();
-    EXPECT_FALSE(h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"))
-                 && h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"))->isVisible());
+    EXPECT_FALSE(h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card")) &&
+                 h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"))->isVisible());
 }
 
 } // namespace

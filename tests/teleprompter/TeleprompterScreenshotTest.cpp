@@ -73,7 +73,8 @@ TEST(TeleprompterScreenshots, ErrorCardOfAMissingSpeechModel)
     auto &container = *h.session.container;
     container.notifier(speechModelMissingFolderProvider)->setState(std::optional<QString>(folder));
     container.notifier(speechErrorMessageProvider)
-        ->setState(std::optional<QString>(QStringLiteral("No Sherpa model assets found under assets/models/sherpa-onnx")));
+        ->setState(
+            std::optional<QString>(QStringLiteral("No Sherpa model assets found under assets/models/sherpa-onnx")));
     container.notifier(speechRecognitionStateProvider)->setState(SpeechRecognitionState::error);
     h.settle();
     auto *card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));

@@ -59,23 +59,31 @@ TEST(TeleprompterWindow, StartListensEscapeShowsTheBarsAndASecondEscapeLeaves)
 
     // The home with the seeded demo scripts; Start prompts the selected one.
     QAbstractButton *start = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (start = findVisible<QAbstractButton>(window, QStringLiteral("desktop-script-start"))); }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (start = findVisible<QAbstractButton>(window, QStringLiteral("desktop-script-start"))); }, 30000));
     ASSERT_TRUE(waitUntil([&] { return start->isEnabled(); }, 10000));
     QTest::mouseClick(start, Qt::LeftButton);
     TeleprompterScreen *screen = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (screen = findVisible<TeleprompterScreen>(window, QStringLiteral("teleprompter-screen"))) && screen->isPrepared(); }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return (screen = findVisible<TeleprompterScreen>(window, QStringLiteral("teleprompter-screen"))) &&
+                   screen->isPrepared();
+        },
+        30000));
     ProviderContainer &container = *rootProviderContainer();
 
     // Start reaches listening: bars hidden, the dot red.
     QWidget *startPause = findVisible(window, QStringLiteral("desktop-prompter-start-pause"));
     ASSERT_NE(startPause, nullptr);
     QTest::mouseClick(startPause, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening; }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening; }, 30000));
     ASSERT_TRUE(waitUntil([&] { return screen->chrome()->topFade()->opacity() == 0.0; }, 5000));
     EXPECT_FALSE(container.read(prompterControlsVisibleProvider));
     EXPECT_TRUE(screen->listeningDot()->isVisible());
     ASSERT_TRUE(waitUntil([&] { return screen->listeningDot()->fillColor() == ListeningDot::listeningColor; }, 5000));
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
+    const QString folder =
+        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     window->grab().save(folder + QStringLiteral("/teleprompter-window.png"));
 
@@ -88,8 +96,10 @@ TEST(TeleprompterWindow, StartListensEscapeShowsTheBarsAndASecondEscapeLeaves)
     const std::shared_ptr<TeleprompterSession> session = screen->session().shared_from_this();
     QTest::keyClick(page, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !guard || !guard->isVisible(); }, 15000));
-    EXPECT_TRUE(waitUntil([&] { return findVisible(window, QStringLiteral("desktop-script-start")) != nullptr; }, 5000));
-    EXPECT_TRUE(waitUntil([&] { return container.read(speechRecognitionStateProvider) != SpeechRecognitionState::listening; }, 10000));
+    EXPECT_TRUE(
+        waitUntil([&] { return findVisible(window, QStringLiteral("desktop-script-start")) != nullptr; }, 5000));
+    EXPECT_TRUE(waitUntil(
+        [&] { return container.read(speechRecognitionStateProvider) != SpeechRecognitionState::listening; }, 10000));
     // The exit's last steps (the session's end) run after the page has gone.
     EXPECT_TRUE(waitUntil([&] { return !session->pendingExitFuture(); }, 20000));
 

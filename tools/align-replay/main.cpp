@@ -18,10 +18,10 @@
 #include "language/ChineseLanguagePack.h"
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
-#include "teleprompter/LanguagePackChoice.h"
 #include "language/japanese/JapaneseLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"
+#include "teleprompter/LanguagePackChoice.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -93,14 +93,15 @@ std::optional<SpeechObservation> readObservationLine(const std::string &line, QS
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        error = parseError.error != QJsonParseError::NoError ? QStringLiteral("invalid JSON: ") + parseError.errorString()
-                                                             : QStringLiteral("a line must hold one JSON object");
+        error = parseError.error != QJsonParseError::NoError
+                    ? QStringLiteral("invalid JSON: ") + parseError.errorString()
+                    : QStringLiteral("a line must hold one JSON object");
         return std::nullopt;
     }
     return speechObservationFromJson(document.object(), &error);
 }
 
-template <typename T>
+template<typename T>
 void waitFor(const ActorFuture<T> &future)
 {
     while (!future.isFinished())
@@ -151,7 +152,8 @@ private:
                 m_lines.push_back(std::move(line));
         }
         // Wakes the event loop of the main thread.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
     }
 
     std::mutex m_mutex;
@@ -173,7 +175,8 @@ QString failureText(std::exception_ptr error)
 int replayViaActor(const QString &scriptText, std::shared_ptr<const AlignmentLanguagePack> pack)
 {
     const ScriptContent content = textPreprocessorProvider().preprocessScriptText(scriptText).content;
-    AlignmentActorClient client(content, std::move(pack), AlignmentActorLimits{}, [](const AlignmentActorUnavailable &) {});
+    AlignmentActorClient client(content, std::move(pack), AlignmentActorLimits{},
+                                [](const AlignmentActorUnavailable &) {});
     const ActorFuture<AlignmentActorReply> session = client.beginActorSession(QStringLiteral("replay-session-1"), 0, 0);
     waitFor(session);
     if (futureFailure(session)) {
@@ -205,17 +208,17 @@ int replayViaActor(const QString &scriptText, std::shared_ptr<const AlignmentLan
         const qint64 duration = reply.diagnostic && reply.diagnostic->roundTripDurationMicros
                                     ? *reply.diagnostic->roundTripDurationMicros
                                     : measured;
-        writeLine({{"observationSequence", observation->observationSequence
-                                               ? QJsonValue(*observation->observationSequence)
-                                               : QJsonValue(QJsonValue::Null)},
-                   {"audioWindowEndSample", QJsonValue(observation->audioWindowEndSample)},
-                   {"lockedCharIndex", QJsonValue(reply.focus.lockedCharIndex)},
-                   {"partialEndIndex", QJsonValue(reply.focus.partialEndIndex)},
-                   {"predictedCharIndex", QJsonValue(reply.focus.predictedCharIndex)},
-                   {"totalChars", QJsonValue(reply.focus.totalChars)},
-                   {"verdict", reply.commitAccepted ? QStringLiteral("accepted") : QStringLiteral("rejected")},
-                   {"reason", reply.commitReason},
-                   {"durationMicros", QJsonValue(duration)}});
+        writeLine(
+            {{"observationSequence", observation->observationSequence ? QJsonValue(*observation->observationSequence)
+                                                                      : QJsonValue(QJsonValue::Null)},
+             {"audioWindowEndSample", QJsonValue(observation->audioWindowEndSample)},
+             {"lockedCharIndex", QJsonValue(reply.focus.lockedCharIndex)},
+             {"partialEndIndex", QJsonValue(reply.focus.partialEndIndex)},
+             {"predictedCharIndex", QJsonValue(reply.focus.predictedCharIndex)},
+             {"totalChars", QJsonValue(reply.focus.totalChars)},
+             {"verdict", reply.commitAccepted ? QStringLiteral("accepted") : QStringLiteral("rejected")},
+             {"reason", reply.commitReason},
+             {"durationMicros", QJsonValue(duration)}});
     }
     client.closeActor();
     return 0;
@@ -272,8 +275,9 @@ int main(int argc, char **argv)
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-            writeError(parseError.error != QJsonParseError::NoError ? QStringLiteral("invalid JSON: ") + parseError.errorString()
-                                                                    : QStringLiteral("a line must hold one JSON object"));
+            writeError(parseError.error != QJsonParseError::NoError
+                           ? QStringLiteral("invalid JSON: ") + parseError.errorString()
+                           : QStringLiteral("a line must hold one JSON object"));
             continue;
         }
         QString fieldError;
@@ -295,8 +299,8 @@ int main(int argc, char **argv)
                        {"partialEndIndex", QJsonValue(focus.partialEndIndex)},
                        {"predictedCharIndex", QJsonValue(focus.predictedCharIndex)},
                        {"totalChars", QJsonValue(focus.totalChars)},
-                       {"verdict", step.decision.verdict.isAccepted() ? QStringLiteral("accepted")
-                                                                      : QStringLiteral("rejected")},
+                       {"verdict",
+                        step.decision.verdict.isAccepted() ? QStringLiteral("accepted") : QStringLiteral("rejected")},
                        {"reason", step.decision.verdict.reason},
                        {"durationMicros", QJsonValue(duration)}});
         } catch (const std::exception &error) {

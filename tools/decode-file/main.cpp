@@ -72,11 +72,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Decodes a WAV file with the speech model, printing every worker message."));
+    parser.setApplicationDescription(
+        QStringLiteral("Decodes a WAV file with the speech model, printing every worker message."));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("model"), QStringLiteral("Folder with model.int8.onnx and tokens.txt."), QStringLiteral("dir")});
-    parser.addOption({QStringLiteral("language"), QStringLiteral("Speech language (zh, ja, en or anything else for auto)."),
-                      QStringLiteral("code"), QStringLiteral("auto")});
+    parser.addOption({QStringLiteral("model"), QStringLiteral("Folder with model.int8.onnx and tokens.txt."),
+                      QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("language"),
+                      QStringLiteral("Speech language (zh, ja, en or anything else for auto)."), QStringLiteral("code"),
+                      QStringLiteral("auto")});
     parser.addOption({QStringLiteral("fast"), QStringLiteral("Feed the audio at once instead of in real time.")});
     parser.addOption({QStringLiteral("linger"), QStringLiteral("Milliseconds to keep decoding after the last chunk."),
                       QStringLiteral("ms"), QStringLiteral("1500")});
@@ -99,10 +102,11 @@ int main(int argc, char **argv)
     }
 
     QProcess sox;
-    sox.start(QStringLiteral("sox"), {parser.positionalArguments().first(), QStringLiteral("-t"), QStringLiteral("raw"),
-                                      QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                                      QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"),
-                                      QStringLiteral("signed-integer"), QStringLiteral("-L"), QStringLiteral("-")});
+    sox.start(QStringLiteral("sox"),
+              {parser.positionalArguments().first(), QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"),
+               QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"),
+               QStringLiteral("16"), QStringLiteral("-e"), QStringLiteral("signed-integer"), QStringLiteral("-L"),
+               QStringLiteral("-")});
     if (!sox.waitForFinished(60000) || sox.exitStatus() != QProcess::NormalExit || sox.exitCode() != 0) {
         std::fprintf(stderr, "decode-file: sox could not convert the file: %s\n",
                      sox.readAllStandardError().constData());
@@ -162,9 +166,10 @@ int main(int argc, char **argv)
     });
 
     client.spawnDecodeWorker(config)
-        .then(&client, [&] {
-            client.startWorkerStream(1).then(&client, [&](const QVariant &) { feeder->start(fast ? 0 : 200); });
-        })
+        .then(&client,
+              [&] {
+                  client.startWorkerStream(1).then(&client, [&](const QVariant &) { feeder->start(fast ? 0 : 200); });
+              })
         .onFailed(&client, [](const SherpaWorkerError &error) {
             std::fprintf(stderr, "decode-file: %s\n", error.what());
             QCoreApplication::exit(1);

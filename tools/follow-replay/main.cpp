@@ -45,9 +45,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: follow-replay --script FILE [--speech-language CODE] [--wav FILE --model DIR]"
-                 " < observations.jsonl\n");
+    std::fprintf(stderr, "usage: follow-replay --script FILE [--speech-language CODE] [--wav FILE --model DIR]"
+                         " < observations.jsonl\n");
     return 2;
 }
 
@@ -142,8 +141,9 @@ void replayLine(const std::string &text, VoiceFollowController &controller)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(text), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        writeError(parseError.error != QJsonParseError::NoError ? QStringLiteral("invalid JSON: ") + parseError.errorString()
-                                                                : QStringLiteral("a line must hold one JSON object"));
+        writeError(parseError.error != QJsonParseError::NoError
+                       ? QStringLiteral("invalid JSON: ") + parseError.errorString()
+                       : QStringLiteral("a line must hold one JSON object"));
         return;
     }
     const QJsonObject object = document.object();
@@ -218,8 +218,8 @@ int replayWav(ProviderContainer &container, VoiceFollowController &controller,
     if (!succeeded(speech->startListening()))
         return 3;
     spinUntil([&] {
-        return (*recorder && (*recorder)->finishedPlaying())
-               || container.read(speechRecognitionStateProvider) == SpeechRecognitionState::error;
+        return (*recorder && (*recorder)->finishedPlaying()) ||
+               container.read(speechRecognitionStateProvider) == SpeechRecognitionState::error;
     });
     if (container.read(speechRecognitionStateProvider) == SpeechRecognitionState::error) {
         std::fprintf(stderr, "follow-replay: %s\n",
@@ -284,16 +284,19 @@ int main(int argc, char **argv)
     if (!wav.isEmpty()) {
         const QString model = QDir(modelDir).absolutePath();
         const QString support = home.filePath(QStringLiteral("support"));
-        overrides.push_back(recognizerEnvironmentProvider.overrideWithValue([&wavTimers, recorder, wav, model, support] {
-            SherpaRecognizerEnvironment env = SherpaRecognizerEnvironment::system();
-            env.modelDescriptor.resolveAppAssetsDir = [model](const QString &) { return std::optional<QString>(model); };
-            env.modelDescriptor.applicationSupportDirectory = [support] { return support; };
-            env.createRecorder = [&wavTimers, recorder, wav] {
-                *recorder = std::make_shared<WavFileAudioRecorder>(wav, wavTimers, 40, 20);
-                return *recorder;
-            };
-            return env;
-        }));
+        overrides.push_back(
+            recognizerEnvironmentProvider.overrideWithValue([&wavTimers, recorder, wav, model, support] {
+                SherpaRecognizerEnvironment env = SherpaRecognizerEnvironment::system();
+                env.modelDescriptor.resolveAppAssetsDir = [model](const QString &) {
+                    return std::optional<QString>(model);
+                };
+                env.modelDescriptor.applicationSupportDirectory = [support] { return support; };
+                env.createRecorder = [&wavTimers, recorder, wav] {
+                    *recorder = std::make_shared<WavFileAudioRecorder>(wav, wavTimers, 40, 20);
+                    return *recorder;
+                };
+                return env;
+            }));
     }
     ProviderContainer container(overrides);
     container.notifier(settingsProvider)->setSpeechLanguage(language);

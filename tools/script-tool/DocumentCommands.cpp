@@ -26,7 +26,8 @@ void printLine(const QByteArray &bytes)
 int importCommand(const QString &path)
 {
     const ImportedDocument document = readDocumentFileNow(path);
-    printLine(QJsonDocument(QJsonObject{{"title", document.title}, {"text", document.text}}).toJson(QJsonDocument::Compact));
+    printLine(
+        QJsonDocument(QJsonObject{{"title", document.title}, {"text", document.text}}).toJson(QJsonDocument::Compact));
     return 0;
 }
 
@@ -82,9 +83,8 @@ int exportCommand(const QStringList &args)
         throw UsageError("export needs --title and FILE");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file, path = '%1' (%2)")
-                                     .arg(path, file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()).toStdString());
     script.title = *title;
     script.content = QString::fromUtf8(file.readAll());
     script.wordCount = scriptCharCount(script.content);

@@ -16,19 +16,19 @@
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/japanese/JapaneseLanguagePack.h"
-#include "teleprompter/LanguagePackChoice.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"
+#include "teleprompter/LanguagePackChoice.h"
 
+#include "DocumentCommands.h"
 #include "core/Log.h"
 #include "core/ui/ShortcutBinding.h"
 #include "library/ScriptStats.h"
-#include "DocumentCommands.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -139,8 +139,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         rawArgs.append(QString::fromLocal8Bit(argv[i]));
     // Drawing (PDF export) needs a GUI application; without a display it runs offscreen.
-    if (documentCommandNeedsGui(rawArgs) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (documentCommandNeedsGui(rawArgs) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::unique_ptr<QCoreApplication> app(documentCommandNeedsGui(rawArgs) ? new QGuiApplication(argc, argv)
                                                                                  : new QCoreApplication(argc, argv));
@@ -162,11 +162,10 @@ int main(int argc, char **argv)
             // One line per text: its stored form, its label and whether it is reserved.
             for (const QString &text : args.mid(1)) {
                 const std::optional<ShortcutBinding> binding = parseShortcut(text);
-                const QJsonObject line{
-                    {"text", text},
-                    {"form", binding ? formatShortcut(*binding) : QString()},
-                    {"label", binding ? shortcutDisplayLabel(*binding) : QStringLiteral("Not set")},
-                    {"reserved", binding && isReservedSystemShortcut(*binding)}};
+                const QJsonObject line{{"text", text},
+                                       {"form", binding ? formatShortcut(*binding) : QString()},
+                                       {"label", binding ? shortcutDisplayLabel(*binding) : QStringLiteral("Not set")},
+                                       {"reserved", binding && isReservedSystemShortcut(*binding)}};
                 const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
                 std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
             }
@@ -186,8 +185,8 @@ int main(int argc, char **argv)
                                   {"ja", formatReadingTime(seconds, AppUiLanguage::japanese)}});
             return 0;
         }
-        if ((args.at(0) == QLatin1String("compile") || args.at(0) == QLatin1String("tokenize")) && args.size() == 4
-            && args.at(1) == QLatin1String("--pack")) {
+        if ((args.at(0) == QLatin1String("compile") || args.at(0) == QLatin1String("tokenize")) && args.size() == 4 &&
+            args.at(1) == QLatin1String("--pack")) {
             const AlignmentLanguagePack *pack = packNamed(args.at(2));
             if (!pack)
                 return 2;

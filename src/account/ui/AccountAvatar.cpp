@@ -31,7 +31,8 @@ void AccountAvatar::load()
         }
     }
     const QUrl url(m_avatarUrl.value_or(QString()));
-    if (!m_avatarUrl || m_avatarUrl->isEmpty() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    if (!m_avatarUrl || m_avatarUrl->isEmpty() ||
+        (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         m_shown = Shown::placeholder;
         return;
     }
@@ -77,5 +78,6 @@ void AccountAvatar::paintEvent(QPaintEvent *)
         return;
     const QColor color = m_shown == Shown::failed ? QColor(Qt::gray) : palette().color(QPalette::Dark);
     const int icon = m_size * 3 / 5;
-    painter.drawPixmap((m_size - icon) / 2, (m_size - icon) / 2, accountIconPixmap(QStringLiteral("person"), color, icon));
+    painter.drawPixmap((m_size - icon) / 2, (m_size - icon) / 2,
+                       accountIconPixmap(QStringLiteral("person"), color, icon));
 }

@@ -10,7 +10,8 @@
 class AvatarCache;
 class HttpClient;
 
-class AccountAvatar : public QWidget {
+class AccountAvatar : public QWidget
+{
 public:
     enum class Shown { placeholder, loading, picture, failed };
 

@@ -46,7 +46,8 @@ QPixmap accountIconPixmap(const QString &name, const QColor &color, int size)
         painter.setPen(QPen(color, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(cloud.simplified());
         if (name == QLatin1String("cloud_done"))
-            painter.drawPolyline(QPolygonF{QPointF(s * 0.36, s * 0.55), QPointF(s * 0.46, s * 0.64), QPointF(s * 0.64, s * 0.46)});
+            painter.drawPolyline(
+                QPolygonF{QPointF(s * 0.36, s * 0.55), QPointF(s * 0.46, s * 0.64), QPointF(s * 0.64, s * 0.46)});
         if (name == QLatin1String("cloud_off"))
             painter.drawLine(QPointF(s * 0.12, s * 0.12), QPointF(s * 0.88, s * 0.88));
     } else if (name == QLatin1String("sync") || name == QLatin1String("sync_problem")) {
@@ -54,17 +55,21 @@ QPixmap accountIconPixmap(const QString &name, const QColor &color, int size)
         const QRectF ring(s * 0.2, s * 0.2, s * 0.6, s * 0.6);
         painter.drawArc(ring, 30 * 16, 150 * 16);
         painter.drawArc(ring, 210 * 16, 150 * 16);
-        painter.drawPolyline(QPolygonF{QPointF(s * 0.06, s * 0.42), QPointF(s * 0.2, s * 0.55), QPointF(s * 0.32, s * 0.42)});
-        painter.drawPolyline(QPolygonF{QPointF(s * 0.68, s * 0.58), QPointF(s * 0.8, s * 0.45), QPointF(s * 0.94, s * 0.58)});
+        painter.drawPolyline(
+            QPolygonF{QPointF(s * 0.06, s * 0.42), QPointF(s * 0.2, s * 0.55), QPointF(s * 0.32, s * 0.42)});
+        painter.drawPolyline(
+            QPolygonF{QPointF(s * 0.68, s * 0.58), QPointF(s * 0.8, s * 0.45), QPointF(s * 0.94, s * 0.58)});
         if (name == QLatin1String("sync_problem")) {
             painter.drawLine(QPointF(s * 0.5, s * 0.36), QPointF(s * 0.5, s * 0.54));
             painter.drawPoint(QPointF(s * 0.5, s * 0.65));
         }
     } else if (name == QLatin1String("login")) {
         painter.setPen(QPen(color, s * 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF{QPointF(s * 0.5, s * 0.15), QPointF(s * 0.82, s * 0.15), QPointF(s * 0.82, s * 0.85), QPointF(s * 0.5, s * 0.85)});
+        painter.drawPolyline(QPolygonF{QPointF(s * 0.5, s * 0.15), QPointF(s * 0.82, s * 0.15),
+                                       QPointF(s * 0.82, s * 0.85), QPointF(s * 0.5, s * 0.85)});
         painter.drawLine(QPointF(s * 0.15, s * 0.5), QPointF(s * 0.62, s * 0.5));
-        painter.drawPolyline(QPolygonF{QPointF(s * 0.45, s * 0.33), QPointF(s * 0.62, s * 0.5), QPointF(s * 0.45, s * 0.67)});
+        painter.drawPolyline(
+            QPolygonF{QPointF(s * 0.45, s * 0.33), QPointF(s * 0.62, s * 0.5), QPointF(s * 0.45, s * 0.67)});
     } else if (name == QLatin1String("settings")) {
         painter.setPen(QPen(color, s * 0.08));
         for (int i = 0; i < 8; ++i) {
@@ -79,7 +84,8 @@ QPixmap accountIconPixmap(const QString &name, const QColor &color, int size)
     } else if (name == QLatin1String("arrow_back")) {
         painter.setPen(QPen(color, s * 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawLine(QPointF(s * 0.2, s * 0.5), QPointF(s * 0.8, s * 0.5));
-        painter.drawPolyline(QPolygonF{QPointF(s * 0.45, s * 0.25), QPointF(s * 0.2, s * 0.5), QPointF(s * 0.45, s * 0.75)});
+        painter.drawPolyline(
+            QPolygonF{QPointF(s * 0.45, s * 0.25), QPointF(s * 0.2, s * 0.5), QPointF(s * 0.45, s * 0.75)});
     }
     return pixmap;
 }

@@ -12,7 +12,8 @@ namespace {
 const char *barName = "snack-bar";
 
 // Keeps the bar at the bottom of its page as the page resizes.
-class BarPlacer : public QObject {
+class BarPlacer : public QObject
+{
 public:
     explicit BarPlacer(QFrame *bar) : QObject(bar), m_bar(bar) { bar->parentWidget()->installEventFilter(this); }
     void place()
@@ -47,9 +48,10 @@ void showAccountMessage(QWidget *page, const QString &text, int durationMs, cons
         delete old;
     auto *bar = new QFrame(page);
     bar->setObjectName(QString::fromLatin1(barName));
-    bar->setStyleSheet(QStringLiteral("QFrame#snack-bar { background: #323232; border-radius: 4px; }"
-                                      "QFrame#snack-bar QLabel { color: white; }"
-                                      "QFrame#snack-bar QPushButton { color: #8ab4f8; border: none; font-weight: bold; }"));
+    bar->setStyleSheet(
+        QStringLiteral("QFrame#snack-bar { background: #323232; border-radius: 4px; }"
+                       "QFrame#snack-bar QLabel { color: white; }"
+                       "QFrame#snack-bar QPushButton { color: #8ab4f8; border: none; font-weight: bold; }"));
     auto *layout = new QHBoxLayout(bar);
     layout->setContentsMargins(16, 12, 8, 12);
     auto *label = new QLabel(text, bar);
@@ -75,7 +77,8 @@ void showAccountMessage(QWidget *page, const QString &text, int durationMs, cons
 
 QString currentAccountMessage(const QWidget *page)
 {
-    const auto *bar = page ? page->findChild<QFrame *>(QString::fromLatin1(barName), Qt::FindDirectChildrenOnly) : nullptr;
+    const auto *bar =
+        page ? page->findChild<QFrame *>(QString::fromLatin1(barName), Qt::FindDirectChildrenOnly) : nullptr;
     if (!bar)
         return QString();
     const auto *label = bar->findChild<QLabel *>(QStringLiteral("snack-bar-text"));

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-void showAccountMessage(QWidget *page, const QString &text, int durationMs = 4000, const QString &actionLabel = QString(),
-                        std::function<void()> action = {});
+void showAccountMessage(QWidget *page, const QString &text, int durationMs = 4000,
+                        const QString &actionLabel = QString(), std::function<void()> action = {});
 // The text of the bar shown on page now; empty when none is.
 QString currentAccountMessage(const QWidget *page);

@@ -3,7 +3,8 @@
 #include "settings/ui/SettingsBlocks.h"
 
 namespace {
-const SettingsBlockRegistration accountBlock(SettingsSection::account, [](const SettingsBlockContext &context) -> QWidget * {
-    return new DesktopAccountSection(context.container, context.parent);
-});
+const SettingsBlockRegistration accountBlock(SettingsSection::account,
+                                             [](const SettingsBlockContext &context) -> QWidget * {
+                                                 return new DesktopAccountSection(context.container, context.parent);
+                                             });
 } // namespace

@@ -69,7 +69,8 @@ void AccountSettingsRow::mouseReleaseEvent(QMouseEvent *event)
 
 void AccountSettingsRow::keyPressEvent(QKeyEvent *event)
 {
-    if (m_tappable && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (m_tappable &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
         emit clicked();
         return;
     }
@@ -152,9 +153,10 @@ void AccountSection::rebuild()
         m_action->setObjectName(QStringLiteral("account-section-sign-in"));
         m_action->setDefault(true);
         const AppColorScheme colors = accountColorsOf(this);
-        m_action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
-                                               " padding: 6px 16px; }")
-                                    .arg(colors.primary.name(), colors.onPrimary.name()));
+        m_action->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
+                           " padding: 6px 16px; }")
+                .arg(colors.primary.name(), colors.onPrimary.name()));
         connect(m_action, &QPushButton::clicked, this, [this] { openLoginScreen(m_container, this); });
     }
     layout->addWidget(m_action, 0, Qt::AlignVCenter);

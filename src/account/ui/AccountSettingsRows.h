@@ -17,7 +17,8 @@ class QLabel;
 class QPushButton;
 
 // A row that reacts to a click when it is tappable.
-class AccountSettingsRow : public QFrame {
+class AccountSettingsRow : public QFrame
+{
     Q_OBJECT
 public:
     explicit AccountSettingsRow(QWidget *parent = nullptr);
@@ -35,7 +36,8 @@ private:
     bool m_tappable = false;
 };
 
-class AccountSection : public QWidget {
+class AccountSection : public QWidget
+{
     Q_OBJECT
 public:
     explicit AccountSection(ProviderContainer &container, QWidget *parent = nullptr);
@@ -61,13 +63,15 @@ private:
     QWidget *m_avatar = nullptr;
 };
 
-class DeleteAccountTile : public AccountSettingsRow {
+class DeleteAccountTile : public AccountSettingsRow
+{
     Q_OBJECT
 public:
     explicit DeleteAccountTile(ProviderContainer &container, QWidget *parent = nullptr);
 };
 
-class DesktopAccountSection : public QWidget {
+class DesktopAccountSection : public QWidget
+{
     Q_OBJECT
 public:
     explicit DesktopAccountSection(ProviderContainer &container, QWidget *parent = nullptr);

@@ -63,8 +63,8 @@ QFuture<void> onEnableCloudSync(ProviderContainer &container, QWidget *dialog, Q
         failure = errorText(std::current_exception());
     }
     if (failure)
-        show(messages, text(QT_TRANSLATE_NOOP("CloudSync", "Cloud sync is on, but the first sync failed: ")) + *failure +
-                           text(QT_TRANSLATE_NOOP("CloudSync", ". It will retry automatically.")));
+        show(messages, text(QT_TRANSLATE_NOOP("CloudSync", "Cloud sync is on, but the first sync failed: ")) +
+                           *failure + text(QT_TRANSLATE_NOOP("CloudSync", ". It will retry automatically.")));
 }
 
 QFuture<void> enableCloudSyncAndSync(ProviderContainer &container, QWidget *dialog, QWidget *page)

@@ -12,12 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 // Letters become capitals as they are typed.
-class UpperCaseValidator final : public QValidator {
+class UpperCaseValidator final : public QValidator
+{
 public:
     using QValidator::QValidator;
     State validate(QString &input, int &) const override
@@ -90,10 +91,11 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer &container, MessageAr
     m_delete = new QPushButton(tr("Delete Permanently"), this);
     m_delete->setObjectName(QStringLiteral("delete-account-confirm"));
     m_delete->setAutoDefault(false);
-    m_delete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
-                                           " padding: 6px 16px; }"
-                                           "QPushButton:disabled { background: %2; color: %3; }")
-                                .arg(colors.error.name(), colors.divider.name(), colors.secondaryText.name()));
+    m_delete->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
+                       " padding: 6px 16px; }"
+                       "QPushButton:disabled { background: %2; color: %3; }")
+            .arg(colors.error.name(), colors.divider.name(), colors.secondaryText.name()));
     connect(m_delete, &QPushButton::clicked, this, [this] { onDeleteAccountConfirmed(); });
     actions->addWidget(m_cancel);
     actions->addWidget(m_delete);
@@ -162,9 +164,9 @@ QFuture<void> DeleteAccountDialog::onDeleteAccountConfirmed()
         self->m_isDeleting = false;
         self->accept();
     }
-    show(failures.isEmpty() ? tr("Account deleted.")
-                            : tr("Account deleted, but some local data could not be cleared: ") +
-                                  failures.join(QStringLiteral("; ")),
+    show(failures.isEmpty()
+             ? tr("Account deleted.")
+             : tr("Account deleted, but some local data could not be cleared: ") + failures.join(QStringLiteral("; ")),
          shown);
 }
 

@@ -18,7 +18,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class DeleteAccountDialog : public QDialog {
+class DeleteAccountDialog : public QDialog
+{
     Q_OBJECT
 public:
     // messenger: where the outcome shows (the settings window's message area).

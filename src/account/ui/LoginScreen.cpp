@@ -145,7 +145,8 @@ void LoginScreen::buildUi()
     m_columnLayout->addSpacing(16);
 
     const QColor iconColor = palette().color(QPalette::PlaceholderText);
-    const auto addField = [&](QLabel *&label, QLineEdit *&field, QLabel *&error, const QString &name, const QString &icon) {
+    const auto addField = [&](QLabel *&label, QLineEdit *&field, QLabel *&error, const QString &name,
+                              const QString &icon) {
         label = new QLabel(m_column);
         field = new QLineEdit(m_column);
         field->setObjectName(name);
@@ -279,7 +280,8 @@ void LoginScreen::applyLayoutSize()
     m_column->setMaximumWidth(m_wide ? 560 : 420);
     m_columnLayout->setContentsMargins(padding, padding, padding, padding);
     const int icon = m_wide ? 96 : 80;
-    m_accountIcon->setPixmap(accountIconPixmap(QStringLiteral("account_circle"), palette().color(QPalette::Highlight), icon));
+    m_accountIcon->setPixmap(
+        accountIconPixmap(QStringLiteral("account_circle"), palette().color(QPalette::Highlight), icon));
     m_accountIcon->setFixedHeight(icon);
     const int buttonHeight = m_wide ? 56 : 50;
     m_mainButton->setFixedHeight(buttonHeight - 6);
@@ -299,7 +301,7 @@ void LoginScreen::setLoading(bool loading)
 {
     m_isLoading = loading;
     for (QWidget *control : std::initializer_list<QWidget *>{m_email, m_password, m_forgotButton, m_mainButton,
-                                                            m_modeButton, m_googleButton})
+                                                             m_modeButton, m_googleButton})
         control->setEnabled(!loading);
     if (m_appleButton)
         m_appleButton->setEnabled(!loading);
@@ -355,9 +357,10 @@ void LoginScreen::close()
 
 void LoginScreen::logEmailLine(const QString &prefix, const QString &rawEmail, const QString &trimmedEmail)
 {
-    debugLogSink(prefix + QStringLiteral(" rawEmail=\"") + rawEmail + QStringLiteral("\" trimmedEmail=\"") + trimmedEmail
-                 + QStringLiteral("\" rawLen=") + QString::number(rawEmail.size()) + QStringLiteral(" trimmedLen=")
-                 + QString::number(trimmedEmail.size()) + QStringLiteral(" codeUnits=") + describeCodeUnits(rawEmail));
+    debugLogSink(prefix + QStringLiteral(" rawEmail=\"") + rawEmail + QStringLiteral("\" trimmedEmail=\"") +
+                 trimmedEmail + QStringLiteral("\" rawLen=") + QString::number(rawEmail.size()) +
+                 QStringLiteral(" trimmedLen=") + QString::number(trimmedEmail.size()) + QStringLiteral(" codeUnits=") +
+                 describeCodeUnits(rawEmail));
 }
 
 QFuture<void> LoginScreen::onEmailSubmit()
@@ -380,8 +383,8 @@ QFuture<void> LoginScreen::onEmailSubmit()
     AuthResponse response;
     std::exception_ptr failure;
     try {
-        const QFuture<AuthResponse> request = signUp ? auth->signUpWithEmail(email, password)
-                                                     : auth->signInWithEmail(email, password);
+        const QFuture<AuthResponse> request =
+            signUp ? auth->signUpWithEmail(email, password) : auth->signInWithEmail(email, password);
         response = co_await request;
     } catch (...) {
         failure = std::current_exception();
@@ -397,7 +400,8 @@ QFuture<void> LoginScreen::onEmailSubmit()
         const bool verificationRequired = signUp && !response.session;
         trackAuthCompleted(container, providerEmail, flow, verificationRequired);
         if (verificationRequired) {
-            showMessage({tr("Sign-up request submitted. If this email is not registered, you'll receive a verification email.")});
+            showMessage({tr(
+                "Sign-up request submitted. If this email is not registered, you'll receive a verification email.")});
         } else {
             showMessage({signUp ? tr("Signed up successfully") : tr("Signed in successfully")});
             setLoading(false);
@@ -407,8 +411,7 @@ QFuture<void> LoginScreen::onEmailSubmit()
     } else if (failure) {
         if (const std::optional<QString> message = authMessage(failure)) {
             if (message->contains(QLatin1String("Email not confirmed"))) {
-                showMessage({authErrorMessage(failure), 5000, tr("Resend verification"),
-                             [mounted, email] {
+                showMessage({authErrorMessage(failure), 5000, tr("Resend verification"), [mounted, email] {
                                  if (mounted)
                                      mounted->onResendVerification(email);
                              }});
@@ -473,8 +476,8 @@ QFuture<void> LoginScreen::signInWithProvider(QString provider)
         const QFuture<AuthResponse> request = google ? auth->signInWithGoogle() : auth->signInWithApple();
         response = co_await request;
         if (google)
-            debugLogSink(QStringLiteral("[LoginScreen][google] signed in user=")
-                         + (response.user ? response.user->id : QStringLiteral("null")));
+            debugLogSink(QStringLiteral("[LoginScreen][google] signed in user=") +
+                         (response.user ? response.user->id : QStringLiteral("null")));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -488,9 +491,9 @@ QFuture<void> LoginScreen::signInWithProvider(QString provider)
         if (!mounted)
             co_return;
         if (!cancelled) {
-            showMessage({tr("Sign in failed: ")
-                         + (isAuthException(failure) ? authErrorMessage(failure)
-                                                     : authErrorMessage(failure, genericAuthErrorMessage()))});
+            showMessage({tr("Sign in failed: ") + (isAuthException(failure)
+                                                       ? authErrorMessage(failure)
+                                                       : authErrorMessage(failure, genericAuthErrorMessage()))});
         }
         setLoading(false);
         co_return;
@@ -534,7 +537,8 @@ QFuture<void> LoginScreen::onForgotPassword()
     if (failure)
         showMessage({tr("Send failed: ") + authErrorMessage(failure, genericAuthErrorMessage())});
     else
-        showMessage({tr("If this email is registered, you'll receive a password reset email. Please check inbox and spam.")});
+        showMessage(
+            {tr("If this email is registered, you'll receive a password reset email. Please check inbox and spam.")});
     setLoading(false);
 }
 

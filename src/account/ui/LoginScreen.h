@@ -23,7 +23,8 @@ class CircularProgressIndicator;
 // "a@" gives "U+61 U+40".
 QString describeCodeUnits(const QString &text);
 
-class LoginScreen : public QWidget {
+class LoginScreen : public QWidget
+{
     Q_OBJECT
 public:
     struct Message {

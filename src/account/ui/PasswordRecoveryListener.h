@@ -15,7 +15,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class ResetPasswordDialog : public QDialog {
+class ResetPasswordDialog : public QDialog
+{
     Q_OBJECT
 public:
     // Asks auth to store the new password; page shows the success message.
@@ -52,7 +53,8 @@ private:
     QPushButton *m_confirm = nullptr;
 };
 
-class PasswordRecoveryListener : public QWidget {
+class PasswordRecoveryListener : public QWidget
+{
     Q_OBJECT
 public:
     // Without an auth client, the backend client's (when start-up has made it).

@@ -35,7 +35,8 @@ SignOutDialog::SignOutDialog(ProviderContainer &container, QWidget *parent) : QD
     auto *question = new QLabel(tr("Are you sure you want to sign out?"), this);
     question->setWordWrap(true);
     layout->addWidget(question);
-    auto *hint = new QLabel(tr("Recommended when switching accounts to avoid data conflicts. (Your cloud data is safe)"), this);
+    auto *hint =
+        new QLabel(tr("Recommended when switching accounts to avoid data conflicts. (Your cloud data is safe)"), this);
     hint->setWordWrap(true);
     QFont small = hint->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);

@@ -13,7 +13,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-class SignOutDialog : public QDialog {
+class SignOutDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit SignOutDialog(ProviderContainer &container, QWidget *parent = nullptr);

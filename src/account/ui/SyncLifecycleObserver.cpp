@@ -28,11 +28,12 @@ SyncLifecycleObserver::SyncLifecycleObserver(QWidget *child, ProviderContainer *
         return true;
     };
     if (!checkWhenKnown(container->read(authStateChangesProvider))) {
-        m_firstAuthEvent = container->listen(
-            authStateChangesProvider, [this, checkWhenKnown](const AsyncValue<AuthStateEvent> &,
-                                                             const AsyncValue<AuthStateEvent> &next) {
+        m_firstAuthEvent =
+            container->listen(authStateChangesProvider, [this, checkWhenKnown](const AsyncValue<AuthStateEvent> &,
+                                                                               const AsyncValue<AuthStateEvent> &next) {
                 if (checkWhenKnown(next))
-                    QMetaObject::invokeMethod(this, [this] { m_firstAuthEvent.close(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        this, [this] { m_firstAuthEvent.close(); }, Qt::QueuedConnection);
             });
     }
 }

@@ -9,7 +9,8 @@
 
 class AppResumeSource;
 
-class SyncLifecycleObserver : public QWidget {
+class SyncLifecycleObserver : public QWidget
+{
 public:
     // Without a container (no engine yet) it only holds the child.
     SyncLifecycleObserver(QWidget *child, ProviderContainer *container, QWidget *parent = nullptr);

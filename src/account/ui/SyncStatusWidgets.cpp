@@ -29,10 +29,14 @@ QString statusIconName(DesktopSyncStatus status)
 {
     switch (status) {
     case DesktopSyncStatus::signedOut:
-    case DesktopSyncStatus::disabled: return QStringLiteral("cloud_off");
-    case DesktopSyncStatus::syncing: return QStringLiteral("sync");
-    case DesktopSyncStatus::synced: return QStringLiteral("cloud_done");
-    case DesktopSyncStatus::failed: return QStringLiteral("sync_problem");
+    case DesktopSyncStatus::disabled:
+        return QStringLiteral("cloud_off");
+    case DesktopSyncStatus::syncing:
+        return QStringLiteral("sync");
+    case DesktopSyncStatus::synced:
+        return QStringLiteral("cloud_done");
+    case DesktopSyncStatus::failed:
+        return QStringLiteral("sync_problem");
     }
     return QString();
 }
@@ -50,18 +54,27 @@ QColor statusColor(const QWidget *widget, DesktopSyncStatus status)
 
 QString colorCss(const QColor &color)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
 }
 } // namespace
 
 QString desktopSyncStatusLabel(DesktopSyncStatus status)
 {
     switch (status) {
-    case DesktopSyncStatus::signedOut: return text(QT_TRANSLATE_NOOP("CloudSync", "Not signed in"));
-    case DesktopSyncStatus::disabled: return text(QT_TRANSLATE_NOOP("CloudSync", "Sync disabled"));
-    case DesktopSyncStatus::syncing: return text(QT_TRANSLATE_NOOP("CloudSync", "Syncing"));
-    case DesktopSyncStatus::synced: return text(QT_TRANSLATE_NOOP("CloudSync", "Synced"));
-    case DesktopSyncStatus::failed: return text(QT_TRANSLATE_NOOP("CloudSync", "Sync failed"));
+    case DesktopSyncStatus::signedOut:
+        return text(QT_TRANSLATE_NOOP("CloudSync", "Not signed in"));
+    case DesktopSyncStatus::disabled:
+        return text(QT_TRANSLATE_NOOP("CloudSync", "Sync disabled"));
+    case DesktopSyncStatus::syncing:
+        return text(QT_TRANSLATE_NOOP("CloudSync", "Syncing"));
+    case DesktopSyncStatus::synced:
+        return text(QT_TRANSLATE_NOOP("CloudSync", "Synced"));
+    case DesktopSyncStatus::failed:
+        return text(QT_TRANSLATE_NOOP("CloudSync", "Sync failed"));
     }
     return QString();
 }
@@ -180,7 +193,10 @@ void DesktopAccountSyncPanel::build()
             avatar->setIconSize(QSize(32, 32));
             avatar->setIcon(accountIcon(QStringLiteral("account_circle"), palette().color(QPalette::Highlight), 32));
             avatar->setToolTip(*in.accountLabel);
-            connect(avatar, &QToolButton::clicked, this, [this] { if (m_inputs.onOpenAccount) m_inputs.onOpenAccount(); });
+            connect(avatar, &QToolButton::clicked, this, [this] {
+                if (m_inputs.onOpenAccount)
+                    m_inputs.onOpenAccount();
+            });
             layout->addWidget(avatar, 0, centre);
         } else {
             auto *row = new QPushButton(this);
@@ -190,7 +206,8 @@ void DesktopAccountSyncPanel::build()
             auto *rowLayout = new QHBoxLayout(row);
             rowLayout->setContentsMargins(0, 4, 0, 4);
             auto *avatar = new QLabel(row);
-            avatar->setPixmap(accountIconPixmap(QStringLiteral("account_circle"), palette().color(QPalette::Highlight), 32));
+            avatar->setPixmap(
+                accountIconPixmap(QStringLiteral("account_circle"), palette().color(QPalette::Highlight), 32));
             rowLayout->addWidget(avatar);
             auto *texts = new QVBoxLayout;
             auto *email = new QLabel(*in.accountLabel, row);
@@ -202,7 +219,10 @@ void DesktopAccountSyncPanel::build()
             texts->addWidget(caption);
             rowLayout->addLayout(texts, 1);
             row->setMinimumHeight(52);
-            connect(row, &QPushButton::clicked, this, [this] { if (m_inputs.onOpenAccount) m_inputs.onOpenAccount(); });
+            connect(row, &QPushButton::clicked, this, [this] {
+                if (m_inputs.onOpenAccount)
+                    m_inputs.onOpenAccount();
+            });
             layout->addWidget(row);
         }
     } else if (collapsed) {
@@ -212,13 +232,19 @@ void DesktopAccountSyncPanel::build()
         signIn->setIcon(accountIcon(QStringLiteral("login"), palette().color(QPalette::WindowText), 24));
         signIn->setIconSize(QSize(24, 24));
         signIn->setToolTip(text(QT_TRANSLATE_NOOP("CloudSync", "Sign in")));
-        connect(signIn, &QToolButton::clicked, this, [this] { if (m_inputs.onSignIn) m_inputs.onSignIn(); });
+        connect(signIn, &QToolButton::clicked, this, [this] {
+            if (m_inputs.onSignIn)
+                m_inputs.onSignIn();
+        });
         layout->addWidget(signIn, 0, centre);
     } else {
         auto *signIn = new QPushButton(accountIcon(QStringLiteral("login"), palette().color(QPalette::Highlight), 18),
                                        text(QT_TRANSLATE_NOOP("CloudSync", "Sign in")), this);
         signIn->setObjectName(QStringLiteral("desktop-sign-in"));
-        connect(signIn, &QPushButton::clicked, this, [this] { if (m_inputs.onSignIn) m_inputs.onSignIn(); });
+        connect(signIn, &QPushButton::clicked, this, [this] {
+            if (m_inputs.onSignIn)
+                m_inputs.onSignIn();
+        });
         layout->addWidget(signIn);
     }
 
@@ -235,7 +261,10 @@ void DesktopAccountSyncPanel::build()
         gear->setIcon(accountIcon(QStringLiteral("settings"), palette().color(QPalette::WindowText), 24));
         gear->setIconSize(QSize(24, 24));
         gear->setToolTip(text(QT_TRANSLATE_NOOP("CloudSync", "Open Settings")));
-        connect(gear, &QToolButton::clicked, this, [this] { if (m_inputs.onOpenSettings) m_inputs.onOpenSettings(); });
+        connect(gear, &QToolButton::clicked, this, [this] {
+            if (m_inputs.onOpenSettings)
+                m_inputs.onOpenSettings();
+        });
         layout->addWidget(gear, 0, centre);
         return;
     }
@@ -248,10 +277,16 @@ void DesktopAccountSyncPanel::build()
     statusRow->addWidget(statusLabel, 1);
     layout->addLayout(statusRow);
     if (in.showSyncButton) {
-        auto *sync = new QPushButton(in.status == DesktopSyncStatus::failed ? text(QT_TRANSLATE_NOOP("CloudSync", "Retry")) : text(QT_TRANSLATE_NOOP("CloudSync", "Sync now")), this);
+        auto *sync =
+            new QPushButton(in.status == DesktopSyncStatus::failed ? text(QT_TRANSLATE_NOOP("CloudSync", "Retry"))
+                                                                   : text(QT_TRANSLATE_NOOP("CloudSync", "Sync now")),
+                            this);
         sync->setObjectName(QStringLiteral("desktop-sync-now"));
         sync->setEnabled(in.status != DesktopSyncStatus::syncing);
-        connect(sync, &QPushButton::clicked, this, [this] { if (m_inputs.onSync) m_inputs.onSync(); });
+        connect(sync, &QPushButton::clicked, this, [this] {
+            if (m_inputs.onSync)
+                m_inputs.onSync();
+        });
         layout->addWidget(sync);
     }
 }

@@ -21,7 +21,8 @@ DesktopSyncStatus desktopSyncStatusOf(ProviderContainer &container);
 
 // Hidden while cloud sync is off; else a progress indicator while running, a red
 // cloud-off icon after a failure, an outlined cloud-done icon otherwise.
-class HomeSyncButton : public QWidget {
+class HomeSyncButton : public QWidget
+{
 public:
     // showSnackBar shows a text in the screen's message area for 4 s.
     HomeSyncButton(ProviderContainer &container, std::function<void(const QString &)> showSnackBar,
@@ -42,7 +43,8 @@ private:
     ProviderSubscription m_state;
 };
 
-class DesktopAccountSyncPanel : public QWidget {
+class DesktopAccountSyncPanel : public QWidget
+{
 public:
     struct Inputs {
         std::optional<QString> accountLabel; // the e-mail address; set while signed in

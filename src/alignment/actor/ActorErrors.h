@@ -8,7 +8,8 @@ enum class AlignmentActorFailureReason { startupFailed, startupTimeout, requestT
 QString alignmentActorFailureReasonName(AlignmentActorFailureReason reason);
 
 // The client failed for good; every pending and later request fails with it.
-class AlignmentActorUnavailable : public std::runtime_error {
+class AlignmentActorUnavailable : public std::runtime_error
+{
 public:
     explicit AlignmentActorUnavailable(AlignmentActorFailureReason reason);
     AlignmentActorFailureReason reason() const { return m_reason; }
@@ -19,7 +20,8 @@ private:
 };
 
 // Too many requests waiting (on the client or in the worker's queue); fails one request.
-class AlignmentActorQueueExceeded : public std::runtime_error {
+class AlignmentActorQueueExceeded : public std::runtime_error
+{
 public:
     explicit AlignmentActorQueueExceeded(int limit = 256);
     int limit() const { return m_limit; }
@@ -30,13 +32,15 @@ private:
 };
 
 // A call out of order (closed, not started) or an error reply's text.
-class AlignmentActorStateError : public std::logic_error {
+class AlignmentActorStateError : public std::logic_error
+{
 public:
     explicit AlignmentActorStateError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-class AlignmentActorArgumentError : public std::invalid_argument {
+class AlignmentActorArgumentError : public std::invalid_argument
+{
 public:
     explicit AlignmentActorArgumentError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }

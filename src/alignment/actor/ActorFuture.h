@@ -13,11 +13,12 @@
 #include <variant>
 #include <vector>
 
-template <typename T>
+template<typename T>
 using ActorFuture = QFuture<T>;
 
-template <typename T>
-class ActorPromise {
+template<typename T>
+class ActorPromise
+{
 public:
     ActorPromise() { m_state->promise.start(); }
 

@@ -22,7 +22,7 @@ QStringList wireTextList(const QVariantMap &map, const QString &key)
     return texts;
 }
 
-template <typename E>
+template<typename E>
 E wireEnum(const QVariantMap &map, const QString &key)
 {
     const QString name = wireText(map, key);
@@ -88,7 +88,8 @@ SpeechObservation readObservationMap(const QVariantMap &map)
     const QString timestampText = wireText(map, QStringLiteral("timestamp"));
     const auto timestamp = LocalTimestamp::fromIsoString(timestampText);
     if (!timestamp)
-        throw WireTypeError(QStringLiteral("Wire value \"timestamp\" is not an ISO 8601 date-time: %1.").arg(timestampText));
+        throw WireTypeError(
+            QStringLiteral("Wire value \"timestamp\" is not an ISO 8601 date-time: %1.").arg(timestampText));
     o.timestamp = *timestamp;
     o.confidence = wireDouble(map, QStringLiteral("confidence"));
     o.hasConfidence = wireBool(map, QStringLiteral("hasConfidence"));
@@ -188,12 +189,9 @@ QVariantMap epochRequest(const QString &sessionId, qint64 scriptRevision, qint64
 {
     // Encoded first: an event that cannot cross fails before anything else.
     const QVariantMap eventMap = encodeControlEventMap(event);
-    return {{ActorMessage::type, ActorMessage::epoch},
-            {QStringLiteral("sessionId"), sessionId},
-            {QStringLiteral("scriptRevision"), scriptRevision},
-            {QStringLiteral("alignmentEpoch"), alignmentEpoch},
-            {QStringLiteral("charIndex"), charIndex},
-            {QStringLiteral("event"), eventMap}};
+    return {{ActorMessage::type, ActorMessage::epoch},          {QStringLiteral("sessionId"), sessionId},
+            {QStringLiteral("scriptRevision"), scriptRevision}, {QStringLiteral("alignmentEpoch"), alignmentEpoch},
+            {QStringLiteral("charIndex"), charIndex},           {QStringLiteral("event"), eventMap}};
 }
 
 QVariantMap viewportRequest(const AlignmentViewport &viewport)
@@ -261,8 +259,9 @@ AlignmentActorReply readActorReply(const QVariantMap &map, std::optional<qint64>
     AlignmentActorReply reply;
     reply.requestId = wireInt64(map, ActorMessage::requestId);
     reply.observationId = wireOptionalInt64(map, QStringLiteral("observationId"));
-    reply.focus = VisualFocusState{wireInt64(map, QStringLiteral("locked")), wireInt64(map, QStringLiteral("partial")),
-                                   wireInt64(map, QStringLiteral("predicted")), wireInt64(map, QStringLiteral("total"))};
+    reply.focus =
+        VisualFocusState{wireInt64(map, QStringLiteral("locked")), wireInt64(map, QStringLiteral("partial")),
+                         wireInt64(map, QStringLiteral("predicted")), wireInt64(map, QStringLiteral("total"))};
     reply.sessionId = wireText(map, QStringLiteral("sessionId"));
     reply.scriptRevision = wireOptionalInt64(map, QStringLiteral("scriptRevision")).value_or(0);
     reply.alignmentEpoch = wireOptionalInt64(map, QStringLiteral("alignmentEpoch")).value_or(0);
@@ -270,11 +269,11 @@ AlignmentActorReply readActorReply(const QVariantMap &map, std::optional<qint64>
     reply.commitAccepted = wireBool(map, QStringLiteral("commitAccepted"));
     reply.commitReason = wireText(map, QStringLiteral("commitReason"));
     const QString eligibility = map.value(QStringLiteral("publishEligibility")).toString();
-    if (map.value(QStringLiteral("publishEligibility")).typeId() == QMetaType::QString
-        && eligibility == QLatin1String("publishable"))
+    if (map.value(QStringLiteral("publishEligibility")).typeId() == QMetaType::QString &&
+        eligibility == QLatin1String("publishable"))
         reply.publishEligibility = AlignmentPublishEligibility::publishable;
-    else if (map.value(QStringLiteral("publishEligibility")).typeId() == QMetaType::QString
-             && eligibility == QLatin1String("safeFallback"))
+    else if (map.value(QStringLiteral("publishEligibility")).typeId() == QMetaType::QString &&
+             eligibility == QLatin1String("safeFallback"))
         reply.publishEligibility = AlignmentPublishEligibility::safeFallback;
     else
         reply.publishEligibility = AlignmentPublishEligibility::unpublishableTimeout;
@@ -283,19 +282,19 @@ AlignmentActorReply readActorReply(const QVariantMap &map, std::optional<qint64>
     if (diagnostic.typeId() == QMetaType::QVariantMap) {
         reply.diagnostic = decodeDecisionDiagnostic(diagnostic.toMap());
         if (roundTripMicros)
-            reply.diagnostic = withReplyDurations(*reply.diagnostic, std::nullopt, std::nullopt, std::nullopt,
-                                                  roundTripMicros);
+            reply.diagnostic =
+                withReplyDurations(*reply.diagnostic, std::nullopt, std::nullopt, std::nullopt, roundTripMicros);
     }
     return reply;
 }
 
 std::exception_ptr errorReplyFailure(const QVariantMap &map)
 {
-    if (map.value(QStringLiteral("overloaded")).typeId() == QMetaType::Bool
-        && map.value(QStringLiteral("overloaded")).toBool())
+    if (map.value(QStringLiteral("overloaded")).typeId() == QMetaType::Bool &&
+        map.value(QStringLiteral("overloaded")).toBool())
         return std::make_exception_ptr(AlignmentActorQueueExceeded(actorQueueLimit));
     const QVariant error = map.value(ActorMessage::error);
-    const QString text
-        = error.typeId() == QMetaType::QString ? error.toString() : QString::fromLatin1(actorCommandFailedText);
+    const QString text =
+        error.typeId() == QMetaType::QString ? error.toString() : QString::fromLatin1(actorCommandFailedText);
     return std::make_exception_ptr(AlignmentActorStateError(text));
 }

@@ -8,8 +8,8 @@
 #include "alignment/AlignmentViewport.h"
 #include "alignment/DecisionDiagnostic.h"
 #include "alignment/ObservationDecision.h"
-#include "speech/SpeechObservation.h"
 #include "alignment/VisualFocusState.h"
+#include "speech/SpeechObservation.h"
 
 #include <QVariantMap>
 #include <optional>

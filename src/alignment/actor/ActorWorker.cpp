@@ -1,10 +1,10 @@
 #include "alignment/actor/ActorWorker.h"
 
 #include "alignment/AlignmentEngine.h"
+#include "alignment/AlignmentErrors.h"
 #include "alignment/ObservationDecision.h"
 #include "alignment/actor/ActorErrors.h"
 #include "alignment/actor/ActorProtocol.h"
-#include "alignment/AlignmentErrors.h"
 #include "core/MonotonicClock.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/wire/LanguagePackWire.h"
@@ -24,7 +24,8 @@ const QString drainTickKey = QStringLiteral("_actorDrainTick");
 const QString startKey = QStringLiteral("_actorStart");
 
 // Reports an exhausted budget once the worker is being terminated.
-class CancellableAlignmentClock final : public AlignmentClock {
+class CancellableAlignmentClock final : public AlignmentClock
+{
 public:
     CancellableAlignmentClock(const AlignmentClock &base, const WorkerContext &context)
         : m_base(base), m_context(context)
@@ -122,7 +123,8 @@ void readIdentity(ActorWorkerState &state, const QVariantMap &message)
     state.identity.alignmentEpoch = wireInt64(message, QStringLiteral("alignmentEpoch"));
 }
 
-class ActorWorkerBody {
+class ActorWorkerBody
+{
 public:
     ActorWorkerBody(QVariantList startupList, ActorWorkerOptions options)
         : m_startupList(std::move(startupList)), m_options(std::move(options))
@@ -158,8 +160,8 @@ private:
         ScriptContent content;
         content.rawText = rawText.toString();
         QList<ScriptUnit> units = decodeScriptUnits(wireAsList(startupItem(list, 2), QStringLiteral("units")));
-        QList<StructuralSpan> spans
-            = decodeStructuralSpans(wireAsList(startupItem(list, 3), QStringLiteral("structuralSpans")));
+        QList<StructuralSpan> spans =
+            decodeStructuralSpans(wireAsList(startupItem(list, 3), QStringLiteral("structuralSpans")));
         QList<ScriptLineRange> lineRanges;
         if (list.size() > 16 && list.at(16).typeId() == QMetaType::QVariantList)
             lineRanges = decodeLineRanges(list.at(16).toList());
@@ -296,8 +298,8 @@ private:
                 readIdentity(state, message);
                 engineBeginSession(engine, state.identity.sessionId, state.identity.scriptRevision,
                                    state.identity.alignmentEpoch);
-                reply = sessionAckReply(requestId, engine, state.identity, engine.ledger->ledgerRevision(),
-                                        queueMicros, QStringLiteral("session_started"));
+                reply = sessionAckReply(requestId, engine, state.identity, engine.ledger->ledgerRevision(), queueMicros,
+                                        QStringLiteral("session_started"));
             } else if (type == ActorMessage::epoch) {
                 readIdentity(state, message);
                 const AlignmentControlEvent event = readControlEventMap(wireMap(message, QStringLiteral("event")));
@@ -305,12 +307,12 @@ private:
                 engine.ledger->ledgerApplyEpoch(state.identity.sessionId, state.identity.scriptRevision,
                                                 state.identity.alignmentEpoch, event);
                 engineApplyManualAnchor(engine, charIndex);
-                reply = sessionAckReply(requestId, engine, state.identity, engine.ledger->ledgerRevision(),
-                                        queueMicros, QStringLiteral("epoch_started"));
+                reply = sessionAckReply(requestId, engine, state.identity, engine.ledger->ledgerRevision(), queueMicros,
+                                        QStringLiteral("epoch_started"));
             } else if (type == ActorMessage::viewport) {
                 engineUpdateViewport(engine, readViewportMap(wireMap(message, QStringLiteral("viewport"))));
-                reply = sessionAckReply(requestId, engine, state.identity, engine.ledger->ledgerRevision(),
-                                        queueMicros, QStringLiteral("viewport_updated"));
+                reply = sessionAckReply(requestId, engine, state.identity, engine.ledger->ledgerRevision(), queueMicros,
+                                        QStringLiteral("viewport_updated"));
             } else if (type == ActorMessage::observation) {
                 reply = serveObservation(message, requestId, queueMicros, observationId, context);
             } else {
@@ -376,11 +378,11 @@ private:
             m_options.beforeDecision();
         const CancellableAlignmentClock clock(
             m_options.alignmentClock ? *m_options.alignmentClock : steadyAlignmentClock(), context);
-        const AlignmentDecision decision
-            = decideAlignment(engine, state.computeBudgetMicros, observation, observationId, viewport, clock);
+        const AlignmentDecision decision =
+            decideAlignment(engine, state.computeBudgetMicros, observation, observationId, viewport, clock);
         const bool timedOut = decision.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout;
         const bool applied = !timedOut && applyDecision(engine, decision);
-        const QString commitReason = timedOut ? QStringLiteral("budget_exceeded")
+        const QString commitReason = timedOut  ? QStringLiteral("budget_exceeded")
                                      : applied ? decision.verdict.reason
                                                : QStringLiteral("commit_rejected");
         reply.commitAccepted = applied && decision.verdict.isAccepted();

@@ -8,7 +8,8 @@
 
 namespace {
 
-class ThreadActorWorkerHandle final : public ActorWorkerHandle {
+class ThreadActorWorkerHandle final : public ActorWorkerHandle
+{
 public:
     explicit ThreadActorWorkerHandle(std::unique_ptr<Worker> worker) : m_worker(std::move(worker)) {}
     void post(const QVariantMap &message) override { m_worker->post(message); }
@@ -117,7 +118,8 @@ ActorPromise<ActorDone> AlignmentActorClient::startActor()
     try {
         compiled = &compiledScript();
         if (!m_languagePack->supportsScript(m_scriptContent.rawText) || !m_languagePack->supportsUnits(compiled->units))
-            throw AlignmentActorArgumentError(QStringLiteral("Alignment language pack cannot safely cut over this script."));
+            throw AlignmentActorArgumentError(
+                QStringLiteral("Alignment language pack cannot safely cut over this script."));
         // A pack without a wire form fails here, before anything is opened.
         packMap = encodeLanguagePackWire(*m_languagePack);
     } catch (...) {
@@ -285,8 +287,8 @@ void AlignmentActorClient::issueRequest(QVariantMap request, ActorPromise<Alignm
     m_requestStopwatches.insert(requestId, m_clock->monotonicMicros());
     request.insert(ActorMessage::requestId, requestId);
     m_requestTimers.insert(requestId, std::shared_ptr<Timer>(m_timers->singleShot(m_requestTimeLimitMs, [this] {
-        failActor(AlignmentActorFailureReason::requestTimeout);
-    })));
+                               failActor(AlignmentActorFailureReason::requestTimeout);
+                           })));
     m_workerHandle->post(request);
 }
 

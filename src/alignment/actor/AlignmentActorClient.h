@@ -39,12 +39,14 @@ QString alignmentActorHealthName(AlignmentActorHealth health);
 
 // Microseconds of compute per decision.
 inline const Provider<int> alignmentComputeBudgetProvider([](ProviderRef &) { return 50000; },
-                                                         "alignmentComputeBudgetProvider");
-inline const StateProvider<AlignmentActorHealth> alignmentActorHealthProvider(
-    [](ProviderRef &) { return AlignmentActorHealth::idle; }, "alignmentActorHealthProvider");
+                                                          "alignmentComputeBudgetProvider");
+inline const StateProvider<AlignmentActorHealth>
+    alignmentActorHealthProvider([](ProviderRef &) { return AlignmentActorHealth::idle; },
+                                 "alignmentActorHealthProvider");
 
 // The worker as the client sees it: post maps to it, terminate it at once.
-class ActorWorkerHandle {
+class ActorWorkerHandle
+{
 public:
     virtual ~ActorWorkerHandle() = default;
     virtual void post(const QVariantMap &message) = 0;
@@ -59,8 +61,8 @@ struct ActorWorkerEvents {
 };
 
 // Creates a worker; throwing or answering null means it could not be created.
-using ActorWorkerFactory = std::function<std::unique_ptr<ActorWorkerHandle>(const QVariantList &startupList,
-                                                                            const ActorWorkerEvents &events)>;
+using ActorWorkerFactory =
+    std::function<std::unique_ptr<ActorWorkerHandle>(const QVariantList &startupList, const ActorWorkerEvents &events)>;
 // The app's workers: threads with a mailbox (spawnAlignmentActorWorker).
 ActorWorkerFactory threadActorWorkerFactory(ActorWorkerOptions options = {});
 
@@ -73,13 +75,13 @@ struct AlignmentActorClientEnvironment {
     int requestTimeLimitMs = 15000;
 };
 
-class AlignmentActorClient {
+class AlignmentActorClient
+{
 public:
     static constexpr int pendingRequestLimit = 256;
 
     AlignmentActorClient(ScriptContent scriptContent, std::shared_ptr<const AlignmentLanguagePack> languagePack,
-                         AlignmentActorLimits limits,
-                         std::function<void(const AlignmentActorUnavailable &)> onFailure,
+                         AlignmentActorLimits limits, std::function<void(const AlignmentActorUnavailable &)> onFailure,
                          AlignmentActorClientEnvironment environment = {});
     ~AlignmentActorClient();
     AlignmentActorClient(const AlignmentActorClient &) = delete;

@@ -1,9 +1,9 @@
 #include "app/review/ReviewPromptService.h"
 
-#include "core/analytics/AnalyticsService.h"
 #include "app/review/StoreReviewClient.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
+#include "core/analytics/AnalyticsService.h"
 #include "library/ScriptProviders.h"
 
 #include <stdexcept>
@@ -47,8 +47,8 @@ void ReviewPromptService::recordSessionForReview(const QString &endReason, qint6
 
 bool ReviewPromptService::isReviewEligible() const
 {
-    return counter(createdScriptCountKey) >= 2 && counter(completedVoiceFollowCountKey) >= 1
-        && counter(cumulativeUsageSecondsKey) >= 180;
+    return counter(createdScriptCountKey) >= 2 && counter(completedVoiceFollowCountKey) >= 1 &&
+           counter(cumulativeUsageSecondsKey) >= 180;
 }
 
 void ReviewPromptService::maybeRequestReview()

@@ -29,5 +29,7 @@ public:
 };
 
 inline const Provider<std::shared_ptr<StoreReviewClient>> storeReviewClientProvider(
-    [](ProviderRef &) -> std::shared_ptr<StoreReviewClient> { return std::make_shared<UnavailableStoreReviewClient>(); },
+    [](ProviderRef &) -> std::shared_ptr<StoreReviewClient> {
+        return std::make_shared<UnavailableStoreReviewClient>();
+    },
     "storeReviewClientProvider");

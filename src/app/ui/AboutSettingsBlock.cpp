@@ -1,5 +1,5 @@
-#include "account/AuthProviders.h"
 #include "app/ui/AboutSettingsBlock.h"
+#include "account/AuthProviders.h"
 
 #include "account/ui/DeleteAccountDialog.h"
 #include "app/ui/PersonalInformationPage.h"
@@ -40,7 +40,8 @@ QPixmap appIconPixmap(const QWidget *widget)
     painter.setPen(Qt::NoPen);
     painter.setBrush(colorSchemeOf(widget).primary);
     painter.drawRoundedRect(QRectF(0, 0, 56, 56), 14, 14);
-    painter.drawPixmap(12, 12, materialIconPixmap(QStringLiteral("record_voice_over"), Qt::white, 32, widget->devicePixelRatioF()));
+    painter.drawPixmap(
+        12, 12, materialIconPixmap(QStringLiteral("record_voice_over"), Qt::white, 32, widget->devicePixelRatioF()));
     return tile;
 }
 } // namespace
@@ -87,7 +88,8 @@ AboutSettingsBlock::AboutSettingsBlock(ProviderContainer &container, QWidget *pa
 
     m_support = new SettingsGroup(QStringLiteral("settings-about-support-group"), this);
     m_feedback = listRow(QStringLiteral("settings-about-feedback"), QStringLiteral("email"), m_support);
-    connect(m_feedback, &SettingsNavigationRow::clicked, this, [this] { sendFeedbackMail(this, SupportSurface::desktop); });
+    connect(m_feedback, &SettingsNavigationRow::clicked, this,
+            [this] { sendFeedbackMail(this, SupportSurface::desktop); });
     m_support->addRow(m_feedback);
     m_share = listRow(QStringLiteral("settings-about-share"), QStringLiteral("share"), m_support);
     connect(m_share, &SettingsNavigationRow::clicked, this, &AboutSettingsBlock::shareFromRow);
@@ -108,7 +110,8 @@ AboutSettingsBlock::AboutSettingsBlock(ProviderContainer &container, QWidget *pa
     rows()->addWidget(m_legal);
 
     m_dangerZone = new SettingsGroup(QStringLiteral("settings-about-danger-zone-group"), this);
-    m_deleteAccount = listRow(QStringLiteral("settings-about-delete-account"), QStringLiteral("delete_forever"), m_dangerZone);
+    m_deleteAccount =
+        listRow(QStringLiteral("settings-about-delete-account"), QStringLiteral("delete_forever"), m_dangerZone);
     m_deleteAccount->setIconColor(colorSchemeOf(this).error);
     m_deleteAccount->setTitleColor(colorSchemeOf(this).error);
     connect(m_deleteAccount, &SettingsNavigationRow::clicked, this, &AboutSettingsBlock::openDeleteAccount);

@@ -8,7 +8,8 @@ class QLabel;
 class SettingsGroup;
 class SettingsNavigationRow;
 
-class AboutSettingsBlock : public SettingsBlock {
+class AboutSettingsBlock : public SettingsBlock
+{
     Q_OBJECT
 public:
     explicit AboutSettingsBlock(ProviderContainer &container, QWidget *parent = nullptr);

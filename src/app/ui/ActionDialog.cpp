@@ -56,8 +56,8 @@ QPushButton *ActionDialog::addAction(const QString &key, const QString &text, St
     switch (style) {
     case Style::text:
         button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }")
-                                  .arg(colors.primary.name()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; }").arg(colors.primary.name()));
         break;
     case Style::filled:
     case Style::danger: {

@@ -9,7 +9,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-class ActionDialog : public QDialog {
+class ActionDialog : public QDialog
+{
     Q_OBJECT
 public:
     enum class Style { text, filled, danger };

@@ -21,7 +21,7 @@ void CenteredColumn::resizeEvent(QResizeEvent *event)
 void CenteredColumn::placeColumn(int width)
 {
     const int side = std::max(m_inset, (width - m_maxWidth) / 2);
-    const QMargins margins(side, m_inset, width - side - std::min(m_maxWidth, width - 2 * side) , m_inset);
+    const QMargins margins(side, m_inset, width - side - std::min(m_maxWidth, width - 2 * side), m_inset);
     if (m_layout->contentsMargins() != margins)
         m_layout->setContentsMargins(margins);
 }

@@ -5,7 +5,8 @@
 
 class QVBoxLayout;
 
-class CenteredColumn : public QWidget {
+class CenteredColumn : public QWidget
+{
     Q_OBJECT
 public:
     CenteredColumn(int maxWidth, int inset, QWidget *parent = nullptr);

@@ -1,5 +1,5 @@
-#include "account/AuthProviders.h"
 #include "app/ui/CloudSyncSettingsBlock.h"
+#include "account/AuthProviders.h"
 
 #include "app/ui/SettingsDialogs.h"
 #include "app/ui/SettingsScreenRows.h"
@@ -23,9 +23,11 @@ CloudSyncSettingsBlock::CloudSyncSettingsBlock(ProviderContainer &container, QWi
     connect(m_sync, &SettingsSwitchRow::toggled, this,
             [this](bool on) { onCloudSyncSwitchChanged(this->container(), this, SupportSurface::desktop, on); });
     rows()->addWidget(m_sync);
-    m_delete = new SettingsNavigationRow(QStringLiteral("settings-sync-delete-cloud-data"), QStringLiteral("delete"), this);
+    m_delete =
+        new SettingsNavigationRow(QStringLiteral("settings-sync-delete-cloud-data"), QStringLiteral("delete"), this);
     m_delete->setIconColor(colorSchemeOf(this).error);
-    connect(m_delete, &SettingsNavigationRow::clicked, this, [this] { showDeleteCloudDataDialog(this->container(), this); });
+    connect(m_delete, &SettingsNavigationRow::clicked, this,
+            [this] { showDeleteCloudDataDialog(this->container(), this); });
     rows()->addWidget(m_delete);
     // The delete row needs a signed-in user as well.
     m_user = listenToCurrentUser(container, [this] { apply(this->container().read(settingsProvider)); });

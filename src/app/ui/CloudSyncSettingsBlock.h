@@ -7,7 +7,8 @@
 class SettingsNavigationRow;
 class SettingsSwitchRow;
 
-class CloudSyncSettingsBlock : public SettingsBlock {
+class CloudSyncSettingsBlock : public SettingsBlock
+{
     Q_OBJECT
 public:
     explicit CloudSyncSettingsBlock(ProviderContainer &container, QWidget *parent = nullptr);

@@ -5,11 +5,11 @@
 #include "language/lexicon/LexiconAssets.h"
 
 #include <QBoxLayout>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
-#include <QImage>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

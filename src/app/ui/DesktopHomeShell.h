@@ -20,7 +20,8 @@ class QToolButton;
 enum class DesktopSection { scripts, settings };
 QString desktopSectionText(DesktopSection section);
 
-class DesktopHomeShell : public QWidget {
+class DesktopHomeShell : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int sidebarWidth = 240;
@@ -28,9 +29,8 @@ public:
     static constexpr int brandIconSize = 28;
 
     // contentMatches: the ids of scripts whose text holds a query (asked only for a non-empty one).
-    DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions,
-                     QWidget *settingsPage, std::function<QSet<qint64>(const QString &)> contentMatches,
-                     QWidget *parent = nullptr);
+    DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions, QWidget *settingsPage,
+                     std::function<QSet<qint64>(const QString &)> contentMatches, QWidget *parent = nullptr);
 
     void setSection(DesktopSection section);
     DesktopSection section() const { return m_section; }

@@ -23,7 +23,10 @@ DesktopSettingsPage::DesktopSettingsPage(ProviderContainer &container, std::func
     m_back->setAutoRaise(true);
     m_back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setThemedIcon(m_back, u"arrow_back"_s);
-    connect(m_back, &QToolButton::clicked, this, [this] { if (m_leave) m_leave(); });
+    connect(m_back, &QToolButton::clicked, this, [this] {
+        if (m_leave)
+            m_leave();
+    });
     auto *top = new QHBoxLayout;
     top->setContentsMargins(8, 6, 8, 6);
     top->addWidget(m_back);

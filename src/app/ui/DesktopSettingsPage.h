@@ -9,7 +9,8 @@
 class ProviderContainer;
 class QToolButton;
 
-class DesktopSettingsPage : public QWidget {
+class DesktopSettingsPage : public QWidget
+{
     Q_OBJECT
 public:
     DesktopSettingsPage(ProviderContainer &container, std::function<void()> leave, QWidget *parent = nullptr);

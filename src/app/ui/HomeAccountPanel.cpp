@@ -45,7 +45,10 @@ void HomeAccountPanel::refresh()
     inputs.showSyncButton = user && m_container.read(settingsProvider).cloudSyncEnabled;
     inputs.collapsed = m_collapsed;
     inputs.onSignIn = [this] { openLoginScreen(m_container, this); };
-    inputs.onOpenAccount = [this] { if (m_openSettings) m_openSettings(); };
+    inputs.onOpenAccount = [this] {
+        if (m_openSettings)
+            m_openSettings();
+    };
     inputs.onOpenSettings = inputs.onOpenAccount;
     // Runs even with cloud sync off; progress and outcome show through the status.
     inputs.onSync = [this] { m_container.read(syncControllerProvider)->sync(true); };

@@ -10,7 +10,8 @@
 
 class DesktopAccountSyncPanel;
 
-class HomeAccountPanel : public QWidget {
+class HomeAccountPanel : public QWidget
+{
     Q_OBJECT
 public:
     // openSettings shows the settings section (also for "open account": the account rows live there).

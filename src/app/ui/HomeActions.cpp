@@ -1,12 +1,13 @@
 #include "app/ui/HomeActions.h"
 
+#include "app/ImportGate.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "core/StateError.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/ScriptActions.h"
-#include "core/StateError.h"
 #include "library/ScriptProviders.h"
 #include "library/ScriptRepository.h"
 #include "library/documents/ImportedTextFlow.h"
@@ -14,7 +15,6 @@
 #include "library/ui/CallingScreen.h"
 #include "library/ui/ExportFormatDialog.h"
 #include "library/ui/ScriptEditorScreen.h"
-#include "app/ImportGate.h"
 #include "teleprompter/ui/TeleprompterScreen.h"
 
 #include <QCoreApplication>
@@ -73,9 +73,11 @@ QDialog *openDeleteScriptDialog(QWidget *context, const QString &title)
     message->setWordWrap(true);
     layout->addWidget(message);
     auto *buttons = new QDialogButtonBox(&dialog);
-    auto *cancel = buttons->addButton(QCoreApplication::translate("HomeActions", "Cancel"), QDialogButtonBox::RejectRole);
+    auto *cancel =
+        buttons->addButton(QCoreApplication::translate("HomeActions", "Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"desktop-script-cancel-delete"_s);
-    auto *confirm = buttons->addButton(QCoreApplication::translate("HomeActions", "Delete"), QDialogButtonBox::AcceptRole);
+    auto *confirm =
+        buttons->addButton(QCoreApplication::translate("HomeActions", "Delete"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(u"desktop-script-confirm-delete"_s);
     confirm->setStyleSheet(u"color: #D32F2F;"_s);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
@@ -93,13 +95,18 @@ QDialog *openDeleteScriptDialog(QWidget *context, const QString &title)
 
 QString HomeActions::saveFailedMessage(const QString &error)
 {
-    return QCoreApplication::translate("ScriptEditorScreen", "Save failed: %1. Your edits stay in the editor").arg(error);
+    return QCoreApplication::translate("ScriptEditorScreen", "Save failed: %1. Your edits stay in the editor")
+        .arg(error);
 }
 
 void HomeActions::selectScript(const OraScript &script)
 {
-    m_container.notifier(selectedScriptProvider)->update([&](const auto &) { return std::optional<OraScript>(script); });
-    m_container.notifier(selectedScriptIdProvider)->update([&](const auto &) { return std::optional<qint64>(script.id); });
+    m_container.notifier(selectedScriptProvider)->update([&](const auto &) {
+        return std::optional<OraScript>(script);
+    });
+    m_container.notifier(selectedScriptIdProvider)->update([&](const auto &) {
+        return std::optional<qint64>(script.id);
+    });
 }
 
 void HomeActions::selectScriptId(qint64 id)
@@ -196,8 +203,7 @@ void HomeActions::deleteScript(const OraScript &script)
     captureEvent(m_container, u"delete_script"_s);
 }
 
-void HomeActions::confirmAndDeleteScript(QWidget *context, const OraScript &script,
-                                         const std::function<void()> &remove)
+void HomeActions::confirmAndDeleteScript(QWidget *context, const OraScript &script, const std::function<void()> &remove)
 {
     QDialog *dialog = openDeleteScriptDialog(context, script.title);
     QObject::connect(dialog, &QDialog::accepted, dialog, [remove] {

@@ -21,7 +21,8 @@ QDialog *openDeleteScriptDialog(QWidget *context, const QString &title);
 // corner brackets from the Japanese parts themselves).
 QString deleteScriptMessage(const QString &title);
 
-class HomeActions {
+class HomeActions
+{
 public:
     explicit HomeActions(ProviderContainer &container) : m_container(container) {}
 

@@ -15,8 +15,8 @@
 #include "library/AppDatabase.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
-#include "library/ScriptSearchIndex.h"
 #include "library/ScriptRepository.h"
+#include "library/ScriptSearchIndex.h"
 #include "settings/SettingsStore.h"
 
 #include <QLineEdit>
@@ -58,21 +58,31 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
         OraScript script;
         script.id = summary.id;
         script.title = summary.title;
-        HomeActions(container).confirmAndDeleteScript(self, script, [&container, script] {
-            HomeActions(container).deleteScript(script);
-        });
+        HomeActions(container).confirmAndDeleteScript(
+            self, script, [&container, script] { HomeActions(container).deleteScript(script); });
     };
-    library.create = [self, &container] { if (self) HomeActions(container).createNewScript(self); };
-    library.import = [self, &container] { if (self) HomeActions(container).importDocumentFromPicker(self); };
+    library.create = [self, &container] {
+        if (self)
+            HomeActions(container).createNewScript(self);
+    };
+    library.import = [self, &container] {
+        if (self)
+            HomeActions(container).importDocumentFromPicker(self);
+    };
     library.retry = [&container] { container.invalidate(scriptsProvider); };
 
     DesktopScriptArea::Actions area;
-    area.start = [self, &container](const OraScript &script) { if (self) HomeActions(container).startPrompter(self, script); };
-    area.edit = [self, &container](const OraScript &script) { if (self) HomeActions(container).editScript(self, script); };
+    area.start = [self, &container](const OraScript &script) {
+        if (self)
+            HomeActions(container).startPrompter(self, script);
+    };
+    area.edit = [self, &container](const OraScript &script) {
+        if (self)
+            HomeActions(container).editScript(self, script);
+    };
     area.remove = [self, &container](const OraScript &script) {
-        HomeActions(container).confirmAndDeleteScript(self, script, [&container, script] {
-            HomeActions(container).deleteScript(script);
-        });
+        HomeActions(container).confirmAndDeleteScript(
+            self, script, [&container, script] { HomeActions(container).deleteScript(script); });
     };
     area.exportScript = [self, &container](const OraScript &script, std::optional<QRect> origin) {
         if (self)
@@ -131,11 +141,10 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
                 syncWindowBehavior(container, messenger);
             refresh();
         });
-    m_scriptsSubscription = container.listen(
-        scriptsProvider, [this](const ScriptListState &, const ScriptListState &) { refresh(); });
+    m_scriptsSubscription =
+        container.listen(scriptsProvider, [this](const ScriptListState &, const ScriptListState &) { refresh(); });
     m_selectionSubscription = container.listen(
-        selectedScriptIdProvider,
-        [this](const std::optional<qint64> &, const std::optional<qint64> &) { refresh(); });
+        selectedScriptIdProvider, [this](const std::optional<qint64> &, const std::optional<qint64> &) { refresh(); });
     refresh();
 }
 
@@ -194,9 +203,8 @@ void DesktopHomeScreen::registerMenu()
             });
         };
     };
-    handlers.onNewScript = thenIfScripts([&container](DesktopHomeScreen *home) {
-        HomeActions(container).createNewScript(home);
-    });
+    handlers.onNewScript =
+        thenIfScripts([&container](DesktopHomeScreen *home) { HomeActions(container).createNewScript(home); });
     handlers.onOpen = thenIfScripts([&container](DesktopHomeScreen *home) {
         HomeActions(container).importDocumentFromPicker(home->shell()->scriptsMessenger());
     });

@@ -13,7 +13,8 @@ class HomeActions;
 // Owns the section, watches the live list, the selection and the settings, hands them with
 // the home's actions to the shell, registers the home's menu commands whenever its inputs
 // change, and keeps the window behaviour in step with the settings.
-class DesktopHomeScreen : public QWidget {
+class DesktopHomeScreen : public QWidget
+{
     Q_OBJECT
 public:
     explicit DesktopHomeScreen(ProviderContainer &container, QWidget *parent = nullptr);

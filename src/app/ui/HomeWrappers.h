@@ -16,7 +16,8 @@ struct ImportedTextFlow;
 class ServiceImportClient;
 class ServiceImportDrain;
 
-class PassThroughWrapper : public QWidget {
+class PassThroughWrapper : public QWidget
+{
 public:
     PassThroughWrapper(const QString &name, QWidget *child, QWidget *parent = nullptr);
     QWidget *child() const { return m_child; }
@@ -37,7 +38,8 @@ private:
 #include "account/ui/SyncLifecycleObserver.h"
 
 // One automatic update check after the first frame, at most once per host.
-class UpdateCheckHost : public PassThroughWrapper {
+class UpdateCheckHost : public PassThroughWrapper
+{
 public:
     explicit UpdateCheckHost(QWidget *child, QWidget *parent = nullptr);
     bool checkScheduled() const { return m_checkScheduled; }
@@ -55,7 +57,8 @@ private:
 // Picks up text queued through the system's services menu: drains the host's queue once after
 // its first frame and whenever the host announces a new manifest, and again when a deferred
 // import may go on (a session ended, the script list arrived).
-class ShareImportHost : public PassThroughWrapper {
+class ShareImportHost : public PassThroughWrapper
+{
 public:
     explicit ShareImportHost(QWidget *child, QWidget *parent = nullptr);
     ~ShareImportHost() override;

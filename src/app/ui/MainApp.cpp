@@ -47,8 +47,8 @@ MainApp::MainApp(ProviderContainer &container, StartupGate::StepsProvider steps,
     m_gate = new StartupGate(std::move(steps), std::move(buildHome), std::move(postStartup));
     m_navigator->push(m_gate, QStringLiteral("/"));
     layout->addWidget(m_navigator);
-    m_settingsSubscription = container.listen(
-        settingsProvider, [this](const AppSettings &, const AppSettings &next) { apply(next); });
+    m_settingsSubscription =
+        container.listen(settingsProvider, [this](const AppSettings &, const AppSettings &next) { apply(next); });
 }
 
 void MainApp::setThemePalette(const QPalette &palette)
@@ -126,4 +126,3 @@ void MainApp::apply(const AppSettings &settings)
     if (locale() != l10n.locale())
         setLocale(l10n.locale());
 }
-

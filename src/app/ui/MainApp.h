@@ -2,9 +2,9 @@
 // The root application of the main window: applies the light or dark theme and
 // the UI language from the settings, and hosts the root navigator whose first
 // page is the start-up gate.
-#include "core/ui/AppTheme.h"
 #include "app/ui/StartupGate.h"
 #include "core/Providers.h"
+#include "core/ui/AppTheme.h"
 #include "settings/AppSettings.h"
 
 #include <QStringList>
@@ -17,7 +17,8 @@ class QVariantAnimation;
 
 inline constexpr int themeAnimationMs = 200;
 
-class MainApp : public QWidget, public AppThemeHolder {
+class MainApp : public QWidget, public AppThemeHolder
+{
     Q_OBJECT
 public:
     struct SystemPreferences {
@@ -27,8 +28,7 @@ public:
     using SystemPreferencesSource = std::function<SystemPreferences()>;
 
     MainApp(ProviderContainer &container, StartupGate::StepsProvider steps, StartupGate::HomeBuilder buildHome,
-            StartupGate::RunObserver postStartup = {}, SystemPreferencesSource system = {},
-            QWidget *parent = nullptr);
+            StartupGate::RunObserver postStartup = {}, SystemPreferencesSource system = {}, QWidget *parent = nullptr);
 
     StartupGate *gate() const { return m_gate; }
     Navigator *navigator() const { return m_navigator; }

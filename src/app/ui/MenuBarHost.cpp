@@ -36,12 +36,30 @@ bool isTextField(const QWidget *focus)
     return qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QPlainTextEdit *>(focus) ||
            qobject_cast<const QTextEdit *>(focus);
 }
-void undoFocused(QWidget *f) { editFocused(f, [](auto *w) { w->undo(); }); }
-void redoFocused(QWidget *f) { editFocused(f, [](auto *w) { w->redo(); }); }
-void cutFocused(QWidget *f) { editFocused(f, [](auto *w) { w->cut(); }); }
-void copyFocused(QWidget *f) { editFocused(f, [](auto *w) { w->copy(); }); }
-void pasteFocused(QWidget *f) { editFocused(f, [](auto *w) { w->paste(); }); }
-void selectAllFocused(QWidget *f) { editFocused(f, [](auto *w) { w->selectAll(); }); }
+void undoFocused(QWidget *f)
+{
+    editFocused(f, [](auto *w) { w->undo(); });
+}
+void redoFocused(QWidget *f)
+{
+    editFocused(f, [](auto *w) { w->redo(); });
+}
+void cutFocused(QWidget *f)
+{
+    editFocused(f, [](auto *w) { w->cut(); });
+}
+void copyFocused(QWidget *f)
+{
+    editFocused(f, [](auto *w) { w->copy(); });
+}
+void pasteFocused(QWidget *f)
+{
+    editFocused(f, [](auto *w) { w->paste(); });
+}
+void selectAllFocused(QWidget *f)
+{
+    editFocused(f, [](auto *w) { w->selectAll(); });
+}
 
 MenuBarState menuBarStateOf(ProviderContainer &container)
 {
@@ -51,36 +69,126 @@ MenuBarState menuBarStateOf(ProviderContainer &container)
 }
 } // namespace
 
-QString MenuLabels::appMenu() { return appTitle(); }
-QString MenuLabels::about() { return QCoreApplication::translate("MenuLabels", "About Oratelle"); }
-QString MenuLabels::settings() { return QCoreApplication::translate("MenuLabels", "Settings…"); }
-QString MenuLabels::quit() { return QCoreApplication::translate("MenuLabels", "Quit Oratelle"); }
-QString MenuLabels::fileMenu() { return QCoreApplication::translate("MenuLabels", "File"); }
-QString MenuLabels::newScript() { return QCoreApplication::translate("MenuLabels", "New Script"); }
-QString MenuLabels::open() { return QCoreApplication::translate("MenuLabels", "Open…"); }
-QString MenuLabels::search() { return QCoreApplication::translate("MenuLabels", "Search"); }
-QString MenuLabels::save() { return QCoreApplication::translate("MenuLabels", "Save"); }
-QString MenuLabels::editMenu() { return QCoreApplication::translate("MenuLabels", "Edit"); }
-QString MenuLabels::undo() { return QCoreApplication::translate("MenuLabels", "Undo"); }
-QString MenuLabels::redo() { return QCoreApplication::translate("MenuLabels", "Redo"); }
-QString MenuLabels::cut() { return QCoreApplication::translate("MenuLabels", "Cut"); }
-QString MenuLabels::copy() { return QCoreApplication::translate("MenuLabels", "Copy"); }
-QString MenuLabels::paste() { return QCoreApplication::translate("MenuLabels", "Paste"); }
-QString MenuLabels::selectAll() { return QCoreApplication::translate("MenuLabels", "Select All"); }
-QString MenuLabels::prompterMenu() { return QCoreApplication::translate("MenuLabels", "Prompter"); }
-QString MenuLabels::startPause() { return QCoreApplication::translate("MenuLabels", "Start/Pause"); }
-QString MenuLabels::exitPrompter() { return QCoreApplication::translate("MenuLabels", "Exit Prompter"); }
-QString MenuLabels::rewind() { return QCoreApplication::translate("MenuLabels", "Rewind 15 Seconds"); }
-QString MenuLabels::increaseFont() { return QCoreApplication::translate("MenuLabels", "Increase Font Size"); }
-QString MenuLabels::decreaseFont() { return QCoreApplication::translate("MenuLabels", "Decrease Font Size"); }
-QString MenuLabels::windowMenu() { return QCoreApplication::translate("MenuLabels", "Window"); }
-QString MenuLabels::minimize() { return QCoreApplication::translate("MenuLabels", "Minimize"); }
-QString MenuLabels::zoom() { return QCoreApplication::translate("MenuLabels", "Zoom"); }
-QString MenuLabels::closeWindow() { return QCoreApplication::translate("MenuLabels", "Close Window"); }
-QString MenuLabels::keepOnTop() { return QCoreApplication::translate("MenuLabels", "Keep Main Window on Top"); }
-QString MenuLabels::dock() { return QCoreApplication::translate("MenuLabels", "Dock to Top of Screen"); }
-QString MenuLabels::restore() { return QCoreApplication::translate("MenuLabels", "Restore Window"); }
-QString MenuLabels::clickThrough() { return QCoreApplication::translate("MenuLabels", "Output Window Click-through"); }
+QString MenuLabels::appMenu()
+{
+    return appTitle();
+}
+QString MenuLabels::about()
+{
+    return QCoreApplication::translate("MenuLabels", "About Oratelle");
+}
+QString MenuLabels::settings()
+{
+    return QCoreApplication::translate("MenuLabels", "Settings…");
+}
+QString MenuLabels::quit()
+{
+    return QCoreApplication::translate("MenuLabels", "Quit Oratelle");
+}
+QString MenuLabels::fileMenu()
+{
+    return QCoreApplication::translate("MenuLabels", "File");
+}
+QString MenuLabels::newScript()
+{
+    return QCoreApplication::translate("MenuLabels", "New Script");
+}
+QString MenuLabels::open()
+{
+    return QCoreApplication::translate("MenuLabels", "Open…");
+}
+QString MenuLabels::search()
+{
+    return QCoreApplication::translate("MenuLabels", "Search");
+}
+QString MenuLabels::save()
+{
+    return QCoreApplication::translate("MenuLabels", "Save");
+}
+QString MenuLabels::editMenu()
+{
+    return QCoreApplication::translate("MenuLabels", "Edit");
+}
+QString MenuLabels::undo()
+{
+    return QCoreApplication::translate("MenuLabels", "Undo");
+}
+QString MenuLabels::redo()
+{
+    return QCoreApplication::translate("MenuLabels", "Redo");
+}
+QString MenuLabels::cut()
+{
+    return QCoreApplication::translate("MenuLabels", "Cut");
+}
+QString MenuLabels::copy()
+{
+    return QCoreApplication::translate("MenuLabels", "Copy");
+}
+QString MenuLabels::paste()
+{
+    return QCoreApplication::translate("MenuLabels", "Paste");
+}
+QString MenuLabels::selectAll()
+{
+    return QCoreApplication::translate("MenuLabels", "Select All");
+}
+QString MenuLabels::prompterMenu()
+{
+    return QCoreApplication::translate("MenuLabels", "Prompter");
+}
+QString MenuLabels::startPause()
+{
+    return QCoreApplication::translate("MenuLabels", "Start/Pause");
+}
+QString MenuLabels::exitPrompter()
+{
+    return QCoreApplication::translate("MenuLabels", "Exit Prompter");
+}
+QString MenuLabels::rewind()
+{
+    return QCoreApplication::translate("MenuLabels", "Rewind 15 Seconds");
+}
+QString MenuLabels::increaseFont()
+{
+    return QCoreApplication::translate("MenuLabels", "Increase Font Size");
+}
+QString MenuLabels::decreaseFont()
+{
+    return QCoreApplication::translate("MenuLabels", "Decrease Font Size");
+}
+QString MenuLabels::windowMenu()
+{
+    return QCoreApplication::translate("MenuLabels", "Window");
+}
+QString MenuLabels::minimize()
+{
+    return QCoreApplication::translate("MenuLabels", "Minimize");
+}
+QString MenuLabels::zoom()
+{
+    return QCoreApplication::translate("MenuLabels", "Zoom");
+}
+QString MenuLabels::closeWindow()
+{
+    return QCoreApplication::translate("MenuLabels", "Close Window");
+}
+QString MenuLabels::keepOnTop()
+{
+    return QCoreApplication::translate("MenuLabels", "Keep Main Window on Top");
+}
+QString MenuLabels::dock()
+{
+    return QCoreApplication::translate("MenuLabels", "Dock to Top of Screen");
+}
+QString MenuLabels::restore()
+{
+    return QCoreApplication::translate("MenuLabels", "Restore Window");
+}
+QString MenuLabels::clickThrough()
+{
+    return QCoreApplication::translate("MenuLabels", "Output Window Click-through");
+}
 
 QString appTitle()
 {
@@ -111,10 +219,12 @@ MenuBarHost::MenuBarHost(ProviderContainer &container, QWidget *home, QWidget *p
     m_registrySubscription = container.listen(
         menuCommandRegistryProvider,
         [this](const MenuCommandHandlers &, const MenuCommandHandlers &merged) { applyHandlers(merged); });
-    m_settingsSubscription = container.listen(
-        settingsProvider, [this](const AppSettings &, const AppSettings &) { applyState(menuBarStateOf(m_container)); });
-    m_topStripSubscription = container.listen(
-        mainWindowTopStripActiveProvider, [this](const bool &, const bool &) { applyState(menuBarStateOf(m_container)); });
+    m_settingsSubscription = container.listen(settingsProvider, [this](const AppSettings &, const AppSettings &) {
+        applyState(menuBarStateOf(m_container));
+    });
+    m_topStripSubscription = container.listen(mainWindowTopStripActiveProvider, [this](const bool &, const bool &) {
+        applyState(menuBarStateOf(m_container));
+    });
     DesktopKeyRouter::ensureInstalled().setMenuKeyTarget(this);
 }
 
@@ -335,8 +445,8 @@ void MenuBarHost::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // On the main window the menu bar stays above every page pushed over the home.
-    if (auto *mainWindow = qobject_cast<QMainWindow *>(window()); mainWindow && m_menuBar &&
-                                                                   mainWindow->menuBar() != m_menuBar) {
+    if (auto *mainWindow = qobject_cast<QMainWindow *>(window());
+        mainWindow && m_menuBar && mainWindow->menuBar() != m_menuBar) {
         layout()->setMenuBar(nullptr);
         mainWindow->setMenuBar(m_menuBar);
     }

@@ -60,7 +60,8 @@ struct MenuLabels {
 // The application's title for the operating system.
 QString appTitle();
 
-class MenuBarHost : public QWidget, public MenuKeyTarget {
+class MenuBarHost : public QWidget, public MenuKeyTarget
+{
     Q_OBJECT
 public:
     MenuBarHost(ProviderContainer &container, QWidget *home, QWidget *parent = nullptr);

@@ -7,7 +7,8 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
-class PageAppBar : public QWidget {
+class PageAppBar : public QWidget
+{
     Q_OBJECT
 public:
     // keyPrefix names the parts: "<prefix>-back", "<prefix>-title".

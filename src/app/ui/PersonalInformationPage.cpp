@@ -85,7 +85,8 @@ PersonalInformationPage::PersonalInformationPage(QWidget *parent) : QWidget(pare
     m_intro->setObjectName(QStringLiteral("personal-information-intro"));
     content->addWidget(m_intro);
     content->addSpacing(20);
-    content->addWidget(bulletCard(column, QStringLiteral("personal-information-collected"), m_collectedHeading, m_collected, 5));
+    content->addWidget(
+        bulletCard(column, QStringLiteral("personal-information-collected"), m_collectedHeading, m_collected, 5));
     content->addSpacing(16);
     content->addWidget(bulletCard(column, QStringLiteral("personal-information-shared"), m_sharedHeading, m_shared, 3));
     content->addSpacing(16);
@@ -140,8 +141,8 @@ void PersonalInformationPage::retranslate()
     m_sharedHeading->setText(tr("Shared with third parties"));
     const QStringList shared{
         tr("Supabase: used for account authentication, cloud sync, and cloud data storage."),
-        QString::fromUtf8(buildconfig::analyticsServiceName) +
-            tr(": used for anonymous analytics, feature statistics, crash troubleshooting, and performance monitoring."),
+        QString::fromUtf8(buildconfig::analyticsServiceName) + tr(": used for anonymous analytics, feature statistics, "
+                                                                  "crash troubleshooting, and performance monitoring."),
         tr("Google / Apple sign-in services: used to complete third-party account authorization.")};
     for (int i = 0; i < m_shared.size(); ++i)
         m_shared[i]->setText(shared.at(i));

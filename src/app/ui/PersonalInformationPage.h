@@ -6,7 +6,8 @@
 class PageAppBar;
 class QLabel;
 
-class PersonalInformationPage : public QWidget {
+class PersonalInformationPage : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int contentMaxWidth = 720;

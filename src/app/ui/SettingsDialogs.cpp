@@ -33,10 +33,14 @@ QString cancelText()
 QString markerIcon(ChoiceOption::Marker marker)
 {
     switch (marker) {
-    case ChoiceOption::Marker::check: return QStringLiteral("check");
-    case ChoiceOption::Marker::radioOn: return QStringLiteral("radio_button_checked");
-    case ChoiceOption::Marker::radioOff: return QStringLiteral("radio_button_unchecked");
-    case ChoiceOption::Marker::none: break;
+    case ChoiceOption::Marker::check:
+        return QStringLiteral("check");
+    case ChoiceOption::Marker::radioOn:
+        return QStringLiteral("radio_button_checked");
+    case ChoiceOption::Marker::radioOff:
+        return QStringLiteral("radio_button_unchecked");
+    case ChoiceOption::Marker::none:
+        break;
     }
     return QString();
 }
@@ -49,9 +53,10 @@ QPushButton *optionRow(QWidget *parent, const ChoiceOption &option, const QStrin
     row->setObjectName(key);
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 8px; text-align: left; padding: 0px; }"
-                                      "QPushButton:hover { background: %1; }")
-                           .arg(colors.surfaceContainerHigh.name()));
+    row->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; border-radius: 8px; text-align: left; padding: 0px; }"
+                       "QPushButton:hover { background: %1; }")
+            .arg(colors.surfaceContainerHigh.name()));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
     auto *texts = new QVBoxLayout;
@@ -86,8 +91,9 @@ SettingsNotifier &settingsOf(ProviderContainer &container)
 }
 } // namespace
 
-ActionDialog *showChoiceDialog(QWidget *page, const QString &key, const QString &title, const QList<ChoiceOption> &options,
-                               const QString &optionKeyPrefix, std::function<void(const QString &value)> choose, int maxWidth)
+ActionDialog *showChoiceDialog(QWidget *page, const QString &key, const QString &title,
+                               const QList<ChoiceOption> &options, const QString &optionKeyPrefix,
+                               std::function<void(const QString &value)> choose, int maxWidth)
 {
     auto *dialog = new ActionDialog(page, key, title);
     QWidget *list = new QWidget(dialog);
@@ -117,8 +123,10 @@ ActionDialog *showChoiceDialog(QWidget *page, const QString &key, const QString 
     } else {
         dialog->body()->addWidget(list);
     }
-    dialog->addAction(key + QStringLiteral("-cancel"), cancelText(), ActionDialog::Style::text,
-                      [guard] { if (guard) guard->reject(); });
+    dialog->addAction(key + QStringLiteral("-cancel"), cancelText(), ActionDialog::Style::text, [guard] {
+        if (guard)
+            guard->reject();
+    });
     dialog->openAndForget();
     return dialog;
 }
@@ -128,8 +136,9 @@ ActionDialog *showThemeModeDialog(ProviderContainer &container, QWidget *page)
     QList<ChoiceOption> options;
     for (const QString mode : {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")})
         options.append({mode, themeModeLabel(mode)});
-    return showChoiceDialog(page, QStringLiteral("settings-theme-dialog"), text(QT_TRANSLATE_NOOP("SettingsDialogs", "Theme Mode")),
-                            options, QStringLiteral("settings-theme-option-"),
+    return showChoiceDialog(page, QStringLiteral("settings-theme-dialog"),
+                            text(QT_TRANSLATE_NOOP("SettingsDialogs", "Theme Mode")), options,
+                            QStringLiteral("settings-theme-option-"),
                             [&container](const QString &mode) { settingsOf(container).setThemeMode(mode); });
 }
 
@@ -139,11 +148,13 @@ ActionDialog *showAppLanguageDialog(ProviderContainer &container, QWidget *page)
     QList<ChoiceOption> options;
     for (const QString code : {QStringLiteral("system"), QStringLiteral("zh-CN"), QStringLiteral("zh-Hant"),
                                QStringLiteral("en-US"), QStringLiteral("ja-JP")}) {
-        options.append({code, speechLanguageLabel(code), QString(),
-                        canonicalLanguageCode(code) == current ? ChoiceOption::Marker::check : ChoiceOption::Marker::none});
+        options.append(
+            {code, speechLanguageLabel(code), QString(),
+             canonicalLanguageCode(code) == current ? ChoiceOption::Marker::check : ChoiceOption::Marker::none});
     }
-    return showChoiceDialog(page, QStringLiteral("settings-language-dialog"), text(QT_TRANSLATE_NOOP("SettingsDialogs", "Language")),
-                            options, QStringLiteral("settings-language-option-"),
+    return showChoiceDialog(page, QStringLiteral("settings-language-dialog"),
+                            text(QT_TRANSLATE_NOOP("SettingsDialogs", "Language")), options,
+                            QStringLiteral("settings-language-option-"),
                             [&container](const QString &code) { settingsOf(container).setAppLanguage(code); });
 }
 
@@ -169,23 +180,25 @@ ActionDialog *showRecordingQualityDialog(ProviderContainer &container, QWidget *
         options.append({profile.id, profile.label, recordingProfileDescription(profile.id),
                         profile.id == current ? ChoiceOption::Marker::radioOn : ChoiceOption::Marker::radioOff});
     }
-    return showChoiceDialog(page, QStringLiteral("settings-recording-quality-dialog"),
-                            text(QT_TRANSLATE_NOOP("SettingsDialogs", "Recording Quality")), options,
-                            QStringLiteral("settings-recording-quality-option-"),
-                            [&container](const QString &id) { settingsOf(container).setRecordingProfileId(id); }, 420);
+    return showChoiceDialog(
+        page, QStringLiteral("settings-recording-quality-dialog"),
+        text(QT_TRANSLATE_NOOP("SettingsDialogs", "Recording Quality")), options,
+        QStringLiteral("settings-recording-quality-option-"),
+        [&container](const QString &id) { settingsOf(container).setRecordingProfileId(id); }, 420);
 }
 
 ActionDialog *showCloudSyncConsentDialog(ProviderContainer &container, QWidget *page, SupportSurface surface)
 {
     auto *dialog = new ActionDialog(page, QStringLiteral("settings-cloud-sync-consent"),
                                     text(QT_TRANSLATE_NOOP("SettingsDialogs", "Enable Cloud Sync")));
-    dialog->addText(text(QT_TRANSLATE_NOOP("SettingsDialogs",
-                                           "By enabling cloud sync, your scripts will be encrypted and stored on our servers.")) +
-                        QStringLiteral("\n\n") +
-                        text(QT_TRANSLATE_NOOP("SettingsDialogs", "We will NOT share your data with third parties.")) +
-                        QStringLiteral("\n\n") +
-                        text(QT_TRANSLATE_NOOP("SettingsDialogs", "You can delete all cloud data at any time from Settings.")),
-                    QStringLiteral("settings-cloud-sync-consent-text"));
+    dialog->addText(
+        text(QT_TRANSLATE_NOOP("SettingsDialogs",
+                               "By enabling cloud sync, your scripts will be encrypted and stored on our servers.")) +
+            QStringLiteral("\n\n") +
+            text(QT_TRANSLATE_NOOP("SettingsDialogs", "We will NOT share your data with third parties.")) +
+            QStringLiteral("\n\n") +
+            text(QT_TRANSLATE_NOOP("SettingsDialogs", "You can delete all cloud data at any time from Settings.")),
+        QStringLiteral("settings-cloud-sync-consent-text"));
     dialog->body()->addSpacing(16);
     const QPointer<ActionDialog> guard(dialog);
     const QPointer<QWidget> origin(page);
@@ -203,7 +216,10 @@ ActionDialog *showCloudSyncConsentDialog(ProviderContainer &container, QWidget *
     });
     dialog->body()->addWidget(policy, 0, Qt::AlignLeft);
     dialog->addAction(QStringLiteral("settings-cloud-sync-consent-cancel"), cancelText(), ActionDialog::Style::text,
-                      [guard] { if (guard) guard->reject(); });
+                      [guard] {
+                          if (guard)
+                              guard->reject();
+                      });
     dialog->addAction(QStringLiteral("settings-cloud-sync-consent-agree"),
                       text(QT_TRANSLATE_NOOP("SettingsDialogs", "Agree & Enable")), ActionDialog::Style::filled,
                       [&container, guard, origin, surface] {
@@ -232,12 +248,15 @@ ActionDialog *showDeleteCloudDataDialog(ProviderContainer &container, QWidget *p
 {
     auto *dialog = new ActionDialog(page, QStringLiteral("settings-delete-cloud-data-dialog"),
                                     text(QT_TRANSLATE_NOOP("SettingsDialogs", "Delete Cloud Data")));
-    dialog->addText(text(QT_TRANSLATE_NOOP("SettingsDialogs",
-                                           "Are you sure you want to delete all your cloud data? This action cannot be undone.")));
+    dialog->addText(text(QT_TRANSLATE_NOOP(
+        "SettingsDialogs", "Are you sure you want to delete all your cloud data? This action cannot be undone.")));
     const QPointer<ActionDialog> guard(dialog);
     const QPointer<QWidget> origin(page);
     dialog->addAction(QStringLiteral("settings-delete-cloud-data-cancel"), cancelText(), ActionDialog::Style::text,
-                      [guard] { if (guard) guard->reject(); });
+                      [guard] {
+                          if (guard)
+                              guard->reject();
+                      });
     dialog->addAction(QStringLiteral("settings-delete-cloud-data-confirm"),
                       text(QT_TRANSLATE_NOOP("SettingsDialogs", "Confirm")), ActionDialog::Style::danger,
                       [&container, guard, origin] {
@@ -254,8 +273,10 @@ ActionDialog *showResetSettingsDialog(ProviderContainer &container, QWidget *pag
                                     text(QT_TRANSLATE_NOOP("SettingsDialogs", "Reset Settings")));
     dialog->addText(text(QT_TRANSLATE_NOOP("SettingsDialogs", "Are you sure you want to reset all settings?")));
     const QPointer<ActionDialog> guard(dialog);
-    dialog->addAction(QStringLiteral("settings-reset-cancel"), cancelText(), ActionDialog::Style::text,
-                      [guard] { if (guard) guard->reject(); });
+    dialog->addAction(QStringLiteral("settings-reset-cancel"), cancelText(), ActionDialog::Style::text, [guard] {
+        if (guard)
+            guard->reject();
+    });
     dialog->addAction(QStringLiteral("settings-reset-confirm"), text(QT_TRANSLATE_NOOP("SettingsDialogs", "Reset")),
                       ActionDialog::Style::filled, [&container, guard] {
                           settingsOf(container).resetSettings();
@@ -270,18 +291,18 @@ void setAudioSwitchTexts(SettingsSwitchRow *echoCancel, SettingsSwitchRow *noise
 {
     const auto audio = [](const char *source) { return QCoreApplication::translate("AudioProcessing", source); };
     echoCancel->setTitle(audio(QT_TRANSLATE_NOOP("AudioProcessing", "Echo cancellation")));
-    echoCancel->setSubtitle(audio(QT_TRANSLATE_NOOP("AudioProcessing",
-                                                    "Useful for speaker playback, meeting apps, or acoustic echo. Turn it "
-                                                    "off again if follow becomes slower, misses words, or feels less stable.")));
+    echoCancel->setSubtitle(audio(QT_TRANSLATE_NOOP(
+        "AudioProcessing", "Useful for speaker playback, meeting apps, or acoustic echo. Turn it "
+                           "off again if follow becomes slower, misses words, or feels less stable.")));
     noiseSuppress->setTitle(audio(QT_TRANSLATE_NOOP("AudioProcessing", "Noise suppression")));
-    noiseSuppress->setSubtitle(audio(QT_TRANSLATE_NOOP("AudioProcessing",
-                                                       "Useful in meeting rooms, with air conditioning, or with obvious "
-                                                       "background noise. Usually unnecessary in quiet rooms.")));
+    noiseSuppress->setSubtitle(
+        audio(QT_TRANSLATE_NOOP("AudioProcessing", "Useful in meeting rooms, with air conditioning, or with obvious "
+                                                   "background noise. Usually unnecessary in quiet rooms.")));
     autoGain->setTitle(audio(QT_TRANSLATE_NOOP("AudioProcessing", "Automatic gain")));
-    autoGain->setSubtitle(audio(QT_TRANSLATE_NOOP("AudioProcessing",
-                                                  "Useful when speaking distance changes a lot. Try it if follow speed "
-                                                  "becomes uneven or recognition gets less stable as you move closer or "
-                                                  "farther away.")));
+    autoGain->setSubtitle(audio(
+        QT_TRANSLATE_NOOP("AudioProcessing", "Useful when speaking distance changes a lot. Try it if follow speed "
+                                             "becomes uneven or recognition gets less stable as you move closer or "
+                                             "farther away.")));
 }
 
 void resetRecognitionAfterAudioChange(ProviderContainer &container)

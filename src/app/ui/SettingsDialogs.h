@@ -21,9 +21,9 @@ struct ChoiceOption {
 };
 
 // Rows keyed "<optionKeyPrefix><value>"; a tap runs choose(value), then closes the dialog.
-ActionDialog *showChoiceDialog(QWidget *page, const QString &key, const QString &title, const QList<ChoiceOption> &options,
-                               const QString &optionKeyPrefix, std::function<void(const QString &value)> choose,
-                               int maxWidth = 0);
+ActionDialog *showChoiceDialog(QWidget *page, const QString &key, const QString &title,
+                               const QList<ChoiceOption> &options, const QString &optionKeyPrefix,
+                               std::function<void(const QString &value)> choose, int maxWidth = 0);
 
 ActionDialog *showThemeModeDialog(ProviderContainer &container, QWidget *page);
 ActionDialog *showAppLanguageDialog(ProviderContainer &container, QWidget *page);

@@ -1,5 +1,5 @@
-#include "account/AuthProviders.h"
 #include "app/ui/SettingsScreen.h"
+#include "account/AuthProviders.h"
 
 #include "app/ui/CenteredColumn.h"
 #include "app/ui/PageAppBar.h"
@@ -42,7 +42,8 @@ SettingsScreen::SettingsScreen(ProviderContainer &container, bool openedFromProm
 
 SettingsScreen::~SettingsScreen() = default;
 
-SettingsNavigationRow *SettingsScreen::navigationRow(const QString &key, const QString &icon, void (SettingsScreen::*action)())
+SettingsNavigationRow *SettingsScreen::navigationRow(const QString &key, const QString &icon,
+                                                     void (SettingsScreen::*action)())
 {
     auto *row = new SettingsNavigationRow(key, icon, this);
     if (action)
@@ -83,7 +84,8 @@ void SettingsScreen::build()
     auto *column = new CenteredColumn(wideLayoutWidth, 0, m_scroll);
     column->column()->setContentsMargins(0, 8, 0, 8);
     const auto section = [&](const QString &name, const QList<QWidget *> &rows) {
-        SettingsScreenSection *built = buildSettingsSection(QStringLiteral("settings-section-") + name, QString(), rows, column);
+        SettingsScreenSection *built =
+            buildSettingsSection(QStringLiteral("settings-section-") + name, QString(), rows, column);
         column->column()->addWidget(built);
         m_sections.append(built);
         return built;
@@ -100,16 +102,18 @@ void SettingsScreen::build()
     const auto setter = [this](void (SettingsNotifier::*set)(double)) {
         return [this, set](double value) { changeSetting([set, value](SettingsNotifier &n) { (n.*set)(value); }); };
     };
-    m_fontSize = new SettingsSliderRow(QStringLiteral("settings-font-size"), 16, 72, 28,
-                                       [](double v) { return QString::number(qint64(v)); },
-                                       setter(&SettingsNotifier::setFontSize), this);
-    m_lineHeight = new SettingsSliderRow(QStringLiteral("settings-line-height"), 1, 3, 8,
-                                         [](double v) { return QString::number(v, 'f', 1); },
-                                         setter(&SettingsNotifier::setLineHeight), this);
+    m_fontSize = new SettingsSliderRow(
+        QStringLiteral("settings-font-size"), 16, 72, 28, [](double v) { return QString::number(qint64(v)); },
+        setter(&SettingsNotifier::setFontSize), this);
+    m_lineHeight = new SettingsSliderRow(
+        QStringLiteral("settings-line-height"), 1, 3, 8, [](double v) { return QString::number(v, 'f', 1); },
+        setter(&SettingsNotifier::setLineHeight), this);
     m_displaySection = section(QStringLiteral("display"), {m_fontSize, m_lineHeight});
 
-    m_themeMode = navigationRow(QStringLiteral("settings-theme-mode"), QStringLiteral("palette"), &SettingsScreen::openThemeDialog);
-    m_language = navigationRow(QStringLiteral("settings-app-language"), QStringLiteral("language"), &SettingsScreen::openLanguageDialog);
+    m_themeMode = navigationRow(QStringLiteral("settings-theme-mode"), QStringLiteral("palette"),
+                                &SettingsScreen::openThemeDialog);
+    m_language = navigationRow(QStringLiteral("settings-app-language"), QStringLiteral("language"),
+                               &SettingsScreen::openLanguageDialog);
     m_appearanceSection = section(QStringLiteral("appearance"), {m_themeMode, m_language});
 
     m_speechLanguage = navigationRow(QStringLiteral("settings-speech-language"), QStringLiteral("record_voice_over"),
@@ -143,7 +147,8 @@ void SettingsScreen::build()
     m_deleteCloudData->setIconColor(colorSchemeOf(this).error);
     m_syncSection = section(QStringLiteral("cloud-sync"), {m_cloudSync, m_deleteCloudData});
 
-    m_feedback = navigationRow(QStringLiteral("settings-feedback"), QStringLiteral("email"), &SettingsScreen::sendFeedback);
+    m_feedback =
+        navigationRow(QStringLiteral("settings-feedback"), QStringLiteral("email"), &SettingsScreen::sendFeedback);
     m_share = navigationRow(QStringLiteral("settings-share"), QStringLiteral("share"), &SettingsScreen::share);
     m_rate = navigationRow(QStringLiteral("settings-rate"), QStringLiteral("star"), &SettingsScreen::rate);
     QList<QWidget *> support{m_feedback, m_share, m_rate};
@@ -156,7 +161,8 @@ void SettingsScreen::build()
     m_version->setTitleWeight(QFont::DemiBold);
     m_privacy = navigationRow(QStringLiteral("settings-privacy-policy"), QStringLiteral("privacy_tip"),
                               &SettingsScreen::openPrivacyPolicy);
-    m_terms = navigationRow(QStringLiteral("settings-terms"), QStringLiteral("description"), &SettingsScreen::openTerms);
+    m_terms =
+        navigationRow(QStringLiteral("settings-terms"), QStringLiteral("description"), &SettingsScreen::openTerms);
     m_aboutSection = section(QStringLiteral("about"), {m_version, m_privacy, m_terms});
 
     column->column()->addStretch();
@@ -219,7 +225,8 @@ void SettingsScreen::refresh()
         detected = m_container.read(scriptSpeechLanguageProvider).language;
         effective = m_container.read(effectiveSpeechLanguageProvider);
     }
-    m_speechLanguage->setSubtitle(speechLanguageSummary(settings.speechLanguage, detected, effective, m_openedFromPrompter));
+    m_speechLanguage->setSubtitle(
+        speechLanguageSummary(settings.speechLanguage, detected, effective, m_openedFromPrompter));
     m_keepScreenOn->setOn(settings.keepScreenOnWhileListening);
     m_recordingQuality->setSubtitle(recordingProfileLabel(settings.recordingProfileId) + QStringLiteral(" · ") +
                                     recordingProfileDescription(settings.recordingProfileId));
@@ -234,8 +241,9 @@ void SettingsScreen::refresh()
         m_supportSection->updateDividers();
     }
     const PackageInfo package = m_container.read(packageInfoProvider);
-    m_version->setTitle(package.isKnown() ? QStringLiteral("Oratelle %1 (build %2)").arg(package.version, package.buildNumber)
-                                          : QStringLiteral("Oratelle ..."));
+    m_version->setTitle(package.isKnown()
+                            ? QStringLiteral("Oratelle %1 (build %2)").arg(package.version, package.buildNumber)
+                            : QStringLiteral("Oratelle ..."));
 }
 
 void SettingsScreen::applyWidth(int width)

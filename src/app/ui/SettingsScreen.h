@@ -17,7 +17,8 @@ class SettingsScreenSection;
 class SettingsSliderRow;
 class SettingsSwitchRow;
 
-class SettingsScreen : public QWidget {
+class SettingsScreen : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int wideLayoutWidth = 720;

@@ -14,7 +14,8 @@ class QVBoxLayout;
 
 // Title, optional subtitle and leading icon, a chevron when tappable; clicked() on a click,
 // Enter or Space.
-class SettingsNavigationRow : public AccountSettingsRow {
+class SettingsNavigationRow : public AccountSettingsRow
+{
     Q_OBJECT
 public:
     SettingsNavigationRow(const QString &key, const QString &icon, QWidget *parent = nullptr);
@@ -38,7 +39,8 @@ private:
 
 // Label, a slider under it and the value text at the trailing end. The value is clamped into
 // [minimum, maximum]; the slider moves in `divisions` steps and reports each value.
-class SettingsSliderRow : public QFrame {
+class SettingsSliderRow : public QFrame
+{
     Q_OBJECT
 public:
     using ValueText = std::function<QString(double)>;
@@ -66,7 +68,8 @@ private:
 };
 
 // The section title (weight 600, muted) above a card holding the rows.
-class SettingsScreenSection : public QWidget {
+class SettingsScreenSection : public QWidget
+{
     Q_OBJECT
 public:
     SettingsScreenSection(const QString &key, QWidget *parent = nullptr);
@@ -90,7 +93,8 @@ SettingsScreenSection *buildSettingsSection(const QString &key, const QString &t
                                             QWidget *parent);
 
 // A row that shows or hides the rows below it.
-class ExpandableSettingsGroup : public QWidget {
+class ExpandableSettingsGroup : public QWidget
+{
     Q_OBJECT
 public:
     ExpandableSettingsGroup(const QString &key, QWidget *parent = nullptr);

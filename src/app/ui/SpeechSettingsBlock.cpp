@@ -19,19 +19,20 @@ SpeechSettingsBlock::SpeechSettingsBlock(ProviderContainer &container, QWidget *
     : SettingsBlock(container, QStringLiteral("settings-speech-block"), parent)
 {
     // The codes each reach their own language pack: "en-US" English, "ja…" Japanese, else Chinese.
-    m_language = new SettingsDropdownRow(QStringLiteral("settings-speech-language"),
-                                         {QStringLiteral("system"), QStringLiteral("zh"), QStringLiteral("en-US"),
-                                          QStringLiteral("ja-JP")},
-                                         this);
+    m_language = new SettingsDropdownRow(
+        QStringLiteral("settings-speech-language"),
+        {QStringLiteral("system"), QStringLiteral("zh"), QStringLiteral("en-US"), QStringLiteral("ja-JP")}, this);
     connect(m_language, &SettingsDropdownRow::changed, this,
             [this](const QString &code) { change([&](SettingsNotifier &s) { s.setSpeechLanguage(code); }); });
     rows()->addWidget(m_language);
     rows()->addSpacing(12);
     m_audioGroup = new SettingsGroup(QStringLiteral("settings-speech-audio-processing-group"), this);
-    m_echoCancel = audioSwitch(QStringLiteral("settings-speech-echo-cancellation"), &SettingsNotifier::setSherpaEchoCancelEnabled);
-    m_noiseSuppress =
-        audioSwitch(QStringLiteral("settings-speech-noise-suppression"), &SettingsNotifier::setSherpaNoiseSuppressEnabled);
-    m_autoGain = audioSwitch(QStringLiteral("settings-speech-automatic-gain"), &SettingsNotifier::setSherpaAutoGainEnabled);
+    m_echoCancel =
+        audioSwitch(QStringLiteral("settings-speech-echo-cancellation"), &SettingsNotifier::setSherpaEchoCancelEnabled);
+    m_noiseSuppress = audioSwitch(QStringLiteral("settings-speech-noise-suppression"),
+                                  &SettingsNotifier::setSherpaNoiseSuppressEnabled);
+    m_autoGain =
+        audioSwitch(QStringLiteral("settings-speech-automatic-gain"), &SettingsNotifier::setSherpaAutoGainEnabled);
     rows()->addWidget(m_audioGroup);
     start();
 }

@@ -8,7 +8,8 @@ class SettingsDropdownRow;
 class SettingsGroup;
 class SettingsSwitchRow;
 
-class SpeechSettingsBlock : public SettingsBlock {
+class SpeechSettingsBlock : public SettingsBlock
+{
     Q_OBJECT
 public:
     explicit SpeechSettingsBlock(ProviderContainer &container, QWidget *parent = nullptr);

@@ -1,9 +1,9 @@
 #include "app/ui/StartupGate.h"
 
-#include "core/ui/CircularProgressIndicator.h"
 #include "app/ui/HomeWrappers.h"
 #include "core/StateError.h"
 #include "core/Timers.h"
+#include "core/ui/CircularProgressIndicator.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -27,8 +27,9 @@ void StartupRun::onFinished(QObject *context, std::function<void(std::exception_
         whenDone(m_error);
         return;
     }
-    connect(this, &StartupRun::finished, context, [this, whenDone = std::move(whenDone)] { whenDone(m_error); },
-            Qt::SingleShotConnection);
+    connect(
+        this, &StartupRun::finished, context, [this, whenDone = std::move(whenDone)] { whenDone(m_error); },
+        Qt::SingleShotConnection);
 }
 
 StartupGate::StartupGate(StepsProvider steps, HomeBuilder buildHome, RunObserver postStartup, QWidget *parent)
@@ -234,9 +235,15 @@ void StartupGate::setPhase(Phase phase)
 {
     m_phase = phase;
     switch (phase) {
-    case Phase::progress: m_stack->setCurrentWidget(m_progressView); break;
-    case Phase::failed: m_stack->setCurrentWidget(m_failureView); break;
-    case Phase::ready: m_stack->setCurrentWidget(m_home); break;
+    case Phase::progress:
+        m_stack->setCurrentWidget(m_progressView);
+        break;
+    case Phase::failed:
+        m_stack->setCurrentWidget(m_failureView);
+        break;
+    case Phase::ready:
+        m_stack->setCurrentWidget(m_home);
+        break;
     }
     emit phaseChanged(phase);
 }

@@ -19,7 +19,8 @@ class Timer;
 class TimerScheduler;
 
 // One run of the start-up services (the gate's initFuture).
-class StartupRun : public QObject {
+class StartupRun : public QObject
+{
     Q_OBJECT
 public:
     bool isFinished() const { return m_finished; }
@@ -36,7 +37,8 @@ private:
     std::exception_ptr m_error;
 };
 
-class StartupGate : public QWidget {
+class StartupGate : public QWidget
+{
     Q_OBJECT
 public:
     enum class Phase { progress, failed, ready };

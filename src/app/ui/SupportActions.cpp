@@ -37,10 +37,14 @@ const char *const productName = "Oratelle";
 QString webLanguagePath(AppUiLanguage language)
 {
     switch (language) {
-    case AppUiLanguage::simplifiedChinese: return QStringLiteral("zh-cn");
-    case AppUiLanguage::traditionalChinese: return QStringLiteral("zh-tw");
-    case AppUiLanguage::japanese: return QStringLiteral("ja");
-    case AppUiLanguage::english: break;
+    case AppUiLanguage::simplifiedChinese:
+        return QStringLiteral("zh-cn");
+    case AppUiLanguage::traditionalChinese:
+        return QStringLiteral("zh-tw");
+    case AppUiLanguage::japanese:
+        return QStringLiteral("ja");
+    case AppUiLanguage::english:
+        break;
     }
     return QStringLiteral("en");
 }
@@ -88,9 +92,11 @@ QByteArray encodeUriComponent(const QString &value)
 
 QUrl feedbackMailUrl(const PackageInfo &package, const QString &platformVersion, const QString &supportEmail)
 {
-    const QString subject = QLatin1Char('[') + QLatin1String(productName) + text(QT_TRANSLATE_NOOP("SupportActions", "] Feedback"));
-    const QString body = QStringLiteral("\n\n---\n") + text(QT_TRANSLATE_NOOP("SupportActions", "App Version")) + QStringLiteral(": ") + package.version +
-                         QStringLiteral(" (") + package.buildNumber + QStringLiteral(")\n") + text(QT_TRANSLATE_NOOP("SupportActions", "Platform")) +
+    const QString subject =
+        QLatin1Char('[') + QLatin1String(productName) + text(QT_TRANSLATE_NOOP("SupportActions", "] Feedback"));
+    const QString body = QStringLiteral("\n\n---\n") + text(QT_TRANSLATE_NOOP("SupportActions", "App Version")) +
+                         QStringLiteral(": ") + package.version + QStringLiteral(" (") + package.buildNumber +
+                         QStringLiteral(")\n") + text(QT_TRANSLATE_NOOP("SupportActions", "Platform")) +
                          QStringLiteral(": linux ") + platformVersion;
     const QByteArray address = "mailto:" + configured(supportEmail, buildconfig::supportEmail).toUtf8() +
                                "?subject=" + encodeUriComponent(subject) + "&body=" + encodeUriComponent(body);
@@ -119,7 +125,9 @@ QString shareAppText(SupportSurface surface)
 {
     const QString address = surface == SupportSurface::desktop ? QString::fromUtf8(buildconfig::productSite)
                                                                : QString::fromUtf8(buildconfig::storePageUrl);
-    return text(QT_TRANSLATE_NOOP("SupportActions", "Check out Oratelle - an amazing teleprompter app for content creators!")) + QLatin1Char('\n') + address;
+    return text(QT_TRANSLATE_NOOP("SupportActions",
+                                  "Check out Oratelle - an amazing teleprompter app for content creators!")) +
+           QLatin1Char('\n') + address;
 }
 
 QFuture<void> shareApp(QWidget *context, SupportSurface surface, const std::optional<QRect> &anchor)

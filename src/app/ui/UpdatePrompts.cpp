@@ -49,13 +49,15 @@ void showMessage(const QPointer<MessageArea> &area, const QString &message)
 
 QString updateDialogBody(const AppRelease &release)
 {
-    return text(QT_TRANSLATE_NOOP("UpdateCheck", "A newer build is available: ")) + release.version + text(QT_TRANSLATE_NOOP("UpdateCheck", " (build ")) +
-           QString::number(release.buildNumber) + text(QT_TRANSLATE_NOOP("UpdateCheck", "). You can download it now or dismiss this prompt."));
+    return text(QT_TRANSLATE_NOOP("UpdateCheck", "A newer build is available: ")) + release.version +
+           text(QT_TRANSLATE_NOOP("UpdateCheck", " (build ")) + QString::number(release.buildNumber) +
+           text(QT_TRANSLATE_NOOP("UpdateCheck", "). You can download it now or dismiss this prompt."));
 }
 
 QFuture<void> showUpdateDialog(QWidget *context, const AppRelease &release)
 {
-    auto *dialog = new ActionDialog(context, QStringLiteral("update-dialog"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Update Available")));
+    auto *dialog = new ActionDialog(context, QStringLiteral("update-dialog"),
+                                    text(QT_TRANSLATE_NOOP("UpdateCheck", "Update Available")));
     dialog->addText(updateDialogBody(release), QStringLiteral("update-dialog-body"));
     const QString notes = release.releaseNotes.trimmed();
     if (!notes.isEmpty()) {
@@ -69,11 +71,16 @@ QFuture<void> showUpdateDialog(QWidget *context, const AppRelease &release)
         if (guard)
             openDownloadLink(origin ? origin.data() : guard.data(), address);
     };
-    dialog->addAction(QStringLiteral("update-dialog-later"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Later")), ActionDialog::Style::text,
-                      [guard] { if (guard) guard->accept(); });
-    dialog->addAction(QStringLiteral("update-dialog-direct-download"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Direct Download")),
-                      ActionDialog::Style::text, [open, release] { open(release.artifactUrl); });
-    dialog->addAction(QStringLiteral("update-dialog-open-page"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Open Download Page")), ActionDialog::Style::filled,
+    dialog->addAction(QStringLiteral("update-dialog-later"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Later")),
+                      ActionDialog::Style::text, [guard] {
+                          if (guard)
+                              guard->accept();
+                      });
+    dialog->addAction(QStringLiteral("update-dialog-direct-download"),
+                      text(QT_TRANSLATE_NOOP("UpdateCheck", "Direct Download")), ActionDialog::Style::text,
+                      [open, release] { open(release.artifactUrl); });
+    dialog->addAction(QStringLiteral("update-dialog-open-page"),
+                      text(QT_TRANSLATE_NOOP("UpdateCheck", "Open Download Page")), ActionDialog::Style::filled,
                       [open, release] { open(release.pageUrl.isEmpty() ? release.artifactUrl : release.pageUrl); });
     Completer<void> closed;
     QObject::connect(dialog, &QDialog::finished, dialog, [closed]() mutable { closed.complete(); });
@@ -87,7 +94,8 @@ void openDownloadLink(QWidget *context, const QString &address)
     const QUrl url(address.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     bool opened = false;
-    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
+    if (url.isValid() && !url.host().isEmpty() &&
+        (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
         try {
             ProviderContainer *container = providerContainerOf(context);
             const std::shared_ptr<UrlLauncher> launcher =
@@ -110,7 +118,8 @@ QFuture<void> checkForUpdatesManually(QWidget *context)
     std::exception_ptr failure;
     try {
         release = co_await makeChecker(containerOf(context)).checkForUpdate();
-        logDebug(QStringLiteral("SelfHostUpdate: result=") + (release ? release->version : QStringLiteral("up-to-date")),
+        logDebug(QStringLiteral("SelfHostUpdate: result=") +
+                     (release ? release->version : QStringLiteral("up-to-date")),
                  QStringLiteral("Settings"));
     } catch (...) {
         failure = std::current_exception();
@@ -120,7 +129,8 @@ QFuture<void> checkForUpdatesManually(QWidget *context)
         if (!mounted)
             co_return;
         showMessage(area, isNetworkError(failure)
-                              ? text(QT_TRANSLATE_NOOP("UpdateCheck", "Network unavailable. Please check your connection and try again."))
+                              ? text(QT_TRANSLATE_NOOP(
+                                    "UpdateCheck", "Network unavailable. Please check your connection and try again."))
                               : text(QT_TRANSLATE_NOOP("UpdateCheck", "Error: ")) + errorText(failure));
         co_return;
     }

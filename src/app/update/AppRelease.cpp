@@ -35,8 +35,8 @@ bool parsesAsDateTime(QString text)
     // Qt reads "+00" only as "+00:00".
     static const QRegularExpression shortOffset(QStringLiteral("([+-]\\d{2})$"));
     text.replace(shortOffset, QStringLiteral("\\1:00"));
-    return QDateTime::fromString(text, Qt::ISODateWithMs).isValid() || QDateTime::fromString(text, Qt::ISODate).isValid() ||
-           QDate::fromString(text, Qt::ISODate).isValid();
+    return QDateTime::fromString(text, Qt::ISODateWithMs).isValid() ||
+           QDateTime::fromString(text, Qt::ISODate).isValid() || QDate::fromString(text, Qt::ISODate).isValid();
 }
 
 // The digits of each "."-separated part as a decimal without leading zeros ("" for 0).

@@ -20,7 +20,8 @@ struct AppRelease {
 QDebug operator<<(QDebug debug, const AppRelease &release);
 
 // A release row that cannot be read (its "published_at" is missing or no date-time).
-class ReleaseFormatError : public std::runtime_error {
+class ReleaseFormatError : public std::runtime_error
+{
 public:
     explicit ReleaseFormatError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };

@@ -13,7 +13,8 @@ class BackendClient;
 
 inline constexpr const char *updateChannel = "self_host";
 
-class UpdateChecker {
+class UpdateChecker
+{
 public:
     // platform: the release platform asked for (the build's, "linux" by default).
     UpdateChecker(std::shared_ptr<BackendClient> backend, PackageInfo installed, QString platform = QString());

@@ -4,13 +4,12 @@
 #include <QVariantMap>
 #include <optional>
 
-struct AnalyticsConfig
-{
+struct AnalyticsConfig {
     QString apiKey;
     QString host;
-    int flushAt = 20;          // events per upload
-    int maxQueueSize = 1000;   // oldest events are dropped beyond this
-    int maxBatchSize = 50;     // events per request
+    int flushAt = 20;        // events per upload
+    int maxQueueSize = 1000; // oldest events are dropped beyond this
+    int maxBatchSize = 50;   // events per request
     int flushIntervalMs = 30'000;
     bool preloadFeatureFlags = false;
     bool sendFeatureFlagEvents = false;

@@ -1,11 +1,11 @@
 #include "core/analytics/AnalyticsService.h"
 
-#include "core/analytics/ProductAnalyticsClient.h"
 #include "core/BuildConfig.h"
 #include "core/Clock.h"
 #include "core/PackageInfo.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
+#include "core/analytics/ProductAnalyticsClient.h"
 
 #include <stdexcept>
 
@@ -46,7 +46,8 @@ void AnalyticsService::captureEvent(const QString &name, const std::optional<QVa
         m_client->capture(analyticsEventAlias(name), properties);
 }
 
-void AnalyticsService::identifyUser(const QString &userId, const QVariantMap &userProperties, const QVariantMap &setOnce)
+void AnalyticsService::identifyUser(const QString &userId, const QVariantMap &userProperties,
+                                    const QVariantMap &setOnce)
 {
     if (m_ready)
         m_client->identify(userId, userProperties, setOnce);
@@ -103,9 +104,9 @@ const Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider(
     [](ProviderRef &ref) { return std::make_shared<AnalyticsService>(ref.read(analyticsClientProvider)); },
     "analyticsServiceProvider");
 
-const Provider<std::function<std::optional<QString>()>> packageVersionProvider(
-    [](ProviderRef &) { return std::function<std::optional<QString>()>(packageVersionText); },
-    "packageVersionProvider");
+const Provider<std::function<std::optional<QString>()>>
+    packageVersionProvider([](ProviderRef &) { return std::function<std::optional<QString>()>(packageVersionText); },
+                           "packageVersionProvider");
 
 void logAppFirstOpen(AnalyticsService &analytics, ProviderContainer &container)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The one way the app sends product-analytics events. Nothing is sent until
 // setupAnalytics succeeded; events before that are dropped, not queued.
-#include "core/analytics/AnalyticsClient.h"
 #include "core/Providers.h"
+#include "core/analytics/AnalyticsClient.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #include "core/analytics/AuthAnalyticsBridge.h"
 
-#include "core/analytics/AnalyticsService.h"
 #include "core/Clock.h"
+#include "core/analytics/AnalyticsService.h"
 
 namespace {
 std::optional<QDateTime> parseAuthTime(const std::optional<QString> &text)
@@ -58,7 +58,8 @@ void AuthAnalyticsBridge::onAuthEventForAnalytics(const AuthState &state)
             return;
         identifySignedInUser(*analytics, *state.user);
         if (state.event == AuthChangeEvent::signedIn && isNewlyCreatedAccount(*state.user))
-            analytics->captureEvent(QStringLiteral("user_signed_up"), QVariantMap{{QStringLiteral("user_id"), state.user->id}});
+            analytics->captureEvent(QStringLiteral("user_signed_up"),
+                                    QVariantMap{{QStringLiteral("user_id"), state.user->id}});
         return;
     case AuthChangeEvent::signedOut:
         analytics->resetAnalytics();

@@ -1,8 +1,8 @@
 #pragma once
 // Mirrors sign-in and sign-out into the analytics client's user identity for
 // the life of the process.
-#include "core/analytics/AuthStateSource.h"
 #include "core/Providers.h"
+#include "core/analytics/AuthStateSource.h"
 
 #include <QDateTime>
 #include <functional>

@@ -13,8 +13,7 @@
 
 enum class AuthChangeEvent { initialSession, signedIn, signedOut, tokenRefreshed, userUpdated, passwordRecovery };
 
-struct AuthUser
-{
+struct AuthUser {
     QString id;
     std::optional<QString> email;
     // ISO-8601 texts of the auth service.
@@ -25,8 +24,7 @@ struct AuthUser
     bool operator==(const AuthUser &) const = default;
 };
 
-struct AuthState
-{
+struct AuthState {
     AuthChangeEvent event = AuthChangeEvent::initialSession;
     // The session's user; none without a session.
     std::optional<AuthUser> user;

@@ -41,10 +41,13 @@ void ProductAnalyticsClient::scheduleSave()
     if (m_savePending)
         return;
     m_savePending = true;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_savePending)
-            save();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_savePending)
+                save();
+        },
+        Qt::QueuedConnection);
 }
 
 QString ProductAnalyticsClient::defaultStoragePath()
@@ -55,8 +58,8 @@ QString ProductAnalyticsClient::defaultStoragePath()
 bool ProductAnalyticsClient::setup(const AnalyticsConfig &config)
 {
     const QUrl host(config.host);
-    if (config.apiKey.isEmpty() || !host.isValid() || host.host().isEmpty()
-        || (host.scheme() != QLatin1String("https") && host.scheme() != QLatin1String("http")))
+    if (config.apiKey.isEmpty() || !host.isValid() || host.host().isEmpty() ||
+        (host.scheme() != QLatin1String("https") && host.scheme() != QLatin1String("http")))
         return false;
     m_config = config;
     load();

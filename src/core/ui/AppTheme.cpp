@@ -65,9 +65,9 @@ QPushButton[settingsSegment="true"][segmentPosition="only"] { border-radius: 16p
 QToolButton[settingsNavEntry="true"] { font-weight: 400; }
 QToolButton[settingsNavEntry="true"]:checked { font-weight: 600; }
 )")
-        .arg(css(c.secondaryText), css(withAlpha(c.surfaceContainerHighest, 0.4)), css(withAlpha(c.outlineVariant, 0.5)),
-             css(c.onPrimaryContainer), css(c.primaryContainer), css(withAlpha(c.primary, 0.4)),
-             css(withAlpha(c.secondaryText, 0.5)));
+        .arg(css(c.secondaryText), css(withAlpha(c.surfaceContainerHighest, 0.4)),
+             css(withAlpha(c.outlineVariant, 0.5)), css(c.onPrimaryContainer), css(c.primaryContainer),
+             css(withAlpha(c.primary, 0.4)), css(withAlpha(c.secondaryText, 0.5)));
 }
 
 QString buildStyleSheet(const AppColorScheme &c)
@@ -94,9 +94,9 @@ QPushButton[accent="true"] { background: %5; color: %6; border: none; border-rad
 QProgressBar { border: none; background: %9; }
 QProgressBar::chunk { background: %5; }
 )")
-        .arg(css(c.text), css(c.secondaryText), css(c.surface), css(c.outline), css(c.primary), css(c.onPrimary),
-             menuShadowless, css(c.chip), css(c.divider))
-        .arg(css(c.sliderInactiveTrack), css(c.sliderThumb)) +
+               .arg(css(c.text), css(c.secondaryText), css(c.surface), css(c.outline), css(c.primary), css(c.onPrimary),
+                    menuShadowless, css(c.chip), css(c.divider))
+               .arg(css(c.sliderInactiveTrack), css(c.sliderThumb)) +
            segmentStyleSheet(c);
 }
 

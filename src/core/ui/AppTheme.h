@@ -11,14 +11,14 @@ class QWidget;
 
 struct AppColorScheme {
     bool dark = false;
-    QColor primary;        // the accent
+    QColor primary; // the accent
     QColor onPrimary;
-    QColor background;     // page background and top bars
-    QColor text;           // main text
+    QColor background; // page background and top bars
+    QColor text;       // main text
     QColor secondaryText;
-    QColor surface;        // cards and text-field fill
+    QColor surface; // cards and text-field fill
     QColor chip;
-    QColor divider;        // also the switch track when off
+    QColor divider; // also the switch track when off
     QColor switchThumbOff;
     QColor sliderThumb;
     QColor sliderInactiveTrack;

@@ -4,12 +4,17 @@
 
 class QVariantAnimation;
 
-class CircularProgressIndicator : public QWidget {
+class CircularProgressIndicator : public QWidget
+{
 public:
     explicit CircularProgressIndicator(QWidget *parent = nullptr);
     QSize sizeHint() const override { return QSize(36, 36); }
     // The arc's line width (4 unless set).
-    void setStrokeWidth(double width) { m_stroke = width; update(); }
+    void setStrokeWidth(double width)
+    {
+        m_stroke = width;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QQueue>
 #include <QPointer>
+#include <QQueue>
 #include <QWidget>
 
 DesktopKeyRouter &DesktopKeyRouter::ensureInstalled()
@@ -92,8 +92,7 @@ bool DesktopKeyRouter::eventFilter(QObject *watched, QEvent *event)
     QPointer<QWidget> target = receiver;
     qApp->notify(receiver, event);
     m_delivering = outer;
-    if (!key->isAccepted() && !hasCommandModifier(key) && m_menu && target &&
-        target->window() == m_menu->menuWindow())
+    if (!key->isAccepted() && !hasCommandModifier(key) && m_menu && target && target->window() == m_menu->menuWindow())
         m_menu->runMenuKey(key, target);
     key->accept();
     return true;

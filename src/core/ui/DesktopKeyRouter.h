@@ -16,7 +16,8 @@
 class QKeyEvent;
 class QWidget;
 
-class MenuKeyTarget {
+class MenuKeyTarget
+{
 public:
     virtual ~MenuKeyTarget() = default;
     // The window whose unclaimed plain keys go to the menu.
@@ -25,7 +26,8 @@ public:
     virtual bool runMenuKey(const QKeyEvent *event, QWidget *focus) = 0;
 };
 
-class DesktopKeyRouter : public QObject {
+class DesktopKeyRouter : public QObject
+{
     Q_OBJECT
 public:
     static DesktopKeyRouter &ensureInstalled();

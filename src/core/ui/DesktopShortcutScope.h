@@ -19,7 +19,8 @@
 class QKeyEvent;
 
 // A widget that takes keys for the widgets inside it before they do.
-class KeyRoutingScope : public QWidget {
+class KeyRoutingScope : public QWidget
+{
     Q_OBJECT
 public:
     explicit KeyRoutingScope(QWidget *parent = nullptr);
@@ -68,7 +69,8 @@ bool isControlFocused(const QWidget *focus);
 // The dialog or menu window holding the widget, when it is one.
 QWidget *popupWindowOf(const QWidget *widget);
 
-class DesktopShortcutScope : public KeyRoutingScope {
+class DesktopShortcutScope : public KeyRoutingScope
+{
     Q_OBJECT
 public:
     DesktopShortcutScope(const MenuCommandHandlers &handlers, const PrompterShortcutTexts &shortcuts,

@@ -3,7 +3,8 @@
 #include <QLayout>
 #include <QList>
 
-class FlowLayout : public QLayout {
+class FlowLayout : public QLayout
+{
 public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalSpacing = 8, int verticalSpacing = 6);
     ~FlowLayout() override;

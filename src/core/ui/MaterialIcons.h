@@ -5,8 +5,8 @@
 //
 //   button->setIcon(materialIcon(u"save"_s, palette().color(QPalette::ButtonText)));
 #include <QColor>
-#include <QPalette>
 #include <QIcon>
+#include <QPalette>
 #include <QPixmap>
 #include <QString>
 

@@ -3,23 +3,40 @@
 MenuCommand &MenuCommandHandlers::slot(MenuSlot which)
 {
     switch (which) {
-    case MenuSlot::newScript: return onNewScript;
-    case MenuSlot::open: return onOpen;
-    case MenuSlot::search: return onSearch;
-    case MenuSlot::settings: return onSettings;
-    case MenuSlot::save: return onSave;
-    case MenuSlot::togglePrompter: return onTogglePrompter;
-    case MenuSlot::exitPrompter: return onExitPrompter;
-    case MenuSlot::rewindPrompter: return onRewindPrompter;
-    case MenuSlot::increaseFontSize: return onIncreaseFontSize;
-    case MenuSlot::decreaseFontSize: return onDecreaseFontSize;
-    case MenuSlot::quickEdit: return onQuickEdit;
-    case MenuSlot::minimizeWindow: return onMinimizeWindow;
-    case MenuSlot::zoomWindow: return onZoomWindow;
-    case MenuSlot::closeWindow: return onCloseWindow;
-    case MenuSlot::toggleAlwaysOnTop: return onToggleAlwaysOnTop;
-    case MenuSlot::toggleTopStrip: return onToggleTopStrip;
-    case MenuSlot::toggleOutputClickThrough: return onToggleOutputClickThrough;
+    case MenuSlot::newScript:
+        return onNewScript;
+    case MenuSlot::open:
+        return onOpen;
+    case MenuSlot::search:
+        return onSearch;
+    case MenuSlot::settings:
+        return onSettings;
+    case MenuSlot::save:
+        return onSave;
+    case MenuSlot::togglePrompter:
+        return onTogglePrompter;
+    case MenuSlot::exitPrompter:
+        return onExitPrompter;
+    case MenuSlot::rewindPrompter:
+        return onRewindPrompter;
+    case MenuSlot::increaseFontSize:
+        return onIncreaseFontSize;
+    case MenuSlot::decreaseFontSize:
+        return onDecreaseFontSize;
+    case MenuSlot::quickEdit:
+        return onQuickEdit;
+    case MenuSlot::minimizeWindow:
+        return onMinimizeWindow;
+    case MenuSlot::zoomWindow:
+        return onZoomWindow;
+    case MenuSlot::closeWindow:
+        return onCloseWindow;
+    case MenuSlot::toggleAlwaysOnTop:
+        return onToggleAlwaysOnTop;
+    case MenuSlot::toggleTopStrip:
+        return onToggleTopStrip;
+    case MenuSlot::toggleOutputClickThrough:
+        return onToggleOutputClickThrough;
     }
     return onNewScript;
 }

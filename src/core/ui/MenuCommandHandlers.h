@@ -57,10 +57,21 @@ struct MenuCommandHandlers {
 };
 
 inline constexpr std::array<MenuSlot, menuSlotCount> allMenuSlots = {
-    MenuSlot::newScript,        MenuSlot::open,           MenuSlot::search,
-    MenuSlot::settings,         MenuSlot::save,           MenuSlot::togglePrompter,
-    MenuSlot::exitPrompter,     MenuSlot::rewindPrompter, MenuSlot::increaseFontSize,
-    MenuSlot::decreaseFontSize, MenuSlot::quickEdit,      MenuSlot::minimizeWindow,
-    MenuSlot::zoomWindow,       MenuSlot::closeWindow,    MenuSlot::toggleAlwaysOnTop,
-    MenuSlot::toggleTopStrip,   MenuSlot::toggleOutputClickThrough,
+    MenuSlot::newScript,
+    MenuSlot::open,
+    MenuSlot::search,
+    MenuSlot::settings,
+    MenuSlot::save,
+    MenuSlot::togglePrompter,
+    MenuSlot::exitPrompter,
+    MenuSlot::rewindPrompter,
+    MenuSlot::increaseFontSize,
+    MenuSlot::decreaseFontSize,
+    MenuSlot::quickEdit,
+    MenuSlot::minimizeWindow,
+    MenuSlot::zoomWindow,
+    MenuSlot::closeWindow,
+    MenuSlot::toggleAlwaysOnTop,
+    MenuSlot::toggleTopStrip,
+    MenuSlot::toggleOutputClickThrough,
 };

@@ -19,12 +19,12 @@
 #include <vector>
 
 class MenuCommandRegistry : public Notifier<MenuCommandHandlers>,
-                            public std::enable_shared_from_this<MenuCommandRegistry> {
+                            public std::enable_shared_from_this<MenuCommandRegistry>
+{
 public:
     // modalDialog: the dialog the record serves; while a modal dialog is up, the menu keys run
     // only slots of a record registered for that dialog.
-    void registerMenuCommands(const void *owner, const MenuCommandHandlers &handlers,
-                              QWidget *modalDialog = nullptr);
+    void registerMenuCommands(const void *owner, const MenuCommandHandlers &handlers, QWidget *modalDialog = nullptr);
     void unregisterMenuCommands(const void *owner);
     // Removes at once; publishes on the next turn of the event loop, unless the registry is gone.
     void unregisterMenuCommandsLater(const void *owner);

@@ -16,7 +16,8 @@
 class Timer;
 class TimerScheduler;
 
-class MessageArea : public QWidget {
+class MessageArea : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int displayMs = 4000;
@@ -31,8 +32,8 @@ public:
 
     // Replaces a bar already shown. stayUntilUsed keeps a bar with an action until it is used,
     // hidden or replaced.
-    void showMessage(const QString &text, const QString &actionLabel = QString(),
-                     std::function<void()> action = {}, bool stayUntilUsed = false, int durationMs = displayMs);
+    void showMessage(const QString &text, const QString &actionLabel = QString(), std::function<void()> action = {},
+                     bool stayUntilUsed = false, int durationMs = displayMs);
     // Where bars float: sideMargin from the sides (and as wide as that leaves when fillWidth),
     // bottomMargin above the bottom. Defaults: 12, 12, at most 560 px wide.
     void setBarPlacement(int sideMargin, int bottomMargin, bool fillWidth);

@@ -20,7 +20,8 @@
 class MessageArea;
 class QStackedLayout;
 
-class Navigator : public QWidget {
+class Navigator : public QWidget
+{
     Q_OBJECT
 public:
     using PopGuard = std::function<bool()>;

@@ -2,8 +2,8 @@
 // The fixed look of the prompter's controls (teleprompter screen and output
 // window); the same in the light and the dark theme.
 #include <QColor>
-#include <QList>
 #include <QDebug>
+#include <QList>
 
 // Two black stops with the given alpha values.
 QList<QColor> blackGradient(int firstAlpha, int secondAlpha);

@@ -190,12 +190,24 @@ QString shortcutDisplayLabel(const ShortcutBinding &binding)
         parts << QStringLiteral("Shift");
     QString keyName;
     switch (binding.key) {
-    case Qt::Key_Space: keyName = QStringLiteral("Space"); break;
-    case Qt::Key_Left: keyName = QStringLiteral("Left Arrow"); break;
-    case Qt::Key_Escape: keyName = QStringLiteral("Esc"); break;
-    case Qt::Key_Equal: keyName = QStringLiteral("="); break;
-    case Qt::Key_Minus: keyName = QStringLiteral("-"); break;
-    default: keyName = shortcutKeyLabel(binding.key); break;
+    case Qt::Key_Space:
+        keyName = QStringLiteral("Space");
+        break;
+    case Qt::Key_Left:
+        keyName = QStringLiteral("Left Arrow");
+        break;
+    case Qt::Key_Escape:
+        keyName = QStringLiteral("Esc");
+        break;
+    case Qt::Key_Equal:
+        keyName = QStringLiteral("=");
+        break;
+    case Qt::Key_Minus:
+        keyName = QStringLiteral("-");
+        break;
+    default:
+        keyName = shortcutKeyLabel(binding.key);
+        break;
     }
     parts << (keyName.isEmpty() ? QStringLiteral("Key") : keyName);
     return parts.join(QStringLiteral(" + "));

@@ -62,8 +62,8 @@ RowHit findRow(const QString &key)
         for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
             if (!view->isVisible() || !view->model())
                 continue;
-            const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), elementKeyRole, key, 1,
-                                                              Qt::MatchExactly);
+            const QModelIndexList hits =
+                view->model()->match(view->model()->index(0, 0), elementKeyRole, key, 1, Qt::MatchExactly);
             if (!hits.isEmpty())
                 return {view, hits.first()};
         }
@@ -127,7 +127,7 @@ void deliverKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
 
 // Presses, clicks and keys are delivered from the event loop, each before the next line: an element
 // that opens a modal dialog (its own event loop) then leaves the script running to drive it.
-template <typename F>
+template<typename F>
 void later(QObject *context, F &&f)
 {
     QTimer::singleShot(0, context, std::forward<F>(f));
@@ -198,17 +198,17 @@ void appendElements(QWidget *window, const QString &windowKind, QJsonArray &elem
                 if (key.isEmpty() || !rect.intersects(view->viewport()->rect()))
                     continue;
                 const QPoint at = view->viewport()->mapTo(window, rect.topLeft());
-                elements.append(QJsonObject{
-                    {"key", key},
-                    {"window", windowKind},
-                    {"x", at.x()},
-                    {"y", at.y()},
-                    {"width", rect.width()},
-                    {"height", rect.height()},
-                    {"text", index.data(Qt::DisplayRole).toString()},
-                    {"enabled", bool(model->flags(index) & Qt::ItemIsEnabled)},
-                    {"checked", view->selectionModel() && view->selectionModel()->isSelected(index)},
-                    {"value", QJsonValue::Null}});
+                elements.append(
+                    QJsonObject{{"key", key},
+                                {"window", windowKind},
+                                {"x", at.x()},
+                                {"y", at.y()},
+                                {"width", rect.width()},
+                                {"height", rect.height()},
+                                {"text", index.data(Qt::DisplayRole).toString()},
+                                {"enabled", bool(model->flags(index) & Qt::ItemIsEnabled)},
+                                {"checked", view->selectionModel() && view->selectionModel()->isSelected(index)},
+                                {"value", QJsonValue::Null}});
             }
         }
     }
@@ -443,7 +443,8 @@ QJsonObject UiScriptRunner::dump(QWidget *mainWindow)
         if (w == mainWindow || !w->isVisible() || !qobject_cast<QDialog *>(w))
             continue;
         appendElements(w, QStringLiteral("dialog"), elements);
-        dialogs.append(QJsonObject{{"title", w->windowTitle()}, {"texts", QJsonArray::fromStringList(visibleTexts(w))}});
+        dialogs.append(
+            QJsonObject{{"title", w->windowTitle()}, {"texts", QJsonArray::fromStringList(visibleTexts(w))}});
     }
     result.insert("elements", elements);
     result.insert("texts", QJsonArray::fromStringList(visibleTexts(mainWindow)));

@@ -22,7 +22,8 @@
 #include <QWidget>
 #include <functional>
 
-class UiScriptRunner : public QObject {
+class UiScriptRunner : public QObject
+{
     Q_OBJECT
 public:
     using Finish = std::function<void(int exitCode)>;

@@ -34,9 +34,11 @@ QString withoutCommas(QString text)
 // "$9.75" is said "nine dollars and seventy five cents" or "nine seventy five"; only the
 // dollar has a minor-unit name here, so other signs keep just their decimal readings.
 static void centsVariants(const EnglishPronouncer &pronouncer, SpokenVariants &variants, const EnglishCountNames &names,
-                   std::int64_t whole, const QStringList &integerWords, const QString &fraction)
+                          std::int64_t whole, const QStringList &integerWords, const QString &fraction)
 {
-    const auto generated = [&](const QStringList &phrase) { return englishWordsReading(pronouncer, phrase, false, true); };
+    const auto generated = [&](const QStringList &phrase) {
+        return englishWordsReading(pronouncer, phrase, false, true);
+    };
     const int cents = fraction.toInt();
     const QStringList centWords = NumberWordReader::spellEnglishNumber(cents).value_or(QStringList());
     const QStringList currencyWord{whole == 1 ? names.singular : names.plural};
@@ -49,8 +51,8 @@ static void centsVariants(const EnglishPronouncer &pronouncer, SpokenVariants &v
         variants.append(variant("currency_amount", generated(centWords + centName)));
         return;
     }
-    variants.append(variant("currency_amount",
-                            generated(integerWords + currencyWord + QStringList{QStringLiteral("and")} + centWords + centName)));
+    variants.append(variant("currency_amount", generated(integerWords + currencyWord +
+                                                         QStringList{QStringLiteral("and")} + centWords + centName)));
     // A leading zero in the cents is said "oh": "$9.05" is "nine oh five".
     const QStringList shortCents = cents < 10 ? QStringList{QStringLiteral("oh")} + centWords : centWords;
     variants.append(variant("currency_amount", generated(integerWords + shortCents)));
@@ -105,8 +107,9 @@ std::optional<SpokenVariants> amountRuleVariants(const EnglishPronouncer &pronou
     const auto match = pattern.match(regexSafe(candidate));
     if (!match.hasMatch())
         return std::nullopt;
-    const std::optional<QChar> currency =
-        match.hasCaptured(1) && !match.captured(1).isEmpty() ? std::optional<QChar>(match.captured(1).at(0)) : std::nullopt;
+    const std::optional<QChar> currency = match.hasCaptured(1) && !match.captured(1).isEmpty()
+                                              ? std::optional<QChar>(match.captured(1).at(0))
+                                              : std::nullopt;
     const std::optional<QString> suffix =
         match.hasCaptured(3) && !match.captured(3).isEmpty() ? std::optional<QString>(match.captured(3)) : std::nullopt;
     return amountVariants(pronouncer, word, currency, match.captured(2), suffix);
@@ -115,14 +118,17 @@ std::optional<SpokenVariants> amountRuleVariants(const EnglishPronouncer &pronou
 SpokenVariants amountVariants(const EnglishPronouncer &pronouncer, const QString &word, std::optional<QChar> currency,
                               const QString &numberText, const std::optional<QString> &suffix)
 {
-    const auto generated = [&](const QStringList &phrase) { return englishWordsReading(pronouncer, phrase, false, true); };
+    const auto generated = [&](const QStringList &phrase) {
+        return englishWordsReading(pronouncer, phrase, false, true);
+    };
     const auto sourced = [&](const QStringList &phrase) { return englishWordsReading(pronouncer, phrase); };
     const auto keys = [&](const QString &text) { return numberKeyTokens(text, word); };
     const auto loose = [&](const QString &text) { return looseDigitTokens(text, word); };
 
     const qsizetype point = numberText.indexOf(QLatin1Char('.'));
     const QString integerPart = point < 0 ? numberText : numberText.left(point);
-    const std::optional<QString> fraction = point < 0 ? std::nullopt : std::optional<QString>(numberText.mid(point + 1));
+    const std::optional<QString> fraction =
+        point < 0 ? std::nullopt : std::optional<QString>(numberText.mid(point + 1));
 
     const std::optional<std::int64_t> value = parseGroupedInteger(integerPart);
     QStringList integerWords;
@@ -158,9 +164,9 @@ SpokenVariants amountVariants(const EnglishPronouncer &pronouncer, const QString
     const Reading suffixTokens = englishWordsReading(pronouncer, suffixWords, letterSuffix, false);
 
     const char *mainTag = percent        ? "percent_symbol"
-        : unit                           ? "measure_unit"
-        : letterSuffix                   ? "spec_digit_letter_suffix"
-        : currency                       ? "currency_amount"
+                          : unit         ? "measure_unit"
+                          : letterSuffix ? "spec_digit_letter_suffix"
+                          : currency     ? "currency_amount"
                                          : "number_spoken_cardinal";
 
     QString digits;
@@ -199,8 +205,10 @@ SpokenVariants amountVariants(const EnglishPronouncer &pronouncer, const QString
     }
     if (fraction && value && *value == 0)
         variants.append(
-            variant("decimal_point_lossy", generated(QStringList{QStringLiteral("point")} + digitWords(*fraction)) + suffixTokens));
-    if (currency && *currency == QLatin1Char('$') && currencyNames && !suffix && fraction && fraction->size() == 2 && value)
+            variant("decimal_point_lossy",
+                    generated(QStringList{QStringLiteral("point")} + digitWords(*fraction)) + suffixTokens));
+    if (currency && *currency == QLatin1Char('$') && currencyNames && !suffix && fraction && fraction->size() == 2 &&
+        value)
         centsVariants(pronouncer, variants, *currencyNames, *value, integerWords, *fraction);
     const bool bareDigitRun = !fraction && !suffix && !currency && !integerPart.contains(QLatin1Char(','));
     if (bareDigitRun && value) {
@@ -212,11 +220,12 @@ SpokenVariants amountVariants(const EnglishPronouncer &pronouncer, const QString
     return variants;
 }
 
-void largeScaledVariants(const EnglishPronouncer &pronouncer, SpokenVariants &variants, bool isCurrency,
-                         std::int64_t v, const QStringList &cardinalWords, const Reading &suffixTokens,
-                         const QString &word)
+void largeScaledVariants(const EnglishPronouncer &pronouncer, SpokenVariants &variants, bool isCurrency, std::int64_t v,
+                         const QStringList &cardinalWords, const Reading &suffixTokens, const QString &word)
 {
-    const auto generated = [&](const QStringList &phrase) { return englishWordsReading(pronouncer, phrase, false, true); };
+    const auto generated = [&](const QStringList &phrase) {
+        return englishWordsReading(pronouncer, phrase, false, true);
+    };
     const auto keys = [&](const QString &text) { return numberKeyTokens(text, word); };
     const auto loose = [&](const QString &text) { return looseDigitTokens(text, word); };
     const auto spell = [](std::int64_t n) { return NumberWordReader::spellEnglishNumber(n).value_or(QStringList()); };
@@ -250,8 +259,9 @@ void largeScaledVariants(const EnglishPronouncer &pronouncer, SpokenVariants &va
             const QString kText = QString::number(k);
             const QString q = twoDigitFractionText(u % 100);
             variants.append(variant(tag, keys(kText + QLatin1Char('.') + q) + generated(scaleWord) + suffixTokens));
-            variants.append(variant(tag, generated(spell(k) + QStringList{QStringLiteral("point")} + digitWords(q) + scaleWord)
-                                             + suffixTokens));
+            variants.append(
+                variant(tag, generated(spell(k) + QStringList{QStringLiteral("point")} + digitWords(q) + scaleWord) +
+                                 suffixTokens));
             if (q == QLatin1String("5")) {
                 const QStringList andAHalf = wordsOf({"and", "a", "half"}) + scaleWord;
                 variants.append(variant(tag, generated(spell(k) + andAHalf) + suffixTokens));

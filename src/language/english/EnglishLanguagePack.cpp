@@ -18,7 +18,8 @@ EnglishPronouncer pronouncerFor(const std::optional<EnglishLexicon> &lexicon)
 } // namespace
 
 EnglishLanguagePack::EnglishLanguagePack(AlignmentCostConfig costConfig, std::optional<EnglishLexicon> lexicon)
-    : AlignmentLanguagePack(std::move(costConfig)), m_lexicon(std::move(lexicon)), m_pronouncer(pronouncerFor(m_lexicon))
+    : AlignmentLanguagePack(std::move(costConfig)), m_lexicon(std::move(lexicon)),
+      m_pronouncer(pronouncerFor(m_lexicon))
 {
 }
 

@@ -8,11 +8,13 @@
 
 #include <optional>
 
-class EnglishLanguagePack : public AlignmentLanguagePack {
+class EnglishLanguagePack : public AlignmentLanguagePack
+{
 public:
     // Without a lexicon the pronouncer has no entries and no version, and every
     // word gets a spelling key.
-    explicit EnglishLanguagePack(AlignmentCostConfig costConfig = {}, std::optional<EnglishLexicon> lexicon = std::nullopt);
+    explicit EnglishLanguagePack(AlignmentCostConfig costConfig = {},
+                                 std::optional<EnglishLexicon> lexicon = std::nullopt);
 
     const EnglishPronouncer &pronouncer() const { return m_pronouncer; }
     const std::optional<EnglishLexicon> &lexicon() const { return m_lexicon; }

@@ -82,8 +82,8 @@ qsizetype matchEnglishNumberAt(QStringView text, qsizetype start)
         ++i;
     if (i == start)
         return -1;
-    while (i + 3 < n && text.at(i) == QLatin1Char(',') && isDigit(text.at(i + 1)) && isDigit(text.at(i + 2))
-           && isDigit(text.at(i + 3)))
+    while (i + 3 < n && text.at(i) == QLatin1Char(',') && isDigit(text.at(i + 1)) && isDigit(text.at(i + 2)) &&
+           isDigit(text.at(i + 3)))
         i += 4;
     if (i + 1 < n && text.at(i) == QLatin1Char('.') && isDigit(text.at(i + 1))) {
         i += 1;
@@ -124,7 +124,8 @@ std::optional<int> englishNumberWordValue(const QString &word)
                                            "five",    "six",     "seven",     "eight",    "nine",
                                            "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
                                            "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-        static const char *const tens[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+        static const char *const tens[] = {"twenty", "thirty",  "forty",  "fifty",
+                                           "sixty",  "seventy", "eighty", "ninety"};
         QHash<QString, int> table;
         for (int i = 0; i < 20; ++i)
             table.insert(QString::fromLatin1(ones[i]), i);
@@ -139,7 +140,8 @@ std::optional<int> englishNumberWordValue(const QString &word)
     return *it;
 }
 
-Reading englishWordsReading(const EnglishPronouncer &pronouncer, const QStringList &phrase, bool spelled, bool generated)
+Reading englishWordsReading(const EnglishPronouncer &pronouncer, const QStringList &phrase, bool spelled,
+                            bool generated)
 {
     Reading reading;
     for (const QString &word : phrase) {
@@ -206,8 +208,8 @@ std::optional<QStringList> spellEnglishOrdinal(std::int64_t n)
     QString &last = result.last();
     const std::optional<int> value = englishNumberWordValue(last);
     static const QHash<int, QString> irregular{
-        {1, QStringLiteral("first")}, {2, QStringLiteral("second")}, {3, QStringLiteral("third")},
-        {4, QStringLiteral("fourth")}, {5, QStringLiteral("fifth")}, {8, QStringLiteral("eighth")},
+        {1, QStringLiteral("first")},  {2, QStringLiteral("second")},   {3, QStringLiteral("third")},
+        {4, QStringLiteral("fourth")}, {5, QStringLiteral("fifth")},    {8, QStringLiteral("eighth")},
         {9, QStringLiteral("ninth")},  {12, QStringLiteral("twelfth")},
     };
     if (value && irregular.contains(*value))
@@ -271,8 +273,8 @@ bool isOrdinalSuffixWord(const QString &word)
     if (n < 3 || !isDigit(word.at(0)))
         return false;
     const QString suffix = word.right(2).toLower();
-    if (suffix != QLatin1String("st") && suffix != QLatin1String("nd") && suffix != QLatin1String("rd")
-        && suffix != QLatin1String("th"))
+    if (suffix != QLatin1String("st") && suffix != QLatin1String("nd") && suffix != QLatin1String("rd") &&
+        suffix != QLatin1String("th"))
         return false;
     return isEnglishDigitRun(QStringView(word).left(n - 2));
 }
@@ -353,7 +355,9 @@ SpokenVariants fractionVariants(const EnglishPronouncer &pronouncer, const QStri
                                 std::int64_t n, std::optional<std::int64_t> w)
 {
     const auto plain = [&] { return variant(nullptr, englishPlainReading(pronouncer, word)); };
-    const auto generated = [&](const QStringList &phrase) { return englishWordsReading(pronouncer, phrase, false, true); };
+    const auto generated = [&](const QStringList &phrase) {
+        return englishWordsReading(pronouncer, phrase, false, true);
+    };
     const auto keys = [&](const QString &text) { return numberKeyTokens(text, word); };
     const auto loose = [&](const QString &text) { return looseDigitTokens(text, word); };
 
@@ -385,8 +389,9 @@ SpokenVariants fractionVariants(const EnglishPronouncer &pronouncer, const QStri
         if (hundredths) {
             // A fraction of one or more (5/4) keeps its whole part: 1.25.
             const QString decimalText = h < 100 ? QStringLiteral("0.") + twoDigitFractionText(h)
-                : h % 100 == 0                 ? decimal(h / 100)
-                                               : decimal(h / 100) + QLatin1Char('.') + twoDigitFractionText(h % 100);
+                                        : h % 100 == 0
+                                            ? decimal(h / 100)
+                                            : decimal(h / 100) + QLatin1Char('.') + twoDigitFractionText(h % 100);
             variants.append(variant("fraction_decimal_equivalent", keys(decimalText)));
         }
         variants.append(plain());
@@ -406,7 +411,8 @@ SpokenVariants fractionVariants(const EnglishPronouncer &pronouncer, const QStri
     }
     const QStringList andWord{QStringLiteral("and")};
     variants.append(variant("fraction_mixed", generated(*wholeWords + andWord + *numeratorWords + denominatorWords)));
-    variants.append(variant("fraction_mixed", keys(wholeDigits) + generated(andWord + *numeratorWords + denominatorWords)));
+    variants.append(
+        variant("fraction_mixed", keys(wholeDigits) + generated(andWord + *numeratorWords + denominatorWords)));
     if (n == 1)
         variants.append(variant("fraction_mixed", generated(*wholeWords + words({"and", "a"}) + denominatorWords)));
     if (hundredths) {
@@ -434,8 +440,8 @@ std::optional<SpokenVariants> degreeVariants(const EnglishPronouncer &pronouncer
 {
     if (word.isEmpty() || word.back() != QChar(0xB0) || !isDigit(word.at(0)))
         return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+(?:\\.\\d+)?)[") + QString::fromUtf16(kEcmaSpaceClassBody)
-                                            + QStringLiteral("]*°$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+(?:\\.\\d+)?)[") +
+                                            QString::fromUtf16(kEcmaSpaceClassBody) + QStringLiteral("]*°$"));
     const auto match = pattern.match(word);
     if (!match.hasMatch())
         return std::nullopt;
@@ -505,7 +511,8 @@ std::optional<SpokenVariants> romanNumeralVariants(const EnglishPronouncer &pron
         variant("roman_numeral", englishWordsReading(pronouncer, cardinal, false, true)),
         variant("roman_numeral", numberKeyTokens(decimal(*value), word)),
         variant("roman_numeral", englishWordsReading(pronouncer, ordinal, false, true)),
-        variant("roman_numeral", englishWordsReading(pronouncer, QStringList{QStringLiteral("the")} + ordinal, false, true)),
+        variant("roman_numeral",
+                englishWordsReading(pronouncer, QStringList{QStringLiteral("the")} + ordinal, false, true)),
         variant("roman_numeral", englishWordsReading(pronouncer, letters, true, false)),
         variant(nullptr, englishPlainReading(pronouncer, word)),
     };

@@ -53,21 +53,21 @@ const QHash<QString, Expansions> &englishAbbreviations()
 {
     static const QHash<QString, Expansions> table = [] {
         static const char *const rows[][3] = {
-            {"mr", "mister", nullptr},        {"mrs", "missus", "misses"},      {"ms", "miz", nullptr},
-            {"dr", "doctor", "drive"},        {"st", "saint", "street"},        {"ft", "feet", "foot"},
-            {"lb", "pound", nullptr},         {"lbs", "pounds", nullptr},       {"oz", "ounce", "ounces"},
-            {"prof", "professor", nullptr},   {"capt", "captain", nullptr},     {"lieut", "lieutenant", nullptr},
-            {"col", "colonel", nullptr},      {"gen", "general", nullptr},      {"rev", "reverend", nullptr},
-            {"hon", "honorable", nullptr},    {"jr", "junior", nullptr},        {"sr", "senior", nullptr},
-            {"no.", "number", nullptr},       {"in.", "inches", "inch"},        {"etc", "et cetera", nullptr},
-            {"e.g", "for example", nullptr},  {"i.e", "that is", nullptr},      {"viz", "namely", nullptr},
-            {"vs", "versus", nullptr},        {"fig", "figure", nullptr},       {"figs", "figures", nullptr},
-            {"chap", "chapter", nullptr},     {"ch", "chapter", nullptr},       {"chaps", "chapters", nullptr},
-            {"vol", "volume", nullptr},       {"vols", "volumes", nullptr},     {"gov", "governor", nullptr},
+            {"mr", "mister", nullptr},        {"mrs", "missus", "misses"},        {"ms", "miz", nullptr},
+            {"dr", "doctor", "drive"},        {"st", "saint", "street"},          {"ft", "feet", "foot"},
+            {"lb", "pound", nullptr},         {"lbs", "pounds", nullptr},         {"oz", "ounce", "ounces"},
+            {"prof", "professor", nullptr},   {"capt", "captain", nullptr},       {"lieut", "lieutenant", nullptr},
+            {"col", "colonel", nullptr},      {"gen", "general", nullptr},        {"rev", "reverend", nullptr},
+            {"hon", "honorable", nullptr},    {"jr", "junior", nullptr},          {"sr", "senior", nullptr},
+            {"no.", "number", nullptr},       {"in.", "inches", "inch"},          {"etc", "et cetera", nullptr},
+            {"e.g", "for example", nullptr},  {"i.e", "that is", nullptr},        {"viz", "namely", nullptr},
+            {"vs", "versus", nullptr},        {"fig", "figure", nullptr},         {"figs", "figures", nullptr},
+            {"chap", "chapter", nullptr},     {"ch", "chapter", nullptr},         {"chaps", "chapters", nullptr},
+            {"vol", "volume", nullptr},       {"vols", "volumes", nullptr},       {"gov", "governor", nullptr},
             {"sen", "senator", nullptr},      {"rep", "representative", nullptr}, {"ave", "avenue", nullptr},
-            {"rd", "road", nullptr},          {"dept", "department", nullptr},  {"esq", "esquire", nullptr},
-            {"maj", "major", nullptr},        {"sgt", "sergeant", nullptr},     {"mt", "mount", nullptr},
-            {"inc", "incorporated", nullptr}, {"ltd", "limited", nullptr},      {"corp", "corporation", nullptr},
+            {"rd", "road", nullptr},          {"dept", "department", nullptr},    {"esq", "esquire", nullptr},
+            {"maj", "major", nullptr},        {"sgt", "sergeant", nullptr},       {"mt", "mount", nullptr},
+            {"inc", "incorporated", nullptr}, {"ltd", "limited", nullptr},        {"corp", "corporation", nullptr},
             {"co", "company", nullptr},
         };
         QHash<QString, Expansions> result;
@@ -119,9 +119,9 @@ bool isHostSuffix(const QString &lower)
 {
     static const QSet<QString> set = [] {
         QSet<QString> result;
-        for (const char *suffix : {"com", "org", "net", "io",  "dev", "ai",  "edu", "gov", "app",
-                                   "xyz", "fm",  "tv",  "uk",  "rs",  "nl",  "js",  "rb",  "py",
-                                   "html", "php", "md", "pdf", "txt", "json", "yml"})
+        for (const char *suffix :
+             {"com", "org", "net", "io", "dev", "ai",   "edu", "gov", "app", "xyz", "fm",   "tv", "uk",
+              "rs",  "nl",  "js",  "rb", "py",  "html", "php", "md",  "pdf", "txt", "json", "yml"})
             result.insert(QString::fromLatin1(suffix));
         return result;
     }();
@@ -197,7 +197,7 @@ std::optional<SpokenVariants> englishRuleVariants(const EnglishPronouncer &prono
         return ordinalSuffixVariants(pronouncer, word);
     using Rule = std::optional<SpokenVariants> (*)(const EnglishPronouncer &, const QString &);
     static constexpr Rule rules[] = {
-        clockTimeVariants,    fractionRuleVariants, perCentVariants,      amountRuleVariants,   degreeVariants,
+        clockTimeVariants,    fractionRuleVariants, perCentVariants,      amountRuleVariants,    degreeVariants,
         abbreviationVariants, numberWordsVariants,  romanNumeralVariants, spelledLetterVariants,
     };
     for (Rule rule : rules) {
@@ -280,8 +280,8 @@ QStringList splitCamelCase(const QString &word)
     for (qsizetype j = 1; j < n; ++j) {
         const QChar before = word.at(j - 1);
         const QChar at = word.at(j);
-        const bool cut = (isLower(before) && (isUpper(at) || isDigit(at)))
-            || (isUpper(before) && isUpper(at) && j + 1 < n && isLower(word.at(j + 1)));
+        const bool cut = (isLower(before) && (isUpper(at) || isDigit(at))) ||
+                         (isUpper(before) && isUpper(at) && j + 1 < n && isLower(word.at(j + 1)));
         if (cut) {
             parts.append(word.mid(partStart, j - partStart));
             partStart = j;
@@ -369,7 +369,9 @@ std::optional<SpokenVariants> spelledLetterVariants(const EnglishPronouncer &pro
     QString letters = word;
     letters.remove(QLatin1Char('.'));
     letters.remove(QLatin1Char('-'));
-    const char *tag = dottedLetters ? "dotted_letters_spelled" : hyphenedLetters ? "hyphen_letters_spelled" : "letters_spelled";
+    const char *tag = dottedLetters     ? "dotted_letters_spelled"
+                      : hyphenedLetters ? "hyphen_letters_spelled"
+                                        : "letters_spelled";
     QStringList spelled;
     for (QChar c : letters)
         spelled.append(QString(c));

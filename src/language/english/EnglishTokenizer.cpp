@@ -50,8 +50,8 @@ bool isSingleLowerLetter(const QString &text)
 bool isOrdinalSuffix(const QString &text)
 {
     const QString lower = text.toLower();
-    return lower == QLatin1String("st") || lower == QLatin1String("nd") || lower == QLatin1String("rd")
-        || lower == QLatin1String("th");
+    return lower == QLatin1String("st") || lower == QLatin1String("nd") || lower == QLatin1String("rd") ||
+           lower == QLatin1String("th");
 }
 
 // The replacement of one [A-Za-z0-9]+ run.
@@ -84,8 +84,8 @@ QString splitRun(const QString &m)
     QString spaced;
     spaced.reserve(m.size() * 2);
     for (qsizetype i = 0; i < m.size(); ++i) {
-        if (i > 0 && ((isAsciiLetter(m.at(i - 1)) && isAsciiDigit(m.at(i)))
-                      || (isAsciiDigit(m.at(i - 1)) && isAsciiLetter(m.at(i)))))
+        if (i > 0 && ((isAsciiLetter(m.at(i - 1)) && isAsciiDigit(m.at(i))) ||
+                      (isAsciiDigit(m.at(i - 1)) && isAsciiLetter(m.at(i)))))
             spaced.append(QLatin1Char(' '));
         spaced.append(m.at(i));
     }
@@ -104,9 +104,32 @@ QString splitRun(const QString &m)
 QString englishLetterName(QChar letter)
 {
     static const char *const names[26] = {
-        "ey",   "b iy", "s iy", "d iy", "iy",   "eh f", "jh iy", "ey ch", "ay",   "jh ey", "k ey", "eh l", "eh m",
-        "eh n", "ow",   "p iy", "k y uw", "aa r", "eh s", "t iy", "y uw", "v iy", "d ah b ah l y uw", "eh k s",
-        "w ay", "z iy",
+        "ey",
+        "b iy",
+        "s iy",
+        "d iy",
+        "iy",
+        "eh f",
+        "jh iy",
+        "ey ch",
+        "ay",
+        "jh ey",
+        "k ey",
+        "eh l",
+        "eh m",
+        "eh n",
+        "ow",
+        "p iy",
+        "k y uw",
+        "aa r",
+        "eh s",
+        "t iy",
+        "y uw",
+        "v iy",
+        "d ah b ah l y uw",
+        "eh k s",
+        "w ay",
+        "z iy",
     };
     const char16_t c = letter.unicode();
     if (c < 'a' || c > 'z')
@@ -186,12 +209,14 @@ QString splitLetterDigitRuns(const QString &text)
 QString normalizeSpokenNumbers(const QString &text)
 {
     const QString s = spaceClass();
-    static const QRegularExpression perCent = compileCaseless(QStringLiteral("\\bper(?:") + s + QStringLiteral("|-)+cent\\b"));
-    static const QRegularExpression hundreds = compileCaseless(QStringLiteral("\\b([1-9])") + s + QStringLiteral("+hundred")
-                                                               + s + QStringLiteral("+(?:and") + s
-                                                               + QStringLiteral("+)?([1-9]\\d?)\\b"));
-    static const QRegularExpression tens = compileCaseless(
-        QStringLiteral("\\b(twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety)(?:-|") + s + QStringLiteral(")+([1-9])\\b"));
+    static const QRegularExpression perCent =
+        compileCaseless(QStringLiteral("\\bper(?:") + s + QStringLiteral("|-)+cent\\b"));
+    static const QRegularExpression hundreds =
+        compileCaseless(QStringLiteral("\\b([1-9])") + s + QStringLiteral("+hundred") + s + QStringLiteral("+(?:and") +
+                        s + QStringLiteral("+)?([1-9]\\d?)\\b"));
+    static const QRegularExpression tens =
+        compileCaseless(QStringLiteral("\\b(twenty|thirty|forty|fifty|sixty|seventy|eighty|ninety)(?:-|") + s +
+                        QStringLiteral(")+([1-9])\\b"));
 
     QString result = regexSafe(text);
     result.replace(perCent, QStringLiteral("percent"));
@@ -216,7 +241,8 @@ QString normalizeSpokenNumbers(const QString &text)
         return m.captured(1).toInt() * 100 + m.captured(2).toInt();
     });
     result = rewrite(result, tens, [](const QRegularExpressionMatch &m) {
-        static const char *const tensWords[] = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+        static const char *const tensWords[] = {"twenty", "thirty",  "forty",  "fifty",
+                                                "sixty",  "seventy", "eighty", "ninety"};
         const QString word = m.captured(1).toLower();
         int value = 0;
         for (int k = 0; k < 8; ++k) {
@@ -237,8 +263,8 @@ void appendEnglishWordTokens(const EnglishPronouncer &pronouncer, const QString 
         if (isSingleLowerLetter(surface)) {
             const char16_t c = surface.at(0).unicode();
             const bool alone = c == 'a' || c == 'i';
-            const bool besideLetter = (i > 0 && isSingleLowerLetter(words.at(i - 1).surface))
-                || (i + 1 < words.size() && isSingleLowerLetter(words.at(i + 1).surface));
+            const bool besideLetter = (i > 0 && isSingleLowerLetter(words.at(i - 1).surface)) ||
+                                      (i + 1 < words.size() && isSingleLowerLetter(words.at(i + 1).surface));
             if (!alone || besideLetter) {
                 tokens.append(AlignmentToken{englishLetterName(surface.at(0)), AlignmentTokenKind::phonetic, surface});
                 continue;

@@ -17,7 +17,8 @@ QList<AlignmentToken> tokenizeEnglish(const EnglishPronouncer &pronouncer, const
 QString expandInformalForms(const QString &text);
 QString normalizeSpokenNumbers(const QString &text);
 QString splitLetterDigitRuns(const QString &text);
-void appendEnglishWordTokens(const EnglishPronouncer &pronouncer, const QString &stretch, QList<AlignmentToken> &tokens);
+void appendEnglishWordTokens(const EnglishPronouncer &pronouncer, const QString &stretch,
+                             QList<AlignmentToken> &tokens);
 
 // The number keys of a number text: NUM_d per digit, SYM_POINT, SYM_COLON and
 // SYM_PERCENT; every other character (the thousands comma too) gives nothing.

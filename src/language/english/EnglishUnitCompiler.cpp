@@ -41,8 +41,8 @@ bool isPlainAmountNumber(QStringView text)
         ++i;
     if (i == 0)
         return false;
-    while (i + 3 < n && text.at(i) == QLatin1Char(',') && isDigit(text.at(i + 1)) && isDigit(text.at(i + 2))
-           && isDigit(text.at(i + 3)))
+    while (i + 3 < n && text.at(i) == QLatin1Char(',') && isDigit(text.at(i + 1)) && isDigit(text.at(i + 2)) &&
+           isDigit(text.at(i + 3)))
         i += 4;
     if (i + 1 < n && text.at(i) == QLatin1Char('.') && isDigit(text.at(i + 1))) {
         i += 1;
@@ -73,9 +73,9 @@ const QSet<QString> &monthNames()
 {
     static const QSet<QString> set = [] {
         QSet<QString> result;
-        for (const char *name : {"january", "february", "march", "april", "may", "june", "july", "august",
-                                 "september", "october", "november", "december", "jan", "feb", "mar", "apr",
-                                 "jun", "jul", "aug", "sep", "sept", "oct", "nov", "dec"})
+        for (const char *name : {"january",   "february", "march",    "april",    "may",  "june", "july", "august",
+                                 "september", "october",  "november", "december", "jan",  "feb",  "mar",  "apr",
+                                 "jun",       "jul",      "aug",      "sep",      "sept", "oct",  "nov",  "dec"})
             result.insert(QString::fromLatin1(name));
         return result;
     }();
@@ -126,9 +126,9 @@ std::optional<DottedHostMatch> findDottedHost(const QString &rawText, const QLis
     int previousEnd = first.endCharIndex;
     for (int k = j + 1; k < words.size(); ++k) {
         const ScriptWord &next = words.at(k);
-        if (next.paragraphIndex != first.paragraphIndex || next.endCharIndex > rawText.size()
-            || next.startCharIndex != previousEnd + 1 || previousEnd < 0 || previousEnd >= rawText.size()
-            || rawText.at(previousEnd) != QLatin1Char('.') || !isLabel(next.text))
+        if (next.paragraphIndex != first.paragraphIndex || next.endCharIndex > rawText.size() ||
+            next.startCharIndex != previousEnd + 1 || previousEnd < 0 || previousEnd >= rawText.size() ||
+            rawText.at(previousEnd) != QLatin1Char('.') || !isLabel(next.text))
             break;
         if (isHostSuffix(next.text.toLower()))
             match = DottedHostMatch{next.endCharIndex, k - j + 1};
@@ -176,26 +176,26 @@ QList<ScriptWord> englishJoinedWords(const QString &rawText, const QList<ScriptW
                 continue;
             }
             const ScriptWord &next = prefixed.at(j + 1);
-            if (next.paragraphIndex == word.paragraphIndex && next.startCharIndex == word.endCharIndex + 1
-                && word.endCharIndex >= 0 && word.endCharIndex < length && rawText.at(word.endCharIndex) == QLatin1Char(' ')
-                && isLoneCurrencySign(word.text) && isPlainAmountNumber(next.text) && word.startCharIndex >= 0
-                && next.endCharIndex <= length) {
+            if (next.paragraphIndex == word.paragraphIndex && next.startCharIndex == word.endCharIndex + 1 &&
+                word.endCharIndex >= 0 && word.endCharIndex < length &&
+                rawText.at(word.endCharIndex) == QLatin1Char(' ') && isLoneCurrencySign(word.text) &&
+                isPlainAmountNumber(next.text) && word.startCharIndex >= 0 && next.endCharIndex <= length) {
                 joined.append(spanning(rawText, word, word.startCharIndex, next.endCharIndex));
                 j += 2;
                 continue;
             }
         }
-        const bool period = word.endCharIndex >= 0 && word.endCharIndex < length
-            && rawText.at(word.endCharIndex) == QLatin1Char('.');
+        const bool period =
+            word.endCharIndex >= 0 && word.endCharIndex < length && rawText.at(word.endCharIndex) == QLatin1Char('.');
         bool extend = false;
         if (period && word.startCharIndex >= 0) {
             const QString lower = word.text.toLower();
             if (word.text == QLatin1String("No")) {
-                extend = hasNext && prefixed.at(j + 1).paragraphIndex == word.paragraphIndex
-                    && !prefixed.at(j + 1).text.isEmpty() && isDigit(prefixed.at(j + 1).text.at(0));
+                extend = hasNext && prefixed.at(j + 1).paragraphIndex == word.paragraphIndex &&
+                         !prefixed.at(j + 1).text.isEmpty() && isDigit(prefixed.at(j + 1).text.at(0));
             } else if (lower == QLatin1String("in")) {
-                extend = !joined.isEmpty() && joined.last().paragraphIndex == word.paragraphIndex
-                    && isPlainAmountNumber(joined.last().text);
+                extend = !joined.isEmpty() && joined.last().paragraphIndex == word.paragraphIndex &&
+                         isPlainAmountNumber(joined.last().text);
             } else {
                 extend = !word.text.endsWith(QLatin1Char('.')) && isPeriodOnlyAbbreviation(lower);
             }
@@ -256,7 +256,8 @@ QList<ScriptUnit> addDateOrdinalReadings(const EnglishPronouncer &pronouncer, co
         }
         QList<Reading> candidates = unit.alternatives;
         candidates.append(englishPlainReading(pronouncer, source + QLatin1String(suffix)));
-        candidates.append(englishWordsReading(pronouncer, spellEnglishOrdinal(day).value_or(QStringList()), false, true));
+        candidates.append(
+            englishWordsReading(pronouncer, spellEnglishOrdinal(day).value_or(QStringList()), false, true));
         QList<Reading> kept;
         QSet<QString> seen;
         for (const Reading &candidate : candidates) {

@@ -27,20 +27,54 @@ inline bool isVowel(char16_t c)
 const char *latin1Fold(char16_t c)
 {
     switch (c) {
-    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE4: case 0xE5: return "a";
-    case 0xE6: return "ae";
-    case 0xE7: return "c";
-    case 0xE8: case 0xE9: case 0xEA: case 0xEB: return "e";
-    case 0xEC: case 0xED: case 0xEE: case 0xEF: return "i";
-    case 0xF0: return "d";
-    case 0xF1: return "n";
-    case 0xF2: case 0xF3: case 0xF4: case 0xF5: case 0xF6: case 0xF8: return "o";
-    case 0xF9: case 0xFA: case 0xFB: case 0xFC: return "u";
-    case 0xFD: case 0xFF: return "y";
-    case 0xFE: return "th";
-    case 0xDF: return "ss";
-    case 0x153: return "oe";
-    default: return nullptr;
+    case 0xE0:
+    case 0xE1:
+    case 0xE2:
+    case 0xE3:
+    case 0xE4:
+    case 0xE5:
+        return "a";
+    case 0xE6:
+        return "ae";
+    case 0xE7:
+        return "c";
+    case 0xE8:
+    case 0xE9:
+    case 0xEA:
+    case 0xEB:
+        return "e";
+    case 0xEC:
+    case 0xED:
+    case 0xEE:
+    case 0xEF:
+        return "i";
+    case 0xF0:
+        return "d";
+    case 0xF1:
+        return "n";
+    case 0xF2:
+    case 0xF3:
+    case 0xF4:
+    case 0xF5:
+    case 0xF6:
+    case 0xF8:
+        return "o";
+    case 0xF9:
+    case 0xFA:
+    case 0xFB:
+    case 0xFC:
+        return "u";
+    case 0xFD:
+    case 0xFF:
+        return "y";
+    case 0xFE:
+        return "th";
+    case 0xDF:
+        return "ss";
+    case 0x153:
+        return "oe";
+    default:
+        return nullptr;
     }
 }
 
@@ -51,17 +85,17 @@ struct Contraction {
 };
 
 constexpr Contraction contractionTable[] = {
-    {"gonna", "going", "to"}, {"wanna", "want", "to"},  {"gotta", "got", "to"},  {"lemme", "let", "me"},
-    {"kinda", "kind", "of"},  {"sorta", "sort", "of"},  {"outta", "out", "of"},  {"lotta", "lot", "of"},
+    {"gonna", "going", "to"}, {"wanna", "want", "to"}, {"gotta", "got", "to"},   {"lemme", "let", "me"},
+    {"kinda", "kind", "of"},  {"sorta", "sort", "of"}, {"outta", "out", "of"},   {"lotta", "lot", "of"},
     {"cannot", "can", "not"}, {"can't", "can", "not"}, {"won't", "will", "not"}, {"ain't", "is", "not"},
 };
 
 const QSet<QString> &isPronouns()
 {
     static const QSet<QString> set{
-        QStringLiteral("it"),    QStringLiteral("he"),    QStringLiteral("she"),   QStringLiteral("that"),
-        QStringLiteral("there"), QStringLiteral("here"),  QStringLiteral("what"),  QStringLiteral("who"),
-        QStringLiteral("where"), QStringLiteral("how"),   QStringLiteral("when"),  QStringLiteral("why"),
+        QStringLiteral("it"),    QStringLiteral("he"),   QStringLiteral("she"),  QStringLiteral("that"),
+        QStringLiteral("there"), QStringLiteral("here"), QStringLiteral("what"), QStringLiteral("who"),
+        QStringLiteral("where"), QStringLiteral("how"),  QStringLiteral("when"), QStringLiteral("why"),
     };
     return set;
 }
@@ -91,13 +125,32 @@ void replaceAll(QString &text, const char *from, const char *to)
 int soundexDigit(char16_t c)
 {
     switch (c) {
-    case 'B': case 'F': case 'P': case 'V': return 1;
-    case 'C': case 'G': case 'J': case 'K': case 'Q': case 'S': case 'X': case 'Z': return 2;
-    case 'D': case 'T': return 3;
-    case 'L': return 4;
-    case 'M': case 'N': return 5;
-    case 'R': return 6;
-    default: return 0;
+    case 'B':
+    case 'F':
+    case 'P':
+    case 'V':
+        return 1;
+    case 'C':
+    case 'G':
+    case 'J':
+    case 'K':
+    case 'Q':
+    case 'S':
+    case 'X':
+    case 'Z':
+        return 2;
+    case 'D':
+    case 'T':
+        return 3;
+    case 'L':
+        return 4;
+    case 'M':
+    case 'N':
+        return 5;
+    case 'R':
+        return 6;
+    default:
+        return 0;
     }
 }
 
@@ -169,8 +222,9 @@ QStringView spellingOf(const std::optional<QString> &written, const QString &key
 
 inline QChar lowered(QChar c)
 {
-    return c.unicode() < 0x80 ? QChar(char16_t(c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + 32 : c.unicode()))
-                              : c.toLower();
+    return c.unicode() < 0x80
+               ? QChar(char16_t(c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + 32 : c.unicode()))
+               : c.toLower();
 }
 
 // Exactly one insertion, deletion or substitution apart, letter case ignored.
@@ -216,12 +270,12 @@ QLatin1StringView phoneLetters(QStringView phone, char (&buffer)[8])
 }
 
 // One of the near-sound phone pairs, in either order; never two equal phones.
-template <typename View>
+template<typename View>
 bool confusableLetters(View a, View b)
 {
     static constexpr const char *pairs[][2] = {
-        {"B", "P"},   {"D", "T"},   {"G", "K"},  {"V", "F"},  {"Z", "S"},   {"DH", "TH"},
-        {"ZH", "SH"}, {"JH", "CH"}, {"M", "N"},  {"W", "V"},  {"R", "L"},   {"IH", "IY"},
+        {"B", "P"},   {"D", "T"},   {"G", "K"},   {"V", "F"},   {"Z", "S"},   {"DH", "TH"},
+        {"ZH", "SH"}, {"JH", "CH"}, {"M", "N"},   {"W", "V"},   {"R", "L"},   {"IH", "IY"},
         {"EH", "AE"}, {"AH", "ER"}, {"AA", "AO"}, {"UH", "UW"}, {"AH", "AA"},
     };
     if (a.isEmpty() || b.isEmpty() || a == b)
@@ -241,8 +295,8 @@ bool EnglishWordSplitter::isWordCharacter(char16_t c)
 {
     if (c < 0x80)
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isAsciiDigit(c) || c == '\'';
-    return c == 0x2019 || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF)
-        || c == 0x152 || c == 0x153;
+    return c == 0x2019 || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF) ||
+           c == 0x152 || c == 0x153;
 }
 
 QList<EnglishWordSpan> EnglishWordSplitter::split(const QString &text) const
@@ -322,7 +376,8 @@ QStringList expandContractions(const QString &word)
         const char *word;
     };
     static constexpr Suffix suffixes[] = {
-        {"n't", 4, "not"}, {"'re", 4, "are"}, {"'ve", 4, "have"}, {"'ll", 4, "will"}, {"'m", 3, "am"}, {"'d", 3, "would"},
+        {"n't", 4, "not"},  {"'re", 4, "are"}, {"'ve", 4, "have"},
+        {"'ll", 4, "will"}, {"'m", 3, "am"},   {"'d", 3, "would"},
     };
     for (const Suffix &suffix : suffixes) {
         const QLatin1String ending(suffix.ending);
@@ -375,9 +430,8 @@ QString englishPhoneticKey(const QString &word)
     if (w.startsWith(QLatin1String("wh")))
         w.replace(0, 2, QStringLiteral("w"));
     static constexpr const char *replacements[][2] = {
-        {"ph", "f"},     {"ght", "t"},     {"gh", "g"},     {"ck", "k"},  {"qu", "kw"},
-        {"tion", "shun"}, {"sion", "zhun"}, {"ture", "cher"}, {"dge", "j"}, {"cia", "sha"},
-        {"ci", "si"},    {"ce", "se"},     {"cy", "sy"},    {"x", "ks"},
+        {"ph", "f"},      {"ght", "t"}, {"gh", "g"},    {"ck", "k"},  {"qu", "kw"}, {"tion", "shun"}, {"sion", "zhun"},
+        {"ture", "cher"}, {"dge", "j"}, {"cia", "sha"}, {"ci", "si"}, {"ce", "se"}, {"cy", "sy"},     {"x", "ks"},
     };
     for (const auto &pair : replacements)
         replaceAll(w, pair[0], pair[1]);
@@ -500,8 +554,8 @@ std::optional<double> englishConfusionCost(const AlignmentLanguagePack &pack, co
     if (a == b)
         return 0.0;
     const QLatin1Char bar('|');
-    if (reading.kind == AlignmentTokenKind::phonetic && heard.kind == AlignmentTokenKind::phonetic && !a.contains(bar)
-        && !b.contains(bar)) {
+    if (reading.kind == AlignmentTokenKind::phonetic && heard.kind == AlignmentTokenKind::phonetic &&
+        !a.contains(bar) && !b.contains(bar)) {
         const PhoneViews phonesA = phoneViewsOf(a);
         const PhoneViews phonesB = phoneViewsOf(b);
         if (!phonesA.isEmpty() && !phonesB.isEmpty()) {

@@ -25,14 +25,16 @@ struct EnglishWordSpan {
 };
 
 // Matches of [A-Za-z0-9'’À-ÖØ-öø-ÿŒœ]+, each expanded into its words.
-class EnglishWordSplitter {
+class EnglishWordSplitter
+{
 public:
     QList<EnglishWordSpan> split(const QString &text) const;
     static bool isWordCharacter(char16_t c);
 };
 
 // Word -> key. Copies share the entry map.
-class EnglishPronouncer {
+class EnglishPronouncer
+{
 public:
     EnglishPronouncer() = default;
     EnglishPronouncer(QHash<QString, QString> entries, std::optional<QString> version);

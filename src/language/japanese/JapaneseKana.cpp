@@ -5,8 +5,8 @@
 
 #include <QHash>
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -100,10 +100,10 @@ QString japaneseCharacterKey(const QString &codePoint)
 {
     if (codePoint.isEmpty())
         return {};
-    const char32_t c = codePoint.size() >= 2 && isHighSurrogate(codePoint.at(0).unicode())
-            && isLowSurrogate(codePoint.at(1).unicode())
-        ? QChar::surrogateToUcs4(codePoint.at(0), codePoint.at(1))
-        : codePoint.at(0).unicode();
+    const char32_t c =
+        codePoint.size() >= 2 && isHighSurrogate(codePoint.at(0).unicode()) && isLowSurrogate(codePoint.at(1).unicode())
+            ? QChar::surrogateToUcs4(codePoint.at(0), codePoint.at(1))
+            : codePoint.at(0).unicode();
     if (c == longVowelMark)
         return codePoint;
     if (isJapaneseKanjiKeyCharacter(c) || isHiraganaCharacter(c))
@@ -147,7 +147,7 @@ std::optional<QChar> japaneseNumeralDigit(const QString &text)
 
 QString japaneseDigitReading(QChar digit)
 {
-    static const char16_t *const readings[] = {u"ぜろ", u"いち", u"に",  u"さん", u"よん",
+    static const char16_t *const readings[] = {u"ぜろ", u"いち", u"に",   u"さん", u"よん",
                                                u"ご",   u"ろく", u"なな", u"はち", u"きゅう"};
     const int d = digit.unicode() - u'0';
     if (d < 0 || d > 9)
@@ -158,7 +158,8 @@ QString japaneseDigitReading(QChar digit)
 QChar dakutenBaseKana(QChar kana)
 {
     static const QHash<char16_t, char16_t> table = [] {
-        const char16_t pairs[] = u"がかぎきぐくげけごこざさじしずすぜせぞそだたぢちづつでてどとばはびひぶふべへぼほぱはぴひぷふぺへぽほ";
+        const char16_t pairs[] =
+            u"がかぎきぐくげけごこざさじしずすぜせぞそだたぢちづつでてどとばはびひぶふべへぼほぱはぴひぷふぺへぽほ";
         QHash<char16_t, char16_t> map;
         for (size_t i = 0; i + 1 < std::size(pairs) - 1; i += 2)
             map.insert(pairs[i], pairs[i + 1]);
@@ -242,7 +243,8 @@ std::optional<double> japaneseKanaConfusionCost(QStringView reading, QStringView
     qsizetype keptX = 0;
     qsizetype keptY = 0;
     // Same sound, older spelling (ぢ for じ).
-    if (equalSkipping(x, y, [](QChar) { return false; }, keptX, keptY))
+    if (equalSkipping(
+            x, y, [](QChar) { return false; }, keptX, keptY))
         return config.homophoneOrthographyPenalty;
     // A long-vowel mark written or dropped.
     const auto isLongVowel = [](QChar c) { return c == QChar(longVowelMark); };

@@ -40,7 +40,8 @@ QHash<char16_t, QStringList> keysByFirstUnit(const JapaneseKanjiReadings &readin
             byFirst[it.key().at(0).unicode()].append(it.key());
     }
     for (QStringList &keys : byFirst)
-        std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const QString &a, const QString &b) { return a.size() > b.size(); });
     return byFirst;
 }
 
@@ -99,18 +100,16 @@ void collectJapaneseSegment(const JapaneseLanguagePack &pack, const QString &tex
         collectJapaneseSegment(pack, text.mid(half), start + int(half), drafts);
         return;
     }
-    drafts.append(UnitDraft{text, start, end, {oneToken(text, AlignmentTokenKind::text, std::nullopt)},
-                            isAsciiDigitsOnly(text)});
+    drafts.append(
+        UnitDraft{text, start, end, {oneToken(text, AlignmentTokenKind::text, std::nullopt)}, isAsciiDigitsOnly(text)});
 }
 
 } // namespace
 
 JapaneseLanguagePack::JapaneseLanguagePack(AlignmentCostConfig costConfig, JapaneseKanjiReadings kanjiReadings,
                                            std::optional<JapaneseLexicon> lexicon)
-    : AlignmentLanguagePack(std::move(costConfig))
-    , m_kanjiReadings(std::move(kanjiReadings))
-    , m_kanjiKeysByFirstUnit(keysByFirstUnit(m_kanjiReadings))
-    , m_tokenizer(tokenizerHolding(std::move(lexicon)))
+    : AlignmentLanguagePack(std::move(costConfig)), m_kanjiReadings(std::move(kanjiReadings)),
+      m_kanjiKeysByFirstUnit(keysByFirstUnit(m_kanjiReadings)), m_tokenizer(tokenizerHolding(std::move(lexicon)))
 {
 }
 
@@ -137,13 +136,14 @@ Reading JapaneseLanguagePack::primaryReading(const QString &word) const
 double JapaneseLanguagePack::substitutionCost(const ReadingToken &reading, const AlignmentToken &heard) const
 {
     // Equal number keys, loose digits included, are an exact match.
-    if (reading.kind == AlignmentTokenKind::number && heard.kind == AlignmentTokenKind::number
-        && reading.value == heard.key)
+    if (reading.kind == AlignmentTokenKind::number && heard.kind == AlignmentTokenKind::number &&
+        reading.value == heard.key)
         return costConfig().exactMatchCost;
     return AlignmentLanguagePack::substitutionCost(reading, heard);
 }
 
-std::optional<double> JapaneseLanguagePack::confusionCost(const ReadingToken &reading, const AlignmentToken &heard) const
+std::optional<double> JapaneseLanguagePack::confusionCost(const ReadingToken &reading,
+                                                          const AlignmentToken &heard) const
 {
     return japaneseConfusionCost(*this, reading, heard);
 }
@@ -338,14 +338,14 @@ bool japaneseSupportsScript(const JapaneseLanguagePack &pack, const QString &tex
     const QString checked = lexicon ? text : pack.applyKanjiReadings(text);
     for (qsizetype p = 0; p < checked.size();) {
         const qsizetype length = codePointLength(checked, p);
-        const char32_t c = length == 2 ? QChar::surrogateToUcs4(checked.at(p), checked.at(p + 1))
-                                       : char32_t(checked.at(p).unicode());
+        const char32_t c =
+            length == 2 ? QChar::surrogateToUcs4(checked.at(p), checked.at(p + 1)) : char32_t(checked.at(p).unicode());
         if (isJapaneseSupportKanji(c)) {
             if (!lexicon)
                 return false;
             const QString character = checked.mid(p, length);
-            if (!pack.kanjiReadings().contains(character) && !lexicon->kanji().contains(character)
-                && !lexicon->words().contains(character))
+            if (!pack.kanjiReadings().contains(character) && !lexicon->kanji().contains(character) &&
+                !lexicon->words().contains(character))
                 return false;
         }
         p += length;

@@ -16,7 +16,8 @@
 // Written word -> kana reading.
 using JapaneseKanjiReadings = QMap<QString, QString>;
 
-class JapaneseLanguagePack : public AlignmentLanguagePack {
+class JapaneseLanguagePack : public AlignmentLanguagePack
+{
 public:
     // An absent lexicon and an empty one differ: with none, kanjiReadings
     // rewrite script words; an empty one takes the lexicon paths and matches nothing.

@@ -67,8 +67,7 @@ qsizetype codePointLength(const QString &text, qsizetype p)
 } // namespace
 
 JapaneseTokenizer::JapaneseTokenizer(std::optional<JapaneseLexicon> lexicon)
-    : m_lexicon(std::move(lexicon))
-    , m_lexiconMatches(m_lexicon && !japaneseLexiconIsEmpty(*m_lexicon))
+    : m_lexicon(std::move(lexicon)), m_lexiconMatches(m_lexicon && !japaneseLexiconIsEmpty(*m_lexicon))
 {
 }
 

@@ -14,7 +14,8 @@
 
 inline constexpr int japaneseLongestMatch = 16;
 
-class JapaneseTokenizer : public PhoneticTokenizer {
+class JapaneseTokenizer : public PhoneticTokenizer
+{
 public:
     explicit JapaneseTokenizer(std::optional<JapaneseLexicon> lexicon = std::nullopt);
 

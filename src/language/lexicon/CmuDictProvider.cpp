@@ -7,7 +7,10 @@
 
 namespace {
 
-const QString tag() { return QString::fromLatin1(CmuDictProvider::logTag); }
+const QString tag()
+{
+    return QString::fromLatin1(CmuDictProvider::logTag);
+}
 
 std::optional<EnglishPronunciationMap> decodePronunciations(const QJsonObject &root, QString &error)
 {
@@ -26,10 +29,7 @@ std::optional<EnglishPronunciationMap> decodePronunciations(const QJsonObject &r
 
 } // namespace
 
-CmuDictProvider::CmuDictProvider(AssetReader reader)
-    : m_reader(std::move(reader))
-{
-}
+CmuDictProvider::CmuDictProvider(AssetReader reader) : m_reader(std::move(reader)) {}
 
 QFuture<void> CmuDictProvider::loadCmuDict()
 {

@@ -17,7 +17,8 @@
 #include "language/lexicon/LexiconAssets.h"
 #include "language/lexicon/OnceLoad.h"
 
-class CmuDictProvider {
+class CmuDictProvider
+{
 public:
     static constexpr char logTag[] = "CmuDictProvider";
     static constexpr char assetKey[] = "assets/models/cmudict/cmudict.json";
@@ -43,8 +44,8 @@ private:
 std::shared_ptr<CmuDictProvider> sharedCmuDictProvider();
 
 // The app-wide provider: every container gets the process's one dictionary.
-inline const Provider<std::shared_ptr<CmuDictProvider>> cmuDictionaryProvider(
-    [](ProviderRef &) { return sharedCmuDictProvider(); }, "cmuDictionaryProvider");
+inline const Provider<std::shared_ptr<CmuDictProvider>>
+    cmuDictionaryProvider([](ProviderRef &) { return sharedCmuDictProvider(); }, "cmuDictionaryProvider");
 
 // The lexicon for the English pack: the "none" lexicon when the dictionary is
 // not loaded or empty, else its map.

@@ -1,13 +1,9 @@
 #include "language/lexicon/EnglishLexicon.h"
 
-EnglishLexicon::EnglishLexicon()
-    : m_version(QString::fromLatin1(noneLexiconVersion))
-{
-}
+EnglishLexicon::EnglishLexicon() : m_version(QString::fromLatin1(noneLexiconVersion)) {}
 
 EnglishLexicon::EnglishLexicon(QString version, EnglishPronunciationMap entries)
-    : m_version(std::move(version))
-    , m_entries(std::move(entries))
+    : m_version(std::move(version)), m_entries(std::move(entries))
 {
 }
 

@@ -13,7 +13,8 @@ using EnglishPronunciationMap = QHash<QString, QString>;
 // The version the CMU dictionary reports.
 inline constexpr char cmuDictVersion[] = "cmudict-0.7b";
 
-class EnglishLexicon {
+class EnglishLexicon
+{
 public:
     // The empty lexicon: version "none", no entries.
     EnglishLexicon();

@@ -8,7 +8,10 @@
 
 namespace {
 
-const QString tag() { return QString::fromLatin1(JapaneseDictProvider::logTag); }
+const QString tag()
+{
+    return QString::fromLatin1(JapaneseDictProvider::logTag);
+}
 
 // Readings as the packs take them: trimmed, non-empty, without annotated
 // forms such as "ゆく(文)".
@@ -27,8 +30,8 @@ QStringList keptReadings(const QJsonArray &values)
 
 // Reads one member of the top level; a member that is there but is not an
 // object fails the whole load.
-bool readReadingMap(const QJsonObject &root, const QString &member, bool wordFallsBackToItself,
-                    JapaneseReadingMap &out, QString &error)
+bool readReadingMap(const QJsonObject &root, const QString &member, bool wordFallsBackToItself, JapaneseReadingMap &out,
+                    QString &error)
 {
     const auto found = root.constFind(member);
     if (found == root.constEnd())
@@ -56,10 +59,7 @@ bool readReadingMap(const QJsonObject &root, const QString &member, bool wordFal
 
 } // namespace
 
-JapaneseDictProvider::JapaneseDictProvider(AssetReader reader)
-    : m_reader(std::move(reader))
-{
-}
+JapaneseDictProvider::JapaneseDictProvider(AssetReader reader) : m_reader(std::move(reader)) {}
 
 QFuture<void> JapaneseDictProvider::loadJapaneseLexicon()
 {
@@ -67,8 +67,8 @@ QFuture<void> JapaneseDictProvider::loadJapaneseLexicon()
         QString error;
         const std::optional<QJsonObject> root = readJsonObjectAsset(reader, QString::fromLatin1(assetKey), error);
         Maps maps;
-        if (root && readReadingMap(*root, QStringLiteral("words"), true, maps.words, error)
-            && readReadingMap(*root, QStringLiteral("kanji"), false, maps.kanji, error)) {
+        if (root && readReadingMap(*root, QStringLiteral("words"), true, maps.words, error) &&
+            readReadingMap(*root, QStringLiteral("kanji"), false, maps.kanji, error)) {
             logDebug(QStringLiteral("Loaded japanese lexicon: %1 words, %2 kanji")
                          .arg(maps.words.size())
                          .arg(maps.kanji.size()),

@@ -18,7 +18,8 @@
 #include "language/lexicon/LexiconAssets.h"
 #include "language/lexicon/OnceLoad.h"
 
-class JapaneseDictProvider {
+class JapaneseDictProvider
+{
 public:
     static constexpr char logTag[] = "JapaneseDictProvider";
     static constexpr char assetKey[] = "assets/models/japanese/japanese_lexicon.json";
@@ -51,8 +52,9 @@ private:
 std::shared_ptr<JapaneseDictProvider> sharedJapaneseDictProvider();
 
 // The app-wide provider: every container gets the process's one dictionary.
-inline const Provider<std::shared_ptr<JapaneseDictProvider>> japaneseDictionaryProvider(
-    [](ProviderRef &) { return sharedJapaneseDictProvider(); }, "japaneseDictionaryProvider");
+inline const Provider<std::shared_ptr<JapaneseDictProvider>>
+    japaneseDictionaryProvider([](ProviderRef &) { return sharedJapaneseDictProvider(); },
+                               "japaneseDictionaryProvider");
 
 // The lexicon for the Japanese pack: the "none" lexicon when the dictionary is
 // not loaded or holds nothing, else the dictionary's maps (shared).

@@ -1,14 +1,9 @@
 #include "language/lexicon/JapaneseLexicon.h"
 
-JapaneseLexicon::JapaneseLexicon()
-    : m_version(QString::fromLatin1(noneLexiconVersion))
-{
-}
+JapaneseLexicon::JapaneseLexicon() : m_version(QString::fromLatin1(noneLexiconVersion)) {}
 
 JapaneseLexicon::JapaneseLexicon(QString version, JapaneseReadingMap words, JapaneseReadingMap kanji)
-    : m_version(std::move(version))
-    , m_words(std::move(words))
-    , m_kanji(std::move(kanji))
+    : m_version(std::move(version)), m_words(std::move(words)), m_kanji(std::move(kanji))
 {
 }
 

@@ -15,7 +15,8 @@ inline constexpr char japaneseDictVersion[] = "unidic-lite-ja-1.0+kanjidic2-2026
 // Version of an empty lexicon (nothing loaded, or the load failed).
 inline constexpr char noneLexiconVersion[] = "none";
 
-class JapaneseLexicon {
+class JapaneseLexicon
+{
 public:
     // The empty lexicon: version "none", no words, no kanji.
     JapaneseLexicon();

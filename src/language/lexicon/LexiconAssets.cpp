@@ -11,8 +11,8 @@ QStringList appAssetBaseCandidates()
     const QString fromEnvironment = qEnvironmentVariable(assetBaseDirEnvironmentVariable);
     if (!fromEnvironment.isEmpty())
         candidates.append(fromEnvironment);
-    const QString programDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                            : QDir::currentPath();
+    const QString programDir =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     candidates.append(QDir::cleanPath(programDir + QStringLiteral("/../share/oratelle")));
     QDir dir(programDir);
     for (int level = 0; level <= 3; ++level) {

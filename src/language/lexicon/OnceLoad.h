@@ -12,8 +12,9 @@
 #include <memory>
 #include <optional>
 
-template <typename Value>
-class OnceLoad {
+template<typename Value>
+class OnceLoad
+{
 public:
     // `load` runs on a pool thread and must not throw; should it throw anyway,
     // the value becomes a default (empty) one so that nothing is tried again.

@@ -215,8 +215,8 @@ QVariantMap encodeLanguagePackWire(const AlignmentLanguagePack &pack)
         map.insert(costConfigKey, costConfig);
         return map;
     }
-    throw WireArgumentError(QStringLiteral("Alignment cutover isolate does not have a wire codec for %1.")
-                                .arg(typeNameOf(pack)));
+    throw WireArgumentError(
+        QStringLiteral("Alignment cutover isolate does not have a wire codec for %1.").arg(typeNameOf(pack)));
 }
 
 std::shared_ptr<const AlignmentLanguagePack> decodeLanguagePackWire(const QVariant &value)
@@ -226,10 +226,10 @@ std::shared_ptr<const AlignmentLanguagePack> decodeLanguagePackWire(const QVaria
     const QVariantMap map = wireAsMap(value, QStringLiteral("pack"));
 
     const QVariant configValue = map.value(costConfigKey);
-    const bool hasConfig
-        = configValue.typeId() == QMetaType::QVariantMap || configValue.typeId() == QMetaType::QVariantHash;
-    AlignmentCostConfig config = hasConfig ? costConfigFromWire(wireAsMap(configValue, costConfigKey))
-                                           : AlignmentCostConfig();
+    const bool hasConfig =
+        configValue.typeId() == QMetaType::QVariantMap || configValue.typeId() == QMetaType::QVariantHash;
+    AlignmentCostConfig config =
+        hasConfig ? costConfigFromWire(wireAsMap(configValue, costConfigKey)) : AlignmentCostConfig();
 
     const QVariant kind = map.value(kindKey);
     const QString kindText = (!kind.isValid() || kind.isNull()) ? QStringLiteral("null") : kind.toString();

@@ -27,7 +27,7 @@ ReadingToken decodeToken(const QVariantMap &map)
     return token;
 }
 
-template <typename Range>
+template<typename Range>
 QVariantMap encodeRange(const Range &range)
 {
     QVariantMap map;
@@ -38,7 +38,7 @@ QVariantMap encodeRange(const Range &range)
     return map;
 }
 
-template <typename Range>
+template<typename Range>
 Range decodeRange(const QVariantMap &map)
 {
     Range range;
@@ -49,7 +49,7 @@ Range decodeRange(const QVariantMap &map)
     return range;
 }
 
-template <typename T, typename Encode>
+template<typename T, typename Encode>
 QVariantList encodeAll(const QList<T> &items, Encode encode)
 {
     QVariantList list;
@@ -59,7 +59,7 @@ QVariantList encodeAll(const QList<T> &items, Encode encode)
     return list;
 }
 
-template <typename T, typename Decode>
+template<typename T, typename Decode>
 QList<T> decodeAll(const QVariantList &list, const QString &what, Decode decode)
 {
     QList<T> items;
@@ -135,10 +135,22 @@ StructuralSpan decodeStructuralSpan(const QVariantMap &map)
     return span;
 }
 
-QVariantMap encodeUnitRange(const ScriptLineRange &range) { return encodeRange(range); }
-QVariantMap encodeUnitRange(const SpeakerTurnRange &range) { return encodeRange(range); }
-ScriptLineRange decodeLineRange(const QVariantMap &map) { return decodeRange<ScriptLineRange>(map); }
-SpeakerTurnRange decodeSpeakerTurnRange(const QVariantMap &map) { return decodeRange<SpeakerTurnRange>(map); }
+QVariantMap encodeUnitRange(const ScriptLineRange &range)
+{
+    return encodeRange(range);
+}
+QVariantMap encodeUnitRange(const SpeakerTurnRange &range)
+{
+    return encodeRange(range);
+}
+ScriptLineRange decodeLineRange(const QVariantMap &map)
+{
+    return decodeRange<ScriptLineRange>(map);
+}
+SpeakerTurnRange decodeSpeakerTurnRange(const QVariantMap &map)
+{
+    return decodeRange<SpeakerTurnRange>(map);
+}
 
 QVariantList encodeScriptUnits(const QList<ScriptUnit> &units)
 {
@@ -187,6 +199,6 @@ bool operator==(const ReadingToken &a, const ReadingToken &b)
 
 bool operator==(const ScriptUnit &a, const ScriptUnit &b)
 {
-    return a.index == b.index && a.source == b.source && a.start == b.start && a.end == b.end
-        && a.weight == b.weight && a.alternatives == b.alternatives;
+    return a.index == b.index && a.source == b.source && a.start == b.start && a.end == b.end && a.weight == b.weight &&
+           a.alternatives == b.alternatives;
 }

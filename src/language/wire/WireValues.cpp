@@ -53,8 +53,8 @@ qint64 wireNumberToInteger(const QVariant &value, const QString &key, qint64 min
     if (!isWireNumber(value))
         reader().wrongType(key, ValueKind::number, value);
     const auto outOfRange = [&] {
-        throw WireTypeError(QStringLiteral("Wire value \"%1\" is not a finite integer in range: %2.")
-                                .arg(key, value.toString()));
+        throw WireTypeError(
+            QStringLiteral("Wire value \"%1\" is not a finite integer in range: %2.").arg(key, value.toString()));
     };
     switch (value.typeId()) {
     case QMetaType::ULongLong:
@@ -93,8 +93,8 @@ qint64 wireNumberToInteger(const QVariant &value, const QString &key, qint64 min
 
 int wireInt(const QVariantMap &map, const QString &key)
 {
-    return int(wireNumberToInteger(map.value(key), key, std::numeric_limits<int>::min(),
-                                   std::numeric_limits<int>::max()));
+    return int(
+        wireNumberToInteger(map.value(key), key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 qint64 wireInt64(const QVariantMap &map, const QString &key)

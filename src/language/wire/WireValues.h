@@ -12,21 +12,24 @@
 #include <stdexcept>
 
 // A value of the wrong type (a missing required key included).
-class WireTypeError : public std::runtime_error {
+class WireTypeError : public std::runtime_error
+{
 public:
     explicit WireTypeError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }
 };
 
 // A name that matches no element of its enumeration.
-class WireStateError : public std::logic_error {
+class WireStateError : public std::logic_error
+{
 public:
     explicit WireStateError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }
 };
 
 // A fixed-message argument failure of the wire codecs (no name, no value).
-class WireArgumentError : public std::invalid_argument {
+class WireArgumentError : public std::invalid_argument
+{
 public:
     explicit WireArgumentError(const QString &message);
     QString message() const { return QString::fromUtf8(what()); }

@@ -24,8 +24,8 @@ QFuture<DocumentPickResult> pickDocument(DocumentPicker &picker)
 
 QString inaccessibleFileText()
 {
-    return QCoreApplication::translate("DocumentImport",
-                                       "The selected file could not be accessed. Choose it again and grant file access.");
+    return QCoreApplication::translate(
+        "DocumentImport", "The selected file could not be accessed. Choose it again and grant file access.");
 }
 
 QString importFailedText(const QString &error)

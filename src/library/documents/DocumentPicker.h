@@ -12,8 +12,7 @@
 
 enum class DocumentPickResultKind { cancelled, inaccessible, selected };
 
-struct DocumentPickResult
-{
+struct DocumentPickResult {
     DocumentPickResultKind kind = DocumentPickResultKind::cancelled;
     std::optional<QString> path; // only for selected
 

@@ -48,8 +48,8 @@ QByteArray readDocxBody(const QByteArray &bytes)
         throw DocumentFormatError(QStringLiteral("DOCX body not found"));
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
-        && stat.size > zip_uint64_t(maxDocxBodyBytes))
+    if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+        stat.size > zip_uint64_t(maxDocxBodyBytes))
         throw DocumentFormatError(QStringLiteral("DOCX body is too large"));
 
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
@@ -81,23 +81,20 @@ void checkStrictUtf8(const QByteArray &bytes)
         throw DocumentFormatError(QStringLiteral("Invalid UTF-8 in DOCX body"));
 }
 
-struct DocxParagraph
-{
+struct DocxParagraph {
     QString text;
     bool isListItem = false;
 };
 
 // A paragraph still open while the reader walks its descendants.
-struct OpenParagraph
-{
+struct OpenParagraph {
     qsizetype index;
     int depth;
     bool firstChildSeen = false;
     bool inProperties = false; // inside the paragraph's own "pPr" (its first child)
 };
 
-struct DocxContent
-{
+struct DocxContent {
     std::vector<DocxParagraph> paragraphs;
     QString allRuns; // every "t" in document order, for documents without a filled paragraph
 };

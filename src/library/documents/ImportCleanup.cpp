@@ -1,23 +1,23 @@
 #include "library/documents/ImportCleanup.h"
 
 #include <QHash>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
 // Pattern white space as the import patterns mean it (the ECMAScript set). Qt's "\s" misses
 // U+00A0, U+3000 and U+FEFF, so the class is spelled out.
-#define IMPORT_SPACE_CLASS                                                                         \
-    "\\x{0009}-\\x{000D}\\x{0020}\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}" \
+#define IMPORT_SPACE_CLASS                                                                                             \
+    "\\x{0009}-\\x{000D}\\x{0020}\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"                     \
     "\\x{205F}\\x{3000}\\x{FEFF}"
 
 bool isTrimSpace(char16_t c)
 {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000 || c == 0xFEFF;
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+           c == 0xFEFF;
 }
 
 const QRegularExpression &hyphenBreakPattern()
@@ -41,10 +41,10 @@ const QRegularExpression &bulletPattern()
 
 const QRegularExpression &pageNumberPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("\\A(?:page[" IMPORT_SPACE_CLASS "]*[0-9]+|[0-9]+|[-–—]*[" IMPORT_SPACE_CLASS
-                       "]*[0-9]+[" IMPORT_SPACE_CLASS "]*[-–—]*)\\z"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(QStringLiteral("\\A(?:page[" IMPORT_SPACE_CLASS
+                                                           "]*[0-9]+|[0-9]+|[-–—]*[" IMPORT_SPACE_CLASS
+                                                           "]*[0-9]+[" IMPORT_SPACE_CLASS "]*[-–—]*)\\z"),
+                                            QRegularExpression::CaseInsensitiveOption);
     return pattern;
 }
 
@@ -63,8 +63,7 @@ const QRegularExpression &sentenceEndPattern()
 // A short line without closing punctuation may be a running header or footer.
 bool isHeaderFooterCandidate(const QString &line)
 {
-    return line.size() <= 80 && !sentenceEndPattern().match(line).hasMatch()
-        && line.split(spacePattern()).size() <= 8;
+    return line.size() <= 80 && !sentenceEndPattern().match(line).hasMatch() && line.split(spacePattern()).size() <= 8;
 }
 
 // More than two occurrences: on two pages a line that merely stands once near each top stays.
@@ -110,8 +109,8 @@ QString normalizeImportedText(const QString &text)
     // One pass: line ends, odd spaces, invisible characters and ligatures. Most text has none.
     const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
         const char16_t u = c.unicode();
-        return u == u'\r' || u == u'\t' || u == 0x00A0 || u == 0x00AD || u == 0x3000 || (u >= 0x200B && u <= 0x200D)
-            || u == 0xFEFF || (u >= 0xFB00 && u <= 0xFB06);
+        return u == u'\r' || u == u'\t' || u == 0x00A0 || u == 0x00AD || u == 0x3000 || (u >= 0x200B && u <= 0x200D) ||
+               u == 0xFEFF || (u >= 0xFB00 && u <= 0xFB06);
     });
     if (plain)
         return text;
@@ -137,13 +136,25 @@ QString normalizeImportedText(const QString &text)
         case u'\uFEFF':
         case u'\u00AD':
             break;
-        case u'\uFB00': out += QLatin1String("ff"); break;
-        case u'\uFB01': out += QLatin1String("fi"); break;
-        case u'\uFB02': out += QLatin1String("fl"); break;
-        case u'\uFB03': out += QLatin1String("ffi"); break;
-        case u'\uFB04': out += QLatin1String("ffl"); break;
+        case u'\uFB00':
+            out += QLatin1String("ff");
+            break;
+        case u'\uFB01':
+            out += QLatin1String("fi");
+            break;
+        case u'\uFB02':
+            out += QLatin1String("fl");
+            break;
+        case u'\uFB03':
+            out += QLatin1String("ffi");
+            break;
+        case u'\uFB04':
+            out += QLatin1String("ffl");
+            break;
         case u'\uFB05':
-        case u'\uFB06': out += QLatin1String("st"); break;
+        case u'\uFB06':
+            out += QLatin1String("st");
+            break;
         default:
             out += QChar(c);
         }

@@ -8,8 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-struct ImportCleanupOptions
-{
+struct ImportCleanupOptions {
     bool joinHyphenation = false;
     bool mergeLines = false;
     // Read by cleanPdfPages only.

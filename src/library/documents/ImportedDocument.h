@@ -2,8 +2,7 @@
 #include <QString>
 
 // A document turned into script text: its title (may be empty) and its cleaned text (never empty).
-struct ImportedDocument
-{
+struct ImportedDocument {
     QString title;
     QString text;
 

@@ -5,11 +5,11 @@
 #include "core/StateError.h"
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
+#include "core/ui/Navigator.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
 #include "library/documents/DocumentImport.h"
 #include "library/documents/DocumentPicker.h"
-#include "core/ui/Navigator.h"
 #include "library/ui/ScriptEditorScreen.h"
 
 #include <QCoreApplication>
@@ -39,8 +39,8 @@ QFuture<void> delayFor(TimerScheduler &timers, int ms)
 
 const Provider<ScriptEditorOpener> scriptEditorOpenerProvider(
     [](ProviderRef &) -> ScriptEditorOpener {
-        return [](const CallingScreen &screen, const QString &routeName, const QString &title,
-                  const QString &content, const QString &description) -> QFuture<std::optional<OraScript>> {
+        return [](const CallingScreen &screen, const QString &routeName, const QString &title, const QString &content,
+                  const QString &description) -> QFuture<std::optional<OraScript>> {
             if (!screen.isShown() || !screen.container || !Navigator::of(screen.widget))
                 return failedFuture<std::optional<OraScript>>(
                     std::make_exception_ptr(StateError(QStringLiteral("The script editor is not available"))));
@@ -140,8 +140,8 @@ QFuture<ImportedTextOutcome> openImportedText(ImportedTextFlow flow, CallingScre
         }
         if (!screen.isShown())
             co_return ImportedTextOutcome::failed;
-        screen.show({QCoreApplication::translate("ImportedText", "Save failed: %1. Your edits stay in the editor")
-                         .arg(error)});
+        screen.show(
+            {QCoreApplication::translate("ImportedText", "Save failed: %1. Your edits stay in the editor").arg(error)});
     }
     flow.container->read(analyticsServiceProvider)->captureEvent(QStringLiteral("import_script_share"));
     co_return ImportedTextOutcome::saved;
@@ -156,7 +156,8 @@ QFuture<void> importDocumentFromPicker(CallingScreen screen, ImportedTextFlow fl
         if (!document)
             co_return;
         const std::function<void()> noRetry;
-        QFuture<ImportedTextOutcome> importing = openImportedText(flow, screen, document->text, document->title, noRetry);
+        QFuture<ImportedTextOutcome> importing =
+            openImportedText(flow, screen, document->text, document->title, noRetry);
         co_await importing;
     } catch (...) {
         failure = std::current_exception();

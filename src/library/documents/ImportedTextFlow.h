@@ -23,8 +23,7 @@ using ScriptEditorOpener = std::function<QFuture<std::optional<OraScript>>(
     const QString &description)>;
 
 // The context of one import.
-struct ImportedTextFlow
-{
+struct ImportedTextFlow {
     ProviderContainer *container = nullptr;
     int loadTimeoutMs = 5000;
     ScriptEditorOpener openEditor;

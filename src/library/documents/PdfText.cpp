@@ -16,7 +16,9 @@ void routePopplerErrorsToDebugLog()
     static std::once_flag once;
     std::call_once(once, [] {
         poppler::set_debug_error_function(
-            [](const std::string &message, void *) { logDebug(QString::fromStdString(message), QStringLiteral("PDF")); },
+            [](const std::string &message, void *) {
+                logDebug(QString::fromStdString(message), QStringLiteral("PDF"));
+            },
             nullptr);
     });
 }

@@ -9,8 +9,7 @@
 #include <QStringList>
 
 // One word as the PDF reader places it on its page (y grows downwards).
-struct PdfWord
-{
+struct PdfWord {
     QString text;
     QRectF box;
 };

@@ -25,7 +25,8 @@ QFuture<void> exportScript(CallingScreen screen, OraScript script, ExportFormat 
         case ExportFormat::txt: {
             const bool markdown = format == ExportFormat::markdown;
             const QString text = markdown ? markdownExportText(script) : script.content;
-            const QString fileName = exportFileName(script.title, markdown ? QStringLiteral(".md") : QStringLiteral(".txt"));
+            const QString fileName =
+                exportFileName(script.title, markdown ? QStringLiteral(".md") : QStringLiteral(".txt"));
             QFuture<void> sharing = shareExportText(container, text, origin, script.title, fileName);
             co_await sharing;
             break;

@@ -9,14 +9,14 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPen>
 #include <QPdfWriter>
+#include <QPen>
 #include <QTextBlock>
 #include <QTextBlockFormat>
-#include <QTextLayout>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextLength>
 
 namespace {
@@ -30,8 +30,7 @@ QString twoDigits(int value)
 class PageBuilder
 {
 public:
-    PageBuilder(QTextDocument &document, double pixelsPerPoint)
-        : m_cursor(&document), m_pixelsPerPoint(pixelsPerPoint)
+    PageBuilder(QTextDocument &document, double pixelsPerPoint) : m_cursor(&document), m_pixelsPerPoint(pixelsPerPoint)
     {
     }
 
@@ -98,9 +97,9 @@ QString markdownExportText(const OraScript &script)
     if (!script.description.isEmpty())
         text += QStringLiteral("> ") + script.description + QStringLiteral("\n\n");
     text += script.content;
-    text += QStringLiteral("\n\n---\n*创建时间: ") + formatExportDate(script.createdAt) + QStringLiteral("*\n*更新时间: ")
-        + formatExportDate(script.updatedAt) + QStringLiteral("*\n*字数: ") + QString::number(script.wordCount)
-        + QStringLiteral("*\n");
+    text += QStringLiteral("\n\n---\n*创建时间: ") + formatExportDate(script.createdAt) +
+            QStringLiteral("*\n*更新时间: ") + formatExportDate(script.updatedAt) + QStringLiteral("*\n*字数: ") +
+            QString::number(script.wordCount) + QStringLiteral("*\n");
     return text;
 }
 
@@ -127,7 +126,8 @@ std::unique_ptr<QTextDocument> pdfExportPage(const OraScript &script, QPaintDevi
     QTextBlockFormat ruleBlock;
     ruleBlock.setTopMargin(page.points(40));
     ruleBlock.setBottomMargin(page.points(10));
-    ruleBlock.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    ruleBlock.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                          QTextLength(QTextLength::PercentageLength, 100));
     page.add(QString(), ruleBlock, textFormat(1));
 
     const QTextCharFormat info = textFormat(10, QColor(117, 117, 117));
@@ -159,8 +159,7 @@ QByteArray renderPdfExport(const OraScript &script)
         throw ExportError(QStringLiteral("PDF could not be rendered"));
     const double pageHeight = pageSize.height();
     const int pageCount = document->pageCount();
-    struct PlacedLine
-    {
+    struct PlacedLine {
         QTextLayout *layout;
         int line;
     };

@@ -7,8 +7,7 @@
 #include <QString>
 #include <optional>
 
-struct ShareImportItem
-{
+struct ShareImportItem {
     QString path; // trimmed, never empty
     std::optional<QString> fileName;
     std::optional<QString> mimeType;
@@ -16,8 +15,7 @@ struct ShareImportItem
     bool operator==(const ShareImportItem &) const = default;
 };
 
-struct ShareImportManifest
-{
+struct ShareImportManifest {
     QString id; // empty when the manifest has none
     QList<ShareImportItem> items;
 

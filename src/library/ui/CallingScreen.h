@@ -11,16 +11,14 @@
 class ProviderContainer;
 
 // A transient message at the bottom of the page, with an optional action.
-struct SnackMessage
-{
+struct SnackMessage {
     QString text;
     int durationMs = 4000;
     QString actionLabel; // empty: no action
     std::function<void()> action;
 };
 
-struct CallingScreen
-{
+struct CallingScreen {
     QPointer<QWidget> widget;
     ProviderContainer *container = nullptr;
     std::function<void(const SnackMessage &)> showMessage;

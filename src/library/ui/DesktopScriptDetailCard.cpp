@@ -92,9 +92,18 @@ DesktopScriptDetailCard::DesktopScriptDetailCard(Actions actions, QWidget *paren
         m_buttons->addWidget(button);
     m_header->addWidget(buttonBox, 0, Qt::AlignTop);
     layout->addLayout(m_header);
-    connect(m_start, &QPushButton::clicked, this, [this] { if (m_actions.start) m_actions.start(); });
-    connect(m_edit, &QPushButton::clicked, this, [this] { if (m_actions.edit) m_actions.edit(); });
-    connect(m_delete, &QPushButton::clicked, this, [this] { if (m_actions.remove) m_actions.remove(); });
+    connect(m_start, &QPushButton::clicked, this, [this] {
+        if (m_actions.start)
+            m_actions.start();
+    });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        if (m_actions.edit)
+            m_actions.edit();
+    });
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (m_actions.remove)
+            m_actions.remove();
+    });
     connect(m_export, &QPushButton::clicked, this, [this] {
         if (!m_actions.exportScript)
             return;
@@ -215,19 +224,26 @@ ScriptLoadErrorView::ScriptLoadErrorView(std::function<void()> retry, std::funct
     auto *title = centredTitle(this);
     title->setText(tr("Failed to load scripts"));
     layout->addWidget(title);
-    auto *message = new QLabel(tr("Couldn't read your scripts. Try again, or restart the app if the problem persists."), this);
+    auto *message =
+        new QLabel(tr("Couldn't read your scripts. Try again, or restart the app if the problem persists."), this);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);
     layout->addWidget(message);
     auto *row = new QHBoxLayout;
-    auto *retryButton = new QPushButton(materialIcon(u"refresh"_s, palette().color(QPalette::ButtonText), 18),
-                                        tr("Retry"), this);
+    auto *retryButton =
+        new QPushButton(materialIcon(u"refresh"_s, palette().color(QPalette::ButtonText), 18), tr("Retry"), this);
     retryButton->setObjectName(u"desktop-script-load-retry"_s);
     retryButton->setDefault(true);
     auto *importButton = new QPushButton(tr("Import File"), this);
     importButton->setObjectName(u"desktop-script-load-import"_s);
-    connect(retryButton, &QPushButton::clicked, this, [retry] { if (retry) retry(); });
-    connect(importButton, &QPushButton::clicked, this, [import] { if (import) import(); });
+    connect(retryButton, &QPushButton::clicked, this, [retry] {
+        if (retry)
+            retry();
+    });
+    connect(importButton, &QPushButton::clicked, this, [import] {
+        if (import)
+            import();
+    });
     row->addStretch();
     row->addWidget(retryButton);
     row->addWidget(importButton);
@@ -252,8 +268,14 @@ EmptyLibraryView::EmptyLibraryView(std::function<void()> create, std::function<v
     createButton->setProperty("accent", true);
     auto *importButton = new QPushButton(tr("Import File"), this);
     importButton->setObjectName(u"desktop-script-empty-import"_s);
-    connect(createButton, &QPushButton::clicked, this, [create] { if (create) create(); });
-    connect(importButton, &QPushButton::clicked, this, [import] { if (import) import(); });
+    connect(createButton, &QPushButton::clicked, this, [create] {
+        if (create)
+            create();
+    });
+    connect(importButton, &QPushButton::clicked, this, [import] {
+        if (import)
+            import();
+    });
     row->addStretch();
     row->addWidget(createButton);
     row->addWidget(importButton);
@@ -278,12 +300,23 @@ DesktopScriptArea::DesktopScriptArea(Actions actions, QWidget *parent) : QWidget
     m_cardBox = new QWidget(this);
     m_cardBox->setObjectName(u"desktop-script-preview"_s);
     auto shown = [this] { return m_card->script().value_or(OraScript()); };
-    m_card = new DesktopScriptDetailCard(
-        {[this, shown] { if (m_actions.start) m_actions.start(shown()); },
-         [this, shown] { if (m_actions.edit) m_actions.edit(shown()); },
-         [this, shown] { if (m_actions.remove) m_actions.remove(shown()); },
-         [this, shown](std::optional<QRect> rect) { if (m_actions.exportScript) m_actions.exportScript(shown(), rect); }},
-        m_cardBox);
+    m_card = new DesktopScriptDetailCard({[this, shown] {
+                                              if (m_actions.start)
+                                                  m_actions.start(shown());
+                                          },
+                                          [this, shown] {
+                                              if (m_actions.edit)
+                                                  m_actions.edit(shown());
+                                          },
+                                          [this, shown] {
+                                              if (m_actions.remove)
+                                                  m_actions.remove(shown());
+                                          },
+                                          [this, shown](std::optional<QRect> rect) {
+                                              if (m_actions.exportScript)
+                                                  m_actions.exportScript(shown(), rect);
+                                          }},
+                                         m_cardBox);
     auto *cardLayout = new QVBoxLayout(m_cardBox);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(m_card);

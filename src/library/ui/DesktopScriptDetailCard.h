@@ -23,7 +23,8 @@ QString formatCardDate(const QDateTime &when, const QLocale &locale);
 // 0 for empty content, else the line feeds plus one.
 int cardLineCount(const QString &content);
 
-class DesktopScriptDetailCard : public QWidget {
+class DesktopScriptDetailCard : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int wideMinWidth = 640;
@@ -58,19 +59,22 @@ private:
     QPushButton *m_start = nullptr, *m_edit = nullptr, *m_export = nullptr, *m_delete = nullptr;
 };
 
-class ScriptLoadErrorView : public QWidget {
+class ScriptLoadErrorView : public QWidget
+{
     Q_OBJECT
 public:
     ScriptLoadErrorView(std::function<void()> retry, std::function<void()> import, QWidget *parent = nullptr);
 };
 
-class EmptyLibraryView : public QWidget {
+class EmptyLibraryView : public QWidget
+{
     Q_OBJECT
 public:
     EmptyLibraryView(std::function<void()> create, std::function<void()> import, QWidget *parent = nullptr);
 };
 
-class DesktopScriptArea : public QWidget {
+class DesktopScriptArea : public QWidget
+{
     Q_OBJECT
 public:
     struct Actions {

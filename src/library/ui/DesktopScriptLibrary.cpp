@@ -150,10 +150,10 @@ void ScriptRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     secondary.setAlphaF(0.6);
     painter->setPen(secondary);
     const QRect subtitleRect(textRect.left(), titleRect.bottom() + 1, textRect.width(), textRect.height() / 2);
-    painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(subtitleFont)
-                          .elidedText(index.data(ScriptListModel::subtitleRole).toString(), Qt::ElideRight,
-                                      subtitleRect.width()));
+    painter->drawText(
+        subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(subtitleFont)
+            .elidedText(index.data(ScriptListModel::subtitleRole).toString(), Qt::ElideRight, subtitleRect.width()));
     const QRect dots = menuButtonRect(option.rect);
     painter->drawPixmap(dots.adjusted(4, 4, -4, -4),
                         materialIconPixmap(u"more_vert"_s, text, 20, painter->device()->devicePixelRatioF()));
@@ -184,7 +184,7 @@ QPushButton *keyedButton(const QString &key, bool filled, QWidget *parent)
     if (!filled)
         button->setFlat(false);
     else
-        button->setProperty("accent", true);   // filled in the theme's accent colour
+        button->setProperty("accent", true); // filled in the theme's accent colour
     return button;
 }
 QToolButton *keyedToolButton(const QString &key, const QString &icon, QWidget *parent)
@@ -222,7 +222,10 @@ DesktopScriptLibrary::DesktopScriptLibrary(ScriptLibraryActions actions, QWidget
     m_retry->setFlat(true);
     errorLayout->addWidget(m_retry, 0, Qt::AlignCenter);
     errorLayout->addStretch();
-    connect(m_retry, &QPushButton::clicked, this, [this] { if (m_actions.retry) m_actions.retry(); });
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_actions.retry)
+            m_actions.retry();
+    });
     m_stack->addWidget(m_error);
 
     m_data = new QWidget(this);
@@ -236,8 +239,14 @@ DesktopScriptLibrary::DesktopScriptLibrary(ScriptLibraryActions actions, QWidget
     m_new = keyedButton(u"desktop-script-new"_s, true, m_actionGroup);
     m_import = keyedButton(u"desktop-script-import"_s, false, m_actionGroup);
     setTabOrder(m_new, m_import);
-    connect(m_new, &QPushButton::clicked, this, [this] { if (m_actions.create) m_actions.create(); });
-    connect(m_import, &QPushButton::clicked, this, [this] { if (m_actions.import) m_actions.import(); });
+    connect(m_new, &QPushButton::clicked, this, [this] {
+        if (m_actions.create)
+            m_actions.create();
+    });
+    connect(m_import, &QPushButton::clicked, this, [this] {
+        if (m_actions.import)
+            m_actions.import();
+    });
     dataLayout->addWidget(m_actionGroup);
 
     m_compactActions = new QWidget(m_data);
@@ -247,16 +256,24 @@ DesktopScriptLibrary::DesktopScriptLibrary(ScriptLibraryActions actions, QWidget
     m_importCompact = keyedToolButton(u"desktop-script-import-collapsed"_s, u"file_open"_s, m_compactActions);
     compactLayout->addWidget(m_newCompact, 0, Qt::AlignHCenter);
     compactLayout->addWidget(m_importCompact, 0, Qt::AlignHCenter);
-    connect(m_newCompact, &QToolButton::clicked, this, [this] { if (m_actions.create) m_actions.create(); });
-    connect(m_importCompact, &QToolButton::clicked, this, [this] { if (m_actions.import) m_actions.import(); });
+    connect(m_newCompact, &QToolButton::clicked, this, [this] {
+        if (m_actions.create)
+            m_actions.create();
+    });
+    connect(m_importCompact, &QToolButton::clicked, this, [this] {
+        if (m_actions.import)
+            m_actions.import();
+    });
     dataLayout->addWidget(m_compactActions);
 
     m_search = new QLineEdit(m_data);
     m_search->setObjectName(u"desktop-script-search"_s);
-    m_searchIcon = m_search->addAction(materialIcon(u"search"_s, palette().color(QPalette::Text), 18),
-                                       QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textEdited, this,
-            [this](const QString &text) { if (m_actions.queryChanged) m_actions.queryChanged(text); });
+    m_searchIcon =
+        m_search->addAction(materialIcon(u"search"_s, palette().color(QPalette::Text), 18), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (m_actions.queryChanged)
+            m_actions.queryChanged(text);
+    });
     dataLayout->addWidget(m_search);
     auto *divider = new QFrame(m_data);
     divider->setFrameShape(QFrame::HLine);
@@ -305,7 +322,10 @@ QMenu *DesktopScriptLibrary::openRowMenu(const ScriptSummary &script, const QPoi
     auto add = [&](const QString &text, const QString &key, const std::function<void(const ScriptSummary &)> &call) {
         QAction *action = menu->addAction(text);
         action->setObjectName(key);
-        connect(action, &QAction::triggered, this, [call, script] { if (call) call(script); });
+        connect(action, &QAction::triggered, this, [call, script] {
+            if (call)
+                call(script);
+        });
         return action;
     };
     add(tr("Start"), u"desktop-script-row-start"_s, m_actions.start);

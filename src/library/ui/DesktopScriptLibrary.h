@@ -25,7 +25,8 @@ class QToolButton;
 QList<ScriptSummary> filterScriptsByQuery(const QList<ScriptSummary> &scripts, const QString &query,
                                           const QSet<qint64> &contentMatches);
 
-class ScriptListModel : public QAbstractListModel {
+class ScriptListModel : public QAbstractListModel
+{
     Q_OBJECT
 public:
     enum Role { subtitleRole = Qt::UserRole + 1, idRole, selectedRole };
@@ -46,7 +47,8 @@ private:
     bool m_compact = false;
 };
 
-class ScriptRowDelegate : public QStyledItemDelegate {
+class ScriptRowDelegate : public QStyledItemDelegate
+{
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -73,7 +75,8 @@ struct ScriptLibraryActions {
     std::function<void(const QString &)> queryChanged;
 };
 
-class DesktopScriptLibrary : public QWidget {
+class DesktopScriptLibrary : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int sideBySideMinWidth = 320;

@@ -56,10 +56,18 @@ QFuture<std::optional<DiscardChangesAnswer>> askDiscardChanges(QWidget *parent)
     QObject::connect(save, &QPushButton::clicked, dialog, [dialog] { dialog->done(saveCode); });
     QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) mutable {
         switch (result) {
-        case discardCode: answer.complete(DiscardChangesAnswer::discard); break;
-        case continueCode: answer.complete(DiscardChangesAnswer::continueEditing); break;
-        case saveCode: answer.complete(DiscardChangesAnswer::saveAndExit); break;
-        default: answer.complete(std::nullopt); break;
+        case discardCode:
+            answer.complete(DiscardChangesAnswer::discard);
+            break;
+        case continueCode:
+            answer.complete(DiscardChangesAnswer::continueEditing);
+            break;
+        case saveCode:
+            answer.complete(DiscardChangesAnswer::saveAndExit);
+            break;
+        default:
+            answer.complete(std::nullopt);
+            break;
         }
     });
     dialog->open();

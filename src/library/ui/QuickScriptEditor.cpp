@@ -7,6 +7,7 @@
 #include "library/QuickEditText.h"
 #include "library/ui/DiscardChangesDialog.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -39,8 +39,9 @@ QuickScriptEditorDialog::QuickScriptEditorDialog(QuickScriptEditor config, QWidg
 
     const qint64 length = m_config.initialText.size();
     // Without an anchor the selection is 0: the first line with text.
-    m_scrollTarget = m_config.anchorIndex ? *m_config.anchorIndex
-                                          : QuickEdit::sentenceStartBefore(m_config.initialSelection, m_config.initialText);
+    m_scrollTarget = m_config.anchorIndex
+                         ? *m_config.anchorIndex
+                         : QuickEdit::sentenceStartBefore(m_config.initialSelection, m_config.initialText);
     m_scrollTarget = std::clamp<qint64>(m_scrollTarget, 0, length);
 
     auto *outer = new QVBoxLayout(this);
@@ -97,9 +98,10 @@ QuickScriptEditorDialog::QuickScriptEditorDialog(QuickScriptEditor config, QWidg
     m_save->setObjectName(QStringLiteral("quick-editor-save"));
     m_save->setAutoDefault(false);
     m_save->setMinimumWidth(88);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-                                         " border: none; border-radius: 18px; padding: 8px 20px; }"
-                                         "QPushButton:disabled { background: palette(midlight); color: palette(mid); }"));
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
+                       " border: none; border-radius: 18px; padding: 8px 20px; }"
+                       "QPushButton:disabled { background: palette(midlight); color: palette(mid); }"));
     m_saveProgress = new CircularProgressIndicator(m_save);
     m_saveProgress->setFixedSize(18, 18);
     m_saveProgress->hide();
@@ -127,7 +129,8 @@ void QuickScriptEditorDialog::updateStatus()
     m_status->setPixmap(materialIconPixmap(unsaved ? QStringLiteral("save") : QStringLiteral("check_circle"),
                                            unsaved ? pendingColor : savedColor, 22, devicePixelRatioF()));
     m_status->setToolTip(unsaved ? tr("Pending Save") : tr("Saved"));
-    m_title->setText(m_title->fontMetrics().elidedText(m_config.headerTitle, Qt::ElideRight, qMax(40, m_title->width())));
+    m_title->setText(
+        m_title->fontMetrics().elidedText(m_config.headerTitle, Qt::ElideRight, qMax(40, m_title->width())));
     m_cancel->setEnabled(!m_isSaving);
     m_save->setEnabled(!m_isSaving && unsaved);
     m_save->setText(m_isSaving ? QString() : m_config.saveLabel);
@@ -213,8 +216,8 @@ bool QuickScriptEditorDialog::handleKey(QKeyEvent *event)
         saveQuickEdit();
         return true;
     }
-    if (event->key() == Qt::Key_Return
-        || (event->key() == Qt::Key_Enter && (event->modifiers() & Qt::KeypadModifier))) {
+    if (event->key() == Qt::Key_Return ||
+        (event->key() == Qt::Key_Enter && (event->modifiers() & Qt::KeypadModifier))) {
         saveQuickEditAndClose();
         return true;
     }
@@ -223,9 +226,9 @@ bool QuickScriptEditorDialog::handleKey(QKeyEvent *event)
 
 static bool isEditorKey(const QKeyEvent *event)
 {
-    return (event->modifiers() & Qt::ControlModifier)
-        && (event->key() == Qt::Key_S || event->key() == Qt::Key_Return
-            || (event->key() == Qt::Key_Enter && (event->modifiers() & Qt::KeypadModifier)));
+    return (event->modifiers() & Qt::ControlModifier) &&
+           (event->key() == Qt::Key_S || event->key() == Qt::Key_Return ||
+            (event->key() == Qt::Key_Enter && (event->modifiers() & Qt::KeypadModifier)));
 }
 
 bool QuickScriptEditorDialog::eventFilter(QObject *watched, QEvent *event)
@@ -285,8 +288,11 @@ void QuickScriptEditorDialog::requestClose()
             self->m_leaveConfirmed = true;
             self->closeWith(false);
             break;
-        case DiscardChangesAnswer::saveAndExit: self->saveQuickEditAndClose(); break;
-        case DiscardChangesAnswer::continueEditing: break;
+        case DiscardChangesAnswer::saveAndExit:
+            self->saveQuickEditAndClose();
+            break;
+        case DiscardChangesAnswer::continueEditing:
+            break;
         }
     });
 }

@@ -16,8 +16,7 @@ class QPushButton;
 class QTextEdit;
 
 // The dialog's configuration.
-struct QuickScriptEditor
-{
+struct QuickScriptEditor {
     QString initialText;
     qint64 initialSelection = 0;
     std::optional<qint64> anchorIndex;

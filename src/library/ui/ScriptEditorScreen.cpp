@@ -9,13 +9,13 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MenuCommandRegistry.h"
 #include "core/ui/Navigator.h"
-#include "library/ui/DiscardChangesDialog.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
 #include "library/ScriptRecords.h"
 #include "library/ScriptStats.h"
 #include "library/documents/DocumentPicker.h"
 #include "library/ui/CallingScreen.h"
+#include "library/ui/DiscardChangesDialog.h"
 #include "library/ui/ScriptStatsRow.h"
 #include "settings/PrompterShortcuts.h"
 #include "settings/SettingsStore.h"
@@ -88,8 +88,7 @@ ScriptEditorScreen::ScriptEditorScreen(ProviderContainer &container, ScriptEdito
     const std::optional<OraScript> &script = m_config.script;
     m_savedTitle = script ? script->title : m_config.initialTitle;
     m_savedContent = script ? script->content : m_config.initialContent;
-    m_savedDescription =
-        script && !script->description.isEmpty() ? script->description : m_config.initialDescription;
+    m_savedDescription = script && !script->description.isEmpty() ? script->description : m_config.initialDescription;
     m_startsChanged = !script && (!m_config.initialTitle.isEmpty() || !m_config.initialContent.isEmpty() ||
                                   !m_config.initialDescription.isEmpty());
     ScriptEditorTexts start{m_savedTitle, m_savedContent, m_savedDescription};
@@ -99,7 +98,9 @@ ScriptEditorScreen::ScriptEditorScreen(ProviderContainer &container, ScriptEdito
     }
     m_hasUnsavedChanges = m_startsChanged;
 
-    m_store.insert = [&container](const OraScript &s) { return container.read(scriptActionsProvider)->insertScriptRecord(s); };
+    m_store.insert = [&container](const OraScript &s) {
+        return container.read(scriptActionsProvider)->insertScriptRecord(s);
+    };
     m_store.update = [&container](const OraScript &s) { container.read(scriptActionsProvider)->updateScriptRecord(s); };
 
     buildViews();
@@ -108,8 +109,8 @@ ScriptEditorScreen::ScriptEditorScreen(ProviderContainer &container, ScriptEdito
     m_content->setPlainText(start.content);
     m_description->setPlainText(start.description);
     m_settingTexts = false;
-    for (QObject *field : {static_cast<QObject *>(m_title), static_cast<QObject *>(m_content),
-                           static_cast<QObject *>(m_description)}) {
+    for (QObject *field :
+         {static_cast<QObject *>(m_title), static_cast<QObject *>(m_content), static_cast<QObject *>(m_description)}) {
         if (auto *line = qobject_cast<QLineEdit *>(field))
             connect(line, &QLineEdit::textChanged, this, &ScriptEditorScreen::onTextsChanged);
         else
@@ -385,9 +386,12 @@ ScriptEditorSaveStatus ScriptEditorScreen::saveStatus() const
 QString ScriptEditorScreen::saveStatusText() const
 {
     switch (saveStatus()) {
-    case ScriptEditorSaveStatus::pendingSave: return tr("Pending Save");
-    case ScriptEditorSaveStatus::unsavedDraft: return tr("Unsaved Draft");
-    case ScriptEditorSaveStatus::saved: return tr("Saved");
+    case ScriptEditorSaveStatus::pendingSave:
+        return tr("Pending Save");
+    case ScriptEditorSaveStatus::unsavedDraft:
+        return tr("Unsaved Draft");
+    case ScriptEditorSaveStatus::saved:
+        return tr("Saved");
     }
     return QString();
 }
@@ -541,12 +545,13 @@ QFuture<bool> ScriptEditorScreen::showDiscardChangesDialog(std::function<void()>
 {
     Completer<bool> answer;
     QPointer<ScriptEditorScreen> self(this);
-    whenFinished(askDiscardChanges(this), [answer, self, followUp](QFuture<std::optional<DiscardChangesAnswer>> choice) mutable {
-        const std::optional<DiscardChangesAnswer> chosen = choice.result();
-        answer.complete(chosen == DiscardChangesAnswer::discard);
-        if (chosen == DiscardChangesAnswer::saveAndExit && self && self->saveAndCloseEditor() && followUp)
-            QTimer::singleShot(0, qApp, followUp);
-    });
+    whenFinished(askDiscardChanges(this),
+                 [answer, self, followUp](QFuture<std::optional<DiscardChangesAnswer>> choice) mutable {
+                     const std::optional<DiscardChangesAnswer> chosen = choice.result();
+                     answer.complete(chosen == DiscardChangesAnswer::discard);
+                     if (chosen == DiscardChangesAnswer::saveAndExit && self && self->saveAndCloseEditor() && followUp)
+                         QTimer::singleShot(0, qApp, followUp);
+                 });
     return answer.future();
 }
 

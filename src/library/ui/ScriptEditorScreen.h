@@ -55,7 +55,8 @@ struct ScriptEditorStore {
     std::function<void(const OraScript &script)> update;
 };
 
-class ScriptEditorScreen : public QWidget {
+class ScriptEditorScreen : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int wideLayoutMinWidth = 900;

@@ -7,7 +7,8 @@
 #include <QVBoxLayout>
 
 namespace {
-class StatsDot : public QWidget {
+class StatsDot : public QWidget
+{
 public:
     explicit StatsDot(QWidget *parent) : QWidget(parent) { setFixedSize(12, 36); }
 

@@ -6,7 +6,8 @@
 
 #include <QFrame>
 
-class ScriptStatsRow : public QWidget {
+class ScriptStatsRow : public QWidget
+{
     Q_OBJECT
 public:
     explicit ScriptStatsRow(QWidget *parent = nullptr);
@@ -19,7 +20,8 @@ private:
 };
 
 // The row in a thin bordered box with rounded corners, as the editor shows it.
-class ScriptStatsBox : public QFrame {
+class ScriptStatsBox : public QFrame
+{
     Q_OBJECT
 public:
     explicit ScriptStatsBox(QWidget *parent = nullptr);

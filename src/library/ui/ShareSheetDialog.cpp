@@ -127,7 +127,8 @@ QFuture<void> DesktopShareSheet::show(const QString &subject, const QString &fil
     QObject::connect(dialog, &QObject::destroyed, [completer]() mutable { completer.complete(); });
     dialog->adjustSize();
     if (window && origin.isValid()) {
-        const QPoint below = window->mapToGlobal(QPoint(origin.center().x() - dialog->width() / 2, origin.bottom() + 4));
+        const QPoint below =
+            window->mapToGlobal(QPoint(origin.center().x() - dialog->width() / 2, origin.bottom() + 4));
         dialog->move(below);
     }
     dialog->open();

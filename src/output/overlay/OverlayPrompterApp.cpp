@@ -49,9 +49,8 @@ OverlayPrompterApp::OverlayPrompterApp(ProviderContainer &container, OverlayEnvi
     m_position = std::make_unique<OverlayScrollPosition>(*m_environment.frames);
     m_scrollController->attach(m_position.get());
     m_position->setOnPixelsChanged([this](double) { update(); });
-    m_position->setNotificationListener([this](const ScrollNotification &notification) {
-        onScrollNotification(notification);
-    });
+    m_position->setNotificationListener(
+        [this](const ScrollNotification &notification) { onScrollNotification(notification); });
     m_engine = std::make_unique<ScrollFollowEngine>(
         *m_scrollController, standaloneScrollFollowEnvironment(m_environment.frames, m_environment.clock),
         m_state.fontSize, m_state.lineHeight);
@@ -244,11 +243,8 @@ bool OverlayPrompterApp::ensureLayout()
     if (m_state.text.isEmpty() || width <= 0)
         return false;
     // Colours do not move glyphs: the layout is kept while text, width and size stay.
-    const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(width)
-                            .arg(m_state.fontSize)
-                            .arg(m_state.lineHeight)
-                            .arg(qHash(m_state.text));
+    const QString key =
+        QStringLiteral("%1|%2|%3|%4").arg(width).arg(m_state.fontSize).arg(m_state.lineHeight).arg(qHash(m_state.text));
     if (m_layoutValid && key == m_layoutKey && m_layout.textLength() == m_state.text.size())
         return true;
     PrompterTextStyleState current;
@@ -324,7 +320,9 @@ void OverlayPrompterApp::tapText(const QPointF &point)
 void OverlayPrompterApp::pressControl(Control control)
 {
     switch (control) {
-    case Control::toggle: send({{QStringLiteral("action"), QStringLiteral("toggle")}}); break;
+    case Control::toggle:
+        send({{QStringLiteral("action"), QStringLiteral("toggle")}});
+        break;
     case Control::restore:
         send({{QStringLiteral("action"), QStringLiteral("restore")}});
         closeWindow();
@@ -510,8 +508,8 @@ void OverlayPrompterApp::paintControls(QPainter &painter)
         const int iconSize = 18;
         const QPixmap icon = materialIconPixmap(face.icon, face.red ? listeningRed : QColor(255, 255, 255, 230),
                                                 iconSize, devicePixelRatioF() * contentScale());
-        painter.drawPixmap(QRectF(rect.center().x() - iconSize / 2.0, rect.center().y() - iconSize / 2.0, iconSize,
-                                  iconSize),
-                           icon, QRectF(QPointF(0, 0), icon.size()));
+        painter.drawPixmap(
+            QRectF(rect.center().x() - iconSize / 2.0, rect.center().y() - iconSize / 2.0, iconSize, iconSize), icon,
+            QRectF(QPointF(0, 0), icon.size()));
     }
 }

@@ -20,8 +20,7 @@
 class QVariantAnimation;
 class ScrollFollowEngine;
 
-struct OverlayEnvironment
-{
+struct OverlayEnvironment {
     std::shared_ptr<OverlayWindowPlugin> plugin;
     std::shared_ptr<OverlayPortRegistry> ports;
     std::shared_ptr<FrameScheduler> frames;

@@ -3,8 +3,8 @@
 #include "core/VariantValues.h"
 
 #include <QByteArray>
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QStringDecoder>
@@ -47,7 +47,8 @@ QSet<QString> realMembersOf(const QString &json)
                     ++i;
             }
             if (depth == 1 && !expectValue) {
-                const QJsonDocument key = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(json.mid(start, i - start + 1)).toUtf8());
+                const QJsonDocument key =
+                    QJsonDocument::fromJson(QStringLiteral("[%1]").arg(json.mid(start, i - start + 1)).toUtf8());
                 lastKey = key.array().at(0).toString();
             }
             expectValue = false;

@@ -7,8 +7,7 @@
 #include <QVariantMap>
 #include <optional>
 
-struct OverlayPrompterState
-{
+struct OverlayPrompterState {
     QString text;
     bool isListening = false;
     bool highlightsActivated = false;

@@ -81,7 +81,8 @@ OutputControlBar::OutputControlBar(std::function<void(const QString &)> command,
     m_fontSize->setObjectName(QStringLiteral("macos-output-font-size-value"));
     m_fontSize->setFixedSize(44, 48);
     m_fontSize->setAlignment(Qt::AlignCenter);
-    m_fontSize->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 13px; font-weight: 600; background: transparent;"));
+    m_fontSize->setStyleSheet(
+        QStringLiteral("color: rgba(255,255,255,179); font-size: 13px; font-weight: 600; background: transparent;"));
     m_larger = makeButton("macos-output-font-up", QStringLiteral("text_increase"), this);
     m_mirror = makeButton("macos-output-mirror", QStringLiteral("flip"), this);
     m_mirror->setAction([this] { m_command(QStringLiteral("mirrorToggle")); });
@@ -106,14 +107,16 @@ QMargins OutputControlBar::insets() const
 
 void OutputControlBar::setState(const OutputControlBarState &state)
 {
-    const bool layoutChanged = state.floating != m_state.floating || state.listening != m_state.listening
-                               || state.speechLanguage != m_state.speechLanguage;
+    const bool layoutChanged = state.floating != m_state.floating || state.listening != m_state.listening ||
+                               state.speechLanguage != m_state.speechLanguage;
     m_state = state;
     m_play->setIconName(state.listening ? QStringLiteral("pause") : QStringLiteral("play_arrow"));
-    m_smaller->setAction(state.fontSize > 16 ? std::function<void()>([this] { m_command(QStringLiteral("fontDecrease")); })
-                                             : std::function<void()>());
-    m_larger->setAction(state.fontSize < 72 ? std::function<void()>([this] { m_command(QStringLiteral("fontIncrease")); })
-                                            : std::function<void()>());
+    m_smaller->setAction(state.fontSize > 16
+                             ? std::function<void()>([this] { m_command(QStringLiteral("fontDecrease")); })
+                             : std::function<void()>());
+    m_larger->setAction(state.fontSize < 72
+                            ? std::function<void()>([this] { m_command(QStringLiteral("fontIncrease")); })
+                            : std::function<void()>());
     m_fontSize->setText(QString::number(std::lround(state.fontSize)) + QStringLiteral(" pt"));
     switch (state.mirror) {
     case TextMirrorMode::off:
@@ -138,16 +141,16 @@ void OutputControlBar::setState(const OutputControlBarState &state)
 
 void OutputControlBar::retranslate()
 {
-    m_chip->setStatus(m_state.listening,
-                      m_state.listening ? outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Listening"))
-                                        : outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Recognition: "))
-                                              + outputSpeechLanguageLabel(this, m_state.speechLanguage));
+    m_chip->setStatus(m_state.listening, m_state.listening
+                                             ? outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Listening"))
+                                             : outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Recognition: ")) +
+                                                   outputSpeechLanguageLabel(this, m_state.speechLanguage));
     m_play->setLabel(m_state.listening ? outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Pause"))
                                        : outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Play")));
     m_rewind->setLabel(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Rewind")));
     m_smaller->setLabel(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Smaller text")));
-    m_fontSize->setAccessibleName(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Font size: "))
-                                  + QString::number(std::lround(m_state.fontSize)) + QStringLiteral(" pt"));
+    m_fontSize->setAccessibleName(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Font size: ")) +
+                                  QString::number(std::lround(m_state.fontSize)) + QStringLiteral(" pt"));
     m_larger->setLabel(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Larger text")));
     m_mirror->setLabel(outputMirrorModeLabel(this, m_state.mirror));
     m_switch->setLabel(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Switch output destination")));
@@ -157,7 +160,8 @@ void OutputControlBar::retranslate()
 
 QList<QWidget *> OutputControlBar::rowOrder() const
 {
-    return {m_chip, m_play, m_rewind, m_smaller, m_fontSize, m_larger, m_mirror, m_switch, m_reset, m_separator, m_close};
+    return {m_chip,   m_play,   m_rewind, m_smaller,   m_fontSize, m_larger,
+            m_mirror, m_switch, m_reset,  m_separator, m_close};
 }
 
 QList<QWidget *> OutputControlBar::wrapOrder() const

@@ -63,7 +63,8 @@ QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_pt
     }
     if (alive.expired())
         co_return;
-    if (widget && self->m_screen.active() && self->m_screen.coordinator() == coordinator && !coordinator->isDisposed()) {
+    if (widget && self->m_screen.active() && self->m_screen.coordinator() == coordinator &&
+        !coordinator->isDisposed()) {
         std::weak_ptr<PrompterOutputMainCoordinator> weak = coordinator;
         config.listDisplays = [weak] {
             const auto c = weak.lock();

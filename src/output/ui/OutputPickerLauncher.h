@@ -31,8 +31,8 @@ public:
 
 private:
     static QFuture<void> run(OutputPickerLauncher *self, std::weak_ptr<int> alive,
-                             std::shared_ptr<PrompterOutputMainCoordinator> coordinator,
-                             QPointer<QWidget> widget, quint64 token);
+                             std::shared_ptr<PrompterOutputMainCoordinator> coordinator, QPointer<QWidget> widget,
+                             quint64 token);
 
     Screen m_screen;
     std::optional<quint64> m_open;

@@ -34,14 +34,15 @@ OutputStartupFailureScreen::OutputStartupFailureScreen(QWidget *parent) : QWidge
     m_ring->hide();
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("macos-output-startup-close"));
-    m_close->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #a8c7fa; border: 1px solid #8e918f; border-radius: 20px; padding: 10px 24px; }"
-        "QPushButton:disabled { color: rgba(255,255,255,97); border-color: rgba(255,255,255,31); }"));
+    m_close->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #a8c7fa; border: 1px solid #8e918f; "
+                       "border-radius: 20px; padding: 10px 24px; }"
+                       "QPushButton:disabled { color: rgba(255,255,255,97); border-color: rgba(255,255,255,31); }"));
     m_return = new QPushButton(this);
     m_return->setObjectName(QStringLiteral("macos-output-startup-return-to-selector"));
-    m_return->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #a8c7fa; border: none; padding: 10px 12px; }"
-        "QPushButton:disabled { color: rgba(255,255,255,97); }"));
+    m_return->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: #a8c7fa; border: none; padding: 10px 12px; }"
+                       "QPushButton:disabled { color: rgba(255,255,255,97); }"));
     for (QPushButton *button : {m_retry, m_close, m_return})
         row->addWidget(button);
     row->addStretch();
@@ -64,7 +65,8 @@ void OutputStartupFailureScreen::setState(bool retrying, bool closing)
 
 void OutputStartupFailureScreen::retranslate()
 {
-    m_message->setText(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Unable to connect to the prompter output.")));
+    m_message->setText(
+        outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Unable to connect to the prompter output.")));
     const QString retry = outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Retry"));
     // While retrying, the label is a progress ring of the button's size.
     m_retry->setText(m_retrying ? QString() : retry);

@@ -81,14 +81,16 @@ void OutputStatusChip::paintEvent(QPaintEvent *)
     painter.setBrush(tint);
     painter.drawRoundedRect(QRectF(rect()), 14, 14);
     const QColor dot = m_listening ? chrome.activeColor : chrome.mutedForegroundColor;
-    painter.drawPixmap(QPointF(kPadH, (height() - kDot) / 2.0), materialIconPixmap(QStringLiteral("circle"), dot, kDot, devicePixelRatioF()));
+    painter.drawPixmap(QPointF(kPadH, (height() - kDot) / 2.0),
+                       materialIconPixmap(QStringLiteral("circle"), dot, kDot, devicePixelRatioF()));
     painter.setFont(labelFont());
     painter.setPen(chrome.mutedForegroundColor);
     const QFontMetrics metrics(labelFont());
     const QStringList lines = labelLines();
     double y = (height() - lines.size() * metrics.height()) / 2.0;
     for (const QString &line : lines) {
-        painter.drawText(QRectF(kPadH + kDot + kGap, y, kTextRoom, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(QRectF(kPadH + kDot + kGap, y, kTextRoom, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         line);
         y += metrics.height();
     }
 }

@@ -51,7 +51,8 @@ QString outputMirrorModeLabel(const QWidget *context, TextMirrorMode mode)
     case TextMirrorMode::off:
         return outputText(context, QT_TRANSLATE_NOOP("MirrorModeLabel", "Script: normal"), "MirrorModeLabel");
     case TextMirrorMode::horizontal:
-        return outputText(context, QT_TRANSLATE_NOOP("MirrorModeLabel", "Script: horizontal mirror"), "MirrorModeLabel");
+        return outputText(context, QT_TRANSLATE_NOOP("MirrorModeLabel", "Script: horizontal mirror"),
+                          "MirrorModeLabel");
     case TextMirrorMode::vertical:
         return outputText(context, QT_TRANSLATE_NOOP("MirrorModeLabel", "Script: vertical mirror"), "MirrorModeLabel");
     }

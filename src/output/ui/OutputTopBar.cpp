@@ -28,13 +28,16 @@ OutputTopBar::OutputTopBar(OutputTopBarHooks hooks, QWidget *parent) : QWidget(p
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_passthrough = new QLabel(this);
     m_passthrough->setObjectName(QStringLiteral("macos-output-status-indicators"));
-    m_passthrough->setPixmap(materialIconPixmap(QStringLiteral("mouse"), PrompterChromeTheme().mutedForegroundColor, 16));
+    m_passthrough->setPixmap(
+        materialIconPixmap(QStringLiteral("mouse"), PrompterChromeTheme().mutedForegroundColor, 16));
     m_passthrough->setFixedSize(16, 16);
     m_passthrough->hide();
-    m_handle = new OutputDragHandle([this](const QPointF &offset) {
-        if (m_hooks.moveBy)
-            m_hooks.moveBy(offset);
-    }, this);
+    m_handle = new OutputDragHandle(
+        [this](const QPointF &offset) {
+            if (m_hooks.moveBy)
+                m_hooks.moveBy(offset);
+        },
+        this);
     m_handle->hide();
     retranslate();
 }
@@ -85,9 +88,9 @@ void OutputTopBar::arrange()
     QString shown = full;
     const QRect needed = metrics.boundingRect(QRect(0, 0, std::max(1, room), 10000), Qt::TextWordWrap, full);
     if (needed.height() > 2 * metrics.lineSpacing()) {
-        while (shown.size() > 1
-               && metrics.boundingRect(QRect(0, 0, std::max(1, room), 10000), Qt::TextWordWrap, shown + QStringLiteral("…")).height()
-                      > 2 * metrics.lineSpacing())
+        while (shown.size() > 1 && metrics.boundingRect(QRect(0, 0, std::max(1, room), 10000), Qt::TextWordWrap,
+                                                        shown + QStringLiteral("…"))
+                                           .height() > 2 * metrics.lineSpacing())
             shown.chop(std::max<qsizetype>(1, shown.size() / 16));
         shown += QStringLiteral("…");
     }

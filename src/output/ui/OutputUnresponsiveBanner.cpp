@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
-OutputUnresponsiveBanner::OutputUnresponsiveBanner(std::function<void()> retry, std::function<void()> close, QWidget *parent)
+OutputUnresponsiveBanner::OutputUnresponsiveBanner(std::function<void()> retry, std::function<void()> close,
+                                                   QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("macos-output-unresponsive-banner"));
@@ -32,8 +33,9 @@ OutputUnresponsiveBanner::OutputUnresponsiveBanner(std::function<void()> retry, 
     m_retry = new QPushButton(this);
     m_retry->setObjectName(QStringLiteral("macos-output-unresponsive-retry"));
     m_retry->setFlat(true);
-    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; padding: 4px 8px; }"
-                                          "QPushButton:hover { background: rgba(255,255,255,20); border-radius: 4px; }"));
+    m_retry->setStyleSheet(
+        QStringLiteral("QPushButton { color: white; background: transparent; border: none; padding: 4px 8px; }"
+                       "QPushButton:hover { background: rgba(255,255,255,20); border-radius: 4px; }"));
     row->addWidget(m_retry, 0, Qt::AlignVCenter);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("macos-output-unresponsive-close"));
@@ -49,7 +51,8 @@ OutputUnresponsiveBanner::OutputUnresponsiveBanner(std::function<void()> retry, 
 
 void OutputUnresponsiveBanner::retranslate()
 {
-    const QString message = outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Connection interrupted — showing the last frame"));
+    const QString message =
+        outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Connection interrupted — showing the last frame"));
     m_message->setText(message);
     setAccessibleName(message);
     m_retry->setText(outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Retry")));

@@ -92,7 +92,8 @@ void paintHandleIcon(QWidget *widget, const QString &icon, int size, double rota
     }
     painter.translate(widget->width() / 2.0, widget->height() / 2.0);
     painter.rotate(rotation);
-    const QPixmap pixmap = materialIconPixmap(icon, PrompterChromeTheme().mutedForegroundColor, size, widget->devicePixelRatioF());
+    const QPixmap pixmap =
+        materialIconPixmap(icon, PrompterChromeTheme().mutedForegroundColor, size, widget->devicePixelRatioF());
     painter.drawPixmap(QPointF(-size / 2.0, -size / 2.0), pixmap);
 }
 } // namespace
@@ -102,9 +103,10 @@ QMenu *showWindowAdjustMenu(QWidget *handle, const QList<WindowAdjustEntry> &ent
 {
     auto *menu = new QMenu(handle);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu { background: #2b2930; color: #e6e0e9; border-radius: 8px; padding: 4px 0; }"
-                                       "QMenu::item { min-height: 48px; padding: 0 16px; }"
-                                       "QMenu::item:selected { background: rgba(255,255,255,20); }"));
+    menu->setStyleSheet(
+        QStringLiteral("QMenu { background: #2b2930; color: #e6e0e9; border-radius: 8px; padding: 4px 0; }"
+                       "QMenu::item { min-height: 48px; padding: 0 16px; }"
+                       "QMenu::item:selected { background: rgba(255,255,255,20); }"));
     QPointer<QWidget> alive = handle;
     for (const WindowAdjustEntry &entry : entries) {
         QAction *item = menu->addAction(entry.label);
@@ -169,7 +171,11 @@ QList<WindowAdjustEntry> OutputDragHandle::entries() const
 
 QString OutputDragHandle::hint() const
 {
-    return outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Drag to move the window. When focused, press arrow keys to nudge it 10 pt, or use Ctrl+arrow keys."));
+    return outputText(
+        this,
+        QT_TRANSLATE_NOOP(
+            "PrompterOutput",
+            "Drag to move the window. When focused, press arrow keys to nudge it 10 pt, or use Ctrl+arrow keys."));
 }
 
 QString OutputDragHandle::title() const
@@ -186,8 +192,8 @@ void OutputDragHandle::keyPressEvent(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers m = event->modifiers();
     const int key = event->key();
-    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)
-        && !hasAny(m, Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        !hasAny(m, Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier)) {
         openMenu();
         return;
     }
@@ -200,8 +206,8 @@ void OutputDragHandle::keyPressEvent(QKeyEvent *event)
     event->ignore();
 }
 
-FloatingResizeHandle::FloatingResizeHandle(std::function<void(const QPointF &)> resize, std::function<void(bool)> dragging,
-                                           QWidget *parent)
+FloatingResizeHandle::FloatingResizeHandle(std::function<void(const QPointF &)> resize,
+                                           std::function<void(bool)> dragging, QWidget *parent)
     : OutputWindowHandle(std::move(resize), parent), m_dragging(std::move(dragging))
 {
     setObjectName(QStringLiteral("macos-output-resize-handle"));
@@ -220,7 +226,10 @@ QList<WindowAdjustEntry> FloatingResizeHandle::entries() const
 
 QString FloatingResizeHandle::hint() const
 {
-    return outputText(this, QT_TRANSLATE_NOOP("PrompterOutput", "Drag to resize the window. When focused, use arrow keys to adjust its width or height by 10 pt."));
+    return outputText(
+        this, QT_TRANSLATE_NOOP(
+                  "PrompterOutput",
+                  "Drag to resize the window. When focused, use arrow keys to adjust its width or height by 10 pt."));
 }
 
 QString FloatingResizeHandle::title() const

@@ -65,7 +65,8 @@ PrompterOutputApp::PrompterOutputApp(UiEngine &engine, PrompterOutputAppConfig c
     m_unsupportedText = new QLabel(m_unsupported);
     m_unsupportedText->setAlignment(Qt::AlignCenter);
     m_unsupportedText->setWordWrap(true);
-    m_unsupportedText->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 16px; background: transparent;"));
+    m_unsupportedText->setStyleSheet(
+        QStringLiteral("color: rgba(255,255,255,179); font-size: 16px; background: transparent;"));
     unsupportedLayout->addWidget(m_unsupportedText);
     m_stack->addWidget(m_unsupported);
     m_failure = new OutputStartupFailureScreen(this);
@@ -186,7 +187,8 @@ void PrompterOutputApp::closeOutput()
     m_closing = true;
     rebuild();
     ++m_generation;
-    auto run = [](PrompterOutputApp *app, std::weak_ptr<bool> alive, std::shared_ptr<PrompterOutputStore> store) -> QFuture<void> {
+    auto run = [](PrompterOutputApp *app, std::weak_ptr<bool> alive,
+                  std::shared_ptr<PrompterOutputStore> store) -> QFuture<void> {
         try {
             co_await store->sendOutputCommand(QStringLiteral("closeOutput"));
         } catch (...) {
@@ -257,7 +259,8 @@ void PrompterOutputApp::rebuild()
     applyLanguage();
     if (isLocaleUnsupported()) {
         const OutputLocaleCodes locale = *effectiveLocale();
-        m_unsupportedText->setText(unsupportedOutputLanguageName(locale) + QStringLiteral(" is not available in this release."));
+        m_unsupportedText->setText(unsupportedOutputLanguageName(locale) +
+                                   QStringLiteral(" is not available in this release."));
         m_stack->setCurrentWidget(m_unsupported);
         return;
     }

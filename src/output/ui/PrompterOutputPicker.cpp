@@ -19,7 +19,8 @@ namespace {
 class PickerRow : public QFrame
 {
 public:
-    explicit PickerRow(std::function<void()> onTap, QWidget *parent = nullptr) : QFrame(parent), m_onTap(std::move(onTap))
+    explicit PickerRow(std::function<void()> onTap, QWidget *parent = nullptr)
+        : QFrame(parent), m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
     }
@@ -96,8 +97,8 @@ QWidget *PrompterOutputPicker::addRow(const QString &key, const QString &icon, c
     h->setContentsMargins(8, 8, 8, 8);
     auto *iconLabel = new QLabel(row);
     iconLabel->setObjectName(key + QStringLiteral("-icon"));
-    iconLabel->setPixmap(materialIconPixmap(icon, palette().color(enabled ? QPalette::Active : QPalette::Disabled,
-                                                                   QPalette::WindowText), 22));
+    iconLabel->setPixmap(materialIconPixmap(
+        icon, palette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText), 22));
     if (!accessibleState.isEmpty())
         iconLabel->setAccessibleName(accessibleState);
     h->addWidget(iconLabel, 0, Qt::AlignTop);
@@ -158,12 +159,14 @@ void PrompterOutputPicker::rebuild()
         } else if (s.displays().size() >= 2) {
             auto *chevron = new QLabel;
             chevron->setObjectName(QStringLiteral("prompter-output-external-chevron"));
-            chevron->setPixmap(materialIconPixmap(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), 20));
+            chevron->setPixmap(
+                materialIconPixmap(QStringLiteral("chevron_right"), palette().color(QPalette::WindowText), 20));
             trailing = chevron;
         }
         const bool enabled = idle && !s.loading() && !s.loadFailed() && !s.displays().isEmpty();
-        addRow(QStringLiteral("prompter-output-external"), QStringLiteral("desktop_windows"), tr("External display"),
-               subtitle, enabled, [this] { m_state->chooseExternal(); }, trailing);
+        addRow(
+            QStringLiteral("prompter-output-external"), QStringLiteral("desktop_windows"), tr("External display"),
+            subtitle, enabled, [this] { m_state->chooseExternal(); }, trailing);
     } else {
         for (const PrompterOutputDisplay &display : s.displays()) {
             const qint64 id = display.id;
@@ -181,9 +184,11 @@ void PrompterOutputPicker::rebuild()
     auto *noteLayout = new QHBoxLayout(note);
     noteLayout->setContentsMargins(8, 4, 8, 4);
     auto *noteIcon = new QLabel(note);
-    noteIcon->setPixmap(materialIconPixmap(QStringLiteral("dark_mode"), palette().color(QPalette::PlaceholderText), 16));
+    noteIcon->setPixmap(
+        materialIconPixmap(QStringLiteral("dark_mode"), palette().color(QPalette::PlaceholderText), 16));
     noteLayout->addWidget(noteIcon, 0, Qt::AlignTop);
-    noteLayout->addWidget(textLabel(tr("Prompter output uses a dark reading mode for on-camera legibility."), 12, 400, note), 1);
+    noteLayout->addWidget(
+        textLabel(tr("Prompter output uses a dark reading mode for on-camera legibility."), 12, 400, note), 1);
     m_rows->addWidget(note);
 
     m_rows->addWidget(divider(m_content));
@@ -201,14 +206,17 @@ void PrompterOutputPicker::rebuild()
         {"prompter-output-spaces-all", MacOSPrompterSpacesBehavior::allSpaces, tr("All desktops"),
          tr("The floating window follows you when you switch between desktops.")},
         {"prompter-output-spaces-fullscreen", MacOSPrompterSpacesBehavior::allSpacesAboveFullScreen,
-         tr("All desktops + above full-screen apps"), tr("The floating window also stays visible on top of full-screen apps.")},
+         tr("All desktops + above full-screen apps"),
+         tr("The floating window also stays visible on top of full-screen apps.")},
     };
     for (const auto &b : behaviours) {
         const bool selected = s.spacesBehavior() == b.behavior;
         const MacOSPrompterSpacesBehavior behavior = b.behavior;
-        addRow(QLatin1String(b.key), selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"),
-               b.title, b.subtitle, true, [this, behavior] { m_state->setPickerSpacesBehavior(behavior); }, nullptr,
-               selected, selected ? tr("Selected") : tr("Not selected"));
+        addRow(
+            QLatin1String(b.key),
+            selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"), b.title,
+            b.subtitle, true, [this, behavior] { m_state->setPickerSpacesBehavior(behavior); }, nullptr, selected,
+            selected ? tr("Selected") : tr("Not selected"));
     }
 
     m_rows->addWidget(divider(m_content));
@@ -220,13 +228,15 @@ void PrompterOutputPicker::rebuild()
     toggle->setChecked(s.clickThrough());
     const bool clickThrough = s.clickThrough();
     connect(toggle, &QCheckBox::clicked, this, [this, clickThrough] { m_state->setPickerClickThrough(!clickThrough); });
-    addRow(QStringLiteral("prompter-output-body-passthrough"), QStringLiteral("touch_app"), tr("Click-through text body"),
-           tr("Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and clickable"),
-           true, [this, clickThrough] { m_state->setPickerClickThrough(!clickThrough); }, toggle);
+    addRow(
+        QStringLiteral("prompter-output-body-passthrough"), QStringLiteral("touch_app"), tr("Click-through text body"),
+        tr("Clicks on the text body fall through to windows below; the top and bottom toolbars stay draggable and "
+           "clickable"),
+        true, [this, clickThrough] { m_state->setPickerClickThrough(!clickThrough); }, toggle);
     if (s.clickThrough()) {
         QLabel *hint = textLabel(
-            tr("While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window"), 12, 400,
-            m_content);
+            tr("While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window"), 12,
+            400, m_content);
         hint->setObjectName(QStringLiteral("prompter-output-passthrough-hint"));
         m_rows->addWidget(hint);
     }

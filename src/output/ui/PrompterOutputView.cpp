@@ -21,13 +21,13 @@
 #include "teleprompter/ParagraphLayoutSnapshot.h"
 #include "teleprompter/ScrollFollowEngine.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QAbstractButton>
-#include <QAbstractSlider>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -103,7 +103,8 @@ protected:
     }
     void wheelEvent(QWheelEvent *event) override
     {
-        const double delta = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * 60;
+        const double delta =
+            !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120.0 * 60;
         m_view->textWheel(delta);
     }
 
@@ -142,7 +143,8 @@ void PostFrameSlot::dispose()
 PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<PrompterOutputStore> store,
                                        int controlsAutoHideDelayMs, QWidget *parent)
     : QWidget(parent), m_engine(engine), m_store(std::move(store)), m_autoHideDelayMs(controlsAutoHideDelayMs),
-      m_timers(engine.container().read(outputTimerSchedulerProvider)), m_clock(engine.container().read(outputClockProvider))
+      m_timers(engine.container().read(outputTimerSchedulerProvider)),
+      m_clock(engine.container().read(outputClockProvider))
 {
     setObjectName(QStringLiteral("macos-output-surface"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -159,7 +161,8 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
             m_viewport->update();
     });
     m_scrollController.attach(m_position.get());
-    m_followEngine = std::make_unique<ScrollFollowEngine>(m_scrollController, scrollFollowEnvironment(engine.container(), m_clock));
+    m_followEngine =
+        std::make_unique<ScrollFollowEngine>(m_scrollController, scrollFollowEnvironment(engine.container(), m_clock));
     m_followSlot = std::make_unique<PostFrameSlot>(engine.frames());
     m_moveStats = std::make_unique<OutputActionStats>(QStringLiteral("浮窗移动"), m_clock);
     m_resizeStats = std::make_unique<OutputActionStats>(QStringLiteral("浮窗缩放"), m_clock);
@@ -200,19 +203,21 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
     m_controls->setAttribute(Qt::WA_TranslucentBackground);
     m_controlsEffect = new QGraphicsOpacityEffect(m_controls);
     m_controls->setGraphicsEffect(m_controlsEffect);
-    m_topBar = new OutputTopBar(
-        OutputTopBarHooks{
-            [this] { prepareDrag(); },
-            [this] { dispatchOutputAction([store = m_store] { return ignoringErrors(store->sendStartWindowDrag()); }); },
-            [this](const QPointF &delta) {
-                const QPointF compensation = m_movedTotal - m_movedAccounted;
-                m_movedAccounted = m_movedTotal;
-                moveOutputWindowBy(delta + compensation);
-            },
-            [this] { endDrag(); },
-            [this](const QPointF &offset) { moveOutputWindowBy(offset); },
-        },
-        m_controls);
+    m_topBar = new OutputTopBar(OutputTopBarHooks{
+                                    [this] { prepareDrag(); },
+                                    [this] {
+                                        dispatchOutputAction(
+                                            [store = m_store] { return ignoringErrors(store->sendStartWindowDrag()); });
+                                    },
+                                    [this](const QPointF &delta) {
+                                        const QPointF compensation = m_movedTotal - m_movedAccounted;
+                                        m_movedAccounted = m_movedTotal;
+                                        moveOutputWindowBy(delta + compensation);
+                                    },
+                                    [this] { endDrag(); },
+                                    [this](const QPointF &offset) { moveOutputWindowBy(offset); },
+                                },
+                                m_controls);
     m_controlBar = new OutputControlBar([this](const QString &command) { sendCommand(command); }, m_controls);
     m_resizeContainer = new QWidget(m_controls);
     m_resizeContainer->setObjectName(QStringLiteral("macos-output-resize-handle"));
@@ -334,8 +339,8 @@ void PrompterOutputView::onStoreChanged()
     const auto &frame = m_store->frameState();
     const bool firstFrame = !m_lastSeenFrame && frame;
     m_lastSeenFrame = frame;
-    if (frame && m_hold.holding
-        && (frame->lockedCharIndex > m_holdLockedIndex || (frame->isListening && !m_holdWasListening))) {
+    if (frame && m_hold.holding &&
+        (frame->lockedCharIndex > m_holdLockedIndex || (frame->isListening && !m_holdWasListening))) {
         m_hold.setHolding(false);
         m_lastFollowSignature.reset();
     }
@@ -355,13 +360,13 @@ void PrompterOutputView::rebuild()
     arrangeOverlay();
     if (frame) {
         if (frame->themeName != QLatin1String("standardDark")) {
-            logWarning(QStringLiteral("macos prompter output: unsupported theme \"") + frame->themeName
-                           + QStringLiteral("\" ignored, rendering standardDark (MVP dark-lock)"),
+            logWarning(QStringLiteral("macos prompter output: unsupported theme \"") + frame->themeName +
+                           QStringLiteral("\" ignored, rendering standardDark (MVP dark-lock)"),
                        QStringLiteral("Settings"));
         }
         const double w = m_viewport->width(), h = m_viewport->height();
-        const PrompterLayoutSpec spec{frame->maxLineWidthPercent, frame->horizontalMargin, frame->readingBand,
-                                      frame->letterSpacing, frame->paragraphSpacingPolicy, frame->textAlign};
+        const PrompterLayoutSpec spec{frame->maxLineWidthPercent, frame->horizontalMargin,       frame->readingBand,
+                                      frame->letterSpacing,       frame->paragraphSpacingPolicy, frame->textAlign};
         m_geometry = computeLayoutGeometry(spec, controlsVisible(), frame->fontSize, frame->lineHeight, h, w);
         m_style = prompterTextStyle(*m_engine.container().read(prompterTextStyleStateProvider), frame->fontSize,
                                     frame->letterSpacing, frame->lineHeight);
@@ -384,15 +389,14 @@ void PrompterOutputView::rebuild()
 void PrompterOutputView::requestFollow(const PrompterOutputFrameState &frame)
 {
     const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(m_style, layoutDirection());
-    const size_t layoutHash = qHashMulti(0, frame.maxLineWidthPercent, frame.horizontalMargin, int(frame.readingBand),
-                                         frame.letterSpacing, int(frame.textAlign), m_viewport->width(), m_viewport->height(),
-                                         int(snapshot.textDirection), snapshot.textScale, 1.0 * snapshot.textScale,
-                                         frame.fontSize * snapshot.textScale);
-    const size_t signature = qHashMulti(0, qHash(frame.text), frame.isListening, layoutHash, controlsVisible(),
-                                        int(frame.paragraphSpacingPolicy), m_store->frameListsIdentity(),
-                                        frame.scrollAnchorIndex, frame.predictedCharIndex, frame.partialEndIndex,
-                                        frame.lockedCharIndex, frame.speechLanguage, frame.lineHeight, frame.fontSize,
-                                        frame.highlightsActivated);
+    const size_t layoutHash =
+        qHashMulti(0, frame.maxLineWidthPercent, frame.horizontalMargin, int(frame.readingBand), frame.letterSpacing,
+                   int(frame.textAlign), m_viewport->width(), m_viewport->height(), int(snapshot.textDirection),
+                   snapshot.textScale, 1.0 * snapshot.textScale, frame.fontSize * snapshot.textScale);
+    const size_t signature = qHashMulti(
+        0, qHash(frame.text), frame.isListening, layoutHash, controlsVisible(), int(frame.paragraphSpacingPolicy),
+        m_store->frameListsIdentity(), frame.scrollAnchorIndex, frame.predictedCharIndex, frame.partialEndIndex,
+        frame.lockedCharIndex, frame.speechLanguage, frame.lineHeight, frame.fontSize, frame.highlightsActivated);
     if (m_lastFollowSignature == signature)
         return;
     m_lastFollowSignature = signature;
@@ -409,9 +413,11 @@ void PrompterOutputView::followStep(PrompterLayoutGeometry geometry, PrompterOut
     if (m_hold.holding || !m_scrollController.hasClients() || m_content.isEmpty())
         return;
     m_followEngine->updateScrollGeometry(frame.fontSize, frame.lineHeight, m_content.linePitch());
-    const qint64 anchor = m_content.paragraphLayout().logicalToRendered(std::clamp<qint64>(frame.scrollAnchorIndex, 0, frame.text.size()));
+    const qint64 anchor = m_content.paragraphLayout().logicalToRendered(
+        std::clamp<qint64>(frame.scrollAnchorIndex, 0, frame.text.size()));
     const double caret = m_content.caretCenterY(anchor);
-    const double target = std::clamp(caret + geometry.paddingTop - geometry.anchorY, 0.0, std::max(0.0, maxScrollExtent()));
+    const double target =
+        std::clamp(caret + geometry.paddingTop - geometry.anchorY, 0.0, std::max(0.0, maxScrollExtent()));
     m_followEngine->animateScrollTo(target, ScrollFollowBehavior::smoothFollow, QStringLiteral("macos-output-anchor"));
 }
 
@@ -459,8 +465,9 @@ void PrompterOutputView::arrangeOverlay()
     m_resizeContainer->move(w - 8 - m_resizeContainer->width(), h - 8 - m_resizeContainer->height());
     m_resizeContainer->raise();
     const int bannerWidth = std::max(0, w - 24);
-    m_banner->setGeometry(12, 8, bannerWidth, m_banner->heightForWidth(bannerWidth) > 0 ? m_banner->heightForWidth(bannerWidth)
-                                                                                        : m_banner->sizeHint().height());
+    m_banner->setGeometry(12, 8, bannerWidth,
+                          m_banner->heightForWidth(bannerWidth) > 0 ? m_banner->heightForWidth(bannerWidth)
+                                                                    : m_banner->sizeHint().height());
     m_banner->raise();
     m_topZone->setGeometry(0, 0, w, kEdgeZone);
     m_bottomZone->setGeometry(0, h - kEdgeZone, w, kEdgeZone);
@@ -493,7 +500,8 @@ void PrompterOutputView::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         // After the controls took their new texts.
         ++m_arrangedLanguage;
-        QMetaObject::invokeMethod(this, [this] { arrangeOverlay(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { arrangeOverlay(); }, Qt::QueuedConnection);
     }
     QWidget::changeEvent(event);
 }
@@ -591,7 +599,8 @@ QFuture<void> PrompterOutputView::dispatchOutputAction(std::function<QFuture<voi
     } catch (const PlatformChannelError &) {
     } catch (const MissingChannelHandlerError &) {
     } catch (...) {
-        logOutputEngineError(QStringLiteral("Output window action failed"), std::current_exception(), currentStackTrace());
+        logOutputEngineError(QStringLiteral("Output window action failed"), std::current_exception(),
+                             currentStackTrace());
     }
 }
 
@@ -749,13 +758,17 @@ void PrompterOutputView::releasePointer(int pointer, bool synthetic)
         cancelPointerGestures();
         return;
     }
-    logDebug(QStringLiteral("🔧 [输入] 抬起丢失，补发 cancel 释放拖动 pointer=") + QString::number(pointer), kTeleprompterTag);
+    logDebug(QStringLiteral("🔧 [输入] 抬起丢失，补发 cancel 释放拖动 pointer=") + QString::number(pointer),
+             kTeleprompterTag);
     std::weak_ptr<bool> alive = m_alive;
     // The synthetic cancel ends the press, the drag and the long press the lost release left open.
-    m_timers->singleShot(0, [this, alive] {
-        if (!alive.expired())
-            cancelPointerGestures();
-    }).release();
+    m_timers
+        ->singleShot(0,
+                     [this, alive] {
+                         if (!alive.expired())
+                             cancelPointerGestures();
+                     })
+        .release();
 }
 
 void PrompterOutputView::cancelPointerGestures()
@@ -775,15 +788,17 @@ void PrompterOutputView::longPressAt(const QPointF &position)
     const QPointF clamped(std::clamp(local.x(), 0.0, m_geometry.textBlockWidth),
                           std::clamp(local.y(), 0.0, std::max(0.0, m_content.height())));
     const qint64 rendered = m_content.renderedPositionAt(clamped);
-    const qint64 logical = std::clamp<qint64>(m_content.paragraphLayout().renderedToLogical(rendered), 0, frame->text.size());
+    const qint64 logical =
+        std::clamp<qint64>(m_content.paragraphLayout().renderedToLogical(rendered), 0, frame->text.size());
     m_hold.setHolding(false);
     m_lastFollowSignature.reset();
     rebuild();
     // The labels read swapped; the line keeps them as they have always been written.
-    logDebug(QStringLiteral("[长按同步] tapped=") + QString::number(logical) + QStringLiteral(" logical=")
-                 + QString::number(rendered) + QStringLiteral(" locked=") + QString::number(frame->lockedCharIndex),
+    logDebug(QStringLiteral("[长按同步] tapped=") + QString::number(logical) + QStringLiteral(" logical=") +
+                 QString::number(rendered) + QStringLiteral(" locked=") + QString::number(frame->lockedCharIndex),
              kTeleprompterTag);
-    dispatchOutputAction([store = m_store, logical] { return store->sendOutputCommand(QStringLiteral("manualSync"), logical); });
+    dispatchOutputAction(
+        [store = m_store, logical] { return store->sendOutputCommand(QStringLiteral("manualSync"), logical); });
 }
 
 // ---- keys and the global pointer route ---------------------------------------------------------
@@ -809,8 +824,12 @@ void PrompterOutputView::keyPressEvent(QKeyEvent *event)
             break;
         }
         const int key = event->key();
-        moveOutputWindowBy(QPointF(key == Qt::Key_Left ? -10 : key == Qt::Key_Right ? 10 : 0,
-                                   key == Qt::Key_Up ? -10 : key == Qt::Key_Down ? 10 : 0));
+        moveOutputWindowBy(QPointF(key == Qt::Key_Left    ? -10
+                                   : key == Qt::Key_Right ? 10
+                                                          : 0,
+                                   key == Qt::Key_Up     ? -10
+                                   : key == Qt::Key_Down ? 10
+                                                         : 0));
         break;
     }
     case Qt::Key_Space:

@@ -5,9 +5,9 @@
 // position, and the window controls over it (top bar, control bar, resize handle, banner,
 // keyboard shortcuts). It reads the store and sends everything through it.
 #include "output/OutputActionCoalescer.h"
-#include "output/ui/OutputControlBar.h"
 #include "output/OutputTextContent.h"
 #include "output/PrompterOutputRecords.h"
+#include "output/ui/OutputControlBar.h"
 #include "teleprompter/PrompterLayoutGeometry.h"
 #include "teleprompter/ScrollController.h"
 

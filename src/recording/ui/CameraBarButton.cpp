@@ -121,8 +121,8 @@ void CameraBarButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
-    QColor fill = m_destructive && isEnabled() ? withAlpha(destructiveRed, 0.22)
-                                               : QColor(255, 255, 255, m_primary ? 46 : 28);
+    QColor fill =
+        m_destructive && isEnabled() ? withAlpha(destructiveRed, 0.22) : QColor(255, 255, 255, m_primary ? 46 : 28);
     if (isDown())
         fill = withAlpha(fill, 1.8);
     else if (underMouse() && isEnabled())

@@ -1,7 +1,7 @@
 #include "recording/ui/CameraControlBar.h"
 
-#include "recording/ui/CameraBarButton.h"
 #include "recording/RecordingBarScale.h"
+#include "recording/ui/CameraBarButton.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -171,9 +171,9 @@ void CameraControlBar::placeButtons()
 QSize CameraControlBar::sizeHint() const
 {
     const bool offersRecording = bool(m_config.onStartRecording);
-    const double base = !offersRecording ? recordingBarBaseWidthPrompterOnly
-        : m_config.recording             ? recordingBarBaseWidthRecording
-                                         : recordingBarBaseWidthWithRecord;
+    const double base = !offersRecording     ? recordingBarBaseWidthPrompterOnly
+                        : m_config.recording ? recordingBarBaseWidthRecording
+                                             : recordingBarBaseWidthWithRecord;
     const int captionHeight = m_config.caption.isEmpty() ? 0 : m_caption->sizeHint().height() + 4;
     return QSize(int(base + recordingBarRowPadding),
                  captionHeight + int(std::ceil(rewindSize * m_scale)) + 2 * boxVerticalPadding);

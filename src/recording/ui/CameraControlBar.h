@@ -9,8 +9,7 @@
 class QLabel;
 class CameraBarButton;
 
-struct CameraControlBarConfig
-{
+struct CameraControlBarConfig {
     bool listening = false;
     // A recording is active (recording or paused) and the platform supports recording.
     bool recording = false;

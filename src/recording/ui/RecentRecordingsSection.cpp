@@ -65,8 +65,8 @@ public:
             for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                 line.setLineWidth(width);
                 if (int(m_lines.size()) == m_maxLines) {
-                    m_lines.last() = metrics.elidedText(m_lines.last() + paragraph.mid(line.textStart()),
-                                                        Qt::ElideRight, width);
+                    m_lines.last() =
+                        metrics.elidedText(m_lines.last() + paragraph.mid(line.textStart()), Qt::ElideRight, width);
                     break;
                 }
                 m_lines.append(paragraph.mid(line.textStart(), line.textLength()));
@@ -121,7 +121,8 @@ protected:
 // The film icon of the rows, drawn once per colour and ratio.
 QPixmap filmIcon(const QColor &color, int size, qreal ratio)
 {
-    const QString key = QStringLiteral("recent-recording-film-%1-%2-%3").arg(color.name(QColor::HexArgb)).arg(size).arg(ratio);
+    const QString key =
+        QStringLiteral("recent-recording-film-%1-%2-%3").arg(color.name(QColor::HexArgb)).arg(size).arg(ratio);
     QPixmap icon;
     if (!QPixmapCache::find(key, &icon)) {
         icon = materialIconPixmap(QStringLiteral("movie"), color, size, ratio);
@@ -148,9 +149,14 @@ public:
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         m_title = recordingRowTitle(recording);
-        m_subtitle = dateText(recording) + separator
-            + (recording.savedToGallery ? QCoreApplication::translate("RecentRecordingsSection", "Saved to gallery") : QCoreApplication::translate("RecentRecordingsSection", "In app only, not saved to gallery"))
-            + QLatin1Char('\n') + (recording.savedToGallery ? QCoreApplication::translate("RecentRecordingsSection", "System Gallery") : recording.path);
+        m_subtitle =
+            dateText(recording) + separator +
+            (recording.savedToGallery
+                 ? QCoreApplication::translate("RecentRecordingsSection", "Saved to gallery")
+                 : QCoreApplication::translate("RecentRecordingsSection", "In app only, not saved to gallery")) +
+            QLatin1Char('\n') +
+            (recording.savedToGallery ? QCoreApplication::translate("RecentRecordingsSection", "System Gallery")
+                                      : recording.path);
         setAccessibleName(m_title);
         setAccessibleDescription(m_subtitle);
         if (!recording.savedToGallery && !recording.localCopyDeleted) {
@@ -162,7 +168,8 @@ public:
             m_menuButton->setEnabled(!busy);
             m_menuButton->setPopupMode(QToolButton::InstantPopup);
             auto *menu = new QMenu(m_menuButton);
-            QAction *retry = menu->addAction(QCoreApplication::translate("RecentRecordingsSection", "Retry saving to gallery"));
+            QAction *retry =
+                menu->addAction(QCoreApplication::translate("RecentRecordingsSection", "Retry saving to gallery"));
             retry->setObjectName(QStringLiteral("recent-recording-retry"));
             QAction *exportAction = menu->addAction(QCoreApplication::translate("RecentRecordingsSection", "Export"));
             exportAction->setObjectName(QStringLiteral("recent-recording-export"));
@@ -214,8 +221,8 @@ protected:
         }
         painter.setFont(titleFont);
         painter.setPen(text);
-        painter.drawText(QRectF(textLeft(), top, textWidth, titleMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                         titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
+        painter.drawText(QRectF(textLeft(), top, textWidth, titleMetrics.lineSpacing()),
+                         Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
         painter.setPen(secondary);
         subtitle.draw(painter, QPointF(textLeft(), top + titleMetrics.lineSpacing() + 2));
     }
@@ -498,7 +505,8 @@ void RecentRecordingsSection::retrySaveToGallery(const RecentRecording &recordin
             self->showRecordingSnack(
                 tr("No permission to add to Photos. Allow Oratelle to add photos in system Settings."));
         else
-            self->showRecordingSnack(tr("Could not save to gallery: ") + outcome.error.value_or(QStringLiteral("unknown")));
+            self->showRecordingSnack(tr("Could not save to gallery: ") +
+                                     outcome.error.value_or(QStringLiteral("unknown")));
     });
 }
 

@@ -19,8 +19,7 @@ class QVBoxLayout;
 class RecentRecordingsService;
 
 // The outcome of opening a file in its default application.
-struct FileOpenResult
-{
+struct FileOpenResult {
     // "done" or "error".
     QString kind;
     QString message;

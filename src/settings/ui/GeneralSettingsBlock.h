@@ -6,7 +6,8 @@
 class SettingsChoiceRow;
 class SettingsDropdownRow;
 
-class GeneralSettingsBlock : public SettingsBlock {
+class GeneralSettingsBlock : public SettingsBlock
+{
     Q_OBJECT
 public:
     explicit GeneralSettingsBlock(ProviderContainer &container, QWidget *parent = nullptr);

@@ -12,11 +12,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const SettingsBlockRegistration prompterBehaviorBlock(SettingsSection::prompter,
-                                                      [](const SettingsBlockContext &context) {
-                                                          return new PrompterBehaviorSettingsBlock(context.container,
-                                                                                                   context.parent);
-                                                      });
+const SettingsBlockRegistration
+    prompterBehaviorBlock(SettingsSection::prompter, [](const SettingsBlockContext &context) {
+        return new PrompterBehaviorSettingsBlock(context.container, context.parent);
+    });
 } // namespace
 
 PrompterBehaviorSettingsBlock::PrompterBehaviorSettingsBlock(ProviderContainer &container, QWidget *parent)

@@ -7,7 +7,8 @@ class SettingsChoiceRow;
 class SettingsGroup;
 class SettingsSwitchRow;
 
-class PrompterBehaviorSettingsBlock : public SettingsBlock {
+class PrompterBehaviorSettingsBlock : public SettingsBlock
+{
     Q_OBJECT
 public:
     explicit PrompterBehaviorSettingsBlock(ProviderContainer &container, QWidget *parent = nullptr);

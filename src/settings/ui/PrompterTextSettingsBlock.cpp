@@ -11,11 +11,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const SettingsBlockRegistration prompterTextBlock(SettingsSection::typography,
-                                                  [](const SettingsBlockContext &context) {
-                                                      return new PrompterTextSettingsBlock(context.container,
-                                                                                           context.parent);
-                                                  });
+const SettingsBlockRegistration prompterTextBlock(SettingsSection::typography, [](const SettingsBlockContext &context) {
+    return new PrompterTextSettingsBlock(context.container, context.parent);
+});
 
 SettingsValueSlider::Formatter withSuffix(int decimals, const QString &suffix)
 {
@@ -49,8 +47,7 @@ PrompterTextSettingsBlock::PrompterTextSettingsBlock(ProviderContainer &containe
         change([&](SettingsNotifier &s) { s.setPrompterMaxLineWidthPercent(qint64(roundHalfAwayFromZero(v, 0))); });
     });
     m_advancedGroup->addRow(m_maxLineWidth);
-    m_sideMargins =
-        new SettingsValueSlider(u"settings-typography-side-margins"_s, 0, 160, 16, withSuffix(0, u" px"_s));
+    m_sideMargins = new SettingsValueSlider(u"settings-typography-side-margins"_s, 0, 160, 16, withSuffix(0, u" px"_s));
     connect(m_sideMargins, &SettingsValueSlider::changed, this,
             [this](double v) { change([&](SettingsNotifier &s) { s.setPrompterHorizontalMargin(v); }); });
     m_advancedGroup->addRow(m_sideMargins);
@@ -61,9 +58,8 @@ PrompterTextSettingsBlock::PrompterTextSettingsBlock(ProviderContainer &containe
     m_advancedGroup->addRow(m_letterSpacing);
     m_paragraphSpacing = new SettingsChoiceRow(u"settings-typography-paragraph-spacing"_s,
                                                {{u"compact"_s, {}}, {u"standard"_s, {}}, {u"loose"_s, {}}});
-    connect(m_paragraphSpacing, &SettingsChoiceRow::changed, this, [this](const QString &v) {
-        change([&](SettingsNotifier &s) { s.setPrompterParagraphSpacingPolicy(v); });
-    });
+    connect(m_paragraphSpacing, &SettingsChoiceRow::changed, this,
+            [this](const QString &v) { change([&](SettingsNotifier &s) { s.setPrompterParagraphSpacingPolicy(v); }); });
     m_advancedGroup->addRow(m_paragraphSpacing);
     m_textAlign = new SettingsChoiceRow(u"settings-typography-text-align"_s, {{u"start"_s, {}}, {u"center"_s, {}}});
     connect(m_textAlign, &SettingsChoiceRow::changed, this,

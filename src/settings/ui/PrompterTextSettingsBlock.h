@@ -7,7 +7,8 @@ class SettingsChoiceRow;
 class SettingsGroup;
 class SettingsValueSlider;
 
-class PrompterTextSettingsBlock : public SettingsBlock {
+class PrompterTextSettingsBlock : public SettingsBlock
+{
     Q_OBJECT
 public:
     explicit PrompterTextSettingsBlock(ProviderContainer &container, QWidget *parent = nullptr);

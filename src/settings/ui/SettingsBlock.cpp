@@ -19,8 +19,8 @@ void SettingsBlock::start()
 {
     retranslate();
     apply(m_container.read(settingsProvider));
-    m_subscription = m_container.listen(settingsProvider,
-                                        [this](const AppSettings &, const AppSettings &next) { apply(next); });
+    m_subscription =
+        m_container.listen(settingsProvider, [this](const AppSettings &, const AppSettings &next) { apply(next); });
 }
 
 void SettingsBlock::change(const std::function<void(SettingsNotifier &)> &setter)

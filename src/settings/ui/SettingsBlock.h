@@ -11,7 +11,8 @@
 class QVBoxLayout;
 class SettingsNotifier;
 
-class SettingsBlock : public QWidget {
+class SettingsBlock : public QWidget
+{
     Q_OBJECT
 public:
     SettingsBlock(ProviderContainer &container, const QString &key, QWidget *parent = nullptr);

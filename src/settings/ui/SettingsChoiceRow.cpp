@@ -48,10 +48,10 @@ SettingsChoiceRow::SettingsChoiceRow(const QString &key, const QList<SettingsCho
         button->setFocusPolicy(Qt::TabFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setProperty("settingsSegment", true);
-        button->setProperty("segmentPosition", m_segments.size() == 1 ? "only"
-                                               : i == 0                ? "first"
+        button->setProperty("segmentPosition", m_segments.size() == 1       ? "only"
+                                               : i == 0                     ? "first"
                                                : i == m_segments.size() - 1 ? "last"
-                                                                             : "middle");
+                                                                            : "middle");
         m_group->addButton(button, i);
         m_buttons << button;
         buttons->addWidget(button);
@@ -126,8 +126,8 @@ void SettingsChoiceRow::refreshIcons()
         if (m_segments[i].icon.isEmpty())
             continue;
         const QPalette &pal = m_buttons[i]->palette();
-        const QColor color = m_buttons[i]->isChecked() ? pal.color(QPalette::ButtonText)
-                                                       : pal.color(QPalette::PlaceholderText);
+        const QColor color =
+            m_buttons[i]->isChecked() ? pal.color(QPalette::ButtonText) : pal.color(QPalette::PlaceholderText);
         m_buttons[i]->setIcon(materialIcon(m_segments[i].icon, color, 18));
     }
 }

@@ -15,17 +15,18 @@ class QPushButton;
 
 struct SettingsChoiceSegment {
     QString value;
-    QString icon;          // a Material icon name, or empty
+    QString icon; // a Material icon name, or empty
     bool enabled = true;
 };
 
-class SettingsChoiceRow : public QWidget {
+class SettingsChoiceRow : public QWidget
+{
     Q_OBJECT
 public:
     SettingsChoiceRow(const QString &key, const QList<SettingsChoiceSegment> &segments, QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
-    void setDescription(const QString &description);   // empty hides it
+    void setDescription(const QString &description); // empty hides it
     void setTrailing(QWidget *trailing);
     void setSegmentLabel(const QString &value, const QString &label);
     void setSelected(const QString &value);

@@ -7,7 +7,8 @@
 class QComboBox;
 class QLabel;
 
-class SettingsDropdownRow : public QWidget {
+class SettingsDropdownRow : public QWidget
+{
     Q_OBJECT
 public:
     SettingsDropdownRow(const QString &key, const QStringList &values, QWidget *parent = nullptr);

@@ -6,7 +6,8 @@
 class QLabel;
 class QVBoxLayout;
 
-class SettingsGroup : public QWidget {
+class SettingsGroup : public QWidget
+{
     Q_OBJECT
 public:
     explicit SettingsGroup(const QString &key, QWidget *parent = nullptr);

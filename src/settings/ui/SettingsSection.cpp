@@ -31,7 +31,7 @@ QString desktopSettingsSectionTitle(SettingsSection section)
 
 QString settingsSectionIcon(SettingsSection section)
 {
-    static const char *icons[] = {"person_outline", "palette", "text_fields", "slow_motion_video",
-                                  "mic",            "keyboard", "cloud_sync", "info_outline"};
+    static const char *icons[] = {"person_outline", "palette",    "text_fields", "slow_motion_video", "mic",
+                                  "keyboard",       "cloud_sync", "info_outline"};
     return QString::fromLatin1(icons[int(section)]);
 }

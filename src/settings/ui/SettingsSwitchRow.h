@@ -7,7 +7,8 @@
 
 class QLabel;
 
-class SettingsSwitch : public QAbstractButton {
+class SettingsSwitch : public QAbstractButton
+{
     Q_OBJECT
 public:
     explicit SettingsSwitch(QWidget *parent = nullptr);
@@ -19,13 +20,14 @@ protected:
     void nextCheckState() override {}
 };
 
-class SettingsSwitchRow : public QWidget {
+class SettingsSwitchRow : public QWidget
+{
     Q_OBJECT
 public:
     explicit SettingsSwitchRow(const QString &key, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
-    void setSubtitle(const QString &subtitle);   // empty hides it
+    void setSubtitle(const QString &subtitle); // empty hides it
     void setOn(bool on);
     bool isOn() const;
 

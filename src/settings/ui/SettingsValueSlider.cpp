@@ -12,8 +12,8 @@
 double roundHalfAwayFromZero(double value, int decimals)
 {
     const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(value * scale) / scale;   // std::round: halves away from zero
-    return rounded == 0.0 ? 0.0 : rounded;                        // no "-0.0"
+    const double rounded = std::round(value * scale) / scale; // std::round: halves away from zero
+    return rounded == 0.0 ? 0.0 : rounded;                    // no "-0.0"
 }
 
 QString formatSettingsNumber(double value, int decimals)

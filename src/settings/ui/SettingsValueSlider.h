@@ -17,7 +17,8 @@ double roundHalfAwayFromZero(double value, int decimals);
 // The value rounded to `decimals` places, written with exactly that many ("1.3", "40").
 QString formatSettingsNumber(double value, int decimals);
 
-class SettingsValueSlider : public QWidget {
+class SettingsValueSlider : public QWidget
+{
     Q_OBJECT
 public:
     using Formatter = std::function<QString(double)>;
@@ -26,7 +27,7 @@ public:
                         QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
-    void setDescription(const QString &description);   // empty hides it
+    void setDescription(const QString &description); // empty hides it
     void setHints(const QString &minHint, const QString &maxHint);
     // Shows value; emits nothing.
     void setValue(double value);

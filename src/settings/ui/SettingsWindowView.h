@@ -14,7 +14,8 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
-class SettingsWindowView : public QWidget {
+class SettingsWindowView : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int sidebarWidth = 240;

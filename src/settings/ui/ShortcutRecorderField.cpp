@@ -25,8 +25,9 @@ ShortcutRecorderField::ShortcutRecorderField(ShortcutRecorderConfig config, QWid
     m_toggle->setCursor(Qt::PointingHandCursor);
     // The router leaves every key to the field while it captures.
     m_toggle->installEventFilter(this);
-    m_toggle->setStyleSheet(QStringLiteral("#shortcut-capture-toggle { border: 1px solid palette(mid); border-radius: 12px; }"
-                                           "#shortcut-capture-toggle:focus { border: 1px solid palette(highlight); }"));
+    m_toggle->setStyleSheet(
+        QStringLiteral("#shortcut-capture-toggle { border: 1px solid palette(mid); border-radius: 12px; }"
+                       "#shortcut-capture-toggle:focus { border: 1px solid palette(highlight); }"));
     auto *row = new QHBoxLayout(m_toggle);
     row->setContentsMargins(14, 10, 8, 10);
     m_shown = new QLabel(m_toggle);
@@ -142,8 +143,8 @@ void ShortcutRecorderField::keyDown(QKeyEvent *event)
     default:
         break;
     }
-    const ShortcutBinding binding = ShortcutBinding::fromKey(key == Qt::Key_Backtab ? int(Qt::Key_Tab) : key,
-                                                             event->modifiers());
+    const ShortcutBinding binding =
+        ShortcutBinding::fromKey(key == Qt::Key_Backtab ? int(Qt::Key_Tab) : key, event->modifiers());
     const QString form = formatShortcut(binding);
     if (isReservedSystemShortcut(binding)) {
         m_error = m_config.reservedMessage;

@@ -20,7 +20,8 @@ struct ShortcutRecorderConfig {
     std::function<bool(const QString &text)> isAvailable;
 };
 
-class ShortcutRecorderField : public QWidget {
+class ShortcutRecorderField : public QWidget
+{
     Q_OBJECT
 public:
     explicit ShortcutRecorderField(ShortcutRecorderConfig config, QWidget *parent = nullptr);

@@ -45,8 +45,8 @@ ShortcutSettingsSection::ShortcutSettingsSection(ProviderContainer &container, Q
             [this] { m_container.notifier(settingsProvider)->restoreDefaultShortcuts(); });
     column->addWidget(m_reset, 0, Qt::AlignLeft);
     retranslate();
-    m_subscription = container.listen(settingsProvider,
-                                      [this](const AppSettings &, const AppSettings &next) { apply(next); });
+    m_subscription =
+        container.listen(settingsProvider, [this](const AppSettings &, const AppSettings &next) { apply(next); });
 }
 
 ShortcutRecorderField *ShortcutSettingsSection::field(PrompterShortcutField which) const
@@ -77,11 +77,21 @@ void ShortcutSettingsSection::retranslate()
         config.onChanged = [this, which](const QString &text) {
             auto settings = m_container.notifier(settingsProvider);
             switch (which) {
-            case PrompterShortcutField::togglePrompter: settings->setShortcutTogglePrompter(text); break;
-            case PrompterShortcutField::rewindPrompter: settings->setShortcutRewindPrompter(text); break;
-            case PrompterShortcutField::stopPrompter: settings->setShortcutStopPrompter(text); break;
-            case PrompterShortcutField::increasePrompterFont: settings->setShortcutIncreasePrompterFont(text); break;
-            case PrompterShortcutField::decreasePrompterFont: settings->setShortcutDecreasePrompterFont(text); break;
+            case PrompterShortcutField::togglePrompter:
+                settings->setShortcutTogglePrompter(text);
+                break;
+            case PrompterShortcutField::rewindPrompter:
+                settings->setShortcutRewindPrompter(text);
+                break;
+            case PrompterShortcutField::stopPrompter:
+                settings->setShortcutStopPrompter(text);
+                break;
+            case PrompterShortcutField::increasePrompterFont:
+                settings->setShortcutIncreasePrompterFont(text);
+                break;
+            case PrompterShortcutField::decreasePrompterFont:
+                settings->setShortcutDecreasePrompterFont(text);
+                break;
             }
         };
         config.isAvailable = [this, which](const QString &text) {

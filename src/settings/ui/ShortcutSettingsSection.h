@@ -10,7 +10,8 @@ class QLabel;
 class QPushButton;
 class ShortcutRecorderField;
 
-class ShortcutSettingsSection : public QWidget {
+class ShortcutSettingsSection : public QWidget
+{
     Q_OBJECT
 public:
     explicit ShortcutSettingsSection(ProviderContainer &container, QWidget *parent = nullptr);

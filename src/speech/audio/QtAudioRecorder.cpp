@@ -1,7 +1,7 @@
 #include "speech/audio/QtAudioRecorder.h"
 
-#include "core/Log.h"
 #include "core/AsyncSupport.h"
+#include "core/Log.h"
 
 #include <QAudioFormat>
 #include <QAudioSource>
@@ -55,10 +55,10 @@ QFuture<void> QtAudioRecorder::startStream(const RecordConfig &config)
     format.setChannelCount(config.numChannels);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format)) {
-        return failedFuture(std::make_exception_ptr(SpeechError(
-            QStringLiteral("Audio input device \"%1\" does not support %2 Hz mono 16-bit PCM")
-                .arg(device.description())
-                .arg(config.sampleRate))));
+        return failedFuture(std::make_exception_ptr(
+            SpeechError(QStringLiteral("Audio input device \"%1\" does not support %2 Hz mono 16-bit PCM")
+                            .arg(device.description())
+                            .arg(config.sampleRate))));
     }
     noteUnsupportedAudioProcessing(config);
 

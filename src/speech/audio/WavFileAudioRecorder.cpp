@@ -36,7 +36,8 @@ std::optional<QByteArray> readPcm16Wav(const QString &path, int sampleRate, int 
             const quint16 bits = qFromLittleEndian<quint16>(f + 14);
             // 0xFFFE (extensible) carries plain PCM too.
             if ((tag != 1 && tag != 0xFFFE) || bits != 16 || ch != channels || int(rate) != sampleRate)
-                return fail(QStringLiteral("%1 is not %2 Hz %3-channel 16-bit PCM").arg(path).arg(sampleRate).arg(channels));
+                return fail(
+                    QStringLiteral("%1 is not %2 Hz %3-channel 16-bit PCM").arg(path).arg(sampleRate).arg(channels));
             formatOk = true;
         } else if (id == "data") {
             if (!formatOk)

@@ -30,8 +30,8 @@ std::unique_ptr<QIODevice> FileAssetBundle::openAsset(const QString &key, QStrin
 {
     // Keys are relative paths inside the bundle; nothing may reach outside it.
     const QString clean = QDir::cleanPath(key);
-    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..")
-        || clean.startsWith(QLatin1String("../"))) {
+    if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..") ||
+        clean.startsWith(QLatin1String("../"))) {
         if (error)
             *error = QStringLiteral("Invalid asset key: %1").arg(key);
         return nullptr;

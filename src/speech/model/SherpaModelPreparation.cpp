@@ -133,8 +133,8 @@ std::optional<PreparedSherpaModel> readPreparedModelManifest(const QString &dire
     if (!document.isObject())
         return std::nullopt;
     const QJsonObject manifest = document.object();
-    if (!manifest.value(QStringLiteral("version")).isString()
-        || manifest.value(QStringLiteral("version")).toString() != modelId)
+    if (!manifest.value(QStringLiteral("version")).isString() ||
+        manifest.value(QStringLiteral("version")).toString() != modelId)
         return std::nullopt;
     auto fileName = [&manifest](const QString &key, const QString &fallback) -> std::optional<QString> {
         const QJsonValue value = manifest.value(key);
@@ -161,9 +161,9 @@ void writeModelManifest(const QString &directory, const SherpaModelDescriptor &d
         return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
     };
     // Written by hand: QJsonObject would sort the keys.
-    const QByteArray text = "{\"version\":" + quoted(descriptor.modelId) + ",\"modelFile\":" + quoted(modelFileName)
-                            + ",\"tokensFile\":" + quoted(tokensFileName) + ",\"assetBasePath\":"
-                            + quoted(descriptor.assetBasePath) + "}";
+    const QByteArray text = "{\"version\":" + quoted(descriptor.modelId) + ",\"modelFile\":" + quoted(modelFileName) +
+                            ",\"tokensFile\":" + quoted(tokensFileName) +
+                            ",\"assetBasePath\":" + quoted(descriptor.assetBasePath) + "}";
     QSaveFile file(directory + QLatin1Char('/') + manifestFileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         fail(QStringLiteral("Write failed: %1: %2").arg(file.fileName(), file.errorString()));
@@ -177,16 +177,16 @@ void verifyPreparedModel(const QString &directory)
 
 void copyModelAssets(const SherpaModelDescriptor &descriptor, const QString &destination)
 {
-    const QStringList keys = descriptor.assetBundle ? listAppAssets(*descriptor.assetBundle, descriptor.assetBasePath)
-                                                    : QStringList();
+    const QStringList keys =
+        descriptor.assetBundle ? listAppAssets(*descriptor.assetBundle, descriptor.assetBasePath) : QStringList();
     if (keys.isEmpty())
         throw SpeechModelMissingError(QStringLiteral("No Sherpa model assets found under ") + descriptor.assetBasePath,
                                       descriptor.modelSearchFolder);
     for (const QString &key : keys) {
         const QString relative = key.mid(descriptor.assetBasePath.size() + 1);
         const QString clean = QDir::cleanPath(relative);
-        if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..")
-            || clean.startsWith(QLatin1String("../")))
+        if (clean.isEmpty() || QDir::isAbsolutePath(clean) || clean == QLatin1String("..") ||
+            clean.startsWith(QLatin1String("../")))
             fail(QStringLiteral("Invalid asset key: %1").arg(key));
         const QString target = destination + QLatin1Char('/') + clean;
         makePath(QFileInfo(target).absolutePath());

@@ -3,8 +3,8 @@
 // files the model is used in place; otherwise it is copied once out of the asset bundle into
 // the application-support directory, verified, moved into place by a rename and recorded with
 // a manifest, so later starts find it ready.
-#include "speech/model/AssetBundle.h"
 #include "core/AsyncSupport.h"
+#include "speech/model/AssetBundle.h"
 
 #include <QFuture>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "speech/permission/DeviceCapability.h"
 
-#include "core/Log.h"
 #include "core/ChannelCall.h"
+#include "core/Log.h"
 #include "core/VariantValues.h"
 
 namespace {
@@ -32,7 +32,8 @@ DeviceCapacityInfo deviceCapacityFromReply(const QVariant &reply)
     if (!reply.isValid() || reply.isNull())
         return {};
     if (reply.typeId() != QMetaType::QVariantMap)
-        throw SpeechError(QStringLiteral("type '%1' is not a subtype of type 'Map?'").arg(QString::fromLatin1(reply.typeName())));
+        throw SpeechError(
+            QStringLiteral("type '%1' is not a subtype of type 'Map?'").arg(QString::fromLatin1(reply.typeName())));
     const QVariantMap map = reply.toMap();
     DeviceCapacityInfo info;
     info.memoryBytes = readInteger(map, QStringLiteral("memoryBytes"), QStringLiteral("memory"));
@@ -57,7 +58,8 @@ QFuture<DeviceCapacityInfo> DeviceCapability::detectDeviceCapacity() const
         const QVariant value = co_await reply;
         co_return deviceCapacityFromReply(value);
     } catch (const PlatformChannelError &e) {
-        logDebug(QStringLiteral("DeviceCapability.detect platform error: ") + e.message(), QStringLiteral("DeviceInfo"));
+        logDebug(QStringLiteral("DeviceCapability.detect platform error: ") + e.message(),
+                 QStringLiteral("DeviceInfo"));
     } catch (...) {
         logDebug(QStringLiteral("DeviceCapability.detect error: ") + errorText(std::current_exception()),
                  QStringLiteral("DeviceInfo"));

@@ -1,7 +1,7 @@
 #include "speech/permission/MacOSMicrophonePermission.h"
 
-#include "core/Log.h"
 #include "core/ChannelCall.h"
+#include "core/Log.h"
 
 MacOSMicrophonePermissionStatus parseMicrophonePermissionStatus(const QVariant &reply)
 {
@@ -31,7 +31,7 @@ QFuture<MacOSMicrophonePermissionStatus> MacOSMicrophonePermission::queryMicroph
 QFuture<bool> MacOSMicrophonePermission::requestMicrophonePermission() const
 {
     const QVariant reply = co_await invokeChannelMethod(m_channel, QStringLiteral("request"));
-    co_return reply.typeId() == QMetaType::Bool && reply.toBool();
+    co_return reply.typeId() == QMetaType::Bool &&reply.toBool();
 }
 
 QFuture<void> MacOSMicrophonePermission::openMicrophoneSettings() const
@@ -46,8 +46,8 @@ QFuture<bool> MacOSMicrophonePermission::isMicrophoneAuthorizedQuietly() const
         const QVariant status = co_await reply;
         co_return parseMicrophonePermissionStatus(status) == MacOSMicrophonePermissionStatus::authorized;
     } catch (...) {
-        logWarning(QStringLiteral("Background microphone authorization query failed: ")
-                       + errorText(std::current_exception()),
+        logWarning(QStringLiteral("Background microphone authorization query failed: ") +
+                       errorText(std::current_exception()),
                    QStringLiteral("SpeechProvider"));
     }
     co_return false;

@@ -12,8 +12,8 @@ DetectedSpeechLanguage detectScriptSpeechLanguage(const QString &text)
             codePoint = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }
-        if ((codePoint >= 0x4E00 && codePoint <= 0x9FFF) || (codePoint >= 0x3400 && codePoint <= 0x4DBF)
-            || (codePoint >= 0xF900 && codePoint <= 0xFAFF))
+        if ((codePoint >= 0x4E00 && codePoint <= 0x9FFF) || (codePoint >= 0x3400 && codePoint <= 0x4DBF) ||
+            (codePoint >= 0xF900 && codePoint <= 0xFAFF))
             ++han;
         else if ((codePoint >= 0x3040 && codePoint <= 0x30FF) || (codePoint >= 0x31F0 && codePoint <= 0x31FF))
             ++kana;

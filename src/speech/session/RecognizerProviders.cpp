@@ -60,8 +60,9 @@ void RecognizerDisposeChain::enqueue(std::function<QFuture<void>()> operation)
     m_tail = runAfter(m_tail, std::move(operation));
 }
 
-const Provider<std::shared_ptr<Clock>> speechClockProvider(
-    [](ProviderRef &) -> std::shared_ptr<Clock> { return std::make_shared<SystemClock>(); }, "speechClockProvider");
+const Provider<std::shared_ptr<Clock>>
+    speechClockProvider([](ProviderRef &) -> std::shared_ptr<Clock> { return std::make_shared<SystemClock>(); },
+                        "speechClockProvider");
 
 const Provider<std::shared_ptr<TimerScheduler>> speechTimerSchedulerProvider(
     [](ProviderRef &) -> std::shared_ptr<TimerScheduler> { return std::make_shared<QtTimerScheduler>(); },
@@ -85,8 +86,9 @@ const Provider<std::function<SherpaRecognizerEnvironment()>> recognizerEnvironme
 
 const Provider<QLocale> platformLocaleProvider([](ProviderRef &) { return QLocale(); }, "platformLocaleProvider");
 
-const Provider<std::shared_ptr<const ScriptLanguageDetector>> scriptLanguageDetectorProvider(
-    [](ProviderRef &) { return std::make_shared<const ScriptLanguageDetector>(); }, "scriptLanguageDetectorProvider");
+const Provider<std::shared_ptr<const ScriptLanguageDetector>>
+    scriptLanguageDetectorProvider([](ProviderRef &) { return std::make_shared<const ScriptLanguageDetector>(); },
+                                   "scriptLanguageDetectorProvider");
 
 const Provider<DetectedSpeechLanguage> scriptSpeechLanguageProvider(
     [](ProviderRef &ref) {
@@ -96,8 +98,9 @@ const Provider<DetectedSpeechLanguage> scriptSpeechLanguageProvider(
     },
     "scriptSpeechLanguageProvider");
 
-const Provider<QString> speechLanguagePreferenceProvider(
-    [](ProviderRef &ref) { return ref.watch(settingsProvider).speechLanguage; }, "speechLanguagePreference");
+const Provider<QString>
+    speechLanguagePreferenceProvider([](ProviderRef &ref) { return ref.watch(settingsProvider).speechLanguage; },
+                                     "speechLanguagePreference");
 
 const Provider<RecognizerAudioSettings> recognizerAudioSettingsProvider(
     [](ProviderRef &ref) {
@@ -115,8 +118,9 @@ const Provider<QString> effectiveSpeechLanguageProvider(
     },
     "effectiveSpeechLanguageProvider");
 
-const Provider<std::shared_ptr<RecognizerDisposeChain>> recognizerDisposeChainProvider(
-    [](ProviderRef &) { return std::make_shared<RecognizerDisposeChain>(); }, "recognizerDisposeChainProvider");
+const Provider<std::shared_ptr<RecognizerDisposeChain>>
+    recognizerDisposeChainProvider([](ProviderRef &) { return std::make_shared<RecognizerDisposeChain>(); },
+                                   "recognizerDisposeChainProvider");
 
 const Provider<RecognizerFactory> recognizerFactoryProvider(
     [](ProviderRef &ref) -> RecognizerFactory {

@@ -1,7 +1,7 @@
 #include "speech/session/RecognizerWorkerClient.h"
 
-#include "speech/SherpaDecodeWorkerClient.h"
 #include "core/AsyncSupport.h"
+#include "speech/SherpaDecodeWorkerClient.h"
 
 namespace {
 QFuture<void> discardResult(QFuture<QVariant> reply)
@@ -13,8 +13,7 @@ QFuture<void> discardResult(QFuture<QVariant> reply)
 ProcessRecognizerWorkerClient::ProcessRecognizerWorkerClient(QObject *parent)
     : RecognizerWorkerClient(parent), m_client(std::make_unique<SherpaDecodeWorkerClient>())
 {
-    connect(m_client.get(), &SherpaDecodeWorkerClient::partialReceived, this,
-            &RecognizerWorkerClient::partialReceived);
+    connect(m_client.get(), &SherpaDecodeWorkerClient::partialReceived, this, &RecognizerWorkerClient::partialReceived);
     connect(m_client.get(), &SherpaDecodeWorkerClient::speechActivity, this, &RecognizerWorkerClient::speechActivity);
     connect(m_client.get(), &SherpaDecodeWorkerClient::workerFailed, this, &RecognizerWorkerClient::workerFailed);
 }

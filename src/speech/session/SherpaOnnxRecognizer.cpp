@@ -58,8 +58,8 @@ std::shared_ptr<SherpaOnnxRecognizer> SherpaOnnxRecognizer::create(QString langu
                                                                    bool noiseSuppress, bool autoGain,
                                                                    SherpaRecognizerEnvironment environment)
 {
-    return std::shared_ptr<SherpaOnnxRecognizer>(new SherpaOnnxRecognizer(
-        std::move(language), echoCancel, noiseSuppress, autoGain, std::move(environment)));
+    return std::shared_ptr<SherpaOnnxRecognizer>(
+        new SherpaOnnxRecognizer(std::move(language), echoCancel, noiseSuppress, autoGain, std::move(environment)));
 }
 
 SherpaOnnxRecognizer::SherpaOnnxRecognizer(QString language, bool echoCancel, bool noiseSuppress, bool autoGain,
@@ -125,9 +125,10 @@ QFuture<void> SherpaOnnxRecognizer::initializeRecognizer()
         const bool lowEnd = co_await lowEndProbe;
         const DecodeProfileTuningVariant variant = chooseDecodeTuningVariant(lowEnd);
         if (variant != DecodeProfileTuningVariant::balanced) {
-            logDebug(QStringLiteral("[解码调参][tuning=%1] device low-end auto-downgrade from balanced (deviceIsLowEnd=%2)")
-                         .arg(enumName(variant), lowEnd ? QStringLiteral("true") : QStringLiteral("false")),
-                     recognizerTag);
+            logDebug(
+                QStringLiteral("[解码调参][tuning=%1] device low-end auto-downgrade from balanced (deviceIsLowEnd=%2)")
+                    .arg(enumName(variant), lowEnd ? QStringLiteral("true") : QStringLiteral("false")),
+                recognizerTag);
         }
         SherpaWorkerInitConfig config;
         config.modelFilePath = model.modelFilePath;
@@ -167,10 +168,11 @@ void SherpaOnnxRecognizer::subscribeWorker(const std::shared_ptr<RecognizerWorke
     disconnectAll(m_workerSubscriptions);
     m_workerSubscriptions.append(
         connect(client.get(), &RecognizerWorkerClient::partialReceived, this, &SherpaOnnxRecognizer::adaptPartial));
-    m_workerSubscriptions.append(connect(client.get(), &RecognizerWorkerClient::speechActivity, this, [this](bool active) {
-        if (!m_streamsClosed)
-            emit speechActivity(active);
-    }));
+    m_workerSubscriptions.append(
+        connect(client.get(), &RecognizerWorkerClient::speechActivity, this, [this](bool active) {
+            if (!m_streamsClosed)
+                emit speechActivity(active);
+        }));
     m_workerSubscriptions.append(
         connect(client.get(), &RecognizerWorkerClient::workerFailed, this, &SherpaOnnxRecognizer::onWorkerFailed));
 }
@@ -212,7 +214,8 @@ QFuture<void> SherpaOnnxRecognizer::startStreamBody(qint64 generation)
         const std::shared_ptr<RecognizerWorkerClient> client = m_workerClient;
         const std::shared_ptr<AudioRecorder> recorder = m_recorder;
         const QFuture<void> workerStarted = client ? client->startWorkerStream(generation) : readyFuture();
-        const QFuture<void> recorderStarted = recorder->startStream(buildRecordConfig(m_autoGain, m_echoCancel, m_noiseSuppress));
+        const QFuture<void> recorderStarted =
+            recorder->startStream(buildRecordConfig(m_autoGain, m_echoCancel, m_noiseSuppress));
         m_suspended = false;
         // Both are awaited before either failure counts, so a recorder that did start is
         // known and can be stopped again.
@@ -289,8 +292,8 @@ QFuture<void> SherpaOnnxRecognizer::stopCapture()
 
 QFuture<void> SherpaOnnxRecognizer::stopStream()
 {
-    if (m_disposed || m_lifecycle == SherpaRecognizerLifecycle::disposed
-        || m_lifecycle == SherpaRecognizerLifecycle::recovering || m_lifecycle == SherpaRecognizerLifecycle::stopping)
+    if (m_disposed || m_lifecycle == SherpaRecognizerLifecycle::disposed ||
+        m_lifecycle == SherpaRecognizerLifecycle::recovering || m_lifecycle == SherpaRecognizerLifecycle::stopping)
         co_return;
     const auto keep = self();
     const qint64 generation = m_streamGeneration;
@@ -459,8 +462,8 @@ void SherpaOnnxRecognizer::onWorkerFailed(const QString &error)
         ignoringErrors(m_recorder->stop());
     // The client lives until its disposal has finished.
     whenFinished(client->disposeDecodeWorker(true), [client](QFuture<void>) {});
-    const bool wasActive = m_lifecycle == SherpaRecognizerLifecycle::listening
-                           || m_lifecycle == SherpaRecognizerLifecycle::starting;
+    const bool wasActive =
+        m_lifecycle == SherpaRecognizerLifecycle::listening || m_lifecycle == SherpaRecognizerLifecycle::starting;
     ++m_streamGeneration;
     m_streamStartMonotonicMicros.reset();
     m_lifecycle = SherpaRecognizerLifecycle::error;

@@ -1,7 +1,7 @@
 #include "speech/session/SpeechProvider.h"
 
-#include "core/StateError.h"
 #include "core/Log.h"
+#include "core/StateError.h"
 #include "speech/model/SherpaModelPreparation.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SherpaOnnxRecognizer.h"
@@ -35,17 +35,21 @@ void disconnectAll(QList<QMetaObject::Connection> &connections)
 }
 } // namespace
 
-const StateProvider<SpeechRecognitionState> speechRecognitionStateProvider(
-    [](ProviderRef &) { return SpeechRecognitionState::idle; }, "speechRecognitionStateProvider");
-const StateProvider<std::optional<QString>> speechModelMissingFolderProvider(
-    [](ProviderRef &) { return std::optional<QString>(); }, "speechModelMissingFolderProvider");
-const StateProvider<std::optional<QString>> speechErrorMessageProvider(
-    [](ProviderRef &) { return std::optional<QString>(); }, "speechErrorMessageProvider");
+const StateProvider<SpeechRecognitionState>
+    speechRecognitionStateProvider([](ProviderRef &) { return SpeechRecognitionState::idle; },
+                                   "speechRecognitionStateProvider");
+const StateProvider<std::optional<QString>>
+    speechModelMissingFolderProvider([](ProviderRef &) { return std::optional<QString>(); },
+                                     "speechModelMissingFolderProvider");
+const StateProvider<std::optional<QString>>
+    speechErrorMessageProvider([](ProviderRef &) { return std::optional<QString>(); }, "speechErrorMessageProvider");
 const StateProvider<QString> partialTextProvider([](ProviderRef &) { return QString(); }, "partialTextProvider");
-const StateProvider<std::optional<SpeechObservation>> latestPartialObservationProvider(
-    [](ProviderRef &) { return std::optional<SpeechObservation>(); }, "latestPartialObservationProvider");
-const StateProvider<std::optional<SpeechObservation>> lastFinalObservationProvider(
-    [](ProviderRef &) { return std::optional<SpeechObservation>(); }, "lastFinalObservationProvider");
+const StateProvider<std::optional<SpeechObservation>>
+    latestPartialObservationProvider([](ProviderRef &) { return std::optional<SpeechObservation>(); },
+                                     "latestPartialObservationProvider");
+const StateProvider<std::optional<SpeechObservation>>
+    lastFinalObservationProvider([](ProviderRef &) { return std::optional<SpeechObservation>(); },
+                                 "lastFinalObservationProvider");
 const StateProvider<QStringList> recentFinalTextsProvider([](ProviderRef &) { return QStringList(); },
                                                           "recentFinalTextsProvider");
 
@@ -64,7 +68,8 @@ const Provider<bool> effectiveSpeechLanguageWatcher(
         ref.listen(effectiveSpeechLanguageProvider, [container](const QString &previous, const QString &next) {
             if (previous.isEmpty() || previous == next)
                 return;
-            container->read(speechProvider)->resetAfterRecognizerRebuild(QStringLiteral("effective_speech_language_changed"));
+            container->read(speechProvider)
+                ->resetAfterRecognizerRebuild(QStringLiteral("effective_speech_language_changed"));
         });
         return true;
     },
@@ -84,8 +89,8 @@ QString cutErrorText(const QString &errorText)
 
 QString recognizerPartialKey(const SpeechObservation &observation)
 {
-    return (observation.text + QStringLiteral("||") + observation.alternates.join(QLatin1Char('|'))
-            + QStringLiteral("||") + observation.recognizedPhrases.join(QLatin1Char('|')))
+    return (observation.text + QStringLiteral("||") + observation.alternates.join(QLatin1Char('|')) +
+            QStringLiteral("||") + observation.recognizedPhrases.join(QLatin1Char('|')))
         .trimmed();
 }
 
@@ -185,8 +190,8 @@ QFuture<void> SpeechProvider::setRecognitionSuspended(bool suspended)
 QFuture<void> SpeechProvider::startListening()
 {
     const auto keep = shared_from_this();
-    const QFuture<void> started =
-        startRecognition([](const std::shared_ptr<SpeechRecognizer> &recognizer) { return recognizer->enqueueStart(); });
+    const QFuture<void> started = startRecognition(
+        [](const std::shared_ptr<SpeechRecognizer> &recognizer) { return recognizer->enqueueStart(); });
     std::exception_ptr failure;
     try {
         co_await started;
@@ -254,10 +259,9 @@ void SpeechProvider::subscribeRecognizer(const std::shared_ptr<SpeechRecognizer>
         throw StateError(QStringLiteral("语音识别未进入监听状态"));
     cancelSubscriptions();
     SpeechRecognizer *source = recognizer.get();
-    m_resultSubscription.append(QObject::connect(source, &SpeechRecognizer::observation, source,
-                                                 [this](const SpeechObservation &observation) {
-                                                     handleObservation(observation);
-                                                 }));
+    m_resultSubscription.append(
+        QObject::connect(source, &SpeechRecognizer::observation, source,
+                         [this](const SpeechObservation &observation) { handleObservation(observation); }));
     m_resultSubscription.append(QObject::connect(source, &SpeechRecognizer::observationError, source,
                                                  [this](const QString &message) { reportSpeechError(message); }));
     m_activitySubscriptionOfSession.append(
@@ -326,7 +330,8 @@ QFuture<void> SpeechProvider::recoverRecognizer()
     if (!recognizer)
         co_return;
     const auto keep = shared_from_this();
-    const QFuture<void> recovered = ignoringErrors(withTimeout(recognizer->recoverAfterStopTimeout(), recoveryLimitMs, *m_timers));
+    const QFuture<void> recovered =
+        ignoringErrors(withTimeout(recognizer->recoverAfterStopTimeout(), recoveryLimitMs, *m_timers));
     co_await recovered;
 }
 
@@ -388,9 +393,9 @@ void SpeechProvider::resetAfterRecognizerRebuild(const QString &reason)
     if (m_resultSubscription.isEmpty() && !listening)
         return;
     m_resettingAfterRebuild = true;
-    logWarning(QStringLiteral("[SpeechProvider] ") + reason
-                   + QStringLiteral(" -> resetting active session to idle so the next manual start uses the rebuilt "
-                                    "recognizer"),
+    logWarning(QStringLiteral("[SpeechProvider] ") + reason +
+                   QStringLiteral(" -> resetting active session to idle so the next manual start uses the rebuilt "
+                                  "recognizer"),
                providerTag);
     resetSession();
     m_resettingAfterRebuild = false;
@@ -414,7 +419,8 @@ QFuture<void> SpeechProvider::prewarmBody(quint64 serial)
     try {
         const QFuture<std::shared_ptr<SpeechRecognizer>> acquired = acquireRecognizer();
         const std::shared_ptr<SpeechRecognizer> recognizer = co_await acquired;
-        const QFuture<void> initialized = recognizer->enqueueRecognizerOp([recognizer] { return recognizer->ensureInitialized(); });
+        const QFuture<void> initialized =
+            recognizer->enqueueRecognizerOp([recognizer] { return recognizer->ensureInitialized(); });
         co_await initialized;
         publish(speechRecognitionStateProvider, SpeechRecognitionState::idle);
     } catch (...) {
@@ -460,8 +466,8 @@ void SpeechProvider::handleObservation(const SpeechObservation &observation)
         if (key.isEmpty())
             return;
         const qint64 now = m_clock->monotonicMicros();
-        const bool repeat = key == m_lastPartialKey && m_lastPartialKeyAt
-                            && now - *m_lastPartialKeyAt < partialRepeatWindowMicros;
+        const bool repeat =
+            key == m_lastPartialKey && m_lastPartialKeyAt && now - *m_lastPartialKeyAt < partialRepeatWindowMicros;
         if (repeat)
             return;
         m_lastPartialKey = key;

@@ -3,9 +3,9 @@
 // decode profile and suspension, and two streams (signals): recognition results and speech
 // activity. Start, stop and prewarm of one recogniser run one after another on its operation
 // chain. Recognisers are shared (std::shared_ptr) and have no QObject parent.
+#include "core/AsyncSupport.h"
 #include "speech/SpeechEnums.h"
 #include "speech/SpeechObservation.h"
-#include "core/AsyncSupport.h"
 
 #include <QFuture>
 #include <QObject>

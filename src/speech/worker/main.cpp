@@ -17,7 +17,8 @@
 
 namespace {
 
-class ProcessWorkerHost : public SherpaWorkerHost {
+class ProcessWorkerHost : public SherpaWorkerHost
+{
 public:
     explicit ProcessWorkerHost(int outputFd) : m_outputFd(outputFd) {}
 

@@ -55,8 +55,8 @@ void blurAlpha(QImage &image, int radius)
 }
 } // namespace
 
-CountdownOverlayView::CountdownOverlayView(FrameScheduler &frames, int remainingSeconds,
-                                           std::function<void()> onCancel, QWidget *parent)
+CountdownOverlayView::CountdownOverlayView(FrameScheduler &frames, int remainingSeconds, std::function<void()> onCancel,
+                                           QWidget *parent)
     : QWidget(parent), m_pop(frames, 0, popMicros, popCurve, [this] { update(); }), m_seconds(remainingSeconds),
       m_onCancel(std::move(onCancel))
 {

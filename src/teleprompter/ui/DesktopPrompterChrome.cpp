@@ -63,8 +63,10 @@ DesktopPrompterChrome::DesktopPrompterChrome(FrameScheduler &frames, TimerSchedu
 {
     setObjectName(QStringLiteral("desktop-prompter-chrome"));
     setMouseTracking(true);
-    m_topZone = new EdgeRevealZone(EdgeRevealZone::Edge::top, [this] { revealChrome(); }, this);
-    m_bottomZone = new EdgeRevealZone(EdgeRevealZone::Edge::bottom, [this] { revealChrome(); }, this);
+    m_topZone = new EdgeRevealZone(
+        EdgeRevealZone::Edge::top, [this] { revealChrome(); }, this);
+    m_bottomZone = new EdgeRevealZone(
+        EdgeRevealZone::Edge::bottom, [this] { revealChrome(); }, this);
     m_statusBar = new DesktopStatusBar(theme);
     m_transportBar = new PrompterTransportBar(theme);
     m_topFade = new ChromeBarFade(QStringLiteral("desktop-prompter-top-opacity"), frames, m_statusBar, this);

@@ -55,9 +55,8 @@ QFuture<bool> MicrophoneExplanationDialog::ask(QWidget *parent, const QString &p
     auto *dialog = new MicrophoneExplanationDialog(purpose, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    QObject::connect(dialog, &QDialog::finished, dialog, [answer](int result) mutable {
-        answer.complete(result == QDialog::Accepted);
-    });
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [answer](int result) mutable { answer.complete(result == QDialog::Accepted); });
     QObject::connect(dialog, &QObject::destroyed, [answer]() mutable { answer.complete(false); });
     dialog->open();
     return answer.future();

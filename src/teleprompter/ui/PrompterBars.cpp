@@ -19,7 +19,6 @@
 namespace {
 const QColor ruleColor(255, 255, 255, 51);
 
-
 void setShown(QWidget *widget, bool shown)
 {
     if (widget->isVisibleTo(widget->parentWidget()) != shown)
@@ -159,8 +158,7 @@ void PrompterBarSeparator::paintEvent(QPaintEvent *)
 
 // ---- status bar -----------------------------------------------------------------------------
 
-DesktopStatusBar::DesktopStatusBar(const PrompterChromeTheme &theme, QWidget *parent)
-    : QWidget(parent), m_theme(theme)
+DesktopStatusBar::DesktopStatusBar(const PrompterChromeTheme &theme, QWidget *parent) : QWidget(parent), m_theme(theme)
 {
     setObjectName(QStringLiteral("desktop-prompter-status-bar"));
     setFixedHeight(int(theme.headerHeight));
@@ -268,10 +266,14 @@ void DesktopStatusBar::setInputs(const DesktopPrompterChromeInputs &inputs)
 void DesktopStatusBar::retranslate()
 {
     m_back->setLabel(QCoreApplication::translate("TeleprompterScreen", "Back"));
-    m_status->setToolTip(m_inputs.isListening ? QCoreApplication::translate("PrompterBars", "Listening — follow active") : QCoreApplication::translate("PrompterBars", "Idle — not listening"));
-    m_interrupted->setText(QCoreApplication::translate("PrompterBars", "Connection interrupted — showing the last frame"));
+    m_status->setToolTip(m_inputs.isListening ? QCoreApplication::translate("PrompterBars", "Listening — follow active")
+                                              : QCoreApplication::translate("PrompterBars", "Idle — not listening"));
+    m_interrupted->setText(
+        QCoreApplication::translate("PrompterBars", "Connection interrupted — showing the last frame"));
     m_alwaysOnTop->setLabel(QCoreApplication::translate("PrompterBars", "Keep main window on top"));
-    m_topStrip->setLabel(m_inputs.isTopStripActive ? QCoreApplication::translate("PrompterBars", "Restore window") : QCoreApplication::translate("PrompterBars", "Dock to top of screen (under camera)"));
+    m_topStrip->setLabel(m_inputs.isTopStripActive
+                             ? QCoreApplication::translate("PrompterBars", "Restore window")
+                             : QCoreApplication::translate("PrompterBars", "Dock to top of screen (under camera)"));
     m_output->setLabel(QCoreApplication::translate("PrompterBars", "Prompter output"));
     m_switchOutput->setLabel(QCoreApplication::translate("PrompterBars", "Switch output destination"));
     m_closeOutput->setLabel(QCoreApplication::translate("PrompterBars", "Close output"));
@@ -289,9 +291,9 @@ void DesktopStatusBar::openSecondaryMenu()
     m_menu->setObjectName(QStringLiteral("desktop-prompter-secondary-menu"));
     m_menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 16px 0 12px; }"
                                          "QMenu::icon { padding-left: 12px; }"));
-    QAction *reset = m_menu->addAction(materialIcon(QStringLiteral("center_focus_strong"),
-                                                    palette().color(QPalette::Text), 20),
-                                       QCoreApplication::translate("PrompterBars", "Reset floating window position"));
+    QAction *reset =
+        m_menu->addAction(materialIcon(QStringLiteral("center_focus_strong"), palette().color(QPalette::Text), 20),
+                          QCoreApplication::translate("PrompterBars", "Reset floating window position"));
     reset->setObjectName(QStringLiteral("desktop-prompter-reset-floating-position"));
     reset->setData(QStringLiteral("resetFloatingPosition"));
     const auto action = m_inputs.onResetFloatingPosition;
@@ -334,7 +336,8 @@ PrompterTransportBar::PrompterTransportBar(const PrompterChromeTheme &theme, QWi
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFocusPolicy(Qt::NoFocus);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
     auto *content = new QWidget;
@@ -370,10 +373,10 @@ PrompterTransportBar::PrompterTransportBar(const PrompterChromeTheme &theme, QWi
     m_fontValue->setPalette(valuePalette);
     m_fontUp = button("desktop-prompter-font-up", QStringLiteral("text_increase"));
     row->addStretch(1);
-    for (QWidget *w : {static_cast<QWidget *>(m_startPause), static_cast<QWidget *>(m_mirror),
-                       static_cast<QWidget *>(m_rewind), static_cast<QWidget *>(m_stop), static_cast<QWidget *>(rule),
-                       static_cast<QWidget *>(m_fontDown), static_cast<QWidget *>(m_fontValue),
-                       static_cast<QWidget *>(m_fontUp)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_startPause), static_cast<QWidget *>(m_mirror), static_cast<QWidget *>(m_rewind),
+          static_cast<QWidget *>(m_stop), static_cast<QWidget *>(rule), static_cast<QWidget *>(m_fontDown),
+          static_cast<QWidget *>(m_fontValue), static_cast<QWidget *>(m_fontUp)})
         row->addWidget(w, 0, Qt::AlignVCenter);
     row->addStretch(1);
     m_scroll->setWidget(content);
@@ -403,13 +406,15 @@ void PrompterTransportBar::setInputs(const DesktopPrompterChromeInputs &inputs)
 
 void PrompterTransportBar::retranslate()
 {
-    m_startPause->setLabel(m_inputs.isListening ? QCoreApplication::translate("PrompterBars", "Pause") : QCoreApplication::translate("PrompterBars", "Start"));
+    m_startPause->setLabel(m_inputs.isListening ? QCoreApplication::translate("PrompterBars", "Pause")
+                                                : QCoreApplication::translate("PrompterBars", "Start"));
     m_mirror->setLabel(mirrorModeLabel(m_inputs.textMirrorMode));
     m_rewind->setLabel(QCoreApplication::translate("PrompterBars", "Rewind 15s"));
     m_stop->setLabel(QCoreApplication::translate("PrompterBars", "Stop"));
     m_fontDown->setLabel(QCoreApplication::translate("PrompterBars", "Decrease Font Size"));
     m_fontUp->setLabel(QCoreApplication::translate("PrompterBars", "Increase Font Size"));
-    m_fontValue->setAccessibleName(QCoreApplication::translate("PrompterBars", "Font size: %1 pt").arg(m_fontValue->text()));
+    m_fontValue->setAccessibleName(
+        QCoreApplication::translate("PrompterBars", "Font size: %1 pt").arg(m_fontValue->text()));
 }
 
 void PrompterTransportBar::paintEvent(QPaintEvent *)

@@ -198,8 +198,8 @@ void ValueChip::paintEvent(QPaintEvent *)
     painter.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, caption);
     painter.setFont(valueFont);
     painter.setPen(Qt::white);
-    painter.drawText(inner.adjusted(captionWidth, 0, 0, 0), Qt::AlignVCenter | (m_options.alignment & Qt::AlignHorizontal_Mask),
-                     m_options.value);
+    painter.drawText(inner.adjusted(captionWidth, 0, 0, 0),
+                     Qt::AlignVCenter | (m_options.alignment & Qt::AlignHorizontal_Mask), m_options.value);
 }
 
 // ---- pill and font cluster ------------------------------------------------------------------
@@ -234,7 +234,8 @@ HeaderFontCluster::HeaderFontCluster(double fontSize, const QTime &clock, std::f
     auto *stepper = new QHBoxLayout(inner);
     stepper->setContentsMargins(0, 0, 0, 0);
     stepper->setSpacing(0);
-    auto *decrease = new FontButton(QStringLiteral("text_decrease"), QCoreApplication::translate("PrompterCompactControls", "Decrease Font Size"),
+    auto *decrease = new FontButton(QStringLiteral("text_decrease"),
+                                    QCoreApplication::translate("PrompterCompactControls", "Decrease Font Size"),
                                     std::move(onDecrease), inner);
     decrease->setObjectName(QStringLiteral("prompter-header-font-down"));
     m_value = new QLabel(inner);
@@ -243,7 +244,8 @@ HeaderFontCluster::HeaderFontCluster(double fontSize, const QTime &clock, std::f
     QPalette palette = m_value->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     m_value->setPalette(palette);
-    auto *increase = new FontButton(QStringLiteral("text_increase"), QCoreApplication::translate("PrompterCompactControls", "Increase Font Size"),
+    auto *increase = new FontButton(QStringLiteral("text_increase"),
+                                    QCoreApplication::translate("PrompterCompactControls", "Increase Font Size"),
                                     std::move(onIncrease), inner);
     increase->setObjectName(QStringLiteral("prompter-header-font-up"));
     stepper->addWidget(decrease);

@@ -93,9 +93,7 @@ void PrompterKeyHint::retranslate()
         place(parentWidget()->width());
 }
 
-void PrompterKeyHint::paintEvent(QPaintEvent *)
-{
-}
+void PrompterKeyHint::paintEvent(QPaintEvent *) {}
 
 void PrompterKeyHint::changeEvent(QEvent *event)
 {

@@ -95,8 +95,7 @@ void StartModeTile::mouseReleaseEvent(QMouseEvent *event)
             action();
 }
 
-StartModeControl::StartModeControl(std::function<void()> onVoiceFollow, std::function<void()> onRecord,
-                                   QWidget *parent)
+StartModeControl::StartModeControl(std::function<void()> onVoiceFollow, std::function<void()> onRecord, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("prompter-start-mode"));
@@ -106,11 +105,13 @@ StartModeControl::StartModeControl(std::function<void()> onVoiceFollow, std::fun
     row->addStretch(1);
     if (onRecord) {
         m_tiles << new StartModeTile(QStringLiteral("prompter-start-record"), QStringLiteral("videocam"),
-                                     QCoreApplication::translate("PrompterStartControls", "Record Video"), std::move(onRecord), this);
+                                     QCoreApplication::translate("PrompterStartControls", "Record Video"),
+                                     std::move(onRecord), this);
         row->addWidget(m_tiles.last());
     }
     m_tiles << new StartModeTile(QStringLiteral("prompter-start-voice-follow"), QStringLiteral("mic"),
-                                 QCoreApplication::translate("PrompterStartControls", "Voice Follow"), std::move(onVoiceFollow), this);
+                                 QCoreApplication::translate("PrompterStartControls", "Voice Follow"),
+                                 std::move(onVoiceFollow), this);
     row->addWidget(m_tiles.last());
     row->addStretch(1);
 }
@@ -169,7 +170,9 @@ StartProgressView::StartProgressView(StartProgressKind kind, std::function<void(
 
 QString StartProgressView::phaseText() const
 {
-    return m_kind == StartProgressKind::preparing ? QCoreApplication::translate("PrompterStartControls", "Getting ready…") : QCoreApplication::translate("PrompterStartControls", "Starting…");
+    return m_kind == StartProgressKind::preparing
+               ? QCoreApplication::translate("PrompterStartControls", "Getting ready…")
+               : QCoreApplication::translate("PrompterStartControls", "Starting…");
 }
 
 void StartProgressView::paintEvent(QPaintEvent *)
@@ -204,7 +207,8 @@ PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void(
     row->setContentsMargins(16, 12, 8, 12);
     row->setSpacing(12);
     auto *icon = new QLabel(this);
-    icon->setPixmap(materialIconPixmap(QStringLiteral("error_outline"), QColor(255, 138, 128), 24, devicePixelRatioF()));
+    icon->setPixmap(
+        materialIconPixmap(QStringLiteral("error_outline"), QColor(255, 138, 128), 24, devicePixelRatioF()));
     icon->setFixedSize(24, 24);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
@@ -219,8 +223,10 @@ PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void(
     setTextColor(m_text, Qt::white);
     column->addWidget(m_text);
     if (missingModelFolder) {
-        m_message = QCoreApplication::translate("PrompterStartControls", "Speech model not installed. Put model.int8.onnx and tokens.txt into this folder, then "
-                         "press Retry:");
+        m_message = QCoreApplication::translate(
+            "PrompterStartControls",
+            "Speech model not installed. Put model.int8.onnx and tokens.txt into this folder, then "
+            "press Retry:");
         m_folderPath = *missingModelFolder;
         m_folder = new QLabel(this);
         m_folder->setObjectName(QStringLiteral("prompter-error-folder"));
@@ -262,7 +268,8 @@ void PrompterErrorCard::elide()
     const int width = std::max(40, m_text->width());
     m_text->setText(elideToLines(m_message, m_text->font(), width, maxLines));
     if (m_folder)
-        m_folder->setText(m_folder->fontMetrics().elidedText(m_folderPath, Qt::ElideMiddle, std::max(40, m_folder->width())));
+        m_folder->setText(
+            m_folder->fontMetrics().elidedText(m_folderPath, Qt::ElideMiddle, std::max(40, m_folder->width())));
 }
 
 void PrompterErrorCard::resizeEvent(QResizeEvent *event)

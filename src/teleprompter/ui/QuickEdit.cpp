@@ -36,8 +36,8 @@ qint64 quickEditStartIndex(const VisualFocusState &focus, const QString &text,
     if (focus.partialEndIndex >= 1)
         return QuickEdit::sentenceStartBefore(focus.partialEndIndex, text);
     if (viewport && viewport->startCharIndex < viewport->endCharIndex) {
-        const qint64 middle = viewport->startCharIndex
-            + std::llround(double(viewport->endCharIndex - viewport->startCharIndex) / 2.0);
+        const qint64 middle =
+            viewport->startCharIndex + std::llround(double(viewport->endCharIndex - viewport->startCharIndex) / 2.0);
         return std::clamp<qint64>(middle, 0, text.size());
     }
     return 0;
@@ -67,7 +67,8 @@ QFuture<bool> quickEditSave(QuickEditScreen screen, std::shared_ptr<OraScript> s
         if (error)
             throw std::runtime_error(error->toStdString());
     }
-    const std::optional<OraScript> updated = container.read(scriptActionsProvider)->updateScriptContent(script->id, content);
+    const std::optional<OraScript> updated =
+        container.read(scriptActionsProvider)->updateScriptContent(script->id, content);
     if (!updated)
         throw std::runtime_error("script_not_found");
     *script = *updated;
@@ -93,8 +94,8 @@ QFuture<void> openQuickEdit(QuickEditScreen screen)
         screen.showSnackMessage(text(QT_TRANSLATE_NOOP("QuickEdit", "No script selected")));
         co_return;
     }
-    if (recording == VideoRecordingStatus::preparing || isVideoRecordingActive(recording)
-        || recording == VideoRecordingStatus::saving) {
+    if (recording == VideoRecordingStatus::preparing || isVideoRecordingActive(recording) ||
+        recording == VideoRecordingStatus::saving) {
         screen.showSnackMessage(QStringLiteral("录制中暂时不能编辑文稿"));
         co_return;
     }

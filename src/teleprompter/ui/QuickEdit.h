@@ -16,8 +16,7 @@
 class QWidget;
 
 // What the quick editor uses of the teleprompter screen.
-struct QuickEditScreen
-{
+struct QuickEditScreen {
     QWidget *widget = nullptr; // the dialog's parent
     ProviderContainer *container = nullptr;
     std::function<void(const QString &text)> showSnackMessage;

@@ -1,7 +1,7 @@
 #include "teleprompter/ui/ScriptViewPainter.h"
 
-#include "teleprompter/HighlightSpans.h"
 #include "teleprompter/GlyphPainting.h"
+#include "teleprompter/HighlightSpans.h"
 #include "teleprompter/ScriptViewModel.h"
 
 #include <QCoreApplication>
@@ -9,8 +9,8 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 namespace {
 // The visible paragraphs: [first, last).
@@ -39,8 +39,7 @@ void ScriptViewPainter::paint(QPainter &painter, const ScriptViewModel &model)
         font.setPixelSize(18);
         painter.setFont(font);
         painter.setPen(QColor(255, 255, 255, 179));
-        painter.drawText(bounds, Qt::AlignCenter,
-                         QCoreApplication::translate("DynamicTextView", "No text content"));
+        painter.drawText(bounds, Qt::AlignCenter, QCoreApplication::translate("DynamicTextView", "No text content"));
         painter.restore();
         return;
     }
@@ -92,8 +91,8 @@ void ScriptViewPainter::paintBaseLayer(QPainter &painter, const ScriptViewModel 
     for (int i = first; i < last && i < records.size(); ++i) {
         const ParagraphRecord &record = records[i];
         const QPointF origin(model.geometry().textBlockLeft, textTop + layouts.top(i));
-        const StyledParagraph base =
-            toBaseLayerSpan(StyledParagraph{record.start, record.end, sliceSpans(model.spans(), record.start, record.end)});
+        const StyledParagraph base = toBaseLayerSpan(
+            StyledParagraph{record.start, record.end, sliceSpans(model.spans(), record.start, record.end)});
         for (const StyledSpan &span : base.spans) {
             const QColor color = span.style.color.isValid() ? span.style.color : unreadTextColor();
             drawGlyphRuns(painter, layouts.layoutAt(i), origin, span.start - record.start, span.length(), color);
@@ -161,8 +160,8 @@ void ScriptViewPainter::renderPredictedText(const ScriptViewModel &model, const 
     const QList<TextShadow> &shadows = predictedTextShadows();
     // Calls draw for every line inside the region, with its layout and origin in the image.
     auto forEachLine = [&](const std::function<void(const QTextLayout &, const QPointF &, const QTextLine &)> &draw) {
-        for (int i = layouts.firstParagraphReaching(region.top()); i < layouts.count() && layouts.top(i) < region.bottom();
-             ++i) {
+        for (int i = layouts.firstParagraphReaching(region.top());
+             i < layouts.count() && layouts.top(i) < region.bottom(); ++i) {
             const QTextLayout &layout = layouts.layoutAt(i);
             const QPointF origin = QPointF(0, layouts.top(i)) - region.topLeft();
             for (int l = 0; l < layout.lineCount(); ++l) {
@@ -181,7 +180,7 @@ void ScriptViewPainter::renderPredictedText(const ScriptViewModel &model, const 
             QPainter blurred(&soft);
             forEachLine([&](const QTextLayout &layout, const QPointF &origin, const QTextLine &line) {
                 drawGlyphRuns(blurred, layout, origin + shadow.offset, line.textStart(), line.textLength(),
-                         QColor(shadow.color.red(), shadow.color.green(), shadow.color.blue()));
+                              QColor(shadow.color.red(), shadow.color.green(), shadow.color.blue()));
             });
         }
         blurAlpha(soft, shadow.blurRadius);

@@ -3,13 +3,13 @@
 #include "core/AsyncSupport.h"
 #include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
+#include "core/ui/AppTheme.h"
 #include "core/ui/CircularProgressIndicator.h"
 #include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MenuCommandRegistry.h"
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
-#include "core/ui/AppTheme.h"
 #include "library/ScriptProviders.h"
 #include "settings/PrompterShortcuts.h"
 #include "settings/SettingsStore.h"
@@ -47,8 +47,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 namespace {
@@ -146,8 +146,8 @@ TeleprompterScreen::TeleprompterScreen(ProviderContainer &container, Teleprompte
     m_container.notifier(prompterControlsVisibleProvider)->setState(true);
     // The session outlives the page while its exit finishes: without injected timers it keeps
     // its own rather than the page's.
-    m_session = TeleprompterSession::create(
-        m_container, *this, {m_environment.clock, m_environment.timers, m_environment.keepAwake});
+    m_session = TeleprompterSession::create(m_container, *this,
+                                            {m_environment.clock, m_environment.timers, m_environment.keepAwake});
     m_session->onLatestObservationChanged = [this] { updateDebugPanel(); };
     m_session->setUp();
     m_startListener = m_session->startCoordinator()->addListener([this](const PrompterStartStateRef &) {
@@ -313,14 +313,15 @@ void TeleprompterScreen::installWatchers()
         rebuild();
         rebuildStartLayer();
     }));
-    m_watchers.push_back(m_container.listen(settingsProvider, [this](const AppSettings &previous, const AppSettings &next) {
-        if (m_disposed)
-            return;
-        if (m_shortcutScope)
-            m_shortcutScope->setShortcuts(prompterShortcutTextsOf(next));
-        rebuild();
-        Q_UNUSED(previous);
-    }));
+    m_watchers.push_back(
+        m_container.listen(settingsProvider, [this](const AppSettings &previous, const AppSettings &next) {
+            if (m_disposed)
+                return;
+            if (m_shortcutScope)
+                m_shortcutScope->setShortcuts(prompterShortcutTextsOf(next));
+            rebuild();
+            Q_UNUSED(previous);
+        }));
     m_watchers.push_back(m_container.listen(prompterBusyFlagProvider, refresh));
     m_watchers.push_back(m_container.listen(speechRateStatsProvider, [this](const auto &, const auto &) {
         if (!m_disposed)
@@ -475,12 +476,18 @@ QStringList TeleprompterScreen::debugLines() const
     const auto &observation = m_session->latestObservation();
     const QString unit = QCoreApplication::translate("TeleprompterScreen", " w/s");
     return {
-        QCoreApplication::translate("TeleprompterScreen", "Recognized Text") + QStringLiteral(": ") + (observation ? observation->text : QString()),
-        QCoreApplication::translate("TeleprompterScreen", "Locked") + QStringLiteral(": ") + QString::number(focus.lockedCharIndex),
-        QCoreApplication::translate("TeleprompterScreen", "Partial End") + QStringLiteral(": ") + QString::number(focus.partialEndIndex),
-        QCoreApplication::translate("TeleprompterScreen", "Predicted") + QStringLiteral(": ") + QString::number(focus.predictedCharIndex),
-        QCoreApplication::translate("TeleprompterScreen", "Current Speed") + QStringLiteral(": ") + QString::number(rates.currentWordsPerSecond, 'f', 1) + unit,
-        QCoreApplication::translate("TeleprompterScreen", "Average Speed") + QStringLiteral(": ") + QString::number(rates.averageWordsPerSecond, 'f', 1) + unit,
+        QCoreApplication::translate("TeleprompterScreen", "Recognized Text") + QStringLiteral(": ") +
+            (observation ? observation->text : QString()),
+        QCoreApplication::translate("TeleprompterScreen", "Locked") + QStringLiteral(": ") +
+            QString::number(focus.lockedCharIndex),
+        QCoreApplication::translate("TeleprompterScreen", "Partial End") + QStringLiteral(": ") +
+            QString::number(focus.partialEndIndex),
+        QCoreApplication::translate("TeleprompterScreen", "Predicted") + QStringLiteral(": ") +
+            QString::number(focus.predictedCharIndex),
+        QCoreApplication::translate("TeleprompterScreen", "Current Speed") + QStringLiteral(": ") +
+            QString::number(rates.currentWordsPerSecond, 'f', 1) + unit,
+        QCoreApplication::translate("TeleprompterScreen", "Average Speed") + QStringLiteral(": ") +
+            QString::number(rates.averageWordsPerSecond, 'f', 1) + unit,
     };
 }
 
@@ -488,7 +495,8 @@ void TeleprompterScreen::updateDebugPanel()
 {
     if (!m_debugPanel)
         return;
-    const bool shown = m_container.read(settingsProvider).debugMode && m_container.read(prompterControlsVisibleProvider);
+    const bool shown =
+        m_container.read(settingsProvider).debugMode && m_container.read(prompterControlsVisibleProvider);
     if (m_debugPanel->isVisibleTo(m_scriptArea) != shown)
         m_debugPanel->setVisible(shown);
     if (!shown)
@@ -589,8 +597,8 @@ void TeleprompterScreen::rebuildStartLayer()
     }
     if (kind == m_startKind && kind != StartLayerKind::errorCard)
         return;
-    if (kind == StartLayerKind::errorCard && m_startKind == kind && errorText == m_errorCardText
-        && folder == m_errorCardFolder)
+    if (kind == StartLayerKind::errorCard && m_startKind == kind && errorText == m_errorCardText &&
+        folder == m_errorCardFolder)
         return;
     if (m_startWidget)
         m_startWidget->deleteLater();
@@ -829,19 +837,24 @@ QFuture<bool> TeleprompterScreen::confirmStopRecording()
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     column->addWidget(title);
-    auto *message = new QLabel(QCoreApplication::translate("TeleprompterScreen", "The current video will be saved. Stop recording now?"), dialog);
+    auto *message = new QLabel(
+        QCoreApplication::translate("TeleprompterScreen", "The current video will be saved. Stop recording now?"),
+        dialog);
     message->setWordWrap(true);
     column->addWidget(message);
     auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel = buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Cancel"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel =
+        buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("prompter-stop-recording-cancel"));
-    QPushButton *confirm = buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Confirm"), QDialogButtonBox::AcceptRole);
+    QPushButton *confirm =
+        buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Confirm"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("prompter-stop-recording-confirm"));
     column->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     Completer<bool> answer;
-    connect(dialog, &QDialog::finished, dialog, [answer](int result) mutable { answer.complete(result == QDialog::Accepted); });
+    connect(dialog, &QDialog::finished, dialog,
+            [answer](int result) mutable { answer.complete(result == QDialog::Accepted); });
     dialog->open();
     return answer.future();
 }
@@ -854,7 +867,8 @@ void TeleprompterScreen::closeRoute()
         return;
     // A message shown while closing stays readable on the page beneath.
     MessageArea *area = navigator->messageAreaOf(this);
-    const QString message = area && area->currentBar() && area->currentBar()->isVisible() ? area->currentText() : QString();
+    const QString message =
+        area && area->currentBar() && area->currentBar()->isVisible() ? area->currentText() : QString();
     if (!navigator->popPage(this))
         return;
     if (!message.isEmpty())
@@ -883,8 +897,8 @@ void TeleprompterScreen::resizeEvent(QResizeEvent *event)
 bool TeleprompterScreen::eventFilter(QObject *watched, QEvent *event)
 {
     // Later: the window may be on its way out.
-    if (watched == window() && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide
-                                || event->type() == QEvent::Show))
+    if (watched == window() &&
+        (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Hide || event->type() == QEvent::Show))
         QTimer::singleShot(0, this, [this] { onApplicationStateChanged(); });
     return QWidget::eventFilter(watched, event);
 }

@@ -23,13 +23,17 @@ TestAuthServer::TestAuthServer(TestBackend &backend)
         const QString code = QStringLiteral("code-%1").arg(++m_counter);
         m_codes.insert(code, {created.id, body.value("code_challenge").toString()});
         m_lastCodeOfUser.insert(created.id, code);
-        QVariantMap answer{{"id", created.id}, {"email", created.email}, {"created_at", created.createdAt},
+        QVariantMap answer{{"id", created.id},
+                           {"email", created.email},
+                           {"created_at", created.createdAt},
                            {"user_metadata", created.metadata}};
         return TestResponse::json(200, answer);
     });
     backend.route("POST", "/auth/v1/token", [this](const TestRequest &request) { return token(request); });
-    backend.route("POST", "/auth/v1/resend", [](const TestRequest &) { return TestResponse::json(200, QVariantMap()); });
-    backend.route("POST", "/auth/v1/recover", [](const TestRequest &) { return TestResponse::json(200, QVariantMap()); });
+    backend.route("POST", "/auth/v1/resend",
+                  [](const TestRequest &) { return TestResponse::json(200, QVariantMap()); });
+    backend.route("POST", "/auth/v1/recover",
+                  [](const TestRequest &) { return TestResponse::json(200, QVariantMap()); });
     backend.route("POST", "/auth/v1/logout", [this](const TestRequest &request) {
         const QString token = QString::fromUtf8(request.header("authorization").mid(7));
         if (!m_accessTokens.remove(token))
@@ -41,7 +45,8 @@ TestAuthServer::TestAuthServer(TestBackend &backend)
         if (id.isEmpty())
             return error(401, "bad_jwt", "invalid JWT");
         const User &found = m_users[id];
-        return TestResponse::json(200, QVariantMap{{"id", found.id}, {"email", found.email},
+        return TestResponse::json(200, QVariantMap{{"id", found.id},
+                                                   {"email", found.email},
                                                    {"created_at", found.createdAt},
                                                    {"last_sign_in_at", found.lastSignInAt},
                                                    {"user_metadata", found.metadata}});
@@ -55,7 +60,8 @@ TestAuthServer::TestAuthServer(TestBackend &backend)
         if (password.size() < 6)
             return error(422, "weak_password", "Password should be at least 6 characters.");
         found.password = password;
-        return TestResponse::json(200, QVariantMap{{"id", found.id}, {"email", found.email},
+        return TestResponse::json(200, QVariantMap{{"id", found.id},
+                                                   {"email", found.email},
                                                    {"created_at", found.createdAt},
                                                    {"last_sign_in_at", found.lastSignInAt},
                                                    {"user_metadata", found.metadata}});

@@ -16,7 +16,8 @@
 #include <QVariantMap>
 #include <optional>
 
-class TestAuthServer {
+class TestAuthServer
+{
 public:
     struct User {
         QString id; // UUID form
@@ -58,9 +59,9 @@ private:
     TestResponse error(int status, const QString &code, const QString &message) const;
     TestResponse token(const TestRequest &request);
 
-    QMap<QString, User> m_users; // by id
-    QMap<QString, QString> m_accessTokens;  // token -> user id
-    QMap<QString, QString> m_refreshTokens; // token -> user id
+    QMap<QString, User> m_users;                        // by id
+    QMap<QString, QString> m_accessTokens;              // token -> user id
+    QMap<QString, QString> m_refreshTokens;             // token -> user id
     QMap<QString, std::pair<QString, QString>> m_codes; // code -> user id, challenge
     QMap<QString, QString> m_lastCodeOfUser;
     QMap<QString, std::pair<QString, QVariantMap>> m_idTokens; // token -> email, metadata

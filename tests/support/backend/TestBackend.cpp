@@ -47,20 +47,34 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -91,8 +105,8 @@ static int boundSocket(const QHostAddress &address, quint16 port)
     socketAddress.sin_family = AF_INET;
     socketAddress.sin_port = htons(port);
     socketAddress.sin_addr.s_addr = htonl(ip);
-    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0
-        || ::bind(fd, reinterpret_cast<const sockaddr *>(&socketAddress), sizeof socketAddress) != 0) {
+    if (::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &one, sizeof one) != 0 ||
+        ::bind(fd, reinterpret_cast<const sockaddr *>(&socketAddress), sizeof socketAddress) != 0) {
         ::close(fd);
         return -1;
     }
@@ -109,7 +123,8 @@ static quint16 boundPort(int fd)
 }
 
 // A QSslServer that hands the special behaviours' connections over unencrypted.
-class TestBackend::Listener : public QSslServer {
+class TestBackend::Listener : public QSslServer
+{
 public:
     explicit Listener(TestBackend *backend) : m_backend(backend)
     {
@@ -123,7 +138,8 @@ protected:
     void incomingConnection(qintptr handle) override
     {
         const Behaviour behaviour = m_backend->m_behaviour;
-        const bool raw = !m_backend->m_tls || behaviour == Behaviour::plainHttp || behaviour == Behaviour::stallHandshake;
+        const bool raw =
+            !m_backend->m_tls || behaviour == Behaviour::plainHttp || behaviour == Behaviour::stallHandshake;
         if (raw) {
             auto *socket = new QTcpSocket(m_backend);
             socket->setSocketDescriptor(handle);

@@ -40,7 +40,7 @@ struct TestRequest {
     QMap<QByteArray, QByteArray> headers; // lower-cased names
     QByteArray body;
 
-    QByteArray path() const;  // without the query
+    QByteArray path() const; // without the query
     QUrlQuery query() const;
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
     QVariantMap jsonBody() const; // the body as a JSON object, empty when it is none
@@ -57,7 +57,8 @@ struct TestResponse {
     static TestResponse redirect(const QUrl &location);
 };
 
-class TestBackend : public QObject {
+class TestBackend : public QObject
+{
     Q_OBJECT
 public:
     enum class Behaviour { answer, reset, plainHttp, untrustedCertificate, stallHandshake, hold };

@@ -30,9 +30,9 @@ QByteArray readFile(const QString &path)
 bool makeCa(const QString &folder, const QString &name, const QString &commonName, QString &error)
 {
     return runOpenssl(folder,
-                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                       "-keyout", name + ".key", "-out", name + ".pem", "-days", "3650", "-subj", "/CN=" + commonName,
-                       "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                       name + ".key", "-out", name + ".pem", "-days", "3650", "-subj", "/CN=" + commonName, "-addext",
+                       "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
                       error);
 }
 
@@ -49,11 +49,11 @@ bool makeServer(const QString &folder, const QString &ca, const QString &name, Q
     return runOpenssl(folder,
                       {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                        name + ".key", "-out", name + ".csr", "-subj", "/CN=127.0.0.1"},
-                      error)
-           && runOpenssl(folder,
-                         {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
-                          "-CAcreateserial", "-out", name + ".pem", "-days", "3650", "-extfile", "server.ext"},
-                         error);
+                      error) &&
+           runOpenssl(folder,
+                      {"x509", "-req", "-in", name + ".csr", "-CA", ca + ".pem", "-CAkey", ca + ".key",
+                       "-CAcreateserial", "-out", name + ".pem", "-days", "3650", "-extfile", "server.ext"},
+                      error);
 }
 
 TestCertificates make()
@@ -66,8 +66,9 @@ TestCertificates make()
     }
     const QString folder = folderHolder.path();
     QString error;
-    if (!makeCa(folder, "ca", "Oratelle Test CA", error) || !makeServer(folder, "ca", "server", error)
-        || !makeCa(folder, "other-ca", "Untrusted Test CA", error) || !makeServer(folder, "other-ca", "untrusted", error)) {
+    if (!makeCa(folder, "ca", "Oratelle Test CA", error) || !makeServer(folder, "ca", "server", error) ||
+        !makeCa(folder, "other-ca", "Untrusted Test CA", error) ||
+        !makeServer(folder, "other-ca", "untrusted", error)) {
         result.error = error;
         return result;
     }
@@ -77,8 +78,8 @@ TestCertificates make()
     result.serverKey = QSslKey(readFile(folder + "/server.key"), QSsl::Ec);
     result.untrustedCertificate = QSslCertificate(readFile(folder + "/untrusted.pem"));
     result.untrustedKey = QSslKey(readFile(folder + "/untrusted.key"), QSsl::Ec);
-    if (result.caCertificate.isNull() || result.serverCertificate.isNull() || result.serverKey.isNull()
-        || result.untrustedCertificate.isNull() || result.untrustedKey.isNull())
+    if (result.caCertificate.isNull() || result.serverCertificate.isNull() || result.serverKey.isNull() ||
+        result.untrustedCertificate.isNull() || result.untrustedKey.isNull())
         result.error = QStringLiteral("the generated certificates do not load");
     return result;
 }

@@ -87,7 +87,7 @@ bool matchesQuery(const QVariantMap &row, const QUrlQuery &query)
     for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (name == QLatin1String("select") || name == QLatin1String("order") || name == QLatin1String("limit"))
             continue;
-        const bool matched = name == QLatin1String("or") ? matchesGroup(row, true, value)
+        const bool matched = name == QLatin1String("or")    ? matchesGroup(row, true, value)
                              : name == QLatin1String("and") ? matchesGroup(row, false, value)
                                                             : matchesTerm(row, name, value);
         if (!matched)
@@ -99,8 +99,8 @@ bool matchesQuery(const QVariantMap &row, const QUrlQuery &query)
 TestResponse restError(int status, const QString &code, const QString &message, const QVariant &details = {},
                        const QVariant &hint = {})
 {
-    return TestResponse::json(status, QVariantMap{{"code", code}, {"message", message}, {"details", details},
-                                                  {"hint", hint}});
+    return TestResponse::json(status,
+                              QVariantMap{{"code", code}, {"message", message}, {"details", details}, {"hint", hint}});
 }
 } // namespace
 
@@ -143,9 +143,16 @@ const QVariantMap *TestScriptTable::row(const QString &id) const
 QVariantMap &TestScriptTable::addRow(const QString &userId, const QString &id, const QString &title,
                                      const QString &updatedAt)
 {
-    rows.append(QVariantMap{{"id", id}, {"user_id", userId}, {"title", title}, {"content", title + " text"},
-                            {"description", ""}, {"tags", QStringList()}, {"word_count", title.size()},
-                            {"created_at", updatedAt}, {"updated_at", updatedAt}, {"is_deleted", false},
+    rows.append(QVariantMap{{"id", id},
+                            {"user_id", userId},
+                            {"title", title},
+                            {"content", title + " text"},
+                            {"description", ""},
+                            {"tags", QStringList()},
+                            {"word_count", title.size()},
+                            {"created_at", updatedAt},
+                            {"updated_at", updatedAt},
+                            {"is_deleted", false},
                             {"synced_at", updatedAt}});
     return rows.last();
 }
@@ -188,7 +195,9 @@ TestResponse TestScriptTable::get(const TestRequest &request) const
 
 qsizetype TestScriptTable::positionOf(const QString &id)
 {
-    const auto valid = [&](qsizetype position) { return position < rows.size() && rows[position].value("id").toString() == id; };
+    const auto valid = [&](qsizetype position) {
+        return position < rows.size() && rows[position].value("id").toString() == id;
+    };
     if (m_indexedCount == rows.size()) {
         const auto found = m_positions.constFind(id);
         if (found == m_positions.cend())
@@ -210,16 +219,16 @@ TestResponse TestScriptTable::post(const TestRequest &request)
     if (const auto refused = refusal(user))
         return *refused;
     const QJsonDocument document = QJsonDocument::fromJson(request.body);
-    const QVariantList incoming = document.isArray() ? document.array().toVariantList()
-                                                     : QVariantList{document.object().toVariantMap()};
+    const QVariantList incoming =
+        document.isArray() ? document.array().toVariantList() : QVariantList{document.object().toVariantMap()};
     const bool merge = request.header("prefer").contains("resolution=merge-duplicates");
     for (const QVariant &value : incoming) {
         QVariantMap row = value.toMap();
         const QString id = row.value("id").toString();
         const qsizetype position = positionOf(id);
         const auto existing = position < 0 ? rows.end() : rows.begin() + position;
-        if (row.value("user_id").toString() != user
-            || (existing != rows.end() && existing->value("user_id").toString() != user))
+        if (row.value("user_id").toString() != user ||
+            (existing != rows.end() && existing->value("user_id").toString() != user))
             return restError(403, "42501", "new row violates row-level security policy for table \"ora_scripts\"");
         if (existing != rows.end() && !merge)
             return restError(409, "23505", "duplicate key value violates unique constraint \"ora_scripts_pkey\"");
@@ -241,8 +250,7 @@ TestResponse TestScriptTable::remove(const TestRequest &request)
     if (const auto refused = refusal(user))
         return *refused;
     const QUrlQuery query = request.query();
-    rows.removeIf([&](const QVariantMap &row) {
-        return row.value("user_id").toString() == user && matchesQuery(row, query);
-    });
+    rows.removeIf(
+        [&](const QVariantMap &row) { return row.value("user_id").toString() == user && matchesQuery(row, query); });
     return TestResponse{204, QByteArray()};
 }

@@ -17,7 +17,8 @@
 #include <QVariantMap>
 #include <optional>
 
-class TestScriptTable {
+class TestScriptTable
+{
 public:
     TestScriptTable(TestBackend &backend, TestAuthServer &auth);
 
