@@ -1,5 +1,10 @@
 #include "DocumentFixtures.h"
 
+#include <QFile>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <stdexcept>
 #include <zip.h>
 
@@ -132,4 +137,44 @@ QList<PdfFixtureWord> pdfLines(const QList<QStringList> &lines, double top, doub
         y -= step;
     }
     return words;
+}
+
+QByteArray runFixtureTool(const QString &program, const QStringList &arguments, const QByteArray &input)
+{
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        throw std::runtime_error(program.toStdString() + " is missing: run scripts/install-deps.sh");
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() + " failed: " + process.readAllStandardError().toStdString());
+    return process.readAllStandardOutput();
+}
+
+QByteArray groffPdf(const QString &msSource)
+{
+    const QByteArray postScript = runFixtureTool(QStringLiteral("groff"), {"-ms", "-Tps"}, msSource.toUtf8());
+    return runFixtureTool(QStringLiteral("ps2pdf"), {"-", "-"}, postScript);
+}
+
+QByteArray pangoPdf(const QString &text, const QStringList &options)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("text.txt"));
+    const QString target = dir.filePath(QStringLiteral("text.pdf"));
+    QFile file(source);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        throw std::runtime_error("cannot write the pango-view source");
+    file.close();
+    runFixtureTool(QStringLiteral("pango-view"), QStringList{"-q", "-o", target} + options + QStringList{source});
+    QFile pdf(target);
+    if (!pdf.open(QIODevice::ReadOnly))
+        throw std::runtime_error("pango-view wrote no PDF");
+    return pdf.readAll();
+}
+
+QString pdfToText(const QString &path)
+{
+    return QString::fromUtf8(runFixtureTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
 }

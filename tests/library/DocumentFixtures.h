@@ -1,8 +1,10 @@
 #pragma once
-// Documents the import tests read: DOCX archives written with libzip and small PDFs.
+// Documents the import tests read: DOCX archives written with libzip, small hand-written PDFs,
+// and PDFs typeset by Debian's tools at test time.
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 // A zip archive holding the given entries (name, bytes), stored deflated.
@@ -20,6 +22,16 @@ struct PdfFixtureWord {
 QByteArray handWrittenPdf(const QList<QList<PdfFixtureWord>> &pages);
 // Words laid out as lines from the top of a US-letter page, one word after another.
 QList<PdfFixtureWord> pdfLines(const QList<QStringList> &lines, double top = 740, double step = 16);
+
+// The standard output of a program the document tests need (scripts/install-deps.sh installs
+// them). Throws, failing the test, when it is missing or fails.
+QByteArray runFixtureTool(const QString &program, const QStringList &arguments, const QByteArray &input = {});
+// ms source typeset by groff as PostScript and made into a PDF by ghostscript.
+QByteArray groffPdf(const QString &msSource);
+// Plain text set by Pango into a PDF through Cairo (pango-view), with pango-view's options.
+QByteArray pangoPdf(const QString &text, const QStringList &options);
+// What poppler's pdftotext reads from a PDF file.
+QString pdfToText(const QString &path);
 
 #include <ostream>
 // Readable QString values in assertion messages.

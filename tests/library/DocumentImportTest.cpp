@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,18 +141,59 @@ TEST(DocxImport, RefusesABodyThatInflatesBeyondTheLimit)
 
 TEST(PdfLines, WordsBecomeLinesByVerticalOverlapAndOrder)
 {
-    const auto word = [](const char *text, double x, double y, double height = 10) {
-        return PdfWord{QString::fromUtf8(text), QRectF(x, y, 20, height)};
+    const auto word = [](const char *text, double x, double y, double height = 10, bool spaceAfter = true) {
+        return PdfWord{QString::fromUtf8(text), QRectF(x, y, 20, height), spaceAfter};
+    };
+    const auto texts = [](const QList<PdfTextLine> &lines) {
+        QStringList out;
+        for (const PdfTextLine &line : lines)
+            out.append(line.text);
+        return out;
     };
     // A footer drawn in three pieces stays one line; two bullets stay two lines.
-    EXPECT_EQ(pdfLinesFromWords({word("-", 100, 700), word("2", 110, 701), word("-", 120, 700)}),
+    EXPECT_EQ(texts(pdfLinesFromWords({word("-", 100, 700), word("2", 110, 701), word("-", 120, 700)})),
               QStringList{QStringLiteral("- 2 -")});
-    EXPECT_EQ(pdfLinesFromWords({word("-", 10, 100), word("One", 20, 100), word("-", 10, 100.5), word("Two", 20, 100)}),
+    EXPECT_EQ(texts(pdfLinesFromWords(
+                  {word("-", 10, 100), word("One", 20, 100), word("-", 10, 100.5), word("Two", 20, 100)})),
               (QStringList{QStringLiteral("- One"), QStringLiteral("- Two")}));
     // Too little overlap starts a new line; blank words are dropped.
-    EXPECT_EQ(pdfLinesFromWords({word(" a ", 10, 100), word("  ", 20, 300), word("b", 30, 106)}),
+    EXPECT_EQ(texts(pdfLinesFromWords({word(" a ", 10, 100), word("  ", 20, 300), word("b", 30, 106)})),
               (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(pdfLinesFromWords({word("a", 10, 100), word("b", 30, 104)}), QStringList{QStringLiteral("a b")});
+    // A word drawn in pieces (kerning) stays whole unless the reader saw a gap or the gap is wide.
+    EXPECT_EQ(texts(pdfLinesFromWords({word("rev", 10, 100, 10, false), word("enue", 29.8, 100)})),
+              QStringList{QStringLiteral("revenue")});
+    EXPECT_EQ(texts(pdfLinesFromWords({word("a", 10, 100, 10, false), word("b", 33, 100)})),
+              QStringList{QStringLiteral("a b")});
+    EXPECT_EQ(texts(pdfLinesFromWords({word("a", 10, 100), word("b", 30, 104)})), QStringList{QStringLiteral("a b")});
+}
+
+TEST(PdfLines, ParagraphsFromGapsAndIndents)
+{
+    // Lines 10 pt high, 12 pt apart; x is the left edge.
+    const auto line = [](const char *text, double x, double y, double height = 10) {
+        return PdfTextLine{QString::fromUtf8(text), QRectF(x, y, 200, height), height};
+    };
+    struct Case {
+        const char *name;
+        QList<PdfTextLine> lines;
+        const char *expected;
+    } cases[] = {
+        {"gap", {line("a", 72, 100), line("b", 72, 112), line("c", 72, 127.6), line("d", 72, 139.6)}, "a\nb\n\nc\nd"},
+        {"indent", {line("a", 97, 100), line("b", 72, 112), line("c", 97, 124), line("d", 72, 136)}, "a\nb\n\nc\nd"},
+        {"hangingBullet",
+         {line("- one", 72, 100), line("wraps", 82, 112), line("on", 82, 124), line("- two", 72, 136)},
+         "- one\nwraps\non\n- two"},
+        {"centredLine",
+         {line("a", 72, 100), line("b", 72, 112), line("Title", 250, 124), line("c", 72, 136)},
+         "a\nb\nTitle\nc"},
+        {"biggerHeading", {line("Heading", 72, 80, 20), line("a", 72, 112), line("b", 72, 124)}, "Heading\n\na\nb"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(pdfPageTexts({c.lines}), QStringList{QString::fromUtf8(c.expected)}) << c.name;
+    // Single lines kept apart by blank lines, with no wrapped line to learn the distance from: more
+    // than two and a half line heights apart is a new paragraph.
+    EXPECT_EQ(pdfPageTexts({{line("a", 72, 100), line("b", 72, 130), line("c", 72, 160)}}),
+              QStringList{QStringLiteral("a\n\nb\n\nc")});
 }
 
 TEST(PdfImport, HandWrittenReportLosesHeadersFootersAndPageNumbers)
@@ -179,4 +221,58 @@ TEST(PdfImport, UnreadableAndTextlessDocuments)
     EXPECT_EQ(importErrorOf("%PDF-1.4 garbage", QStringLiteral("x.pdf")), QStringLiteral("PDF could not be read"));
     EXPECT_EQ(importErrorOf(handWrittenPdf({{}}), QStringLiteral("scan.pdf")),
               QStringLiteral("Imported document is empty"));
+}
+
+namespace {
+
+const QStringList englishParagraphs{
+    QStringLiteral("Last quarter the company grew revenue by twelve percent while keeping costs flat, and the team "
+                   "shipped three releases that customers asked for during the spring."),
+    QStringLiteral("Next year we will open two new offices, hire engineers for the platform group, and invest in the "
+                   "tools that make every release safer and faster to deliver."),
+    QStringLiteral("Thank you all for the hard work; questions are welcome after the break, and the slides will be "
+                   "shared with everyone this afternoon."),
+};
+const QStringList chineseParagraphs{
+    QStringLiteral("各位同事，大家好。今天我站在讲台上，想和大家一起回顾过去一年的工作，并介绍明年的计划与目标。"),
+    QStringLiteral("第三季度我们的收入增长了百分之十二，成本保持稳定，团队按时发布了三个版本，客户的反馈非常积极。"),
+    QStringLiteral("明年我们将继续调整产品方向，加强平台建设，让每一次发布都更加安全和高效。谢谢大家的辛勤付出。"),
+};
+
+QString msSource(const QString &macro, const QStringList &paragraphs, const QString &setup = QString())
+{
+    QString source = setup;
+    for (const QString &paragraph : paragraphs)
+        source += macro + QLatin1Char('\n') + paragraph + QLatin1Char('\n');
+    return source;
+}
+
+} // namespace
+
+TEST(PdfImport, ToolMadeDocumentsKeepParagraphsAndWholeWords)
+{
+    const QStringList chineseFont{QStringLiteral("--font=Noto Sans CJK SC 12"), QStringLiteral("--width=300"),
+                                  QStringLiteral("--language=zh_CN")};
+    struct Case {
+        const char *name;
+        std::function<QByteArray()> make;
+        QStringList paragraphs;
+    } cases[] = {
+        // groff's ms: a gap between paragraphs (and "revenue" drawn as "rev" "enue" by kerning).
+        {"groffGap", [] { return groffPdf(msSource(QStringLiteral(".LP"), englishParagraphs)); }, englishParagraphs},
+        // An indented first line and no gap.
+        {"groffIndent",
+         [] { return groffPdf(msSource(QStringLiteral(".PP"), englishParagraphs, QStringLiteral(".nr PD 0\n"))); },
+         englishParagraphs},
+        // Chinese set by Pango: an indent of two characters, or a blank line between paragraphs.
+        {"pangoIndent",
+         [&] { return pangoPdf(chineseParagraphs.join(QLatin1Char('\n')), chineseFont + QStringList{"--indent=24"}); },
+         chineseParagraphs},
+        {"pangoGap", [&] { return pangoPdf(chineseParagraphs.join(QStringLiteral("\n\n")), chineseFont); },
+         chineseParagraphs},
+    };
+    for (const Case &c : cases) {
+        const ImportedDocument document = extractDocumentTextNow(c.make(), QStringLiteral("Speech.pdf"));
+        EXPECT_EQ(document.text.split(QStringLiteral("\n\n")), c.paragraphs) << c.name;
+    }
 }

@@ -1,7 +1,10 @@
 #include "library/documents/ImportCleanup.h"
+#include "library/documents/UnifiedIdeographs.h"
 
 #include "DocumentFixtures.h"
 
+#include <QFile>
+#include <QHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +50,37 @@ TEST(ImportCleanup, NormalizeLineEndsSpacesInvisiblesAndLigatures)
               QStringLiteral("ff fi fl ffi ffl st st"));
 }
 
+TEST(ImportCleanup, RadicalsAndCompatibilityIdeographsBecomeUnifiedIdeographs)
+{
+    // Kangxi radicals (示 文 大 一), supplement radicals (长 门 龟, 𠘨 outside the BMP),
+    // compatibility ideographs (豈, and 丽 outside the BMP); 﨑 is itself unified and stays.
+    EXPECT_EQ(normalizeImportedText(QStringLiteral("演\u2F70\u2F42稿 \u2F24家\u2F00起 \u2ED3\u2ED4\u2EF3 \u2E87")),
+              QStringLiteral("演示文稿 大家一起 长门龟 \U00020628"));
+    EXPECT_EQ(normalizeImportedText(QStringLiteral("\uF900 \U0002F800 \uFA11")),
+              QStringLiteral("\u8C48 \u4E3D \uFA11"));
+}
+
+TEST(ImportCleanup, RadicalEquivalentsFollowUnicodeData)
+{
+    // Every radical of U+2E80..U+2FDF maps as Unicode's EquivalentUnifiedIdeograph.txt says.
+    QFile data(QStringLiteral("/usr/share/unicode/EquivalentUnifiedIdeograph.txt"));
+    ASSERT_TRUE(data.open(QIODevice::ReadOnly)) << "install unicode-data (scripts/install-deps.sh)";
+    QHash<char32_t, char32_t> expected;
+    for (const QByteArray &raw : data.readAll().split('\n')) {
+        const QByteArray line = raw.left(raw.indexOf('#')).trimmed();
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split(';');
+        const QList<QByteArray> range = fields.at(0).trimmed().split('.');
+        const char32_t first = range.first().toUInt(nullptr, 16);
+        const char32_t last = range.last().toUInt(nullptr, 16);
+        for (char32_t c = first; c <= last; ++c)
+            expected.insert(c, fields.at(1).trimmed().toUInt(nullptr, 16));
+    }
+    for (char32_t c = 0x2E80; c <= 0x2FDF; ++c)
+        EXPECT_EQ(unifiedIdeographFor(c), expected.value(c)) << std::hex << unsigned(c);
+}
+
 class JoinHyphenation : public testing::TestWithParam<TextCase>
 {
 };
@@ -87,17 +121,25 @@ TEST_P(MergeLines, Cases)
 }
 INSTANTIATE_TEST_SUITE_P(
     ImportCleanup, MergeLines,
-    testing::Values(TextCase{"wrappedThenParagraph", QStringLiteral("Hello\nworld\n\nSecond para"),
-                             QStringLiteral("Hello world\n\nSecond para")},
-                    TextCase{"bulletsKeepLines", QStringLiteral("- one\n- two\n1. three\na) four\n• five"),
-                             QStringLiteral("- one\n- two\n1. three\na) four\n• five")},
-                    TextCase{"continuationJoinsItem", QStringLiteral("Intro\n- one\nwraps on\n- two"),
-                             QStringLiteral("Intro\n- one wraps on\n- two")},
-                    TextCase{"bareNumberIsNoBullet", QStringLiteral("Chapter\n1.\nText"),
-                             QStringLiteral("Chapter 1. Text")},
-                    TextCase{"blankRunsBecomeOne", QStringLiteral("\n\na\n\n\n\nb\n\n"), QStringLiteral("a\n\nb")},
-                    TextCase{"headingStartsLine", QStringLiteral("text\n# Heading\nmore"),
-                             QStringLiteral("text\n# Heading more")}));
+    testing::Values(
+        TextCase{"wrappedThenParagraph", QStringLiteral("Hello\nworld\n\nSecond para"),
+                 QStringLiteral("Hello world\n\nSecond para")},
+        TextCase{"bulletsKeepLines", QStringLiteral("- one\n- two\n1. three\na) four\n• five"),
+                 QStringLiteral("- one\n- two\n1. three\na) four\n• five")},
+        TextCase{"continuationJoinsItem", QStringLiteral("Intro\n- one\nwraps on\n- two"),
+                 QStringLiteral("Intro\n- one wraps on\n- two")},
+        TextCase{"bareNumberIsNoBullet", QStringLiteral("Chapter\n1.\nText"), QStringLiteral("Chapter 1. Text")},
+        TextCase{"blankRunsBecomeOne", QStringLiteral("\n\na\n\n\n\nb\n\n"), QStringLiteral("a\n\nb")},
+        TextCase{"headingStartsLine", QStringLiteral("text\n# Heading\nmore"), QStringLiteral("text\n# Heading more")},
+        // Chinese and Japanese lines join without a space; a side in another script, or
+        // Korean, which spaces its words, keeps the space.
+        TextCase{"chineseJoinsWithoutSpace", QStringLiteral("今天我站在讲台\n上，想和大家\n一起回顾。"),
+                 QStringLiteral("今天我站在讲台上，想和大家一起回顾。")},
+        TextCase{"japaneseAndFullwidth", QStringLiteral("日本語の\nテキスト（\n注）"),
+                 QStringLiteral("日本語のテキスト（注）")},
+        TextCase{"mixedScriptsKeepSpace", QStringLiteral("收入增长\nQ3 revenue\n增长"),
+                 QStringLiteral("收入增长 Q3 revenue 增长")},
+        TextCase{"koreanKeepsSpace", QStringLiteral("한국어\n문장"), QStringLiteral("한국어 문장")}));
 
 TEST(ImportCleanup, TidyLines)
 {

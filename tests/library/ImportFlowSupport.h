@@ -164,7 +164,9 @@ struct ImportFlowHarness {
     {
         QStringList titles;
         waitUntil([&] { return container.read(scriptsProvider).hasValue(); });
-        for (const auto &script : *container.read(scriptsProvider).valueOrNull())
+        // The list is read into a value first: a loop over the read's temporary would outlive it.
+        const auto scripts = container.read(scriptsProvider);
+        for (const auto &script : *scripts.valueOrNull())
             titles.append(script.title);
         return titles;
     }

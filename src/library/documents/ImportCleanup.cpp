@@ -1,5 +1,7 @@
 #include "library/documents/ImportCleanup.h"
 
+#include "library/documents/UnifiedIdeographs.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -66,6 +68,40 @@ bool isHeaderFooterCandidate(const QString &line)
     return line.size() <= 80 && !sentenceEndPattern().match(line).hasMatch() && line.split(spacePattern()).size() <= 8;
 }
 
+// East Asian wide, fullwidth or halfwidth (Unicode's East Asian Width W, F and H), except Hangul,
+// which puts spaces between words.
+bool isWrittenWithoutSpaces(char32_t c)
+{
+    const bool wide = (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+                      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xF900 && c <= 0xFAFF) ||
+                      (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF01 && c <= 0xFF9F) ||
+                      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+    return wide && QChar::script(c) != QChar::Script_Hangul;
+}
+
+char32_t firstCodePoint(const QString &text)
+{
+    if (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(text.at(0), text.at(1));
+    return text.isEmpty() ? 0 : text.at(0).unicode();
+}
+
+char32_t lastCodePoint(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n > 1 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate())
+        return QChar::surrogateToUcs4(text.at(n - 2), text.at(n - 1));
+    return n == 0 ? 0 : text.at(n - 1).unicode();
+}
+
+// What goes between a paragraph's text and its next wrapped line.
+QLatin1String lineJoint(const QString &before, const QString &after)
+{
+    const bool spaceless =
+        isWrittenWithoutSpaces(lastCodePoint(before)) && isWrittenWithoutSpaces(firstCodePoint(after));
+    return spaceless ? QLatin1String() : QLatin1String(" ");
+}
+
 // More than two occurrences: on two pages a line that merely stands once near each top stays.
 constexpr int repeatThreshold = 3;
 
@@ -106,11 +142,13 @@ QString trimImportedTextStart(const QString &text)
 
 QString normalizeImportedText(const QString &text)
 {
-    // One pass: line ends, odd spaces, invisible characters and ligatures. Most text has none.
+    // One pass: line ends, odd spaces, invisible characters, ligatures, radicals and
+    // compatibility ideographs. Most text has none.
     const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
         const char16_t u = c.unicode();
         return u == u'\r' || u == u'\t' || u == 0x00A0 || u == 0x00AD || u == 0x3000 || (u >= 0x200B && u <= 0x200D) ||
-               u == 0xFEFF || (u >= 0xFB00 && u <= 0xFB06);
+               u == 0xFEFF || (u >= 0xFB00 && u <= 0xFB06) || (u >= 0x2E80 && u <= 0x2FDF) ||
+               (u >= 0xF900 && u <= 0xFAFF) || u == 0xD87E; // U+2F800..U+2FA1F start with 0xD87E
     });
     if (plain)
         return text;
@@ -155,8 +193,21 @@ QString normalizeImportedText(const QString &text)
         case u'\uFB06':
             out += QLatin1String("st");
             break;
-        default:
-            out += QChar(c);
+        default: {
+            // A radical or compatibility ideograph looks like its unified ideograph but matches
+            // nothing the user types or says: take the ideograph.
+            const bool pair = QChar::isHighSurrogate(c) && i + 1 < size && text.at(i + 1).isLowSurrogate();
+            const char32_t code = pair ? QChar::surrogateToUcs4(c, text.at(i + 1).unicode()) : c;
+            if (const char32_t unified = unifiedIdeographFor(code)) {
+                out += QString::fromUcs4(&unified, 1);
+            } else {
+                out += QChar(c);
+                if (pair)
+                    out += text.at(i + 1);
+            }
+            if (pair)
+                ++i;
+        }
         }
     }
     return out;
@@ -208,7 +259,8 @@ QString mergeLinesIntoParagraphs(const QString &text)
         }
         QString candidate;
         if (!current.isEmpty() && !isBulletLine(line)) {
-            candidate = current + QLatin1Char(' ') + trimImportedTextStart(line);
+            const QString rest = trimImportedTextStart(line);
+            candidate = current + lineJoint(current, rest) + rest;
         } else {
             if (!current.isEmpty())
                 output.append(current);

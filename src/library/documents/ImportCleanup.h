@@ -25,10 +25,16 @@ ImportCleanupOptions cleanupPresetFor(DocumentImportFormat format);
 QString trimImportedText(const QString &text);
 QString trimImportedTextStart(const QString &text);
 
+// Line ends become "\n"; no-break, ideographic and tab spaces one space; invisible characters go;
+// ligatures are spelled out; radicals and compatibility ideographs become their unified
+// ideographs (unifiedIdeographFor).
 QString normalizeImportedText(const QString &text);
 QString joinHyphenatedWords(const QString &text);
 QStringList splitCleanLines(const QString &text);
 bool isBulletLine(const QString &line);
+// Joins each paragraph's lines into one: with one space, or with none where the line break falls
+// between two East Asian wide characters (other than Hangul), as Chinese and Japanese are
+// written without spaces. Bullet lines start new lines; paragraphs keep one empty line between.
 QString mergeLinesIntoParagraphs(const QString &text);
 QString tidyLines(const QString &text);
 QString cleanPlainText(const QString &text, const ImportCleanupOptions &options);
