@@ -1,7 +1,8 @@
 #include "host/HostStartup.h"
 
+#include "library/documents/TextDecoding.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 HostStartOptions parseHostStartOptions(const QStringList &arguments)
 {
@@ -18,19 +19,18 @@ HostStartOptions parseHostStartOptions(const QStringList &arguments)
     return options;
 }
 
-std::optional<QString> readImportText(const QString &source)
+ImportTextRead readImportText(const QString &source)
 {
+    const bool standardInput = source == QLatin1String("-");
     QFile file;
-    const bool opened = source == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
-                                                     : (file.setFileName(source), file.open(QIODevice::ReadOnly));
-    if (!opened)
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly)
+                                      : (file.setFileName(source), file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = opened ? file.readAll() : QByteArray();
+    if (!opened || file.error() != QFileDevice::NoError) {
+        const QString name = standardInput ? QStringLiteral("standard input") : QStringLiteral("\"%1\"").arg(source);
+        return {std::nullopt, QStringLiteral("Oratelle could not read %1: %2.").arg(name, file.errorString())};
+    }
+    return {decodeImportedText(bytes), QString()};
 }
 
 void preferX11WhenAvailable()

@@ -16,9 +16,17 @@ struct HostStartOptions {
 
 HostStartOptions parseHostStartOptions(const QStringList &arguments);
 
-// The text of a file (or of standard input for "-") as UTF-8; none when it cannot be read or
-// is not UTF-8.
-std::optional<QString> readImportText(const QString &source);
+// What "--import-text" read: the text, or why there is none.
+struct ImportTextRead {
+    std::optional<QString> text;
+    QString failure; // for the person who ran the command, when there is no text
+
+    bool operator==(const ImportTextRead &) const = default;
+};
+
+// The text of a file (or of standard input for "-"), decoded as a text document is on import
+// (UTF-8, or a legacy encoding of the UI languages).
+ImportTextRead readImportText(const QString &source);
 
 // Without a platform chosen (QT_QPA_PLATFORM), a session with an X display runs on xcb.
 void preferX11WhenAvailable();

@@ -35,9 +35,13 @@ int main(int argc, char **argv)
 
     // Text from another program: staged in the import queue; a running instance is told.
     if (options.importTextSource) {
+        const ImportTextRead read = readImportText(*options.importTextSource);
+        if (!read.text) {
+            QTextStream(stderr) << read.failure << Qt::endl;
+            return 1;
+        }
         const ServiceImportProvider provider;
-        if (const std::optional<QString> refusal =
-                provider.createScriptFromSelection(readImportText(*options.importTextSource))) {
+        if (const std::optional<QString> refusal = provider.createScriptFromSelection(read.text)) {
             QTextStream(stderr) << *refusal << Qt::endl;
             return 1;
         }

@@ -465,6 +465,10 @@
         <source>File imported successfully</source>
         <translation>ファイルの取り込みに成功しました</translation>
     </message>
+    <message>
+        <source>Documents (%1)</source>
+        <translation>ドキュメント (%1)</translation>
+    </message>
 </context>
 <context>
     <name>DynamicTextView</name>

@@ -465,6 +465,10 @@
         <source>File imported successfully</source>
         <translation>文件導入成功</translation>
     </message>
+    <message>
+        <source>Documents (%1)</source>
+        <translation>文件 (%1)</translation>
+    </message>
 </context>
 <context>
     <name>DynamicTextView</name>

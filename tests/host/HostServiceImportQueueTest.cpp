@@ -229,5 +229,36 @@ TEST(HostServiceImportQueueTest, ImportCommandHandsOverToTheRunningInstance)
     EXPECT_EQ(command.exitCode(), 1);
     EXPECT_TRUE(command.readAllStandardError().contains("Oratelle could not read any text from the selection."));
     EXPECT_TRUE(ServiceImportQueue().readManifests().isEmpty());
+
+    // A file in a legacy encoding (GBK, written by iconv) is staged as the text it holds.
+    QTemporaryDir files;
+    const QString chinese = QStringLiteral("各位同事，大家好。今天我站在讲台上，想和大家一起回顾过去一年的工作。");
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {"-f", "UTF-8", "-t", "GBK", "-o", files.filePath(QStringLiteral("gbk.txt"))});
+    iconv.write(chinese.toUtf8());
+    iconv.closeWriteChannel();
+    ASSERT_TRUE(iconv.waitForFinished(30000) && iconv.exitCode() == 0) << "iconv (libc-bin) is needed";
+    command.setArguments({QStringLiteral("--import-text"), files.filePath(QStringLiteral("gbk.txt"))});
+    command.start();
+    ASSERT_TRUE(waitUntil([&] { return command.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(command.exitCode(), 0) << command.readAllStandardError().toStdString();
+    const QList<ServiceImportManifest> legacy = ServiceImportQueue().readManifests();
+    ASSERT_EQ(legacy.size(), 1);
+    QFile legacyText(legacy.first().items.first().path);
+    ASSERT_TRUE(legacyText.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(legacyText.readAll()), chinese);
+    ServiceImportQueue().clearPendingImport(legacy.first().id);
+
+    // A file that cannot be read is named as such.
+    const QString missing = files.filePath(QStringLiteral("missing.txt"));
+    command.setArguments({QStringLiteral("--import-text"), missing});
+    command.start();
+    ASSERT_TRUE(waitUntil([&] { return command.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(command.exitCode(), 1);
+    const QString refusal = QString::fromUtf8(command.readAllStandardError());
+    EXPECT_TRUE(
+        refusal.contains(QStringLiteral("Oratelle could not read \"%1\": No such file or directory.").arg(missing)))
+        << refusal.toStdString();
+    EXPECT_TRUE(ServiceImportQueue().readManifests().isEmpty());
     QCoreApplication::setApplicationName(previousName);
 }

@@ -4,8 +4,17 @@
 #include "library/documents/DocumentImportErrors.h"
 #include "library/documents/DocumentImportFormat.h"
 #include "library/documents/PdfText.h"
+#include "library/ui/DocumentPickerDialog.h"
 
+#include "TestWait.h"
+#include "core/AppLocalizations.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QListView>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -71,6 +80,41 @@ TEST(DocumentImport, PlainTextIsDecodedLenientlyAndCleaned)
               QStringLiteral("# Title\n- a\nb"));
 }
 
+TEST(DocumentImport, LegacyEncodingsWhenTheBytesAreNotUtf8)
+{
+    const QString chinese = QStringLiteral("各位同事，大家好。今天我站在讲台上，想和大家一起回顾过去一年的工作。");
+    const QString traditional =
+        QStringLiteral("各位同事，大家好。今天我們站在講台上，想和大家一起回顧過去一年的工作。");
+    const QString japanese = QStringLiteral("今日は良い天気です。私たちは明日、東京で会議を開きます。");
+    const auto encoded = [](const QString &text, const char *encoding) {
+        return runFixtureTool(QStringLiteral("iconv"), {"-f", "UTF-8", "-t", QString::fromLatin1(encoding)},
+                              text.toUtf8());
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"gbk", encoded(chinese, "GBK"), chinese},
+        {"big5", encoded(traditional, "BIG5"), traditional},
+        {"shiftJis", encoded(japanese, "SHIFT_JIS"), japanese},
+        // Mostly UTF-8: the broken byte becomes U+FFFD, the rest stays as written.
+        {"utf8WithABadByte", chinese.toUtf8() + "\xFF", chinese + QChar(0xFFFD)},
+        // Latin-1 decodes cleanly in the legacy encodings here, but too few double-byte characters
+        // to rate them: lenient UTF-8.
+        {"latin1", QByteArray("na\xEFve"), QStringLiteral("na\uFFFDve")},
+        // GBK with a byte that is not: lenient UTF-8.
+        {"brokenGbk", encoded(chinese, "GBK") + "\x81", QString()},
+    };
+    for (const Case &c : cases) {
+        const QString text = extractDocumentTextNow(c.bytes, QStringLiteral("Speech.txt")).text;
+        if (c.expected.isEmpty())
+            EXPECT_TRUE(text.contains(QChar(0xFFFD))) << c.name;
+        else
+            EXPECT_EQ(text, c.expected) << c.name;
+    }
+}
+
 TEST(DocumentImport, ReadsAFileByItsPath)
 {
     QTemporaryDir dir;
@@ -82,6 +126,54 @@ TEST(DocumentImport, ReadsAFileByItsPath)
     EXPECT_EQ(readDocumentFileNow(path),
               (ImportedDocument{QStringLiteral("Speech notes"), QStringLiteral("Line one line two")}));
     EXPECT_THROW(readDocumentFileNow(dir.filePath(QStringLiteral("missing.txt"))), DocumentImportError);
+}
+
+TEST(DocumentPickerDialog, NamesItsFilterInTheUiLanguageAndMatchesAnyLetterCase)
+{
+    QTemporaryDir dir;
+    for (const char *name : {"Notes.TXT", "talk.Pdf", "plan.md", "report.rtf", "README"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString patterns = QStringLiteral("(*.txt *.md *.markdown *.docx *.pdf)");
+    const std::pair<const AppLocalizations *, QString> cases[] = {
+        {&EnglishLocalizations::instance(), QStringLiteral("Documents ") + patterns},
+        {&SimplifiedChineseLocalizations::instance(), QStringLiteral("文档 ") + patterns},
+    };
+    for (const auto &[l10n, expected] : cases) {
+        ASSERT_TRUE(installAppTranslator(*l10n) || l10n->language() == AppUiLanguage::english);
+        FileDialogDocumentPicker picker;
+        QFuture<std::optional<QStringList>> picked = picker.pickFile(importableExtensions());
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *candidate = qobject_cast<QFileDialog *>(widget); candidate && candidate->isVisible())
+                    dialog = candidate;
+            return dialog != nullptr;
+        }));
+        dialog->setDirectory(dir.path());
+        EXPECT_EQ(dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))->currentText(), expected);
+        auto *list = dialog->findChild<QListView *>(QStringLiteral("listView"));
+        QStringList shown;
+        waitUntil([&] {
+            shown.clear();
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+                if (index.flags() & Qt::ItemIsEnabled)
+                    shown.append(index.data().toString());
+            }
+            shown.sort();
+            return shown.size() == 3;
+        });
+        EXPECT_EQ(shown, (QStringList{"Notes.TXT", "plan.md", "talk.Pdf"}));
+        const QString shots = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
+        QDir().mkpath(shots);
+        dialog->grab().save(shots + QStringLiteral("/document-picker-%1.png").arg(l10n->locale().name()));
+        dialog->reject();
+        ASSERT_TRUE(waitUntilFinished(picked));
+        EXPECT_EQ(picked.result(), std::nullopt);
+    }
+    installAppTranslator(EnglishLocalizations::instance());
 }
 
 TEST(DocxImport, ParagraphsListItemsBreaksAndTabs)

@@ -6,14 +6,10 @@
 #include "library/documents/DocxText.h"
 #include "library/documents/ImportCleanup.h"
 #include "library/documents/PdfText.h"
+#include "library/documents/TextDecoding.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-QString decodeUtf8Lenient(const QByteArray &bytes)
-{
-    return QString::fromUtf8(bytes);
-}
 
 ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &fileName)
 {
@@ -26,7 +22,7 @@ ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &
     switch (format) {
     case DocumentImportFormat::txt:
     case DocumentImportFormat::markdown:
-        text = cleanPlainText(decodeUtf8Lenient(bytes), options);
+        text = cleanPlainText(decodeImportedText(bytes), options);
         break;
     case DocumentImportFormat::docx:
         text = extractDocxText(bytes, options);

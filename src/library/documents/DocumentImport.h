@@ -10,9 +10,6 @@
 // Files above this size are refused before reading.
 inline constexpr qint64 maxImportFileBytes = 256ll * 1024 * 1024;
 
-// UTF-8 with each malformed sequence turned into one U+FFFD.
-QString decodeUtf8Lenient(const QByteArray &bytes);
-
 // Blocking forms; they run on any thread.
 ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &fileName);
 ImportedDocument readDocumentFileNow(const QString &path);

@@ -3,6 +3,7 @@
 #include "core/AsyncSupport.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 
 QString caseInsensitiveNameFilter(const QStringList &extensions)
@@ -21,13 +22,24 @@ QString caseInsensitiveNameFilter(const QStringList &extensions)
     return QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
+QString documentNameFilter(const QStringList &extensions)
+{
+    QStringList shown;
+    for (const QString &extension : extensions)
+        shown.append(QStringLiteral("*.") + extension);
+    return QCoreApplication::translate("DocumentImport", "Documents (%1)").arg(shown.join(QLatin1Char(' '))) +
+           QLatin1Char(' ') + caseInsensitiveNameFilter(extensions);
+}
+
 QFuture<std::optional<QStringList>> FileDialogDocumentPicker::pickFile(const QStringList &allowedExtensions)
 {
     auto *dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(caseInsensitiveNameFilter(allowedExtensions));
+    // The last parenthesised patterns match; the name before them is what the dialog shows.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilter(documentNameFilter(allowedExtensions));
     Completer<std::optional<QStringList>> completer;
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, completer](int result) mutable {
         if (result == QDialog::Accepted)

@@ -11,3 +11,6 @@ public:
 
 // "*.[tT][xX][tT] ...": the file dialog's name patterns are case-sensitive on Linux.
 QString caseInsensitiveNameFilter(const QStringList &extensions);
+// The dialog's filter: "Documents (*.txt *.md ...)" in the UI's language, matching the names in
+// any letter case through the patterns after it, which the dialog does not show.
+QString documentNameFilter(const QStringList &extensions);
