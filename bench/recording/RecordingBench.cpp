@@ -4,7 +4,7 @@
 #include "../support/BenchApplication.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/SharedPreferencesProvider.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptProviders.h"
 #include "recording/RecentRecordingsRepository.h"
 #include "recording/RecentRecordingsService.h"
@@ -46,7 +46,7 @@ struct RecordingsFolder {
         RecentRecordingsRepository(service.database()).putRecentRecordings(tracked);
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             sharedPreferencesProvider.overrideWithValue(prefs),
-            isarServiceProvider.overrideWithValue(&service),
+            databaseServiceProvider.overrideWithValue(&service),
             recordingTimerSchedulerProvider.overrideWithValue(std::shared_ptr<TimerScheduler>(timers)),
             recordingClockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
             engineMessengerProvider.overrideWithValue(nullptr),
@@ -56,9 +56,9 @@ struct RecordingsFolder {
             QCoreApplication::processEvents();
     }
 
-    IsarService::Options options()
+    DatabaseService::Options options()
     {
-        IsarService::Options result;
+        DatabaseService::Options result;
         result.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
         result.database.busyTimeoutMs = 0;
         result.timers = timers.get();
@@ -70,7 +70,7 @@ struct RecordingsFolder {
     std::shared_ptr<FakeClock> clock;
     std::shared_ptr<FakeTimerScheduler> timers;
     std::shared_ptr<PreferencesStore> prefs;
-    IsarService service;
+    DatabaseService service;
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<RecentRecordingsService> recordings;
 };

@@ -3,7 +3,7 @@
 #include "account/BackendClient.h"
 #include "account/GoogleLoopbackSignIn.h"
 #include "core/StateError.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 
 const Provider<std::shared_ptr<BackendClient>>
     backendClientProvider([](ProviderRef &) { return sharedBackendClient(); }, "backendClientProvider");
@@ -25,7 +25,7 @@ const Provider<std::shared_ptr<AppleSignInClient>> appleSignInClientProvider(
     "appleSignInClientProvider");
 
 const Provider<std::shared_ptr<AvatarCache>> avatarCacheProvider(
-    [](ProviderRef &) { return std::make_shared<AvatarCache>(isarServiceInstance().documentsDirectory()); },
+    [](ProviderRef &) { return std::make_shared<AvatarCache>(databaseServiceInstance().documentsDirectory()); },
     "avatarCacheProvider");
 
 const Provider<std::shared_ptr<AuthService>> authServiceProvider(

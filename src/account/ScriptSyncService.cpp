@@ -8,7 +8,7 @@
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "library/AppDatabase.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
 
@@ -358,7 +358,7 @@ const Provider<std::shared_ptr<ScriptSyncService>> syncServiceProvider(
     [](ProviderRef &ref) {
         auto backend = ref.watch(backendClientProvider);
         auto service =
-            std::make_shared<ScriptSyncService>(backend, ref.watch(isarServiceProvider)->database(),
+            std::make_shared<ScriptSyncService>(backend, ref.watch(databaseServiceProvider)->database(),
                                                 ref.watch(sharedPreferencesProvider), ref.watch(syncClockProvider));
         // Every sign-out forgets the cursor, so the next account starts from the epoch.
         const std::weak_ptr<ScriptSyncService> weak = service;

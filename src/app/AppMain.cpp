@@ -25,7 +25,7 @@
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
 #include "core/ui/Navigator.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "output/PrompterOutputMainChannel.h"
 #include "output/PrompterOutputScreenLink.h"
 
@@ -91,7 +91,7 @@ void shutDownApp()
         watcher.setFuture(disposals->tail());
         loop.exec();
     }
-    isarServiceInstance().closeDatabase();
+    databaseServiceInstance().closeDatabase();
 }
 
 void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
@@ -137,7 +137,7 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
                 // Without an analytics service the app simply runs without analytics.
             }
         });
-    app->gate()->setRecoveryOffer(damagedDatabaseRecovery(isarServiceInstance(), [] { return appClock().now(); }));
+    app->gate()->setRecoveryOffer(damagedDatabaseRecovery(databaseServiceInstance(), [] { return appClock().now(); }));
     window.setCentralWidget(app);
     appWindow() = &window;
     // Static destruction comes after the application object is gone: too late for a database,

@@ -5,12 +5,13 @@
 #include "core/Providers.h"
 #include "core/SharedPreferencesProvider.h"
 #include "library/DamagedDatabase.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-StartupStep databaseStartupStep(IsarService &service, std::function<std::shared_ptr<PreferencesStore>()> preferences)
+StartupStep databaseStartupStep(DatabaseService &service,
+                                std::function<std::shared_ptr<PreferencesStore>()> preferences)
 {
     return StartupStep{QString::fromLatin1(databaseStartupStepName),
                        [&service, preferences = std::move(preferences)](StartupStepDone done) {
@@ -22,13 +23,13 @@ StartupStep databaseStartupStep(IsarService &service, std::function<std::shared_
 
 StartupStep appDatabaseStartupStep()
 {
-    return databaseStartupStep(isarServiceInstance(), [] {
+    return databaseStartupStep(databaseServiceInstance(), [] {
         ProviderContainer *container = rootProviderContainer();
         return container ? container->read(sharedPreferencesProvider) : nullptr;
     });
 }
 
-StartupRecoveryOffer damagedDatabaseRecovery(IsarService &service, std::function<QDateTime()> now)
+StartupRecoveryOffer damagedDatabaseRecovery(DatabaseService &service, std::function<QDateTime()> now)
 {
     return [&service, now = std::move(now)](std::exception_ptr error) -> std::optional<StartupRecovery> {
         try {
@@ -56,7 +57,7 @@ StartupRecoveryOffer damagedDatabaseRecovery(IsarService &service, std::function
             QCoreApplication::translate("DatabaseRecovery", "Keep the damaged file and start a new library");
         recovery.perform = [path, aside] {
             keepDamagedDatabaseAside(path, aside);
-            logWarning(QStringLiteral("Damaged database kept aside as ") + aside, QStringLiteral("Isar"));
+            logWarning(QStringLiteral("Damaged database kept aside as ") + aside, QStringLiteral("Database"));
         };
         return recovery;
     };

@@ -8,17 +8,18 @@
 #include <functional>
 #include <memory>
 
-class IsarService;
+class DatabaseService;
 class PreferencesStore;
 
 inline constexpr const char *databaseStartupStepName = "openDatabase";
 
-StartupStep databaseStartupStep(IsarService &service, std::function<std::shared_ptr<PreferencesStore>()> preferences);
+StartupStep databaseStartupStep(DatabaseService &service,
+                                std::function<std::shared_ptr<PreferencesStore>()> preferences);
 
-// The step for the app's one database service (isarServiceInstance) with the root
+// The step for the app's one database service (databaseServiceInstance) with the root
 // container's preferences store.
 StartupStep appDatabaseStartupStep();
 
 // For a database file that is not a database or is corrupt: keep it aside (renamed beside
 // itself with a time stamp, never deleted) and start with a new, empty library.
-StartupRecoveryOffer damagedDatabaseRecovery(IsarService &service, std::function<QDateTime()> now);
+StartupRecoveryOffer damagedDatabaseRecovery(DatabaseService &service, std::function<QDateTime()> now);

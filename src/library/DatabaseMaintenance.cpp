@@ -210,15 +210,15 @@ void createDefaultScripts(AppDatabase &database, PreferencesStore &preferences, 
 void runDatabaseMaintenance(AppDatabase &database, PreferencesStore &preferences, const NowFunction &now)
 {
     try {
-        debugLogSink(QStringLiteral("💾 [Isar] Repairing scripts..."));
+        debugLogSink(QStringLiteral("💾 [Database] Repairing scripts..."));
         repairScripts(database, now);
-        debugLogSink(QStringLiteral("💾 [Isar] Scripts repaired."));
-        debugLogSink(QStringLiteral("💾 [Isar] Syncing demo scripts..."));
+        debugLogSink(QStringLiteral("💾 [Database] Scripts repaired."));
+        debugLogSink(QStringLiteral("💾 [Database] Syncing demo scripts..."));
         syncDemoScripts(database);
-        debugLogSink(QStringLiteral("💾 [Isar] Demo scripts synced."));
-        debugLogSink(QStringLiteral("💾 [Isar] Creating default scripts..."));
+        debugLogSink(QStringLiteral("💾 [Database] Demo scripts synced."));
+        debugLogSink(QStringLiteral("💾 [Database] Creating default scripts..."));
         createDefaultScripts(database, preferences, now);
-        debugLogSink(QStringLiteral("💾 [Isar] Default scripts created."));
+        debugLogSink(QStringLiteral("💾 [Database] Default scripts created."));
     } catch (const DatabaseError &error) {
         logError(QStringLiteral("Maintenance error"), std::nullopt, error.message());
     } catch (const std::exception &error) {

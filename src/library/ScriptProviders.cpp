@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "core/Timers.h"
 #include "library/DatabaseError.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptListWatcher.h"
 #include "library/ScriptRepository.h"
@@ -52,12 +52,12 @@ ScriptListState ScriptsNotifier::build()
     return ScriptListState::loading();
 }
 
-const Provider<IsarService *> isarServiceProvider([](ProviderRef &) { return &isarServiceInstance(); },
-                                                  "isarServiceProvider");
+const Provider<DatabaseService *> databaseServiceProvider([](ProviderRef &) { return &databaseServiceInstance(); },
+                                                          "databaseServiceProvider");
 
 const Provider<std::shared_ptr<ScriptRepository>> scriptRepositoryProvider(
     [](ProviderRef &ref) {
-        IsarService *service = ref.watch(isarServiceProvider);
+        DatabaseService *service = ref.watch(databaseServiceProvider);
         return std::make_shared<ScriptRepository>(
             service->database(), [service] { service->resetDefaultScriptsFlag(); }, utcNow);
     },

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class IsarService;
+class DatabaseService;
 class ScriptActions;
 class ScriptListWatcher;
 class ScriptRepository;
@@ -34,8 +34,8 @@ private:
 };
 
 // The database service the script providers read; tests put their own in its place.
-extern const Provider<IsarService *> isarServiceProvider;
-// Fails with "IsarService not initialized. Call initialize() first." before the database is open.
+extern const Provider<DatabaseService *> databaseServiceProvider;
+// Fails with "DatabaseService not initialized. Call initialize() first." before the database is open.
 extern const Provider<std::shared_ptr<ScriptRepository>> scriptRepositoryProvider;
 extern const Provider<std::shared_ptr<ScriptActions>> scriptActionsProvider;
 // Told after each new script is stored; it may throw (the save stands). Does nothing unless the

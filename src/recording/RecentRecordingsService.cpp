@@ -5,7 +5,7 @@
 #include "core/Log.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/StateError.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptProviders.h"
 #include "recording/RecordingProviders.h"
 
@@ -74,13 +74,13 @@ RecentRecording legacyRecordingFromJson(const QJsonValue &element)
 
 const Provider<std::shared_ptr<RecentRecordingsRepository>> recentRecordingsRepositoryProvider(
     [](ProviderRef &ref) {
-        IsarService *service = ref.watch(isarServiceProvider);
+        DatabaseService *service = ref.watch(databaseServiceProvider);
         return std::make_shared<RecentRecordingsRepository>(service->database());
     },
     "recentRecordingsRepositoryProvider");
 
 const Provider<QString> recordingDocumentsDirectoryProvider(
-    [](ProviderRef &ref) { return ref.watch(isarServiceProvider)->documentsDirectory(); },
+    [](ProviderRef &ref) { return ref.watch(databaseServiceProvider)->documentsDirectory(); },
     "recordingDocumentsDirectoryProvider");
 
 QList<RecentRecording> RecentRecordingsService::build()

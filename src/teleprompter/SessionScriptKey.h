@@ -3,5 +3,6 @@
 // scripts that have listened in a screen.
 #include "library/OraScript.h"
 
-// The trimmed uuid when it is non-empty, else "isar:" + the database id.
+// The trimmed uuid when it is non-empty, else "isar:" + the database id (the prefix is kept as
+// it is: the key travels to the output engine as its session id).
 QString sessionScriptKey(const OraScript &script);

@@ -3,7 +3,7 @@
 // ("oratelle_db"), preferences store and signed-in session, against the one
 // local TLS backend of the test with the table "ora_scripts".
 #include "AccountTestSupport.h"
-#include "TestIsarOptions.h"
+#include "TestDatabaseOptions.h"
 #include "TestScriptTable.h"
 #include "account/AuthProviders.h"
 #include "account/FallbackHostClient.h"
@@ -12,7 +12,7 @@
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
 
@@ -37,7 +37,7 @@ struct SyncDevice {
                                                  std::chrono::seconds(600), trustingClient()),
             std::make_shared<InMemorySecretStore>());
         std::vector<ProviderOverride> overrides{
-            sharedPreferencesProvider.overrideWithValue(prefs), isarServiceProvider.overrideWithValue(&service),
+            sharedPreferencesProvider.overrideWithValue(prefs), databaseServiceProvider.overrideWithValue(&service),
             backendClientProvider.overrideWithValue(backend),
             syncClockProvider.overrideWithValue(static_cast<const Clock *>(&clock))};
         for (auto &override : extra)
@@ -45,7 +45,7 @@ struct SyncDevice {
         container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
 
-    IsarService::Options serviceOptions() { return testIsarOptions(dir, &timers, &clock); }
+    DatabaseService::Options serviceOptions() { return testDatabaseOptions(dir, &timers, &clock); }
 
     void signIn(const QString &email) { waitFor(backend->auth().signInWithPassword(email, QStringLiteral("secret1"))); }
     QString userId() const { return backend->auth().currentSession()->user.id; }
@@ -84,7 +84,7 @@ struct SyncDevice {
     FakeClock clock;
     FakeTimerScheduler timers;
     std::shared_ptr<PreferencesStore> prefs;
-    IsarService service;
+    DatabaseService service;
     std::shared_ptr<BackendClient> backend;
     std::unique_ptr<ProviderContainer> container;
 };

@@ -4,7 +4,7 @@
 #include "settings/SettingsStore.h"
 
 #include "TestWait.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,9 +58,9 @@ TEST(AppMainTest, FirstStartFromAnEmptyConfigFolder)
 
     // Quitting disposes the widgets, the providers and the database while the application
     // object still exists, not in static destruction after it.
-    EXPECT_TRUE(isarServiceInstance().isOpen());
+    EXPECT_TRUE(databaseServiceInstance().isOpen());
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
     EXPECT_EQ(window.centralWidget(), nullptr);
     EXPECT_EQ(rootProviderContainer(), nullptr);
-    EXPECT_FALSE(isarServiceInstance().isOpen());
+    EXPECT_FALSE(databaseServiceInstance().isOpen());
 }

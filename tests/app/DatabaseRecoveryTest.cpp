@@ -6,7 +6,7 @@
 #include "library/AppDatabase.h"
 #include "library/DamagedDatabase.h"
 #include "library/DatabaseSchema.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptCollection.h"
 
 #include <QCoreApplication>
@@ -29,7 +29,7 @@ struct DamagedLibrary : ::testing::Test {
     QString databasePath = documents + QLatin1Char('/') + QLatin1String(schema::databaseFileName);
     QByteArray damagedBytes;
     FakeTimerScheduler timers;
-    std::unique_ptr<IsarService> service;
+    std::unique_ptr<DatabaseService> service;
     std::shared_ptr<PreferencesStore> prefs =
         std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
 
@@ -41,10 +41,10 @@ struct DamagedLibrary : ::testing::Test {
         for (char &byte : damagedBytes)
             byte = char(generator.generate());
         writeFile(databasePath, damagedBytes);
-        IsarService::Options options;
+        DatabaseService::Options options;
         options.documentsDirectory = documents;
         options.timers = &timers;
-        service = std::make_unique<IsarService>(options);
+        service = std::make_unique<DatabaseService>(options);
     }
 
     static void writeFile(const QString &path, const QByteArray &bytes)

@@ -13,7 +13,7 @@
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/DatabaseMaintenance.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
 #include "library/SyncController.h"
@@ -78,8 +78,8 @@ struct FakeShare final : ShareSheet {
 struct HomeHarness {
     QTemporaryDir dir;
     std::shared_ptr<PreferencesStore> prefs = std::make_shared<PreferencesStore>(dir.filePath(u"prefs.json"_s));
-    IsarService service{[this] {
-        IsarService::Options options;
+    DatabaseService service{[this] {
+        DatabaseService::Options options;
         options.documentsDirectory = dir.filePath(u"Documents"_s);
         options.database.busyTimeoutMs = 0;
         return options;
@@ -91,7 +91,7 @@ struct HomeHarness {
         documentPickerProvider.overrideWithValue(std::shared_ptr<DocumentPicker>(picker)),
         shareSheetProvider.overrideWithValue(std::shared_ptr<ShareSheet>(share)),
         sharedPreferencesProvider.overrideWithValue(prefs),
-        isarServiceProvider.overrideWithValue(&service),
+        databaseServiceProvider.overrideWithValue(&service),
         syncControllerProvider.overrideWithValue(std::shared_ptr<SyncRequester>(sync)),
         analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
     }};

@@ -15,7 +15,7 @@
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/DatabaseMaintenance.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptProviders.h"
 #include "library/SyncController.h"
 #include "settings/SettingsStore.h"
@@ -47,8 +47,8 @@ struct AccountHome {
     TestAuthServer auth{backend};
     QTemporaryDir dir;
     std::shared_ptr<PreferencesStore> prefs = std::make_shared<PreferencesStore>(dir.filePath(u"prefs.json"_s));
-    IsarService service{[this] {
-        IsarService::Options options;
+    DatabaseService service{[this] {
+        DatabaseService::Options options;
         options.documentsDirectory = dir.filePath(u"Documents"_s);
         options.database.busyTimeoutMs = 0;
         return options;
@@ -71,7 +71,7 @@ struct AccountHome {
         service.openDatabase(prefs);
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             sharedPreferencesProvider.overrideWithValue(prefs),
-            isarServiceProvider.overrideWithValue(&service),
+            databaseServiceProvider.overrideWithValue(&service),
             syncControllerProvider.overrideWithValue(std::shared_ptr<SyncRequester>(sync)),
             analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
             backendClientProvider.overrideWithValue(client),

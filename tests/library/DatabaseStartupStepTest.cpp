@@ -4,7 +4,7 @@
 #include "app/DatabaseStartupStep.h"
 #include "core/PreferencesStore.h"
 #include "core/Timers.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 
 #include <QFile>
 
@@ -29,10 +29,10 @@ TEST(DatabaseStartupStep, FailureReachesTheRunAndRetrySucceedsOnceTheCauseIsGone
     blocker.close();
 
     FakeTimerScheduler timers;
-    IsarService::Options options;
+    DatabaseService::Options options;
     options.documentsDirectory = documents;
     options.timers = &timers;
-    IsarService service(options);
+    DatabaseService service(options);
     auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
     const QList<StartupStep> steps{databaseStartupStep(service, [prefs] { return prefs; })};
 

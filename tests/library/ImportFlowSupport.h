@@ -2,7 +2,7 @@
 // A script library over a real database, a fake script editor and a fake services host, for the
 // tests of imported text and the services import queue.
 #include "../analytics/AnalyticsTestSupport.h"
-#include "TestIsarOptions.h"
+#include "TestDatabaseOptions.h"
 
 #include "app/review/StoreReviewClient.h"
 #include "core/AsyncSupport.h"
@@ -14,7 +14,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
 #include "library/SyncController.h"
@@ -135,7 +135,7 @@ struct ImportFlowHarness {
           service(serviceOptions()), analyticsClient(std::make_shared<RecordingAnalyticsClient>()),
           container({
               sharedPreferencesProvider.overrideWithValue(prefs),
-              isarServiceProvider.overrideWithValue(&service),
+              databaseServiceProvider.overrideWithValue(&service),
               syncControllerProvider.overrideWithValue(std::make_shared<IdleSyncController>()),
               analyticsClientProvider.overrideWithValue(std::shared_ptr<AnalyticsClient>(analyticsClient)),
               storeReviewClientProvider.overrideWithValue(std::make_shared<NoStoreReview>()),
@@ -150,7 +150,7 @@ struct ImportFlowHarness {
         container.read(analyticsServiceProvider)->setupAnalytics();
     }
 
-    IsarService::Options serviceOptions() { return testIsarOptions(dir, &timers, &clock); }
+    DatabaseService::Options serviceOptions() { return testDatabaseOptions(dir, &timers, &clock); }
 
     // Opens the database and waits for the live list's first value.
     void loadScripts()
@@ -202,7 +202,7 @@ struct ImportFlowHarness {
     FakeClock clock;
     FakeTimerScheduler timers;
     std::shared_ptr<PreferencesStore> prefs;
-    IsarService service;
+    DatabaseService service;
     std::shared_ptr<RecordingAnalyticsClient> analyticsClient;
     ProviderContainer container;
     ProviderSubscription listening;

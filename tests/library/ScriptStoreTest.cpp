@@ -1,6 +1,6 @@
 // The script actions, the live list and the selection, over a real database.
 #include "DatabaseTestSupport.h"
-#include "TestIsarOptions.h"
+#include "TestDatabaseOptions.h"
 
 #include "app/review/ReviewPromptService.h"
 #include "app/review/StoreReviewClient.h"
@@ -9,7 +9,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
@@ -45,7 +45,7 @@ protected:
           service(serviceOptions()),
           container({
               sharedPreferencesProvider.overrideWithValue(prefs),
-              isarServiceProvider.overrideWithValue(&service),
+              databaseServiceProvider.overrideWithValue(&service),
               syncControllerProvider.overrideWithValue(sync),
               analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
               storeReviewClientProvider.overrideWithValue(storeReview),
@@ -57,7 +57,7 @@ protected:
     {
     }
 
-    IsarService::Options serviceOptions() { return testIsarOptions(dir, &timers, &clock); }
+    DatabaseService::Options serviceOptions() { return testDatabaseOptions(dir, &timers, &clock); }
 
     void open() { service.openDatabase(prefs); }
     ScriptActions &actions() { return *container.read(scriptActionsProvider); }
@@ -91,7 +91,7 @@ protected:
     std::shared_ptr<PreferencesStore> prefs;
     std::shared_ptr<RecordingSyncController> sync = std::make_shared<RecordingSyncController>();
     std::shared_ptr<CountingStoreReview> storeReview = std::make_shared<CountingStoreReview>();
-    IsarService service;
+    DatabaseService service;
     ProviderContainer container;
     ProviderSubscription listening;
 };
@@ -117,7 +117,7 @@ TEST_F(ScriptStoreTest, FirstStartSeedsDemosAfterTheDelayAndSecondStartAddsNothi
     listening.close();
     container.invalidate(scriptsProvider);
     container.invalidate(scriptRepositoryProvider);
-    IsarService second(serviceOptions());
+    DatabaseService second(serviceOptions());
     second.openDatabase(prefs);
     timers.advanceMs(100);
     EXPECT_EQ(scriptsCollection(*second.database()).count(), 2);
@@ -130,7 +130,7 @@ TEST_F(ScriptStoreTest, ReadingBeforeTheOpenFailsAndRetryRecovers)
             try {
                 service.database();
             } catch (const DatabaseStateError &error) {
-                EXPECT_EQ(error.message(), QStringLiteral("IsarService not initialized. Call initialize() first."));
+                EXPECT_EQ(error.message(), QStringLiteral("DatabaseService not initialized. Call initialize() first."));
                 throw;
             }
         },
@@ -138,7 +138,7 @@ TEST_F(ScriptStoreTest, ReadingBeforeTheOpenFailsAndRetryRecovers)
     LogCapture log;
     ScriptListState state = container.read(scriptsProvider);
     EXPECT_TRUE(state.hasError());
-    EXPECT_EQ(state.errorText(), QStringLiteral("IsarService not initialized. Call initialize() first."));
+    EXPECT_EQ(state.errorText(), QStringLiteral("DatabaseService not initialized. Call initialize() first."));
     ASSERT_EQ(log.errors.size(), 1);
     EXPECT_TRUE(log.errors.first().endsWith(QStringLiteral("[Scripts] Failed to load scripts")));
 

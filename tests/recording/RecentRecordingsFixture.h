@@ -1,11 +1,11 @@
 #pragma once
 // A documents folder with its database, fake time and a container for the recent recordings.
 #include "RecordingTestSupport.h"
-#include "TestIsarOptions.h"
+#include "TestDatabaseOptions.h"
 
 #include "core/EngineMessengerProvider.h"
 #include "core/SharedPreferencesProvider.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/RecordingCollection.h"
 #include "library/ScriptProviders.h"
 #include "recording/RecentRecordingsService.h"
@@ -28,7 +28,7 @@ protected:
         QDir().mkpath(videos());
     }
 
-    IsarService::Options options() { return testIsarOptions(dir, timers.get(), clock.get()); }
+    DatabaseService::Options options() { return testDatabaseOptions(dir, timers.get(), clock.get()); }
 
     QString videos() const { return dir.filePath(QStringLiteral("Documents/videos")); }
 
@@ -36,7 +36,7 @@ protected:
     {
         std::vector<ProviderOverride> overrides{
             sharedPreferencesProvider.overrideWithValue(prefs),
-            isarServiceProvider.overrideWithValue(&service),
+            databaseServiceProvider.overrideWithValue(&service),
             recordingTimerSchedulerProvider.overrideWithValue(std::shared_ptr<TimerScheduler>(timers)),
             recordingClockProvider.overrideWithValue(std::shared_ptr<Clock>(clock)),
             engineMessengerProvider.overrideWithValue(messenger),
@@ -75,7 +75,7 @@ protected:
     std::shared_ptr<FakeClock> clock;
     std::shared_ptr<FakeTimerScheduler> timers;
     std::shared_ptr<PreferencesStore> prefs;
-    IsarService service;
+    DatabaseService service;
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<RecentRecordingsService> recordings;
 };

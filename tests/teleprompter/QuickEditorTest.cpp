@@ -5,7 +5,7 @@
 #include "core/AppLocalizations.h"
 #include "core/ui/MenuCommandRegistry.h"
 #include "core/ui/MessageArea.h"
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 #include "library/QuickEditText.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
@@ -71,9 +71,9 @@ public:
                 delete widget;
     }
 
-    IsarService::Options serviceOptions()
+    DatabaseService::Options serviceOptions()
     {
-        IsarService::Options options;
+        DatabaseService::Options options;
         options.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
         options.database.busyTimeoutMs = 0;
         options.timers = &timers;
@@ -84,7 +84,7 @@ public:
     {
         FollowHarnessOptions options;
         options.extraOverrides = {
-            isarServiceProvider.overrideWithValue(&service),
+            databaseServiceProvider.overrideWithValue(&service),
             scriptActionsProvider.overrideWith([this](ProviderRef &ref) {
                 return std::make_shared<ScriptActions>(ref.container(), timers, [this] { return clock.now(); });
             }),
@@ -160,7 +160,7 @@ public:
     FakeClock clock;
     FakeTimerScheduler timers;
     std::shared_ptr<PreferencesStore> prefs;
-    IsarService service;
+    DatabaseService service;
     FollowHarness follow;
     QWidget screenWidget;
     int homeOwner = 0, prompterOwner = 0;

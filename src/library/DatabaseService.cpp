@@ -1,4 +1,4 @@
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 
 #include "core/Clock.h"
 #include "core/Log.h"
@@ -19,18 +19,18 @@ TimerScheduler &defaultTimers()
 }
 } // namespace
 
-IsarService::IsarService() : IsarService(Options{}) {}
+DatabaseService::DatabaseService() : DatabaseService(Options{}) {}
 
-IsarService::IsarService(Options options) : m_options(std::move(options)) {}
+DatabaseService::DatabaseService(Options options) : m_options(std::move(options)) {}
 
-IsarService::~IsarService() = default;
+DatabaseService::~DatabaseService() = default;
 
-QString IsarService::notInitializedMessage()
+QString DatabaseService::notInitializedMessage()
 {
-    return QStringLiteral("IsarService not initialized. Call initialize() first.");
+    return QStringLiteral("DatabaseService not initialized. Call initialize() first.");
 }
 
-QString IsarService::documentsDirectory() const
+QString DatabaseService::documentsDirectory() const
 {
     const QString directory = m_options.documentsDirectory
                                   ? *m_options.documentsDirectory
@@ -44,26 +44,26 @@ QString IsarService::documentsDirectory() const
     return directory;
 }
 
-void IsarService::openDatabase(std::shared_ptr<PreferencesStore> preferences)
+void DatabaseService::openDatabase(std::shared_ptr<PreferencesStore> preferences)
 {
     if (m_database)
         return;
-    debugLogSink(QStringLiteral("💾 [Isar] Opening database..."));
+    debugLogSink(QStringLiteral("💾 [Database] Opening database..."));
     const QString directory = documentsDirectory();
     m_database = AppDatabase::open(directory, m_options.database);
     m_preferences = std::move(preferences);
-    debugLogSink(QStringLiteral("💾 [Isar] Database opened."));
+    debugLogSink(QStringLiteral("💾 [Database] Database opened."));
 
     TimerScheduler &timers = m_options.timers ? *m_options.timers : defaultTimers();
     m_maintenanceTimer = timers.singleShot(m_options.maintenanceDelayMs, [this] { runMaintenance(); });
 }
 
-QString IsarService::databaseFilePath() const
+QString DatabaseService::databaseFilePath() const
 {
     return QDir(documentsDirectory()).filePath(QLatin1String(schema::databaseFileName));
 }
 
-void IsarService::runMaintenance()
+void DatabaseService::runMaintenance()
 {
     if (!m_database || !m_preferences)
         return;
@@ -71,28 +71,28 @@ void IsarService::runMaintenance()
     runDatabaseMaintenance(*m_database, *m_preferences, [&clock] { return clock.now().toUTC(); });
 }
 
-std::shared_ptr<AppDatabase> IsarService::database() const
+std::shared_ptr<AppDatabase> DatabaseService::database() const
 {
     if (!m_database)
         throw DatabaseStateError(notInitializedMessage());
     return m_database;
 }
 
-void IsarService::closeDatabase()
+void DatabaseService::closeDatabase()
 {
     m_maintenanceTimer.reset();
     m_database.reset();
     m_preferences.reset();
 }
 
-void IsarService::resetDefaultScriptsFlag()
+void DatabaseService::resetDefaultScriptsFlag()
 {
     if (m_preferences)
         ::resetDefaultScriptsFlag(*m_preferences);
 }
 
-IsarService &isarServiceInstance()
+DatabaseService &databaseServiceInstance()
 {
-    static IsarService *service = new IsarService; // never destroyed: the database stays open to the end
+    static DatabaseService *service = new DatabaseService; // never destroyed: the database stays open to the end
     return *service;
 }

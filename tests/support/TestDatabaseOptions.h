@@ -1,12 +1,13 @@
 #pragma once
 // The app's data store in a test's temporary folder, on the test's own timers and clock.
-#include "library/IsarService.h"
+#include "library/DatabaseService.h"
 
 #include <QTemporaryDir>
 
-inline IsarService::Options testIsarOptions(const QTemporaryDir &dir, TimerScheduler *timers, const Clock *clock)
+inline DatabaseService::Options testDatabaseOptions(const QTemporaryDir &dir, TimerScheduler *timers,
+                                                    const Clock *clock)
 {
-    IsarService::Options options;
+    DatabaseService::Options options;
     options.documentsDirectory = dir.filePath(QStringLiteral("Documents"));
     options.database.busyTimeoutMs = 0;
     options.timers = timers;

@@ -12,7 +12,7 @@ class PreferencesStore;
 class Timer;
 class TimerScheduler;
 
-class IsarService
+class DatabaseService
 {
 public:
     struct Options {
@@ -25,11 +25,11 @@ public:
         const Clock *clock = nullptr;
     };
 
-    IsarService();
-    explicit IsarService(Options options);
-    ~IsarService();
-    IsarService(const IsarService &) = delete;
-    IsarService &operator=(const IsarService &) = delete;
+    DatabaseService();
+    explicit DatabaseService(Options options);
+    ~DatabaseService();
+    DatabaseService(const DatabaseService &) = delete;
+    DatabaseService &operator=(const DatabaseService &) = delete;
 
     // Opens the database unless it is open already, then starts the maintenance
     // pass after a short delay without waiting for it. Throws DatabaseError;
@@ -64,4 +64,4 @@ private:
 };
 
 // The app's one service, created on first use.
-IsarService &isarServiceInstance();
+DatabaseService &databaseServiceInstance();
