@@ -4,7 +4,7 @@
 #include "host/MainWindowPresetStore.h"
 #include "host/PrompterOutputResourceFactory.h"
 #include "library/documents/ServiceImportClient.h"
-#include "speech/permission/MacOSMicrophonePermission.h"
+#include "speech/permission/MicrophonePermission.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -22,8 +22,8 @@ bool OutputFramePumpWatchdog::framePumpOff() const
 
 void OutputFramePumpWatchdog::checkFramePump(FramePumpMemory &memory)
 {
-    const MacOSPrompterOutputMode mode = m_store.modeNotifier().value();
-    if (mode != MacOSPrompterOutputMode::closed && framePumpOff()) {
+    const PrompterOutputMode mode = m_store.modeNotifier().value();
+    if (mode != PrompterOutputMode::closed && framePumpOff()) {
         healFramePump();
         return;
     }

@@ -19,7 +19,7 @@ public:
     bool unresponsive() const { return m_unresponsive; }
 
 private:
-    std::optional<MacOSPrompterOutputMode> m_lastMode;
+    std::optional<PrompterOutputMode> m_lastMode;
     bool m_unresponsive = false;
     std::optional<QString> m_lastKey;
 };

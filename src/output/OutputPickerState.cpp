@@ -109,11 +109,11 @@ void OutputPickerState::chooseExternal()
     emit changed();
 }
 
-void OutputPickerState::setPickerSpacesBehavior(MacOSPrompterSpacesBehavior behavior)
+void OutputPickerState::setPickerSpacesBehavior(PrompterDesktopsBehavior behavior)
 {
     if (behavior == m_spacesBehavior)
         return;
-    const MacOSPrompterSpacesBehavior old = m_spacesBehavior;
+    const PrompterDesktopsBehavior old = m_spacesBehavior;
     m_spacesBehavior = behavior;
     emit changed();
     const QFuture<void> future = started<void>(

@@ -14,8 +14,8 @@ struct PrompterOutputPickerConfig {
     std::function<QFuture<void>()> closeOutput;
     QString preferredMode = QStringLiteral("floating");
     std::optional<QString> preferredDisplayName;
-    MacOSPrompterSpacesBehavior spacesBehavior = MacOSPrompterSpacesBehavior::currentSpace;
-    std::function<QFuture<void>(MacOSPrompterSpacesBehavior behavior)> onSpacesBehaviorChanged;
+    PrompterDesktopsBehavior spacesBehavior = PrompterDesktopsBehavior::currentSpace;
+    std::function<QFuture<void>(PrompterDesktopsBehavior behavior)> onSpacesBehaviorChanged;
     bool clickThrough = false;
     std::function<QFuture<void>(bool enabled)> onClickThroughChanged;
 };
@@ -40,13 +40,13 @@ public:
     bool busy() const { return m_busy; }
     bool loadFailed() const { return m_loadFailed; }
     bool changeFailed() const { return m_changeFailed; }
-    MacOSPrompterSpacesBehavior spacesBehavior() const { return m_spacesBehavior; }
+    PrompterDesktopsBehavior spacesBehavior() const { return m_spacesBehavior; }
     bool clickThrough() const { return m_clickThrough; }
 
     void loadOutputDisplays();
     // Ignored while busy; a success asks the dialog to close.
     void runPickerAction(std::function<QFuture<void>()> action);
-    void setPickerSpacesBehavior(MacOSPrompterSpacesBehavior behavior);
+    void setPickerSpacesBehavior(PrompterDesktopsBehavior behavior);
     void setPickerClickThrough(bool enabled);
     // The external row: straight to a single display, else the display list.
     void chooseExternal();
@@ -63,6 +63,6 @@ private:
     bool m_busy = false;
     bool m_loadFailed = false;
     bool m_changeFailed = false;
-    MacOSPrompterSpacesBehavior m_spacesBehavior;
+    PrompterDesktopsBehavior m_spacesBehavior;
     bool m_clickThrough;
 };

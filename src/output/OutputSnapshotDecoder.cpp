@@ -6,7 +6,7 @@
 #include <algorithm>
 
 namespace {
-using Resync = MacOSPrompterResyncRequired;
+using Resync = PrompterOutputResyncRequired;
 
 class FieldReader
 {
@@ -225,10 +225,10 @@ PrompterOutputDelta decodeOutputDelta(const QVariant &arguments)
 PrompterOutputFrameState applyOutputDelta(const PrompterOutputFrameState &frame, const PrompterOutputDelta &delta)
 {
     if (delta.protocolVersion != prompterOutputProtocolVersion)
-        throw MacOSPrompterResyncRequired(QStringLiteral("Unsupported protocol version: ") +
-                                          QString::number(delta.protocolVersion));
+        throw PrompterOutputResyncRequired(QStringLiteral("Unsupported protocol version: ") +
+                                           QString::number(delta.protocolVersion));
     if (delta.sessionId != frame.sessionId)
-        throw MacOSPrompterResyncRequired(QStringLiteral("Delta session does not match"));
+        throw PrompterOutputResyncRequired(QStringLiteral("Delta session does not match"));
     if (frame.sequence >= delta.sequence)
         return frame;
     PrompterOutputFrameState next = frame;

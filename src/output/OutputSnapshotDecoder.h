@@ -1,6 +1,6 @@
 #pragma once
 // The receiving side of snapshots and deltas: strict decoding with the protocol's messages (the
-// first failure ends decoding and raises MacOSPrompterResyncRequired), break normalisation, and
+// first failure ends decoding and raises PrompterOutputResyncRequired), break normalisation, and
 // applying a delta to the accepted frame.
 #include "output/PrompterOutputRecords.h"
 

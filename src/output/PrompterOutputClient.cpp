@@ -68,7 +68,7 @@ QFuture<void> PrompterOutputClient::showExternalOutput(qint64 screenId) const
     return call(QStringLiteral("showExternal"), QVariantMap{{QStringLiteral("screenId"), qlonglong(screenId)}});
 }
 
-QFuture<void> PrompterOutputClient::sendSpacesBehaviorCall(MacOSPrompterSpacesBehavior behavior) const
+QFuture<void> PrompterOutputClient::sendSpacesBehaviorCall(PrompterDesktopsBehavior behavior) const
 {
     return call(QStringLiteral("setSpacesBehavior"),
                 QVariantMap{{QStringLiteral("behavior"), spacesBehaviorName(behavior)}});

@@ -118,7 +118,7 @@ QFuture<QVariant> PrompterOutputMainChannel::handleOutputHostCall(const MethodCa
                 m_statusHandler({{QStringLiteral("requestSnapshot"), true}});
             return readyFuture(QVariant());
         }
-        throw OutputMethodNotImplemented(QStringLiteral("Unsupported macOS prompter output method: ") + call.method);
+        throw OutputMethodNotImplemented(QStringLiteral("Unsupported prompter output method: ") + call.method);
     } catch (...) {
         return failedFuture<QVariant>(std::current_exception());
     }

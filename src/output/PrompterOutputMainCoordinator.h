@@ -34,7 +34,7 @@ public:
 
     // Pass-throughs for the picker and the screen.
     QFuture<QVariantMap> loadOutputStatus() const { return m_client.fetchOutputStatus(); }
-    QFuture<void> setOutputSpacesBehavior(MacOSPrompterSpacesBehavior behavior) const
+    QFuture<void> setOutputSpacesBehavior(PrompterDesktopsBehavior behavior) const
     {
         return m_client.sendSpacesBehaviorCall(behavior);
     }

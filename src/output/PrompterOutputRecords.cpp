@@ -15,52 +15,51 @@ QString listText(const QList<qint64> &values)
 }
 } // namespace
 
-QString outputModeName(MacOSPrompterOutputMode mode)
+QString outputModeName(PrompterOutputMode mode)
 {
     switch (mode) {
-    case MacOSPrompterOutputMode::closed:
+    case PrompterOutputMode::closed:
         return QStringLiteral("closed");
-    case MacOSPrompterOutputMode::floating:
+    case PrompterOutputMode::floating:
         return QStringLiteral("floating");
-    case MacOSPrompterOutputMode::externalDisplay:
+    case PrompterOutputMode::externalDisplay:
         return QStringLiteral("externalDisplay");
     }
     return QString();
 }
 
-std::optional<MacOSPrompterOutputMode> parseOutputMode(const QVariant &value)
+std::optional<PrompterOutputMode> parseOutputMode(const QVariant &value)
 {
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
-    for (auto mode :
-         {MacOSPrompterOutputMode::closed, MacOSPrompterOutputMode::floating, MacOSPrompterOutputMode::externalDisplay})
+    for (auto mode : {PrompterOutputMode::closed, PrompterOutputMode::floating, PrompterOutputMode::externalDisplay})
         if (outputModeName(mode) == value.toString())
             return mode;
     return std::nullopt;
 }
 
-QString spacesBehaviorName(MacOSPrompterSpacesBehavior behavior)
+QString spacesBehaviorName(PrompterDesktopsBehavior behavior)
 {
     switch (behavior) {
-    case MacOSPrompterSpacesBehavior::currentSpace:
+    case PrompterDesktopsBehavior::currentSpace:
         return QStringLiteral("currentSpace");
-    case MacOSPrompterSpacesBehavior::allSpaces:
+    case PrompterDesktopsBehavior::allSpaces:
         return QStringLiteral("allSpaces");
-    case MacOSPrompterSpacesBehavior::allSpacesAboveFullScreen:
+    case PrompterDesktopsBehavior::allSpacesAboveFullScreen:
         return QStringLiteral("allSpacesAboveFullScreen");
     }
     return QString();
 }
 
-MacOSPrompterSpacesBehavior parseSpacesBehavior(const QVariant &value)
+PrompterDesktopsBehavior parseSpacesBehavior(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QString) {
-        for (auto behavior : {MacOSPrompterSpacesBehavior::currentSpace, MacOSPrompterSpacesBehavior::allSpaces,
-                              MacOSPrompterSpacesBehavior::allSpacesAboveFullScreen})
+        for (auto behavior : {PrompterDesktopsBehavior::currentSpace, PrompterDesktopsBehavior::allSpaces,
+                              PrompterDesktopsBehavior::allSpacesAboveFullScreen})
             if (spacesBehaviorName(behavior) == value.toString())
                 return behavior;
     }
-    return MacOSPrompterSpacesBehavior::currentSpace;
+    return PrompterDesktopsBehavior::currentSpace;
 }
 
 const QStringList &prompterOutputCommandNames()
@@ -96,17 +95,17 @@ QVariantMap PrompterOutputModeArgument::toMap() const
     return {{QStringLiteral("mode"), outputModeName(mode)}};
 }
 
-QDebug operator<<(QDebug debug, MacOSPrompterOutputMode mode)
+QDebug operator<<(QDebug debug, PrompterOutputMode mode)
 {
     QDebugStateSaver saver(debug);
-    debug.noquote().nospace() << "MacOSPrompterOutputMode." << outputModeName(mode);
+    debug.noquote().nospace() << "PrompterOutputMode." << outputModeName(mode);
     return debug;
 }
 
-QDebug operator<<(QDebug debug, MacOSPrompterSpacesBehavior behavior)
+QDebug operator<<(QDebug debug, PrompterDesktopsBehavior behavior)
 {
     QDebugStateSaver saver(debug);
-    debug.noquote().nospace() << "MacOSPrompterSpacesBehavior." << spacesBehaviorName(behavior);
+    debug.noquote().nospace() << "PrompterDesktopsBehavior." << spacesBehaviorName(behavior);
     return debug;
 }
 

@@ -12,26 +12,28 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <stdexcept>
 
 inline constexpr int prompterOutputProtocolVersion = 3;
 inline const QString prompterOutputMainChannelName = QStringLiteral("oratelle/macos_prompter_output/main");
 inline const QString prompterOutputViewChannelName = QStringLiteral("oratelle/macos_prompter_output/view");
 
-enum class MacOSPrompterOutputMode { closed, floating, externalDisplay };
-enum class MacOSPrompterSpacesBehavior { currentSpace, allSpaces, allSpacesAboveFullScreen };
+enum class PrompterOutputMode { closed, floating, externalDisplay };
+enum class PrompterDesktopsBehavior { currentSpace, allSpaces, allSpacesAboveFullScreen };
 
-QString outputModeName(MacOSPrompterOutputMode mode);
-std::optional<MacOSPrompterOutputMode> parseOutputMode(const QVariant &value);
-QString spacesBehaviorName(MacOSPrompterSpacesBehavior behavior);
+QString outputModeName(PrompterOutputMode mode);
+std::optional<PrompterOutputMode> parseOutputMode(const QVariant &value);
+QString spacesBehaviorName(PrompterDesktopsBehavior behavior);
 // A value naming a behaviour gives it; anything else gives currentSpace.
-MacOSPrompterSpacesBehavior parseSpacesBehavior(const QVariant &value);
+PrompterDesktopsBehavior parseSpacesBehavior(const QVariant &value);
 
 // Raised by the decoders; the receiver asks for a fresh snapshot instead of failing.
-class MacOSPrompterResyncRequired : public SpeechError
+class PrompterOutputResyncRequired : public std::runtime_error
 {
 public:
-    explicit MacOSPrompterResyncRequired(const QString &message)
-        : SpeechError(QStringLiteral("MacOSPrompterResyncRequired: ") + message), m_reason(message)
+    explicit PrompterOutputResyncRequired(const QString &message)
+        : std::runtime_error((QStringLiteral("PrompterOutputResyncRequired: ") + message).toStdString()),
+          m_reason(message)
     {
     }
     QString reason() const { return m_reason; }
@@ -97,12 +99,12 @@ struct PrompterOutputDelta {
 };
 
 struct PrompterOutputStatus {
-    MacOSPrompterOutputMode mode = MacOSPrompterOutputMode::closed;
+    PrompterOutputMode mode = PrompterOutputMode::closed;
     std::optional<QString> reason;
     std::optional<qint64> screenId;
     QString preferredMode = QStringLiteral("floating");
     std::optional<QString> preferredDisplayName;
-    MacOSPrompterSpacesBehavior spacesBehavior = MacOSPrompterSpacesBehavior::currentSpace;
+    PrompterDesktopsBehavior spacesBehavior = PrompterDesktopsBehavior::currentSpace;
 
     friend bool operator==(const PrompterOutputStatus &, const PrompterOutputStatus &) = default;
 };
@@ -135,14 +137,14 @@ struct PrompterOutputLocaleArgument {
 };
 
 struct PrompterOutputModeArgument {
-    MacOSPrompterOutputMode mode = MacOSPrompterOutputMode::closed;
+    PrompterOutputMode mode = PrompterOutputMode::closed;
 
     QVariantMap toMap() const;
     friend bool operator==(const PrompterOutputModeArgument &, const PrompterOutputModeArgument &) = default;
 };
 
-QDebug operator<<(QDebug debug, MacOSPrompterOutputMode mode);
-QDebug operator<<(QDebug debug, MacOSPrompterSpacesBehavior behavior);
+QDebug operator<<(QDebug debug, PrompterOutputMode mode);
+QDebug operator<<(QDebug debug, PrompterDesktopsBehavior behavior);
 QDebug operator<<(QDebug debug, const PrompterOutputSnapshot &snapshot);
 QDebug operator<<(QDebug debug, const PrompterOutputDelta &delta);
 QDebug operator<<(QDebug debug, const PrompterOutputStatus &status);

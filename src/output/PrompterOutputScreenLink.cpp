@@ -32,8 +32,7 @@ QFuture<void> closeShowingFailure(QFuture<void> operation, QPointer<MessageArea>
     try {
         co_await operation;
     } catch (...) {
-        logWarning(QStringLiteral("Close macOS prompter output failed: ") + errorText(std::current_exception()),
-                   settingsTag);
+        logWarning(QStringLiteral("Close prompter output failed: ") + errorText(std::current_exception()), settingsTag);
         if (messages)
             messages->showMessage(QCoreApplication::translate("PrompterOutput", "Couldn’t change prompter output"));
     }
@@ -198,7 +197,7 @@ void PrompterOutputScreenLink::detachPrompterOutput()
     if (!m_coordinator)
         return;
     if (!m_closeFuture)
-        logFailure(closePrompterOutput(), QStringLiteral("Close macOS prompter output failed: "));
+        logFailure(closePrompterOutput(), QStringLiteral("Close prompter output failed: "));
     dispose();
 }
 
@@ -206,7 +205,7 @@ void PrompterOutputScreenLink::resetFloatingFromPrompter()
 {
     if (m_coordinator)
         logFailure(m_coordinator->resetOutputFloatingPosition(),
-                   QStringLiteral("Reset macOS prompter floating position failed: "));
+                   QStringLiteral("Reset prompter output floating position failed: "));
 }
 
 void PrompterOutputScreenLink::closeOutputFromPrompter(QWidget *screen)
@@ -221,9 +220,8 @@ PrompterOutputControlState PrompterOutputScreenLink::outputControlState() const
 {
     if (!m_coordinator)
         return {};
-    const MacOSPrompterOutputMode mode = m_coordinator->status().mode;
-    return {mode != MacOSPrompterOutputMode::closed, mode == MacOSPrompterOutputMode::floating,
-            m_notices.unresponsive()};
+    const PrompterOutputMode mode = m_coordinator->status().mode;
+    return {mode != PrompterOutputMode::closed, mode == PrompterOutputMode::floating, m_notices.unresponsive()};
 }
 
 void PrompterOutputScreenLink::openOutputPicker(QWidget *screen)

@@ -9,21 +9,12 @@
 #include "output/OutputFramePumpWatchdog.h"
 #include "output/OutputSnapshotDecoder.h"
 #include "output/OutputStatusDecoding.h"
+#include "output/PrompterOutputMainChannel.h"
 
 #include <QDateTime>
 #include <stdexcept>
 
 namespace {
-// Raised for a method the output does not know; the channel answers not-implemented.
-class UnsupportedOutputMethod : public SpeechError
-{
-public:
-    explicit UnsupportedOutputMethod(const QString &method)
-        : SpeechError(QStringLiteral("Unsupported macOS prompter output method: ") + method)
-    {
-    }
-};
-
 QString defaultIdSeed(qint64)
 {
     return QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
@@ -87,7 +78,8 @@ QFuture<QVariant> PrompterOutputStore::handleOutputViewCall(const MethodCall &ca
     }
     if (method == QLatin1String("ping"))
         return readyFuture(QVariant(true));
-    return failedFuture<QVariant>(std::make_exception_ptr(UnsupportedOutputMethod(method)));
+    return failedFuture<QVariant>(std::make_exception_ptr(
+        OutputMethodNotImplemented(QStringLiteral("Unsupported prompter output method: ") + method)));
 }
 
 QFuture<QVariant> PrompterOutputStore::handleSnapshot(QVariant arguments)
@@ -96,7 +88,7 @@ QFuture<QVariant> PrompterOutputStore::handleSnapshot(QVariant arguments)
     std::optional<PrompterOutputSnapshot> decoded;
     try {
         decoded = decodeOutputSnapshot(arguments);
-    } catch (const MacOSPrompterResyncRequired &) {
+    } catch (const PrompterOutputResyncRequired &) {
     }
     if (!decoded) {
         co_await ignoringErrors(requestOutputSnapshot());
@@ -121,7 +113,7 @@ QFuture<QVariant> PrompterOutputStore::handleDelta(QVariant arguments)
     std::optional<PrompterOutputDelta> delta;
     try {
         delta = decodeOutputDelta(arguments);
-    } catch (const MacOSPrompterResyncRequired &) {
+    } catch (const PrompterOutputResyncRequired &) {
     }
     if (!delta || !m_frame || m_frame->sequence + 1 < delta->sequence) {
         co_await ignoringErrors(requestOutputSnapshot());
@@ -130,7 +122,7 @@ QFuture<QVariant> PrompterOutputStore::handleDelta(QVariant arguments)
     std::optional<PrompterOutputFrameState> next;
     try {
         next = applyOutputDelta(*m_frame, *delta);
-    } catch (const MacOSPrompterResyncRequired &) {
+    } catch (const PrompterOutputResyncRequired &) {
     }
     if (!next) {
         co_await ignoringErrors(requestOutputSnapshot());
@@ -144,7 +136,7 @@ QFuture<QVariant> PrompterOutputStore::handleDelta(QVariant arguments)
 QFuture<QVariant> PrompterOutputStore::handleMode(QVariant arguments)
 {
     auto self = shared_from_this();
-    std::optional<MacOSPrompterOutputMode> mode;
+    std::optional<PrompterOutputMode> mode;
     if (isMap(arguments))
         mode = parseOutputMode(arguments.toMap().value(QStringLiteral("mode")));
     if (!mode) {
@@ -172,12 +164,12 @@ QVariant PrompterOutputStore::handleStatus(const QVariant &arguments)
 QVariant PrompterOutputStore::handleLocale(const QVariant &arguments)
 {
     if (!isMap(arguments))
-        throw MacOSPrompterResyncRequired(QStringLiteral("Expected map arguments"));
+        throw PrompterOutputResyncRequired(QStringLiteral("Expected map arguments"));
     const QVariant value = arguments.toMap().value(QStringLiteral("locale"));
     PrompterOutputLocaleState next{true, std::nullopt};
     if (!value.isNull() && value.isValid()) {
         if (!isMap(value))
-            throw MacOSPrompterResyncRequired(QStringLiteral("Expected map arguments"));
+            throw PrompterOutputResyncRequired(QStringLiteral("Expected map arguments"));
         const QVariantMap map = value.toMap();
         const QVariant language = map.value(QStringLiteral("languageCode"));
         if (language.typeId() != QMetaType::QString || language.toString().trimmed().isEmpty())
@@ -324,10 +316,8 @@ MethodCallHandler outputViewCallHandler(std::weak_ptr<PrompterOutputStore> weakS
             try {
                 async_detail::checkFinished(done);
                 respond(MethodResult::success(done.result()));
-            } catch (const SpeechError &error) {
-                if (QString(error.message()).startsWith(QLatin1String("Unsupported macOS prompter output method: ")))
-                    return respond(MethodResult::notImplemented());
-                respond(MethodResult::error(QStringLiteral("error"), error.message()));
+            } catch (const OutputMethodNotImplemented &) {
+                respond(MethodResult::notImplemented());
             } catch (const std::exception &error) {
                 respond(MethodResult::error(QStringLiteral("error"), QString::fromUtf8(error.what())));
             } catch (...) {

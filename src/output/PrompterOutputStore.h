@@ -62,7 +62,7 @@ public:
     QFuture<std::optional<bool>> queryPrimaryMouseButton();
     void disposeOutputStore();
 
-    ValueNotifier<MacOSPrompterOutputMode> &modeNotifier() { return m_mode; }
+    ValueNotifier<PrompterOutputMode> &modeNotifier() { return m_mode; }
     ValueNotifier<PrompterOutputLocaleState> &localeNotifier() { return m_locale; }
     const std::optional<PrompterOutputFrameState> &frameState() const { return m_frame; }
     // Changes with every accepted snapshot, never with a delta: the identity of the frame's break
@@ -90,7 +90,7 @@ private:
     Invoke m_invoke;
     UiEngine *m_engine;
     IdSeed m_idSeed;
-    ValueNotifier<MacOSPrompterOutputMode> m_mode{MacOSPrompterOutputMode::closed};
+    ValueNotifier<PrompterOutputMode> m_mode{PrompterOutputMode::closed};
     ValueNotifier<PrompterOutputLocaleState> m_locale;
     std::optional<PrompterOutputFrameState> m_frame;
     quint64 m_listsIdentity = 0;

@@ -14,7 +14,7 @@ enum class SherpaOnDemandQuickTrigger { burst, resume, profile };
 enum class SherpaQuickScheduleVariant { onDemandOnly };
 enum class SpeechObservationOrigin { unknown, active, trailingSpeech, idle };
 enum class SpeechResultSource { unknown, sherpa, iosCameraPip };
-enum class MacOSMicrophonePermissionStatus { notDetermined, authorized, denied, restricted };
+enum class MicrophonePermissionStatus { notDetermined, authorized, denied, restricted };
 
 // Value names in declaration order, and the enumeration's own name.
 template<typename E>
@@ -41,7 +41,7 @@ ORATELLE_SPEECH_ENUM_INFO(SherpaOnDemandQuickTrigger, burst, resume, profile)
 ORATELLE_SPEECH_ENUM_INFO(SherpaQuickScheduleVariant, onDemandOnly)
 ORATELLE_SPEECH_ENUM_INFO(SpeechObservationOrigin, unknown, active, trailingSpeech, idle)
 ORATELLE_SPEECH_ENUM_INFO(SpeechResultSource, unknown, sherpa, iosCameraPip)
-ORATELLE_SPEECH_ENUM_INFO(MacOSMicrophonePermissionStatus, notDetermined, authorized, denied, restricted)
+ORATELLE_SPEECH_ENUM_INFO(MicrophonePermissionStatus, notDetermined, authorized, denied, restricted)
 #undef ORATELLE_SPEECH_ENUM_INFO
 
 // The bare value name ("trailingSpeech").

@@ -9,7 +9,7 @@
 #include "library/ScriptProviders.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "settings/SettingsStore.h"
-#include "speech/permission/MacOSMicrophonePermission.h"
+#include "speech/permission/MicrophonePermission.h"
 #include "speech/session/SpeechProvider.h"
 #include "speech/session/SpeechRecognizer.h"
 #include "teleprompter/PrompterChrome.h"
@@ -165,7 +165,7 @@ void TeleprompterSession::setUp()
         if (m_follow)
             m_follow->onSpeechActivity(active);
     });
-    m_permission = std::make_unique<MacOSMicrophonePermission>(m_container.read(engineMessengerProvider));
+    m_permission = std::make_unique<MicrophonePermission>(m_container.read(engineMessengerProvider));
     m_ownerToken = std::make_shared<int>(0);
     installScreenProviderListeners();
 
@@ -447,16 +447,16 @@ QFuture<bool> TeleprompterSession::ensureMicrophonePermission(QString purpose)
 {
     auto self = shared_from_this();
     const auto statusPending = m_permission->queryMicrophonePermission();
-    const MacOSMicrophonePermissionStatus status = co_await statusPending;
+    const MicrophonePermissionStatus status = co_await statusPending;
     if (!mounted())
         co_return false;
     switch (status) {
-    case MacOSMicrophonePermissionStatus::authorized:
+    case MicrophonePermissionStatus::authorized:
         co_return true;
-    case MacOSMicrophonePermissionStatus::denied:
-    case MacOSMicrophonePermissionStatus::restricted:
+    case MicrophonePermissionStatus::denied:
+    case MicrophonePermissionStatus::restricted:
         co_return showMicrophoneDeniedSnack(status);
-    case MacOSMicrophonePermissionStatus::notDetermined:
+    case MicrophonePermissionStatus::notDetermined:
         break;
     }
     const auto agreedPending = m_host.showMicrophoneExplanationDialog(purpose);
@@ -467,16 +467,16 @@ QFuture<bool> TeleprompterSession::ensureMicrophonePermission(QString purpose)
     if (co_await requestPending)
         co_return true;
     const auto afterPending = m_permission->queryMicrophonePermission();
-    const MacOSMicrophonePermissionStatus after = co_await afterPending;
+    const MicrophonePermissionStatus after = co_await afterPending;
     co_return showMicrophoneDeniedSnack(after);
 }
 
-bool TeleprompterSession::showMicrophoneDeniedSnack(MacOSMicrophonePermissionStatus status)
+bool TeleprompterSession::showMicrophoneDeniedSnack(MicrophonePermissionStatus status)
 {
     if (!mounted())
         return false;
     m_host.hideSnack();
-    if (status == MacOSMicrophonePermissionStatus::restricted) {
+    if (status == MicrophonePermissionStatus::restricted) {
         showSnackMessage(QCoreApplication::translate(
             "TeleprompterSession",
             "Microphone access is restricted by the system (for example, parental controls), so it "
@@ -524,7 +524,7 @@ QFuture<void> TeleprompterSession::prewarmRecognizerFromScreen()
     if (m_prewarmDone || !mounted() || m_exitStarted)
         co_return;
     try {
-        const MacOSMicrophonePermission quietClient(m_container.read(engineMessengerProvider));
+        const MicrophonePermission quietClient(m_container.read(engineMessengerProvider));
         const auto authorizedPending = quietClient.isMicrophoneAuthorizedQuietly();
         const bool authorized = co_await authorizedPending;
         if (!authorized || !mounted() || m_exitStarted)
@@ -785,7 +785,7 @@ void TeleprompterSession::detachPrompterOutput()
         return;
     whenFinished(output->closePrompterOutput(), [](QFuture<void> closed) {
         if (auto failure = futureFailure(closed))
-            logWarning(QStringLiteral("Close macOS prompter output failed: ") + errorText(failure), settingsTag);
+            logWarning(QStringLiteral("Close prompter output failed: ") + errorText(failure), settingsTag);
     });
     output->dispose();
 }

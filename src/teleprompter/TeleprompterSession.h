@@ -27,7 +27,7 @@
 #include <memory>
 #include <optional>
 
-class MacOSMicrophonePermission;
+class MicrophonePermission;
 class SpeechProvider;
 class VoiceFollowController;
 
@@ -150,7 +150,7 @@ private:
     void schedulePrewarmAfterPrepare();
 
     QFuture<bool> ensureMicrophonePermission(QString purpose);
-    bool showMicrophoneDeniedSnack(MacOSMicrophonePermissionStatus status);
+    bool showMicrophoneDeniedSnack(MicrophonePermissionStatus status);
     QFuture<void> prewarmRecognizerOnce();
     QFuture<void> prewarmBody();
     QFuture<void> prewarmRecognizerFromScreen();
@@ -183,7 +183,7 @@ private:
     TimerScheduler &m_timers;
     KeepAwakeHandle m_keepAwake;
     std::shared_ptr<PrompterStartCoordinator> m_startCoordinator;
-    std::unique_ptr<MacOSMicrophonePermission> m_permission;
+    std::unique_ptr<MicrophonePermission> m_permission;
 
     std::shared_ptr<SpeechProvider> m_speech;
     std::shared_ptr<VoiceFollowController> m_follow;

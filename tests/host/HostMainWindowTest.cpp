@@ -9,7 +9,7 @@
 #include "host/MainWindowPresetStore.h"
 #include "host/PrompterOutputResourceFactory.h"
 #include "host/PrompterPanel.h"
-#include "speech/permission/MacOSMicrophonePermission.h"
+#include "speech/permission/MicrophonePermission.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,25 +184,24 @@ TEST(HostMainWindowTest, ResourceStepsRunInOrder)
     steps.shutDownEngine = [&](StepEngine &) { log << "shutDown"; };
 
     const std::shared_ptr<PrompterOutputResource> resource =
-        PrompterOutputResourceFactory::make(QStringLiteral("macOSPrompterOutputMain"), steps);
+        PrompterOutputResourceFactory::make(QStringLiteral("prompterOutputMain"), steps);
     resource->activate();
     resource->shutdown();
     resource->shutdown();
     resource->activate(); // after the shutdown: nothing
-    EXPECT_EQ(log, (QStringList{"makeEngine", "makeController", "makeWindow", "run macOSPrompterOutputMain",
+    EXPECT_EQ(log, (QStringList{"makeEngine", "makeController", "makeWindow", "run prompterOutputMain",
                                 "attachMessenger", "activate", "detach", "shutDown"}));
 
     // A failed run: the engine is shut down, nothing is detached, the caller hears why.
     log.clear();
     engine.runs = false;
     try {
-        PrompterOutputResourceFactory::make(QStringLiteral("macOSPrompterOutputMain"), steps);
+        PrompterOutputResourceFactory::make(QStringLiteral("prompterOutputMain"), steps);
         ADD_FAILURE() << "no error";
     } catch (const PrompterEngineStartError &error) {
         EXPECT_STREQ(error.what(), "The prompter output engine could not be started.");
     }
-    EXPECT_EQ(log,
-              (QStringList{"makeEngine", "makeController", "makeWindow", "run macOSPrompterOutputMain", "shutDown"}));
+    EXPECT_EQ(log, (QStringList{"makeEngine", "makeController", "makeWindow", "run prompterOutputMain", "shutDown"}));
 }
 
 TEST(HostMainWindowTest, OutputEngineInItsPanel)

@@ -4,7 +4,7 @@
 #include "speech/permission/DeviceCapability.h"
 #include "speech/permission/LinuxDeviceInfoHandler.h"
 #include "speech/permission/LinuxMicrophonePermissionHandler.h"
-#include "speech/permission/MacOSMicrophonePermission.h"
+#include "speech/permission/MicrophonePermission.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +35,17 @@ protected:
 
 TEST_F(PermissionChannelTest, StatusRepliesMapToStatuses)
 {
-    MacOSMicrophonePermission permission(&engine);
+    MicrophonePermission permission(&engine);
     const struct {
         QVariant reply;
-        MacOSMicrophonePermissionStatus status;
+        MicrophonePermissionStatus status;
     } cases[] = {
-        {QStringLiteral("notDetermined"), MacOSMicrophonePermissionStatus::notDetermined},
-        {QStringLiteral("authorized"), MacOSMicrophonePermissionStatus::authorized},
-        {QStringLiteral("restricted"), MacOSMicrophonePermissionStatus::restricted},
-        {QStringLiteral("denied"), MacOSMicrophonePermissionStatus::denied},
-        {QStringLiteral("unknown"), MacOSMicrophonePermissionStatus::denied},
-        {QVariant(), MacOSMicrophonePermissionStatus::denied},
+        {QStringLiteral("notDetermined"), MicrophonePermissionStatus::notDetermined},
+        {QStringLiteral("authorized"), MicrophonePermissionStatus::authorized},
+        {QStringLiteral("restricted"), MicrophonePermissionStatus::restricted},
+        {QStringLiteral("denied"), MicrophonePermissionStatus::denied},
+        {QStringLiteral("unknown"), MicrophonePermissionStatus::denied},
+        {QVariant(), MicrophonePermissionStatus::denied},
     };
     for (const auto &c : cases) {
         answer(microphonePermissionChannelName, [&](const MethodCall &call) {
@@ -54,7 +54,7 @@ TEST_F(PermissionChannelTest, StatusRepliesMapToStatuses)
         });
         EXPECT_EQ(awaitValue(permission.queryMicrophonePermission()), c.status) << c.reply.toString().toStdString();
         EXPECT_EQ(awaitValue(permission.isMicrophoneAuthorizedQuietly()),
-                  c.status == MacOSMicrophonePermissionStatus::authorized);
+                  c.status == MicrophonePermissionStatus::authorized);
     }
 
     for (const QVariant &reply : {QVariant(true), QVariant(false), QVariant()}) {
@@ -65,9 +65,9 @@ TEST_F(PermissionChannelTest, StatusRepliesMapToStatuses)
 
 TEST_F(PermissionChannelTest, FailuresPassOnExceptForTheQuietQuery)
 {
-    MacOSMicrophonePermission permission(&engine);
+    MicrophonePermission permission(&engine);
     // No handler at all.
-    QFuture<MacOSMicrophonePermissionStatus> missing = permission.queryMicrophonePermission();
+    QFuture<MicrophonePermissionStatus> missing = permission.queryMicrophonePermission();
     ASSERT_TRUE(waitUntilFinished(missing));
     EXPECT_EQ(futureError(missing), QStringLiteral("No implementation found for method getStatus on channel "
                                                    "oratelle/macos_microphone_permission"));
@@ -150,10 +150,10 @@ TEST_F(PermissionChannelTest, LinuxHandlerAnswersFromTheInputDevice)
         return true;
     };
     registerLinuxMicrophonePermissionHandler(&host, access);
-    MacOSMicrophonePermission permission(&engine);
+    MicrophonePermission permission(&engine);
 
     // Without a device nothing refuses access; the start reports the missing device instead.
-    EXPECT_EQ(awaitValue(permission.queryMicrophonePermission()), MacOSMicrophonePermissionStatus::authorized);
+    EXPECT_EQ(awaitValue(permission.queryMicrophonePermission()), MicrophonePermissionStatus::authorized);
     EXPECT_EQ(linuxMicrophoneStatus(access), QStringLiteral("authorized"));
 
     // No sound-settings program: still no value, never an error.

@@ -36,10 +36,10 @@ protected:
         view = std::make_unique<PrompterOutputView>(output.engine, store);
         view->resize(1000, 600);
         view->show();
-        setMode(MacOSPrompterOutputMode::floating);
+        setMode(PrompterOutputMode::floating);
         send(frame(1));
     }
-    void setMode(MacOSPrompterOutputMode mode)
+    void setMode(PrompterOutputMode mode)
     {
         host.call(QStringLiteral("mode"), PrompterOutputModeArgument{mode}.toMap());
     }
@@ -155,7 +155,7 @@ TEST_F(OutputControlsTest, TheBarIsOneRowFrom640PointsAndWrapsBelow)
 
 TEST_F(OutputControlsTest, ExternalDisplayHasNoWindowMovingParts)
 {
-    setMode(MacOSPrompterOutputMode::externalDisplay);
+    setMode(PrompterOutputMode::externalDisplay);
     EXPECT_FALSE(find("macos-output-drag-handle")->isVisibleTo(view.get()));
     EXPECT_FALSE(find("macos-output-resize-handle")->isVisibleTo(view.get()));
     EXPECT_FALSE(find("macos-output-reset-position")->isVisibleTo(view.get()));
@@ -166,7 +166,7 @@ TEST_F(OutputControlsTest, ExternalDisplayHasNoWindowMovingParts)
     output.settle();
     EXPECT_TRUE(host.callsOf(QStringLiteral("moveFloatingBy")).isEmpty());
 
-    setMode(MacOSPrompterOutputMode::floating);
+    setMode(PrompterOutputMode::floating);
     EXPECT_EQ(view->controlBar()->insets().right(), 52);
     view->setFocus();
     QTest::keyClick(view.get(), Qt::Key_Left);

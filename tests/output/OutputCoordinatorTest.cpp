@@ -137,7 +137,7 @@ TEST_F(OutputCoordinatorTest, snapshotRequestsAndStatuses)
     const auto same = host.callMain("status", QVariantMap{{"mode", "externalDisplay"}, {"screenId", 3}});
     const auto bad = host.callMain("status", 3);
     ASSERT_TRUE(waitUntil([&] { return status->has_value() && same->has_value() && bad->has_value(); }));
-    EXPECT_EQ(coordinator->status().mode, MacOSPrompterOutputMode::externalDisplay);
+    EXPECT_EQ(coordinator->status().mode, PrompterOutputMode::externalDisplay);
     EXPECT_EQ(coordinator->status().screenId, 3);
     EXPECT_EQ(notices.size(), 2);
     EXPECT_TRUE((*bad)->isError());

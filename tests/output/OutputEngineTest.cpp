@@ -116,7 +116,7 @@ TEST(OutputEngineTest, AnEngineOnItsOwnFramesAndTimersConnectsAndFollowsTheFrame
     window.show();
     auto *app = qobject_cast<PrompterOutputApp *>(engine.rootWidget());
     ASSERT_TRUE(waitUntil([&] { return app->store()->isStarted(); }));
-    host.call(QStringLiteral("mode"), PrompterOutputModeArgument{MacOSPrompterOutputMode::floating}.toMap());
+    host.call(QStringLiteral("mode"), PrompterOutputModeArgument{PrompterOutputMode::floating}.toMap());
     QString text;
     for (int i = 0; i < 30; ++i)
         text += QStringLiteral("Line %1 of a script that the output window follows on its own.\n").arg(i);

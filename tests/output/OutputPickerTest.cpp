@@ -48,7 +48,7 @@ protected:
             actions << "close";
             return actionResult;
         };
-        c.onSpacesBehaviorChanged = [this](MacOSPrompterSpacesBehavior) { return settingResult; };
+        c.onSpacesBehaviorChanged = [this](PrompterDesktopsBehavior) { return settingResult; };
         c.onClickThroughChanged = [this](bool) { return settingResult; };
         return c;
     }
@@ -137,27 +137,26 @@ TEST_F(OutputPickerTest, switchesShowAtOnceAndGoBackWhenSavingFails)
 
     settingResult = failedFuture(std::make_exception_ptr(SpeechError("refused")));
     tap(&picker, "prompter-output-spaces-fullscreen");
-    ASSERT_TRUE(
-        waitUntil([&] { return picker.state().spacesBehavior() == MacOSPrompterSpacesBehavior::currentSpace; }));
+    ASSERT_TRUE(waitUntil([&] { return picker.state().spacesBehavior() == PrompterDesktopsBehavior::currentSpace; }));
     settingResult = readyFuture();
     tap(&picker, "prompter-output-spaces-all");
     drainEvents();
-    EXPECT_EQ(picker.state().spacesBehavior(), MacOSPrompterSpacesBehavior::allSpaces);
+    EXPECT_EQ(picker.state().spacesBehavior(), PrompterDesktopsBehavior::allSpaces);
     EXPECT_EQ(row(&picker, "prompter-output-spaces-all-icon")->accessibleName(), "Selected");
 }
 
 TEST_F(OutputPickerTest, oneNoticePerEvent)
 {
     OutputNoticeState state;
-    const auto status = [](MacOSPrompterOutputMode mode, std::optional<QString> reason, std::optional<qint64> screen) {
+    const auto status = [](PrompterOutputMode mode, std::optional<QString> reason, std::optional<qint64> screen) {
         PrompterOutputStatus s;
         s.mode = mode;
         s.reason = reason;
         s.screenId = screen;
         return s;
     };
-    const auto floating = MacOSPrompterOutputMode::floating;
-    const auto external = MacOSPrompterOutputMode::externalDisplay;
+    const auto floating = PrompterOutputMode::floating;
+    const auto external = PrompterOutputMode::externalDisplay;
     EXPECT_TRUE(state.onStatus(status(floating, "externalDisplayDisconnected", {})).notice);
     EXPECT_FALSE(state.onStatus(status(floating, "externalDisplayDisconnected", {})).notice);
     const auto plain = state.onStatus(status(external, {}, 2));
@@ -205,7 +204,7 @@ TEST_F(OutputPickerTest, oneDialogPerScreenAndTheOutputCommandOpensIt)
     EXPECT_TRUE(launcher->openOutputPicker().isFinished());
     EXPECT_EQ(window.findChildren<PrompterOutputPicker *>().size(), 1);
     PrompterOutputPicker *picker = launcher->picker();
-    EXPECT_EQ(picker->state().spacesBehavior(), MacOSPrompterSpacesBehavior::allSpaces);
+    EXPECT_EQ(picker->state().spacesBehavior(), PrompterDesktopsBehavior::allSpaces);
     EXPECT_EQ(subtitle(picker, "prompter-output-external"), "Last used");
     EXPECT_NE(picker->findChild<QWidget *>("prompter-output-passthrough-hint"), nullptr);
     saveScreenshot(picker, "output-picker-en.png");

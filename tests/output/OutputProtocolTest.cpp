@@ -30,7 +30,7 @@ QString decodeFailure(const QVariant &arguments)
 {
     try {
         decodeOutputSnapshot(arguments);
-    } catch (const MacOSPrompterResyncRequired &error) {
+    } catch (const PrompterOutputResyncRequired &error) {
         return error.reason();
     }
     return QStringLiteral("<decoded>");
@@ -177,8 +177,8 @@ TEST(OutputProtocolTest, decoderFailuresFollowReadingOrder)
     for (const auto &c : cases) {
         EXPECT_EQ(decodeFailure(c.arguments), c.message);
     }
-    const MacOSPrompterResyncRequired error(QStringLiteral("Invalid textAlign"));
-    EXPECT_STREQ(error.what(), "MacOSPrompterResyncRequired: Invalid textAlign");
+    const PrompterOutputResyncRequired error(QStringLiteral("Invalid textAlign"));
+    EXPECT_STREQ(error.what(), "PrompterOutputResyncRequired: Invalid textAlign");
 }
 
 TEST(OutputProtocolTest, decoderDefaultsClampsAndNormalises)
@@ -239,17 +239,17 @@ TEST(OutputProtocolTest, deltasAgainstTheAcceptedFrame)
     EXPECT_EQ(next.lineHeight, frame.lineHeight);
     EXPECT_EQ(next.text, frame.text);
     EXPECT_EQ(applyOutputDelta(frame, decodeOutputDelta(delta(7))), frame);
-    EXPECT_THROW(applyOutputDelta(frame, decodeOutputDelta(delta(8, "s2"))), MacOSPrompterResyncRequired);
+    EXPECT_THROW(applyOutputDelta(frame, decodeOutputDelta(delta(8, "s2"))), PrompterOutputResyncRequired);
 
     QVariantMap bad = delta(8);
     bad["protocolVersion"] = 2;
-    EXPECT_THROW(decodeOutputDelta(bad), MacOSPrompterResyncRequired);
+    EXPECT_THROW(decodeOutputDelta(bad), PrompterOutputResyncRequired);
     bad = delta(8);
     bad["mirrorMode"] = QStringLiteral("yes");
     try {
         decodeOutputDelta(bad);
         ADD_FAILURE();
-    } catch (const MacOSPrompterResyncRequired &error) {
+    } catch (const PrompterOutputResyncRequired &error) {
         EXPECT_EQ(error.reason(), QStringLiteral("Missing or invalid mirrorMode"));
     }
 }
@@ -257,26 +257,26 @@ TEST(OutputProtocolTest, deltasAgainstTheAcceptedFrame)
 TEST(OutputProtocolTest, statusDecoding)
 {
     PrompterOutputStatus current;
-    current.mode = MacOSPrompterOutputMode::floating;
+    current.mode = PrompterOutputMode::floating;
     current.reason = QStringLiteral("outputUnresponsive");
-    current.spacesBehavior = MacOSPrompterSpacesBehavior::allSpaces;
+    current.spacesBehavior = PrompterDesktopsBehavior::allSpaces;
 
     PrompterOutputStatus next = decodeOutputStatus(current, {{"mode", "sideways"}, {"spacesBehavior", 7}});
-    EXPECT_EQ(next.mode, MacOSPrompterOutputMode::floating);
+    EXPECT_EQ(next.mode, PrompterOutputMode::floating);
     EXPECT_FALSE(next.reason);
-    EXPECT_EQ(next.spacesBehavior, MacOSPrompterSpacesBehavior::currentSpace);
+    EXPECT_EQ(next.spacesBehavior, PrompterDesktopsBehavior::currentSpace);
 
     next = decodeOutputStatus(current, {{"mode", "externalDisplay"},
                                         {"screenId", 2.0},
                                         {"reason", 5},
                                         {"preferredMode", 3},
                                         {"preferredDisplayName", "Studio"}});
-    EXPECT_EQ(next.mode, MacOSPrompterOutputMode::externalDisplay);
+    EXPECT_EQ(next.mode, PrompterOutputMode::externalDisplay);
     EXPECT_EQ(next.screenId, 2);
     EXPECT_EQ(next.reason, current.reason);
     EXPECT_EQ(next.preferredMode, QStringLiteral("floating"));
     EXPECT_EQ(next.preferredDisplayName, QStringLiteral("Studio"));
-    EXPECT_EQ(next.spacesBehavior, MacOSPrompterSpacesBehavior::allSpaces);
+    EXPECT_EQ(next.spacesBehavior, PrompterDesktopsBehavior::allSpaces);
     EXPECT_FALSE(decodeOutputStatus(next, {{"screenId", "2"}}).screenId);
 
     EXPECT_TRUE(isSnapshotRequestStatus({{"requestSnapshot", true}}));
@@ -321,6 +321,6 @@ TEST(OutputProtocolTest, commandIdsAndLocaleArgument)
     EXPECT_EQ(zh["languageCode"], QVariant("zh"));
     EXPECT_EQ(zh["scriptCode"], QVariant("Hant"));
     EXPECT_EQ(zh["countryCode"], QVariant("TW"));
-    EXPECT_EQ(PrompterOutputModeArgument{MacOSPrompterOutputMode::externalDisplay}.toMap(),
+    EXPECT_EQ(PrompterOutputModeArgument{PrompterOutputMode::externalDisplay}.toMap(),
               (QVariantMap{{"mode", "externalDisplay"}}));
 }

@@ -103,18 +103,18 @@ TEST_F(OutputStoreTest, DeltasApplyInSequenceAndGapsAskForASnapshot)
 TEST_F(OutputStoreTest, ModeStatusAndPing)
 {
     int modeChanges = 0;
-    store->modeNotifier().addListener([&](MacOSPrompterOutputMode) { ++modeChanges; });
+    store->modeNotifier().addListener([&](PrompterOutputMode) { ++modeChanges; });
     const QVariantMap floating{{QStringLiteral("mode"), QStringLiteral("floating")}};
     host.call(QStringLiteral("mode"), floating);
     host.call(QStringLiteral("mode"), floating);
-    EXPECT_EQ(store->modeNotifier().value(), MacOSPrompterOutputMode::floating);
+    EXPECT_EQ(store->modeNotifier().value(), PrompterOutputMode::floating);
     EXPECT_EQ(modeChanges, 1);
     for (const QVariant &bad : {QVariant(QVariantMap{{QStringLiteral("mode"), QVariant::fromValue(nullptr)}}),
                                 QVariant(QStringLiteral("floating")),
                                 QVariant(QVariantMap{{QStringLiteral("mode"), QStringLiteral("sideways")}})})
         EXPECT_TRUE(host.call(QStringLiteral("mode"), bad).isSuccess());
     EXPECT_EQ(requests(), 3);
-    EXPECT_EQ(store->modeNotifier().value(), MacOSPrompterOutputMode::floating);
+    EXPECT_EQ(store->modeNotifier().value(), PrompterOutputMode::floating);
 
     const QVariantMap unresponsive{{QStringLiteral("mode"), QStringLiteral("floating")},
                                    {QStringLiteral("reason"), QStringLiteral("outputUnresponsive")}};
@@ -137,7 +137,7 @@ TEST_F(OutputStoreTest, LocaleCalls)
     };
     MethodResult bad = host.call(QStringLiteral("locale"), QStringLiteral("ja"));
     ASSERT_TRUE(bad.isError());
-    EXPECT_EQ(bad.errorMessage(), QStringLiteral("MacOSPrompterResyncRequired: Expected map arguments"));
+    EXPECT_EQ(bad.errorMessage(), QStringLiteral("PrompterOutputResyncRequired: Expected map arguments"));
     EXPECT_TRUE(locale(QStringLiteral("ja")).isError());
     EXPECT_TRUE(locale(QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("  ")}}).isSuccess());
     EXPECT_FALSE(store->localeNotifier().value().received) << "a blank language changes nothing";

@@ -58,7 +58,7 @@ protected:
         view->resize(1200, 700);
         view->show();
     }
-    void setMode(MacOSPrompterOutputMode mode)
+    void setMode(PrompterOutputMode mode)
     {
         host.call(QStringLiteral("mode"), PrompterOutputModeArgument{mode}.toMap());
     }
@@ -127,7 +127,7 @@ TEST_F(OutputViewFixture, ALoadingPlaceholderOnBlackUntilTheFirstFrame)
 
 TEST_F(OutputViewFixture, FloatingKeepsTheTranslucentSurfaceAndExternalIsOpaqueAndMirrored)
 {
-    setMode(MacOSPrompterOutputMode::floating);
+    setMode(PrompterOutputMode::floating);
     send(listeningFrame(1));
     settleFrames();
     QImage floating = render();
@@ -139,7 +139,7 @@ TEST_F(OutputViewFixture, FloatingKeepsTheTranslucentSurfaceAndExternalIsOpaqueA
     PrompterOutputSnapshot mirrored = listeningFrame(2);
     mirrored.textMirrorMode = TextMirrorMode::horizontal;
     mirrored.mirrorMode = true;
-    setMode(MacOSPrompterOutputMode::externalDisplay);
+    setMode(PrompterOutputMode::externalDisplay);
     send(mirrored);
     settleFrames();
     QImage external = render();

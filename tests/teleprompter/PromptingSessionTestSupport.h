@@ -10,7 +10,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "library/ScriptProviders.h"
 #include "settings/SettingsStore.h"
-#include "speech/permission/MacOSMicrophonePermission.h"
+#include "speech/permission/MicrophonePermission.h"
 #include "speech/session/RecognizerProviders.h"
 #include "teleprompter/PrompterChrome.h"
 #include "teleprompter/PrompterOnScreenOwner.h"

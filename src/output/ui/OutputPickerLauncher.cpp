@@ -11,7 +11,8 @@ QFuture<void> loggedSpacesChange(QFuture<void> change)
     try {
         co_await change;
     } catch (...) {
-        logWarning(QStringLiteral("Set macOS prompter spaces behavior failed: ") + errorText(std::current_exception()),
+        logWarning(QStringLiteral("Set prompter output desktops behavior failed: ") +
+                       errorText(std::current_exception()),
                    settingsTag);
         throw;
     }
@@ -58,7 +59,7 @@ QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_pt
             config.preferredDisplayName = name.toString();
         config.spacesBehavior = parseSpacesBehavior(stored.value(QStringLiteral("spacesBehavior")));
     } catch (...) {
-        logWarning(QStringLiteral("Load macOS prompter output status failed: ") + errorText(std::current_exception()),
+        logWarning(QStringLiteral("Load prompter output status failed: ") + errorText(std::current_exception()),
                    settingsTag);
     }
     if (alive.expired())
@@ -82,7 +83,7 @@ QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_pt
             const auto c = weak.lock();
             return c ? c->closePrompterOutput() : readyFuture();
         };
-        config.onSpacesBehaviorChanged = [weak](MacOSPrompterSpacesBehavior behavior) {
+        config.onSpacesBehaviorChanged = [weak](PrompterDesktopsBehavior behavior) {
             const auto c = weak.lock();
             return loggedSpacesChange(c ? c->setOutputSpacesBehavior(behavior) : readyFuture());
         };

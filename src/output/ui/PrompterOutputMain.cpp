@@ -6,7 +6,7 @@
 #include "output/OutputEngineLog.h"
 #include "output/ui/PrompterOutputApp.h"
 
-void macOSPrompterOutputMain(UiEngine &engine, const QStringList &arguments)
+void prompterOutputMain(UiEngine &engine, const QStringList &arguments)
 {
     engine.setUncaughtErrorHandler([](std::exception_ptr error) {
         logOutputEngineError(QStringLiteral("Uncaught output engine error"), error, currentStackTrace());
@@ -19,7 +19,7 @@ void macOSPrompterOutputMain(UiEngine &engine, const QStringList &arguments)
 
 void registerPrompterOutputEntrypoint()
 {
-    registerUiEngineEntrypoint(prompterOutputEntrypointName, macOSPrompterOutputMain);
+    registerUiEngineEntrypoint(prompterOutputEntrypointName, prompterOutputMain);
 }
 
 namespace {

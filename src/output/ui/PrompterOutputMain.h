@@ -10,11 +10,11 @@
 
 class UiEngine;
 
-inline const QString prompterOutputEntrypointName = QStringLiteral("macOSPrompterOutputMain");
+inline const QString prompterOutputEntrypointName = QStringLiteral("prompterOutputMain");
 
 // Starts the output application in the engine: the locale of the first argument (none when
 // there is none or it names no app language), errors of the engine's callbacks logged
 // "Uncaught output engine error". Registered under prompterOutputEntrypointName.
-void macOSPrompterOutputMain(UiEngine &engine, const QStringList &arguments);
+void prompterOutputMain(UiEngine &engine, const QStringList &arguments);
 // Registers the entry (done when the library loads; calling it again changes nothing).
 void registerPrompterOutputEntrypoint();

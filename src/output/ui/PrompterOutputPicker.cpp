@@ -197,21 +197,21 @@ void PrompterOutputPicker::rebuild()
     m_rows->addWidget(spacesHeader);
     const struct {
         const char *key;
-        MacOSPrompterSpacesBehavior behavior;
+        PrompterDesktopsBehavior behavior;
         QString title;
         QString subtitle;
     } behaviours[] = {
-        {"prompter-output-spaces-current", MacOSPrompterSpacesBehavior::currentSpace, tr("Only the current desktop"),
+        {"prompter-output-spaces-current", PrompterDesktopsBehavior::currentSpace, tr("Only the current desktop"),
          tr("The floating window stays on the desktop where it was opened. This is the default.")},
-        {"prompter-output-spaces-all", MacOSPrompterSpacesBehavior::allSpaces, tr("All desktops"),
+        {"prompter-output-spaces-all", PrompterDesktopsBehavior::allSpaces, tr("All desktops"),
          tr("The floating window follows you when you switch between desktops.")},
-        {"prompter-output-spaces-fullscreen", MacOSPrompterSpacesBehavior::allSpacesAboveFullScreen,
+        {"prompter-output-spaces-fullscreen", PrompterDesktopsBehavior::allSpacesAboveFullScreen,
          tr("All desktops + above full-screen apps"),
          tr("The floating window also stays visible on top of full-screen apps.")},
     };
     for (const auto &b : behaviours) {
         const bool selected = s.spacesBehavior() == b.behavior;
-        const MacOSPrompterSpacesBehavior behavior = b.behavior;
+        const PrompterDesktopsBehavior behavior = b.behavior;
         addRow(
             QLatin1String(b.key),
             selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"), b.title,

@@ -248,7 +248,7 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
     applyControlsOpacity();
 
     connect(m_store.get(), &PrompterOutputStore::changed, this, [this] { onStoreChanged(); });
-    m_modeListener = m_store->modeNotifier().addListener([this](MacOSPrompterOutputMode) { rebuild(); });
+    m_modeListener = m_store->modeNotifier().addListener([this](PrompterOutputMode) { rebuild(); });
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         const bool inControls = now && (m_controls == now || m_controls->isAncestorOf(now));
         if (inControls == m_focusInControls)
@@ -299,13 +299,13 @@ PrompterOutputView::~PrompterOutputView()
 
 bool PrompterOutputView::isFloating() const
 {
-    return m_store->modeNotifier().value() == MacOSPrompterOutputMode::floating;
+    return m_store->modeNotifier().value() == PrompterOutputMode::floating;
 }
 
 QColor PrompterOutputView::surfaceColor() const
 {
     const auto &frame = m_store->frameState();
-    if (!frame || m_store->modeNotifier().value() == MacOSPrompterOutputMode::externalDisplay)
+    if (!frame || m_store->modeNotifier().value() == PrompterOutputMode::externalDisplay)
         return Qt::black;
     return QColor::fromRgba(QRgb(frame->backgroundColorArgb));
 }

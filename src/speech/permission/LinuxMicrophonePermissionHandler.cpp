@@ -1,7 +1,7 @@
 #include "speech/permission/LinuxMicrophonePermissionHandler.h"
 
 #include "core/MethodChannel.h"
-#include "speech/permission/MacOSMicrophonePermission.h"
+#include "speech/permission/MicrophonePermission.h"
 
 #include <QAudioFormat>
 #include <QAudioSource>

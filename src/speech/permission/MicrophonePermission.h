@@ -9,15 +9,15 @@
 inline constexpr char microphonePermissionChannelName[] = "oratelle/macos_microphone_permission";
 
 // "notDetermined", "authorized" and "restricted" name themselves; anything else is denied.
-MacOSMicrophonePermissionStatus parseMicrophonePermissionStatus(const QVariant &reply);
+MicrophonePermissionStatus parseMicrophonePermissionStatus(const QVariant &reply);
 
-class MacOSMicrophonePermission
+class MicrophonePermission
 {
 public:
-    explicit MacOSMicrophonePermission(BinaryMessenger *messenger);
+    explicit MicrophonePermission(BinaryMessenger *messenger);
 
     // These pass every channel failure on.
-    QFuture<MacOSMicrophonePermissionStatus> queryMicrophonePermission() const;
+    QFuture<MicrophonePermissionStatus> queryMicrophonePermission() const;
     QFuture<bool> requestMicrophonePermission() const;
     QFuture<void> openMicrophoneSettings() const;
     // True exactly when authorised; never fails (a failure logs a warning and gives false).
