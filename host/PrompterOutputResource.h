@@ -37,9 +37,9 @@ public:
     // Full screen on that display, in front without taking the focus. Two X screens can cover
     // the same coordinates, so the display is passed, not only its frame.
     virtual void configureExternal(const PrompterScreen &display) = 0;
-    virtual void applyFloatingStyle(PrompterSpacesBehavior behavior) = 0;
-    virtual PrompterSpacesBehavior spacesBehavior() const = 0;
-    virtual void setSpacesBehavior(PrompterSpacesBehavior behavior) = 0;
+    virtual void applyFloatingStyle(PrompterDesktopsBehavior behavior) = 0;
+    virtual PrompterDesktopsBehavior desktopsBehavior() const = 0;
+    virtual void setDesktopsBehavior(PrompterDesktopsBehavior behavior) = 0;
     virtual bool bodyPassthroughEnabled() const = 0;
     // Applied by the window at once.
     virtual void setBodyPassthroughEnabled(bool enabled) = 0;

@@ -81,21 +81,21 @@ void PrompterPanel::setFrame(const QRectF &frame, bool display)
         update();
 }
 
-void PrompterPanel::applyFloatingStyle(PrompterSpacesBehavior behavior)
+void PrompterPanel::applyFloatingStyle(PrompterDesktopsBehavior behavior)
 {
     setWindowFlagsKeepingShown(panelFlags | Qt::WindowStaysOnTopHint);
     if (!windowHandle())
         winId();
     applyWindowDesktops(windowHandle(),
-                        behavior == PrompterSpacesBehavior::currentSpace ? WindowDesktops::current
-                                                                         : WindowDesktops::all,
-                        behavior == PrompterSpacesBehavior::allSpacesAboveFullScreen);
-    m_spacesBehavior = behavior;
+                        behavior == PrompterDesktopsBehavior::currentDesktop ? WindowDesktops::current
+                                                                             : WindowDesktops::all,
+                        behavior == PrompterDesktopsBehavior::allDesktopsAboveFullScreen);
+    m_desktopsBehavior = behavior;
 }
 
 void PrompterPanel::configureFloating(const QRectF &frame)
 {
-    applyFloatingStyle(m_spacesBehavior);
+    applyFloatingStyle(m_desktopsBehavior);
     const QSizeF size(std::max<qreal>(minimumFloatingSize.width(), frame.width()),
                       std::max<qreal>(minimumFloatingSize.height(), frame.height()));
     setMinimumSize(minimumFloatingSize);
@@ -116,7 +116,7 @@ void PrompterPanel::configureExternal(const PrompterScreen &display)
     if (!windowHandle())
         winId();
     applyWindowDesktops(windowHandle(), WindowDesktops::current, false);
-    m_spacesBehavior = PrompterSpacesBehavior::currentSpace;
+    m_desktopsBehavior = PrompterDesktopsBehavior::currentDesktop;
     setMinimumSize(0, 0);
     if (display.screen)
         windowHandle()->setScreen(display.screen);

@@ -49,9 +49,9 @@ public:
     void close() override { QWidget::close(); }
     void configureFloating(const QRectF &frame) override;
     void configureExternal(const PrompterScreen &display) override;
-    void applyFloatingStyle(PrompterSpacesBehavior behavior) override;
-    PrompterSpacesBehavior spacesBehavior() const override { return m_spacesBehavior; }
-    void setSpacesBehavior(PrompterSpacesBehavior behavior) override { m_spacesBehavior = behavior; }
+    void applyFloatingStyle(PrompterDesktopsBehavior behavior) override;
+    PrompterDesktopsBehavior desktopsBehavior() const override { return m_desktopsBehavior; }
+    void setDesktopsBehavior(PrompterDesktopsBehavior behavior) override { m_desktopsBehavior = behavior; }
     bool bodyPassthroughEnabled() const override { return m_bodyPassthroughEnabled; }
     void setBodyPassthroughEnabled(bool enabled) override;
     void applyPassthroughForCursor() override;
@@ -79,7 +79,7 @@ private:
 
     Services m_services;
     PrompterPendingMouseDown m_pendingMouseDown;
-    PrompterSpacesBehavior m_spacesBehavior = PrompterSpacesBehavior::currentSpace;
+    PrompterDesktopsBehavior m_desktopsBehavior = PrompterDesktopsBehavior::currentDesktop;
     bool m_bodyPassthroughEnabled = false;
     PrompterWindowDelegate *m_delegate = nullptr;
     QPointer<QWidget> m_content;

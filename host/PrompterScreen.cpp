@@ -3,29 +3,6 @@
 #include <QGuiApplication>
 #include <QWindow>
 
-QString rawValue(PrompterSpacesBehavior behavior)
-{
-    switch (behavior) {
-    case PrompterSpacesBehavior::allSpaces:
-        return QStringLiteral("allSpaces");
-    case PrompterSpacesBehavior::allSpacesAboveFullScreen:
-        return QStringLiteral("allSpacesAboveFullScreen");
-    case PrompterSpacesBehavior::currentSpace:
-        break;
-    }
-    return QStringLiteral("currentSpace");
-}
-
-std::optional<PrompterSpacesBehavior> prompterSpacesBehaviorFromRaw(const QString &text)
-{
-    for (PrompterSpacesBehavior behavior : {PrompterSpacesBehavior::currentSpace, PrompterSpacesBehavior::allSpaces,
-                                            PrompterSpacesBehavior::allSpacesAboveFullScreen}) {
-        if (rawValue(behavior) == text)
-            return behavior;
-    }
-    return std::nullopt;
-}
-
 QString PrompterWindowMode::name() const
 {
     switch (kind) {

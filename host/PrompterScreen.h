@@ -1,9 +1,11 @@
 #pragma once
 // The host's view of the displays: one display as the output window sees it, the output's
-// modes and spaces behaviours, and the service that lists the displays.
+// modes, and the service that lists the displays.
 //
 // Rectangles are Qt's global logical coordinates (origin top left, y down) in QRectF, so
 // fractional points survive; they are rounded only when a window is placed.
+#include "output/PrompterDesktopsBehavior.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRectF>
@@ -35,12 +37,6 @@ struct PrompterScreenDescription {
 
     bool operator==(const PrompterScreenDescription &other) const = default;
 };
-
-enum class PrompterSpacesBehavior { currentSpace, allSpaces, allSpacesAboveFullScreen };
-
-QString rawValue(PrompterSpacesBehavior behavior);
-// Exactly the three raw values; anything else gives none.
-std::optional<PrompterSpacesBehavior> prompterSpacesBehaviorFromRaw(const QString &text);
 
 struct PrompterWindowMode {
     enum class Kind { closed, floating, externalDisplay };

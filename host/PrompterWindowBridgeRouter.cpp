@@ -108,21 +108,21 @@ void PrompterWindowBridgeRouter::handleMainCall(const MethodCall &call, const Me
         status.insert(QStringLiteral("preferredMode"), preferences.lastMode().value_or(QStringLiteral("floating")));
         if (const std::optional<QString> name = preferences.lastDisplayName())
             status.insert(QStringLiteral("preferredDisplayName"), *name);
-        status.insert(QStringLiteral("spacesBehavior"), rawValue(preferences.lastSpacesBehavior()));
+        // "spacesBehavior" and "setSpacesBehavior" are the wire's names for the desktops behaviour.
+        status.insert(QStringLiteral("spacesBehavior"), desktopsBehaviorName(preferences.lastDesktopsBehavior()));
         return result(MethodResult::success(status));
     }
     if (method == QLatin1String("setSpacesBehavior")) {
         const std::optional<QString> text = arguments.typeId() == QMetaType::QVariantMap
                                                 ? nonEmptyString(arguments.toMap().value(QStringLiteral("behavior")))
                                                 : std::nullopt;
-        const std::optional<PrompterSpacesBehavior> behavior =
-            text ? prompterSpacesBehaviorFromRaw(*text) : std::nullopt;
+        const std::optional<PrompterDesktopsBehavior> behavior = text ? desktopsBehaviorFromName(*text) : std::nullopt;
         if (!behavior)
             return result(invalid(QStringLiteral("setSpacesBehavior requires a valid behavior string (currentSpace, "
                                                  "allSpaces, or allSpacesAboveFullScreen).")));
         if (!manager)
             return result(outputUnavailable());
-        manager->setSpacesBehavior(*behavior);
+        manager->setDesktopsBehavior(*behavior);
         return result(MethodResult::success());
     }
     if (method == QLatin1String("setBodyPassthrough")) {

@@ -132,7 +132,7 @@ std::optional<PrompterOutputError> PrompterWindowManager::transitionToFloating(c
     PrompterWindowPreferences &preferences = m_options.preferences;
     const PrompterScreenProviding &screens = *m_options.screenProvider;
 
-    window.setSpacesBehavior(preferences.lastSpacesBehavior());
+    window.setDesktopsBehavior(preferences.lastDesktopsBehavior());
     window.setBodyPassthroughEnabled(preferences.lastBodyPassthrough());
     refreshPassthroughPoller();
 
@@ -304,11 +304,11 @@ void PrompterWindowManager::mainWindowDidChangeScreen(QWindow *window)
         fallBackToFloating(mainWindowMovedToOutputScreen);
 }
 
-void PrompterWindowManager::setSpacesBehavior(PrompterSpacesBehavior behavior)
+void PrompterWindowManager::setDesktopsBehavior(PrompterDesktopsBehavior behavior)
 {
-    m_options.preferences.setLastSpacesBehavior(behavior);
-    if (m_resource && m_resource->window->spacesBehavior() != behavior) {
-        m_resource->window->setSpacesBehavior(behavior);
+    m_options.preferences.setLastDesktopsBehavior(behavior);
+    if (m_resource && m_resource->window->desktopsBehavior() != behavior) {
+        m_resource->window->setDesktopsBehavior(behavior);
         if (m_mode.isFloating())
             m_resource->window->applyFloatingStyle(behavior);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Owns the output window and its mode: shows it floating or full screen on an external display,
-// closes it, applies the spaces behaviour and click-through, follows display changes and moves
+// closes it, applies the desktops behaviour and click-through, follows display changes and moves
 // of the main window, saves the window's preferences, drags, moves and resizes the floating
 // window, probes the output engine's liveness and publishes the output status.
 #include "host/PrompterOutputResource.h"
@@ -53,7 +53,7 @@ public:
     std::optional<PrompterOutputError> transitionToFloating() override { return transitionToFloating(std::nullopt); }
     std::optional<PrompterOutputError> showExternal(quint32 displayId) override;
     void closeOutput() override { closeOutput(std::nullopt, true, true); }
-    void setSpacesBehavior(PrompterSpacesBehavior behavior) override;
+    void setDesktopsBehavior(PrompterDesktopsBehavior behavior) override;
     void setBodyPassthrough(bool enabled) override;
     void resetFloatingPosition() override;
     bool startUserWindowDrag() override;

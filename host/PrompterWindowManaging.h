@@ -18,7 +18,7 @@ public:
     virtual std::optional<PrompterOutputError> showExternal(quint32 displayId) = 0;
     // Closes the window and publishes the status.
     virtual void closeOutput() = 0;
-    virtual void setSpacesBehavior(PrompterSpacesBehavior behavior) = 0;
+    virtual void setDesktopsBehavior(PrompterDesktopsBehavior behavior) = 0;
     virtual void setBodyPassthrough(bool enabled) = 0;
     virtual void resetFloatingPosition() = 0;
     virtual bool startUserWindowDrag() = 0;

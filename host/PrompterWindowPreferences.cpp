@@ -92,15 +92,15 @@ void PrompterWindowPreferences::setLastFloatingDisplayID(std::optional<quint32> 
         defaults->remove(lastFloatingDisplayIdKey);
 }
 
-PrompterSpacesBehavior PrompterWindowPreferences::lastSpacesBehavior() const
+PrompterDesktopsBehavior PrompterWindowPreferences::lastDesktopsBehavior() const
 {
-    const std::optional<QString> text = defaults->getString(lastSpacesBehaviorKey);
-    return prompterSpacesBehaviorFromRaw(text.value_or(QString())).value_or(PrompterSpacesBehavior::currentSpace);
+    const std::optional<QString> text = defaults->getString(lastDesktopsBehaviorKey);
+    return desktopsBehaviorFromName(text.value_or(QString())).value_or(PrompterDesktopsBehavior::currentDesktop);
 }
 
-void PrompterWindowPreferences::setLastSpacesBehavior(PrompterSpacesBehavior behavior)
+void PrompterWindowPreferences::setLastDesktopsBehavior(PrompterDesktopsBehavior behavior)
 {
-    defaults->setString(lastSpacesBehaviorKey, rawValue(behavior));
+    defaults->setString(lastDesktopsBehaviorKey, desktopsBehaviorName(behavior));
 }
 
 bool PrompterWindowPreferences::lastBodyPassthrough() const

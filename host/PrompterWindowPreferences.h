@@ -16,7 +16,8 @@ public:
     static inline const QString lastModeKey = QStringLiteral("OratellePrompterLastMode");
     static inline const QString lastDisplayNameKey = QStringLiteral("OratellePrompterLastDisplayName");
     static inline const QString lastFloatingDisplayIdKey = QStringLiteral("OratellePrompterLastFloatingDisplayID");
-    static inline const QString lastSpacesBehaviorKey = QStringLiteral("OratellePrompterLastSpacesBehavior");
+    // Stored preferences keep the key's old name.
+    static inline const QString lastDesktopsBehaviorKey = QStringLiteral("OratellePrompterLastSpacesBehavior");
     static inline const QString lastBodyPassthroughKey = QStringLiteral("OratellePrompterLastBodyPassthrough");
 
     explicit PrompterWindowPreferences(std::shared_ptr<PreferencesStore> defaults);
@@ -38,9 +39,9 @@ public:
     std::optional<quint32> lastFloatingDisplayID() const;
     void setLastFloatingDisplayID(std::optional<quint32> id); // none removes the key
 
-    // Any text but the three raw values reads as currentSpace.
-    PrompterSpacesBehavior lastSpacesBehavior() const;
-    void setLastSpacesBehavior(PrompterSpacesBehavior behavior);
+    // Any text but the three raw values reads as currentDesktop.
+    PrompterDesktopsBehavior lastDesktopsBehavior() const;
+    void setLastDesktopsBehavior(PrompterDesktopsBehavior behavior);
 
     bool lastBodyPassthrough() const;
     void setLastBodyPassthrough(bool enabled);

@@ -118,9 +118,9 @@ public:
     void close() override {}
     void configureFloating(const QRectF &frame) override { m_frame = frame; }
     void configureExternal(const PrompterScreen &display) override { m_frame = display.frame; }
-    void applyFloatingStyle(PrompterSpacesBehavior) override {}
-    PrompterSpacesBehavior spacesBehavior() const override { return PrompterSpacesBehavior::currentSpace; }
-    void setSpacesBehavior(PrompterSpacesBehavior) override {}
+    void applyFloatingStyle(PrompterDesktopsBehavior) override {}
+    PrompterDesktopsBehavior desktopsBehavior() const override { return PrompterDesktopsBehavior::currentDesktop; }
+    void setDesktopsBehavior(PrompterDesktopsBehavior) override {}
     bool bodyPassthroughEnabled() const override { return false; }
     void setBodyPassthroughEnabled(bool) override {}
     void applyPassthroughForCursor() override {}

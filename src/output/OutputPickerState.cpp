@@ -24,15 +24,15 @@ QList<PrompterOutputDisplay> offeredOutputDisplays(const QList<PrompterOutputDis
 }
 
 OutputPickerState::OutputPickerState(PrompterOutputPickerConfig config, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_spacesBehavior(m_config.spacesBehavior),
+    : QObject(parent), m_config(std::move(config)), m_desktopsBehavior(m_config.desktopsBehavior),
       m_clickThrough(m_config.clickThrough)
 {
 }
 
 void OutputPickerState::replaceConfig(PrompterOutputPickerConfig config)
 {
-    if (m_spacesBehavior == m_config.spacesBehavior)
-        m_spacesBehavior = config.spacesBehavior;
+    if (m_desktopsBehavior == m_config.desktopsBehavior)
+        m_desktopsBehavior = config.desktopsBehavior;
     if (m_clickThrough == m_config.clickThrough)
         m_clickThrough = config.clickThrough;
     m_config = std::move(config);
@@ -109,18 +109,19 @@ void OutputPickerState::chooseExternal()
     emit changed();
 }
 
-void OutputPickerState::setPickerSpacesBehavior(PrompterDesktopsBehavior behavior)
+void OutputPickerState::setPickerDesktopsBehavior(PrompterDesktopsBehavior behavior)
 {
-    if (behavior == m_spacesBehavior)
+    if (behavior == m_desktopsBehavior)
         return;
-    const PrompterDesktopsBehavior old = m_spacesBehavior;
-    m_spacesBehavior = behavior;
+    const PrompterDesktopsBehavior old = m_desktopsBehavior;
+    m_desktopsBehavior = behavior;
     emit changed();
-    const QFuture<void> future = started<void>(
-        [&] { return m_config.onSpacesBehaviorChanged ? m_config.onSpacesBehaviorChanged(behavior) : readyFuture(); });
+    const QFuture<void> future = started<void>([&] {
+        return m_config.onDesktopsBehaviorChanged ? m_config.onDesktopsBehaviorChanged(behavior) : readyFuture();
+    });
     afterwards(this, future, [this, old, behavior](QFuture<void> finished) {
-        if (futureFailure(finished) && m_spacesBehavior == behavior) {
-            m_spacesBehavior = old;
+        if (futureFailure(finished) && m_desktopsBehavior == behavior) {
+            m_desktopsBehavior = old;
             emit changed();
         }
     });

@@ -1,6 +1,6 @@
 #pragma once
 // The output picker's state and operations: the external displays offered (last used first),
-// loading, the display choice, one output action at a time, and the spaces-behaviour and
+// loading, the display choice, one output action at a time, and the desktops-behaviour and
 // click-through switches that show a change at once and go back when it fails.
 #include "output/PrompterOutputRecords.h"
 
@@ -14,8 +14,8 @@ struct PrompterOutputPickerConfig {
     std::function<QFuture<void>()> closeOutput;
     QString preferredMode = QStringLiteral("floating");
     std::optional<QString> preferredDisplayName;
-    PrompterDesktopsBehavior spacesBehavior = PrompterDesktopsBehavior::currentSpace;
-    std::function<QFuture<void>(PrompterDesktopsBehavior behavior)> onSpacesBehaviorChanged;
+    PrompterDesktopsBehavior desktopsBehavior = PrompterDesktopsBehavior::currentDesktop;
+    std::function<QFuture<void>(PrompterDesktopsBehavior behavior)> onDesktopsBehaviorChanged;
     bool clickThrough = false;
     std::function<QFuture<void>(bool enabled)> onClickThroughChanged;
 };
@@ -31,7 +31,7 @@ public:
     explicit OutputPickerState(PrompterOutputPickerConfig config, QObject *parent = nullptr);
 
     const PrompterOutputPickerConfig &config() const { return m_config; }
-    // Takes a new spaces behaviour or click-through only where the old one is still shown.
+    // Takes a new desktops behaviour or click-through only where the old one is still shown.
     void replaceConfig(PrompterOutputPickerConfig config);
 
     QList<PrompterOutputDisplay> displays() const { return m_displays; }
@@ -40,13 +40,13 @@ public:
     bool busy() const { return m_busy; }
     bool loadFailed() const { return m_loadFailed; }
     bool changeFailed() const { return m_changeFailed; }
-    PrompterDesktopsBehavior spacesBehavior() const { return m_spacesBehavior; }
+    PrompterDesktopsBehavior desktopsBehavior() const { return m_desktopsBehavior; }
     bool clickThrough() const { return m_clickThrough; }
 
     void loadOutputDisplays();
     // Ignored while busy; a success asks the dialog to close.
     void runPickerAction(std::function<QFuture<void>()> action);
-    void setPickerSpacesBehavior(PrompterDesktopsBehavior behavior);
+    void setPickerDesktopsBehavior(PrompterDesktopsBehavior behavior);
     void setPickerClickThrough(bool enabled);
     // The external row: straight to a single display, else the display list.
     void chooseExternal();
@@ -63,6 +63,6 @@ private:
     bool m_busy = false;
     bool m_loadFailed = false;
     bool m_changeFailed = false;
-    PrompterDesktopsBehavior m_spacesBehavior;
+    PrompterDesktopsBehavior m_desktopsBehavior;
     bool m_clickThrough;
 };

@@ -30,8 +30,9 @@ PrompterOutputStatus decodeOutputStatus(const PrompterOutputStatus &current, con
     if (displayName.typeId() == QMetaType::QString)
         next.preferredDisplayName = displayName.toString();
 
+    // The desktops behaviour keeps the wire's key "spacesBehavior".
     if (map.contains(QStringLiteral("spacesBehavior")))
-        next.spacesBehavior = parseSpacesBehavior(map.value(QStringLiteral("spacesBehavior")));
+        next.desktopsBehavior = parseDesktopsBehavior(map.value(QStringLiteral("spacesBehavior")));
     return next;
 }
 

@@ -68,10 +68,11 @@ QFuture<void> PrompterOutputClient::showExternalOutput(qint64 screenId) const
     return call(QStringLiteral("showExternal"), QVariantMap{{QStringLiteral("screenId"), qlonglong(screenId)}});
 }
 
-QFuture<void> PrompterOutputClient::sendSpacesBehaviorCall(PrompterDesktopsBehavior behavior) const
+QFuture<void> PrompterOutputClient::sendDesktopsBehaviorCall(PrompterDesktopsBehavior behavior) const
 {
+    // The host's method keeps its name on the wire.
     return call(QStringLiteral("setSpacesBehavior"),
-                QVariantMap{{QStringLiteral("behavior"), spacesBehaviorName(behavior)}});
+                QVariantMap{{QStringLiteral("behavior"), desktopsBehaviorName(behavior)}});
 }
 
 QFuture<void> PrompterOutputClient::setOutputBodyPassthrough(bool enabled) const

@@ -19,7 +19,7 @@ public:
     QFuture<QVariantMap> fetchOutputStatus() const;
     QFuture<void> showFloatingOutput() const;
     QFuture<void> showExternalOutput(qint64 screenId) const;
-    QFuture<void> sendSpacesBehaviorCall(PrompterDesktopsBehavior behavior) const;
+    QFuture<void> sendDesktopsBehaviorCall(PrompterDesktopsBehavior behavior) const;
     QFuture<void> setOutputBodyPassthrough(bool enabled) const;
     QFuture<void> closePrompterOutput() const;
     QFuture<void> resetOutputFloatingPosition() const;

@@ -34,9 +34,9 @@ public:
 
     // Pass-throughs for the picker and the screen.
     QFuture<QVariantMap> loadOutputStatus() const { return m_client.fetchOutputStatus(); }
-    QFuture<void> setOutputSpacesBehavior(PrompterDesktopsBehavior behavior) const
+    QFuture<void> setOutputDesktopsBehavior(PrompterDesktopsBehavior behavior) const
     {
-        return m_client.sendSpacesBehaviorCall(behavior);
+        return m_client.sendDesktopsBehaviorCall(behavior);
     }
     QFuture<QList<PrompterOutputDisplay>> listOutputDisplays() const { return m_client.listOutputDisplays(); }
     QFuture<void> showFloatingOutput() const { return m_client.showFloatingOutput(); }

@@ -38,30 +38,6 @@ std::optional<PrompterOutputMode> parseOutputMode(const QVariant &value)
     return std::nullopt;
 }
 
-QString spacesBehaviorName(PrompterDesktopsBehavior behavior)
-{
-    switch (behavior) {
-    case PrompterDesktopsBehavior::currentSpace:
-        return QStringLiteral("currentSpace");
-    case PrompterDesktopsBehavior::allSpaces:
-        return QStringLiteral("allSpaces");
-    case PrompterDesktopsBehavior::allSpacesAboveFullScreen:
-        return QStringLiteral("allSpacesAboveFullScreen");
-    }
-    return QString();
-}
-
-PrompterDesktopsBehavior parseSpacesBehavior(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        for (auto behavior : {PrompterDesktopsBehavior::currentSpace, PrompterDesktopsBehavior::allSpaces,
-                              PrompterDesktopsBehavior::allSpacesAboveFullScreen})
-            if (spacesBehaviorName(behavior) == value.toString())
-                return behavior;
-    }
-    return PrompterDesktopsBehavior::currentSpace;
-}
-
 const QStringList &prompterOutputCommandNames()
 {
     static const QStringList names{
@@ -105,7 +81,7 @@ QDebug operator<<(QDebug debug, PrompterOutputMode mode)
 QDebug operator<<(QDebug debug, PrompterDesktopsBehavior behavior)
 {
     QDebugStateSaver saver(debug);
-    debug.noquote().nospace() << "PrompterDesktopsBehavior." << spacesBehaviorName(behavior);
+    debug.noquote().nospace() << "PrompterDesktopsBehavior." << desktopsBehaviorName(behavior);
     return debug;
 }
 
@@ -150,7 +126,7 @@ QDebug operator<<(QDebug debug, const PrompterOutputStatus &s)
                               << ", screenId: " << (s.screenId ? QString::number(*s.screenId) : QStringLiteral("null"))
                               << ", preferredMode: " << s.preferredMode
                               << ", preferredDisplayName: " << optionalText(s.preferredDisplayName)
-                              << ", spacesBehavior: " << spacesBehaviorName(s.spacesBehavior) << ")";
+                              << ", desktopsBehavior: " << desktopsBehaviorName(s.desktopsBehavior) << ")";
     return debug;
 }
 

@@ -3,6 +3,7 @@
 // two output channels: snapshot, delta, accepted frame, status, display, command, locale and mode.
 // Character indexes are UTF-16 offsets into the snapshot's text.
 #include "core/AsyncSupport.h"
+#include "output/PrompterDesktopsBehavior.h"
 #include "settings/TextMirrorMode.h"
 #include "teleprompter/PrompterLayoutParameters.h"
 
@@ -19,13 +20,9 @@ inline const QString prompterOutputMainChannelName = QStringLiteral("oratelle/ma
 inline const QString prompterOutputViewChannelName = QStringLiteral("oratelle/macos_prompter_output/view");
 
 enum class PrompterOutputMode { closed, floating, externalDisplay };
-enum class PrompterDesktopsBehavior { currentSpace, allSpaces, allSpacesAboveFullScreen };
 
 QString outputModeName(PrompterOutputMode mode);
 std::optional<PrompterOutputMode> parseOutputMode(const QVariant &value);
-QString spacesBehaviorName(PrompterDesktopsBehavior behavior);
-// A value naming a behaviour gives it; anything else gives currentSpace.
-PrompterDesktopsBehavior parseSpacesBehavior(const QVariant &value);
 
 // Raised by the decoders; the receiver asks for a fresh snapshot instead of failing.
 class PrompterOutputResyncRequired : public std::runtime_error
@@ -104,7 +101,7 @@ struct PrompterOutputStatus {
     std::optional<qint64> screenId;
     QString preferredMode = QStringLiteral("floating");
     std::optional<QString> preferredDisplayName;
-    PrompterDesktopsBehavior spacesBehavior = PrompterDesktopsBehavior::currentSpace;
+    PrompterDesktopsBehavior desktopsBehavior = PrompterDesktopsBehavior::currentDesktop;
 
     friend bool operator==(const PrompterOutputStatus &, const PrompterOutputStatus &) = default;
 };

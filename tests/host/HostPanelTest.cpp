@@ -75,13 +75,13 @@ TEST(HostPanelTest, FloatingAndExternalStyles)
     QScreen *hdmiScreen = QGuiApplication::screenAt(QPoint(2000, 500));
     ASSERT_TRUE(hdmiScreen);
     const std::optional<PrompterScreen> hdmi = SystemPrompterScreenProvider::prompterScreen(hdmiScreen);
-    h.panel->setSpacesBehavior(PrompterSpacesBehavior::allSpaces);
+    h.panel->setDesktopsBehavior(PrompterDesktopsBehavior::allDesktops);
     h.panel->configureExternal(*hdmi);
     EXPECT_EQ(h.panel->frame(), QRectF(1440, 0, 1920, 1080));
     EXPECT_EQ(h.panel->screen(), hdmiScreen);
     EXPECT_FALSE(h.panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(h.panel->testAttribute(Qt::WA_ShowWithoutActivating));
-    EXPECT_EQ(h.panel->spacesBehavior(), PrompterSpacesBehavior::currentSpace);
+    EXPECT_EQ(h.panel->desktopsBehavior(), PrompterDesktopsBehavior::currentDesktop);
     EXPECT_TRUE(h.panel->isVisible());
 
     // Back to floating: smaller than the display again, above other windows.

@@ -19,9 +19,9 @@ public:
         return failure;
     }
     void closeOutput() override { calls.append(QStringLiteral("closeOutput")); }
-    void setSpacesBehavior(PrompterSpacesBehavior behavior) override
+    void setDesktopsBehavior(PrompterDesktopsBehavior behavior) override
     {
-        calls.append(QStringLiteral("setSpacesBehavior ") + rawValue(behavior));
+        calls.append(QStringLiteral("setSpacesBehavior ") + desktopsBehaviorName(behavior));
     }
     void setBodyPassthrough(bool enabled) override
     {
@@ -285,7 +285,7 @@ TEST_F(HostRouterTest, WindowOperationsReachTheManager)
     h.attachOutput();
     h.defaults.preferences.setLastMode(QStringLiteral("externalDisplay"));
     h.defaults.preferences.setLastDisplayName(QStringLiteral("Studio"));
-    h.defaults.preferences.setLastSpacesBehavior(PrompterSpacesBehavior::allSpaces);
+    h.defaults.preferences.setLastDesktopsBehavior(PrompterDesktopsBehavior::allDesktops);
     EXPECT_EQ(h.callFromMain(QStringLiteral("getOutputStatus")).value(),
               QVariant(QVariantMap{{QStringLiteral("mode"), QStringLiteral("floating")},
                                    {QStringLiteral("preferredMode"), QStringLiteral("externalDisplay")},

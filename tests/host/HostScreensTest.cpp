@@ -120,14 +120,14 @@ TEST(HostScreensTest, PreferencesLiveInTheHostDefaultsFile)
     PrompterWindowPreferences &preferences = defaults.preferences;
     EXPECT_FALSE(preferences.floatingFrame());
     EXPECT_FALSE(preferences.lastFloatingDisplayID());
-    EXPECT_EQ(preferences.lastSpacesBehavior(), PrompterSpacesBehavior::currentSpace);
+    EXPECT_EQ(preferences.lastDesktopsBehavior(), PrompterDesktopsBehavior::currentDesktop);
     EXPECT_FALSE(preferences.lastBodyPassthrough());
 
     preferences.setFloatingFrame(QRectF(270, 282.5, 900, 360));
     preferences.setLastMode(QStringLiteral("floating"));
     preferences.setLastDisplayName(QStringLiteral("HDMI-1"));
     preferences.setLastFloatingDisplayID(4294967295u);
-    preferences.setLastSpacesBehavior(PrompterSpacesBehavior::allSpaces);
+    preferences.setLastDesktopsBehavior(PrompterDesktopsBehavior::allDesktops);
     preferences.setLastBodyPassthrough(true);
 
     QFile file(defaults.store->path());
@@ -153,8 +153,8 @@ TEST(HostScreensTest, PreferencesLiveInTheHostDefaultsFile)
     EXPECT_FALSE(preferences.lastFloatingDisplayID());
     defaults.store->setString(PrompterWindowPreferences::lastFloatingDisplayIdKey, QStringLiteral("7"));
     EXPECT_FALSE(preferences.lastFloatingDisplayID());
-    defaults.store->setString(PrompterWindowPreferences::lastSpacesBehaviorKey, QStringLiteral("everywhere"));
-    EXPECT_EQ(preferences.lastSpacesBehavior(), PrompterSpacesBehavior::currentSpace);
+    defaults.store->setString(PrompterWindowPreferences::lastDesktopsBehaviorKey, QStringLiteral("everywhere"));
+    EXPECT_EQ(preferences.lastDesktopsBehavior(), PrompterDesktopsBehavior::currentDesktop);
     defaults.store->setString(PrompterWindowPreferences::floatingFrameKey, QStringLiteral("{{1, 2}, {3}}"));
     EXPECT_EQ(preferences.floatingFrame(), QRectF());
     defaults.store->setString(PrompterWindowPreferences::floatingFrameKey,

@@ -52,9 +52,9 @@ public:
         externalDisplays.append(display);
         setFrame(display.frame, true);
     }
-    void applyFloatingStyle(PrompterSpacesBehavior behavior) override { appliedStyles.append(behavior); }
-    PrompterSpacesBehavior spacesBehavior() const override { return m_spaces; }
-    void setSpacesBehavior(PrompterSpacesBehavior behavior) override { m_spaces = behavior; }
+    void applyFloatingStyle(PrompterDesktopsBehavior behavior) override { appliedStyles.append(behavior); }
+    PrompterDesktopsBehavior desktopsBehavior() const override { return m_spaces; }
+    void setDesktopsBehavior(PrompterDesktopsBehavior behavior) override { m_spaces = behavior; }
     bool bodyPassthroughEnabled() const override { return m_passthrough; }
     void setBodyPassthroughEnabled(bool enabled) override { m_passthrough = enabled; }
     void applyPassthroughForCursor() override { ++passthroughChecks; }
@@ -79,13 +79,13 @@ public:
     int floatingConfigurations = 0;
     int passthroughChecks = 0;
     QList<PrompterScreen> externalDisplays;
-    QList<PrompterSpacesBehavior> appliedStyles;
+    QList<PrompterDesktopsBehavior> appliedStyles;
     QList<bool> frameDisplayFlags;
     std::optional<QPointF> pendingMouseDown;
 
 private:
     QRectF m_frame;
-    PrompterSpacesBehavior m_spaces = PrompterSpacesBehavior::currentSpace;
+    PrompterDesktopsBehavior m_spaces = PrompterDesktopsBehavior::currentDesktop;
     bool m_passthrough = false;
     PrompterWindowDelegate *m_delegate = nullptr;
 };

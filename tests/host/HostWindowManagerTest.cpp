@@ -146,19 +146,19 @@ TEST(HostWindowManagerTest, ExternalOutputFollowsDisplayChangesAndTheMainWindow)
     EXPECT_EQ(h.lastStatus(), status(QStringLiteral("floating"), QStringLiteral("mainWindowMovedToOutputScreen")));
 }
 
-TEST(HostWindowManagerTest, SpacesAndClickThroughFollowTheStoredPreferences)
+TEST(HostWindowManagerTest, DesktopsAndClickThroughFollowTheStoredPreferences)
 {
     ManagerHarness h;
-    h.manager->setSpacesBehavior(PrompterSpacesBehavior::allSpaces);
-    EXPECT_EQ(h.defaults.preferences.lastSpacesBehavior(), PrompterSpacesBehavior::allSpaces);
+    h.manager->setDesktopsBehavior(PrompterDesktopsBehavior::allDesktops);
+    EXPECT_EQ(h.defaults.preferences.lastDesktopsBehavior(), PrompterDesktopsBehavior::allDesktops);
     h.mainWindowScreenId = 1;
     ASSERT_FALSE(h.manager->showExternal(2));
-    h.manager->setSpacesBehavior(PrompterSpacesBehavior::allSpacesAboveFullScreen);
+    h.manager->setDesktopsBehavior(PrompterDesktopsBehavior::allDesktopsAboveFullScreen);
     EXPECT_TRUE(h.panel().appliedStyles.isEmpty()); // external: only stored
-    EXPECT_EQ(h.panel().spacesBehavior(), PrompterSpacesBehavior::allSpacesAboveFullScreen);
+    EXPECT_EQ(h.panel().desktopsBehavior(), PrompterDesktopsBehavior::allDesktopsAboveFullScreen);
     ASSERT_FALSE(h.manager->transitionToFloating());
-    h.manager->setSpacesBehavior(PrompterSpacesBehavior::currentSpace);
-    EXPECT_EQ(h.panel().appliedStyles, QList<PrompterSpacesBehavior>{PrompterSpacesBehavior::currentSpace});
+    h.manager->setDesktopsBehavior(PrompterDesktopsBehavior::currentDesktop);
+    EXPECT_EQ(h.panel().appliedStyles, QList<PrompterDesktopsBehavior>{PrompterDesktopsBehavior::currentDesktop});
 
     h.manager->setBodyPassthrough(true);
     EXPECT_TRUE(h.panel().bodyPassthroughEnabled());

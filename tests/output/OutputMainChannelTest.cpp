@@ -214,7 +214,7 @@ TEST_F(OutputMainChannelTest, clientSendsEachMethodAndDecodesReplies)
     const auto external = client.showExternalOutput(9);
     QList<QFuture<void>> plain{client.sendLocaleCall(std::nullopt),
                                client.showFloatingOutput(),
-                               client.sendSpacesBehaviorCall(PrompterDesktopsBehavior::allSpaces),
+                               client.sendDesktopsBehaviorCall(PrompterDesktopsBehavior::allDesktops),
                                client.setOutputBodyPassthrough(true),
                                client.closePrompterOutput(),
                                client.resetOutputFloatingPosition()};

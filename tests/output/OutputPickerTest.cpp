@@ -48,7 +48,7 @@ protected:
             actions << "close";
             return actionResult;
         };
-        c.onSpacesBehaviorChanged = [this](PrompterDesktopsBehavior) { return settingResult; };
+        c.onDesktopsBehaviorChanged = [this](PrompterDesktopsBehavior) { return settingResult; };
         c.onClickThroughChanged = [this](bool) { return settingResult; };
         return c;
     }
@@ -137,11 +137,12 @@ TEST_F(OutputPickerTest, switchesShowAtOnceAndGoBackWhenSavingFails)
 
     settingResult = failedFuture(std::make_exception_ptr(SpeechError("refused")));
     tap(&picker, "prompter-output-spaces-fullscreen");
-    ASSERT_TRUE(waitUntil([&] { return picker.state().spacesBehavior() == PrompterDesktopsBehavior::currentSpace; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return picker.state().desktopsBehavior() == PrompterDesktopsBehavior::currentDesktop; }));
     settingResult = readyFuture();
     tap(&picker, "prompter-output-spaces-all");
     drainEvents();
-    EXPECT_EQ(picker.state().spacesBehavior(), PrompterDesktopsBehavior::allSpaces);
+    EXPECT_EQ(picker.state().desktopsBehavior(), PrompterDesktopsBehavior::allDesktops);
     EXPECT_EQ(row(&picker, "prompter-output-spaces-all-icon")->accessibleName(), "Selected");
 }
 
@@ -204,7 +205,7 @@ TEST_F(OutputPickerTest, oneDialogPerScreenAndTheOutputCommandOpensIt)
     EXPECT_TRUE(launcher->openOutputPicker().isFinished());
     EXPECT_EQ(window.findChildren<PrompterOutputPicker *>().size(), 1);
     PrompterOutputPicker *picker = launcher->picker();
-    EXPECT_EQ(picker->state().spacesBehavior(), PrompterDesktopsBehavior::allSpaces);
+    EXPECT_EQ(picker->state().desktopsBehavior(), PrompterDesktopsBehavior::allDesktops);
     EXPECT_EQ(subtitle(picker, "prompter-output-external"), "Last used");
     EXPECT_NE(picker->findChild<QWidget *>("prompter-output-passthrough-hint"), nullptr);
     saveScreenshot(picker, "output-picker-en.png");

@@ -259,12 +259,12 @@ TEST(OutputProtocolTest, statusDecoding)
     PrompterOutputStatus current;
     current.mode = PrompterOutputMode::floating;
     current.reason = QStringLiteral("outputUnresponsive");
-    current.spacesBehavior = PrompterDesktopsBehavior::allSpaces;
+    current.desktopsBehavior = PrompterDesktopsBehavior::allDesktops;
 
     PrompterOutputStatus next = decodeOutputStatus(current, {{"mode", "sideways"}, {"spacesBehavior", 7}});
     EXPECT_EQ(next.mode, PrompterOutputMode::floating);
     EXPECT_FALSE(next.reason);
-    EXPECT_EQ(next.spacesBehavior, PrompterDesktopsBehavior::currentSpace);
+    EXPECT_EQ(next.desktopsBehavior, PrompterDesktopsBehavior::currentDesktop);
 
     next = decodeOutputStatus(current, {{"mode", "externalDisplay"},
                                         {"screenId", 2.0},
@@ -276,7 +276,7 @@ TEST(OutputProtocolTest, statusDecoding)
     EXPECT_EQ(next.reason, current.reason);
     EXPECT_EQ(next.preferredMode, QStringLiteral("floating"));
     EXPECT_EQ(next.preferredDisplayName, QStringLiteral("Studio"));
-    EXPECT_EQ(next.spacesBehavior, PrompterDesktopsBehavior::allSpaces);
+    EXPECT_EQ(next.desktopsBehavior, PrompterDesktopsBehavior::allDesktops);
     EXPECT_FALSE(decodeOutputStatus(next, {{"screenId", "2"}}).screenId);
 
     EXPECT_TRUE(isSnapshotRequestStatus({{"requestSnapshot", true}}));

@@ -6,7 +6,7 @@
 namespace {
 const QString settingsTag = QStringLiteral("Settings");
 
-QFuture<void> loggedSpacesChange(QFuture<void> change)
+QFuture<void> loggedDesktopsChange(QFuture<void> change)
 {
     try {
         co_await change;
@@ -47,7 +47,7 @@ QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_pt
     const PrompterOutputStatus &status = coordinator->status();
     config.preferredMode = status.preferredMode;
     config.preferredDisplayName = status.preferredDisplayName;
-    config.spacesBehavior = status.spacesBehavior;
+    config.desktopsBehavior = status.desktopsBehavior;
     std::exception_ptr failure;
     try {
         const QVariantMap stored = co_await coordinator->loadOutputStatus();
@@ -57,7 +57,8 @@ QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_pt
         const QVariant name = stored.value(QStringLiteral("preferredDisplayName"));
         if (name.typeId() == QMetaType::QString && !name.toString().isEmpty())
             config.preferredDisplayName = name.toString();
-        config.spacesBehavior = parseSpacesBehavior(stored.value(QStringLiteral("spacesBehavior")));
+        // The wire's key for the desktops behaviour.
+        config.desktopsBehavior = parseDesktopsBehavior(stored.value(QStringLiteral("spacesBehavior")));
     } catch (...) {
         logWarning(QStringLiteral("Load prompter output status failed: ") + errorText(std::current_exception()),
                    settingsTag);
@@ -83,9 +84,9 @@ QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_pt
             const auto c = weak.lock();
             return c ? c->closePrompterOutput() : readyFuture();
         };
-        config.onSpacesBehaviorChanged = [weak](PrompterDesktopsBehavior behavior) {
+        config.onDesktopsBehaviorChanged = [weak](PrompterDesktopsBehavior behavior) {
             const auto c = weak.lock();
-            return loggedSpacesChange(c ? c->setOutputSpacesBehavior(behavior) : readyFuture());
+            return loggedDesktopsChange(c ? c->setOutputDesktopsBehavior(behavior) : readyFuture());
         };
         config.clickThrough = self->m_screen.clickThrough ? self->m_screen.clickThrough() : false;
         config.onClickThroughChanged = self->m_screen.setClickThrough;

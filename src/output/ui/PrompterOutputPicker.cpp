@@ -192,30 +192,30 @@ void PrompterOutputPicker::rebuild()
     m_rows->addWidget(note);
 
     m_rows->addWidget(divider(m_content));
-    QLabel *spacesHeader = textLabel(tr("Spaces & full-screen"), 13, 600, m_content);
-    spacesHeader->setObjectName(QStringLiteral("prompter-output-spaces-header"));
-    m_rows->addWidget(spacesHeader);
+    QLabel *desktopsHeader = textLabel(tr("Spaces & full-screen"), 13, 600, m_content);
+    desktopsHeader->setObjectName(QStringLiteral("prompter-output-spaces-header"));
+    m_rows->addWidget(desktopsHeader);
     const struct {
         const char *key;
         PrompterDesktopsBehavior behavior;
         QString title;
         QString subtitle;
     } behaviours[] = {
-        {"prompter-output-spaces-current", PrompterDesktopsBehavior::currentSpace, tr("Only the current desktop"),
+        {"prompter-output-spaces-current", PrompterDesktopsBehavior::currentDesktop, tr("Only the current desktop"),
          tr("The floating window stays on the desktop where it was opened. This is the default.")},
-        {"prompter-output-spaces-all", PrompterDesktopsBehavior::allSpaces, tr("All desktops"),
+        {"prompter-output-spaces-all", PrompterDesktopsBehavior::allDesktops, tr("All desktops"),
          tr("The floating window follows you when you switch between desktops.")},
-        {"prompter-output-spaces-fullscreen", PrompterDesktopsBehavior::allSpacesAboveFullScreen,
+        {"prompter-output-spaces-fullscreen", PrompterDesktopsBehavior::allDesktopsAboveFullScreen,
          tr("All desktops + above full-screen apps"),
          tr("The floating window also stays visible on top of full-screen apps.")},
     };
     for (const auto &b : behaviours) {
-        const bool selected = s.spacesBehavior() == b.behavior;
+        const bool selected = s.desktopsBehavior() == b.behavior;
         const PrompterDesktopsBehavior behavior = b.behavior;
         addRow(
             QLatin1String(b.key),
             selected ? QStringLiteral("radio_button_checked") : QStringLiteral("radio_button_unchecked"), b.title,
-            b.subtitle, true, [this, behavior] { m_state->setPickerSpacesBehavior(behavior); }, nullptr, selected,
+            b.subtitle, true, [this, behavior] { m_state->setPickerDesktopsBehavior(behavior); }, nullptr, selected,
             selected ? tr("Selected") : tr("Not selected"));
     }
 
