@@ -1100,8 +1100,8 @@
         <translation>プロンプター出力を切り替えられませんでした</translation>
     </message>
     <message>
-        <source>External display disconnected. Output moved to this Mac.</source>
-        <translation>外部ディスプレイが切断されました。出力をこのMacに移動しました。</translation>
+        <source>External display disconnected. Output moved to this computer.</source>
+        <translation>外部ディスプレイが切断されました。出力をこのコンピューターに移動しました。</translation>
     </message>
     <message>
         <source>Prompter output closed unexpectedly.</source>
@@ -1267,7 +1267,7 @@
         <translation>プロンプター出力は、撮影時に読みやすいダークリーディングモードで表示されます。</translation>
     </message>
     <message>
-        <source>Spaces &amp; full-screen</source>
+        <source>Desktops &amp; full-screen</source>
         <translation>デスクトップとフルスクリーン</translation>
     </message>
     <message>

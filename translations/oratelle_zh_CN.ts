@@ -1100,8 +1100,8 @@
         <translation>无法切换提词输出</translation>
     </message>
     <message>
-        <source>External display disconnected. Output moved to this Mac.</source>
-        <translation>外接显示器已断开，输出已移至这台 Mac。</translation>
+        <source>External display disconnected. Output moved to this computer.</source>
+        <translation>外接显示器已断开，输出已移至这台电脑。</translation>
     </message>
     <message>
         <source>Prompter output closed unexpectedly.</source>
@@ -1267,7 +1267,7 @@
         <translation>提词输出使用深色阅读模式，便于拍摄时清晰阅读。</translation>
     </message>
     <message>
-        <source>Spaces &amp; full-screen</source>
+        <source>Desktops &amp; full-screen</source>
         <translation>桌面与全屏</translation>
     </message>
     <message>

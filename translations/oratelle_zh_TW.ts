@@ -1100,8 +1100,8 @@
         <translation>無法切換提詞輸出</translation>
     </message>
     <message>
-        <source>External display disconnected. Output moved to this Mac.</source>
-        <translation>外接顯示器已中斷連線，輸出已移至這台 Mac。</translation>
+        <source>External display disconnected. Output moved to this computer.</source>
+        <translation>外接顯示器已中斷連線，輸出已移至這台電腦。</translation>
     </message>
     <message>
         <source>Prompter output closed unexpectedly.</source>
@@ -1267,7 +1267,7 @@
         <translation>提詞輸出使用深色閱讀模式，便於拍攝時清晰閱讀。</translation>
     </message>
     <message>
-        <source>Spaces &amp; full-screen</source>
+        <source>Desktops &amp; full-screen</source>
         <translation>桌面與全螢幕</translation>
     </message>
     <message>

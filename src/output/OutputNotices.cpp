@@ -6,7 +6,7 @@ std::optional<QString> outputNoticeText(const QString &reason)
 {
     if (reason == QLatin1String("externalDisplayDisconnected"))
         return QCoreApplication::translate("PrompterOutput",
-                                           "External display disconnected. Output moved to this Mac.");
+                                           "External display disconnected. Output moved to this computer.");
     if (reason == QLatin1String("outputClosedUnexpectedly"))
         return QCoreApplication::translate("PrompterOutput", "Prompter output closed unexpectedly.");
     if (reason == QLatin1String("mainWindowMovedToOutputScreen"))

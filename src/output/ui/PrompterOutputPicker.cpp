@@ -192,7 +192,7 @@ void PrompterOutputPicker::rebuild()
     m_rows->addWidget(note);
 
     m_rows->addWidget(divider(m_content));
-    QLabel *desktopsHeader = textLabel(tr("Spaces & full-screen"), 13, 600, m_content);
+    QLabel *desktopsHeader = textLabel(tr("Desktops & full-screen"), 13, 600, m_content);
     desktopsHeader->setObjectName(QStringLiteral("prompter-output-spaces-header"));
     m_rows->addWidget(desktopsHeader);
     const struct {
