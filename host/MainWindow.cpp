@@ -1,6 +1,6 @@
 #include "host/MainWindow.h"
 
-#include "host/DesktopWindowControl.h"
+#include "host/DesktopWindowControlHandler.h"
 #include "host/MainWindowPresetStore.h"
 #include "host/PrompterOutputResourceFactory.h"
 #include "library/documents/ServiceImportClient.h"

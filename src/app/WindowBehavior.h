@@ -2,7 +2,7 @@
 // Window behaviour that follows the settings (main window on top, output click-through) and
 // the home's window commands.
 #include "core/BinaryMessenger.h"
-#include "core/ui/DesktopWindowControl.h"
+#include "core/ui/DesktopWindowCommands.h"
 #include "core/ui/MenuCommandHandlers.h"
 
 #include <QObject>

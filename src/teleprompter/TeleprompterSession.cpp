@@ -5,7 +5,7 @@
 #include "core/EngineMessengerProvider.h"
 #include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
-#include "core/ui/DesktopWindowControl.h"
+#include "core/ui/DesktopWindowCommands.h"
 #include "library/ScriptProviders.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "settings/SettingsStore.h"

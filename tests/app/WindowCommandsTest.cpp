@@ -2,7 +2,7 @@
 #include "core/Log.h"
 #include "core/MethodChannel.h"
 #include "core/SharedPreferencesProvider.h"
-#include "core/ui/DesktopWindowControl.h"
+#include "core/ui/DesktopWindowCommands.h"
 #include "core/ui/MenuCommandRegistry.h"
 #include "output/PrompterOutputRecords.h"
 #include "settings/SettingsStore.h"

@@ -4,7 +4,7 @@
 #include "TestWait.h"
 
 #include "core/UiEngine.h"
-#include "host/DesktopWindowControl.h"
+#include "host/DesktopWindowControlHandler.h"
 #include "host/MainWindowConfiguration.h"
 #include "host/MainWindowPresetStore.h"
 #include "host/PrompterOutputResourceFactory.h"

@@ -2,7 +2,7 @@
 #include "HostMainWindowSupport.h"
 #include "TestWait.h"
 
-#include "host/DesktopWindowControl.h"
+#include "host/DesktopWindowControlHandler.h"
 #include "host/MainWindowPresetStore.h"
 
 #include <QGuiApplication>

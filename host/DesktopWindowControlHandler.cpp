@@ -1,4 +1,4 @@
-#include "host/DesktopWindowControl.h"
+#include "host/DesktopWindowControlHandler.h"
 
 #include "host/MainWindowPresetStore.h"
 #include "host/WindowDesktops.h"

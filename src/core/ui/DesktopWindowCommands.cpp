@@ -1,4 +1,4 @@
-#include "core/ui/DesktopWindowControl.h"
+#include "core/ui/DesktopWindowCommands.h"
 
 #include "core/Log.h"
 #include "core/MethodChannel.h"
