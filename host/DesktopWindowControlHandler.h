@@ -4,13 +4,12 @@
 // call answers no value; without a main window, not-implemented.
 #include "core/MethodChannel.h"
 #include "core/PreferencesStore.h"
+#include "core/ui/DesktopWindowCommands.h"
 
 #include <QPointer>
 #include <memory>
 
 class QWidget;
-
-inline constexpr char desktopWindowControlChannelName[] = "oratelle/desktop_window_control";
 
 // Stays on top and on all desktops when enabled, else neither. Flags change through the
 // QWindow, which keeps a shown window shown (QWidget::setWindowFlags would hide it).

@@ -39,8 +39,8 @@ void MainWindow::setUp()
     MainWindowPresetStore::restoreOnLaunch(this, *m_options.hostDefaults);
 
     BinaryMessenger *host = m_options.hostMessenger;
-    installDesktopWindowControlHandler(MethodChannel(QString::fromLatin1(desktopWindowControlChannelName), host),
-                                       QPointer<QWidget>(this), m_options.hostDefaults);
+    installDesktopWindowControlHandler(MethodChannel(desktopWindowControlChannel, host), QPointer<QWidget>(this),
+                                       m_options.hostDefaults);
     registerLinuxMicrophonePermissionHandler(host, m_options.microphone);
     const MethodChannel importChannel(QString::fromLatin1(serviceImportChannelName), host);
     installServiceImportHandler(importChannel, *m_options.importQueue);

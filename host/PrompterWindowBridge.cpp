@@ -36,7 +36,8 @@ std::shared_ptr<PrompterWindowBridge> PrompterWindowBridge::create(Options optio
 }
 
 PrompterWindowBridge::PrompterWindowBridge(Options options)
-    : m_options(std::move(options)), m_mainChannel(mainChannelName, m_options.hostMessenger, m_options.mainEndpoint),
+    : m_options(std::move(options)),
+      m_mainChannel(prompterOutputMainChannelName, m_options.hostMessenger, m_options.mainEndpoint),
       m_relay(std::make_shared<PrompterMessageRelay>()),
       m_activity(m_options.readingActivity ? m_options.readingActivity : std::make_shared<PrompterReadingActivity>())
 {
@@ -69,7 +70,8 @@ void PrompterWindowBridge::attachOutputMessenger(const QString &outputEndpoint)
     const QString name = QStringLiteral("host-output-%1").arg(++m_attachCount);
     link->endpoint = m_options.hub ? std::make_unique<BinaryMessenger>(name, *m_options.hub)
                                    : std::make_unique<BinaryMessenger>(name);
-    link->channel = std::make_unique<MethodChannel>(viewChannelName, link->endpoint.get(), outputEndpoint);
+    link->channel =
+        std::make_unique<MethodChannel>(prompterOutputViewChannelName, link->endpoint.get(), outputEndpoint);
     std::weak_ptr<PrompterWindowBridgeRouter> router = m_router;
     link->channel->setMethodCallHandler([router](const MethodCall &call, MethodResultCallback respond) {
         if (std::shared_ptr<PrompterWindowBridgeRouter> held = router.lock())

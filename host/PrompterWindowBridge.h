@@ -6,6 +6,7 @@
 // touch nothing.
 #include "core/MethodChannel.h"
 #include "host/PrompterWindowBridgeRouter.h"
+#include "output/PrompterOutputChannels.h"
 
 #include <memory>
 
@@ -13,9 +14,6 @@ class PrompterWindowBridge final : public PrompterWindowManagerBridging,
                                    public std::enable_shared_from_this<PrompterWindowBridge>
 {
 public:
-    static inline const QString mainChannelName = QStringLiteral("oratelle/macos_prompter_output/main");
-    static inline const QString viewChannelName = QStringLiteral("oratelle/macos_prompter_output/view");
-
     struct Options {
         BinaryMessenger *hostMessenger = nullptr; // handles the main channel
         QString mainEndpoint;                     // the main engine's endpoint name

@@ -72,7 +72,7 @@ void SnapshotRelayToOutput(benchmark::State &state)
     BinaryMessenger mainEngine(QStringLiteral("main"), hub);
     BinaryMessenger outputEngine(QStringLiteral("output"), hub);
     int received = 0;
-    MethodChannel(PrompterWindowBridge::viewChannelName, &outputEngine)
+    MethodChannel(prompterOutputViewChannelName, &outputEngine)
         .setMethodCallHandler([&received](const MethodCall &call, MethodResultCallback respond) {
             received += call.method == QLatin1String("snapshot");
             respond(MethodResult::success(true));
@@ -89,7 +89,7 @@ void SnapshotRelayToOutput(benchmark::State &state)
         QCoreApplication::processEvents();
 
     const QVariantMap snapshot = decodedSnapshot(int(state.range(0)));
-    const MethodChannel caller(PrompterWindowBridge::mainChannelName, &mainEngine);
+    const MethodChannel caller(prompterOutputMainChannelName, &mainEngine);
     for (auto _ : state) {
         const int before = received;
         caller.invokeMethod(QStringLiteral("snapshot"), snapshot);

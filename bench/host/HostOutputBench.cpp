@@ -46,7 +46,7 @@ struct OutputHarness {
     OutputHarness()
     {
         application();
-        MethodChannel(QStringLiteral("oratelle/macos_prompter_output/main"), &main)
+        MethodChannel(prompterOutputMainChannelName, &main)
             .setMethodCallHandler(
                 [](const MethodCall &, MethodResultCallback respond) { respond(MethodResult::success()); });
         MainWindow::Options options;
@@ -61,7 +61,7 @@ struct OutputHarness {
         window = std::make_unique<MainWindow>(std::move(options));
         window->show();
         bool answered = false;
-        MethodChannel(QStringLiteral("oratelle/macos_prompter_output/main"), &main)
+        MethodChannel(prompterOutputMainChannelName, &main)
             .invokeMethod(QStringLiteral("snapshot"), snapshot(), [&](const MethodResult &) { answered = true; });
         while (!answered)
             QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 // Character indexes are UTF-16 offsets into the snapshot's text.
 #include "core/AsyncSupport.h"
 #include "output/PrompterDesktopsBehavior.h"
+#include "output/PrompterOutputChannels.h"
 #include "settings/TextMirrorMode.h"
 #include "teleprompter/PrompterLayoutParameters.h"
 
@@ -16,8 +17,6 @@
 #include <stdexcept>
 
 inline constexpr int prompterOutputProtocolVersion = 3;
-inline const QString prompterOutputMainChannelName = QStringLiteral("oratelle/macos_prompter_output/main");
-inline const QString prompterOutputViewChannelName = QStringLiteral("oratelle/macos_prompter_output/view");
 
 enum class PrompterOutputMode { closed, floating, externalDisplay };
 

@@ -45,7 +45,7 @@ struct MainWindowHarness {
     std::shared_ptr<PreferencesStore> defaults;
     MessageHub hub;
     BinaryMessenger host{QStringLiteral("host"), hub};
-    RecordingEndpoint library{QStringLiteral("main"), PrompterWindowBridge::mainChannelName, hub};
+    RecordingEndpoint library{QStringLiteral("main"), prompterOutputMainChannelName, hub};
     std::shared_ptr<FakeTimerScheduler> timers = std::make_shared<FakeTimerScheduler>();
     QTemporaryDir appData;
     ServiceImportQueue queue{[this] { return appData.path(); }};

@@ -50,8 +50,7 @@ TEST(HostMainWindowTest, QuitWhileDockedRestoresThePreDockFrame)
         auto window = h.open();
         window->setGeometry(100, 80, 1000, 700);
         window->show();
-        ASSERT_EQ(h.call(QString::fromLatin1(desktopWindowControlChannelName), QStringLiteral("enterTopStripPreset")),
-                  MethodResult::success());
+        ASSERT_EQ(h.call(desktopWindowControlChannel, QStringLiteral("enterTopStripPreset")), MethodResult::success());
         window->prepareForQuit();
         // The strip frame is what the window had at quit.
         EXPECT_EQ(window->frameGeometry(), QRect(400, 0, 640, 240));
@@ -93,7 +92,7 @@ TEST(HostMainWindowTest, OutputOnDemandAndClosedFirstAtQuit)
     auto window = h.open();
     window->show();
     EXPECT_EQ(h.engines.started, 0); // no output engine until the output is asked for
-    EXPECT_EQ(h.call(PrompterWindowBridge::mainChannelName, QStringLiteral("showFloating")), MethodResult::success());
+    EXPECT_EQ(h.call(prompterOutputMainChannelName, QStringLiteral("showFloating")), MethodResult::success());
     EXPECT_EQ(h.engines.started, 1);
     EXPECT_EQ(window->prompterWindowManager()->mode(), PrompterWindowMode::floating());
 
@@ -110,11 +109,11 @@ TEST(HostMainWindowTest, OutputOnDemandAndClosedFirstAtQuit)
     // The engine does not start: the caller hears why; a later attempt makes a new one.
     h.engines.failing = true;
     window = h.open();
-    const MethodResult refused = h.call(PrompterWindowBridge::mainChannelName, QStringLiteral("showFloating"));
+    const MethodResult refused = h.call(prompterOutputMainChannelName, QStringLiteral("showFloating"));
     EXPECT_EQ(refused.errorCode(), QStringLiteral("output_operation_failed"));
     EXPECT_EQ(refused.errorMessage(), QStringLiteral("The prompter output engine could not be started."));
     h.engines.failing = false;
-    EXPECT_EQ(h.call(PrompterWindowBridge::mainChannelName, QStringLiteral("showFloating")), MethodResult::success());
+    EXPECT_EQ(h.call(prompterOutputMainChannelName, QStringLiteral("showFloating")), MethodResult::success());
     EXPECT_EQ(h.engines.started, 2);
 }
 

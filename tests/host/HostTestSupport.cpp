@@ -116,18 +116,18 @@ void BridgeHarness::settle()
 
 MethodResult BridgeHarness::callFromMain(const QString &method, const QVariant &arguments)
 {
-    return callAndWait(main.messenger, PrompterWindowBridge::mainChannelName, method, arguments);
+    return callAndWait(main.messenger, prompterOutputMainChannelName, method, arguments);
 }
 
 MethodResult BridgeHarness::callFromOutput(const QString &method, const QVariant &arguments)
 {
-    return callAndWait(output->messenger, PrompterWindowBridge::viewChannelName, method, arguments);
+    return callAndWait(output->messenger, prompterOutputViewChannelName, method, arguments);
 }
 
 RecordingEndpoint &BridgeHarness::attachOutput(bool answersPing)
 {
     output = std::make_unique<RecordingEndpoint>(QStringLiteral("output-%1").arg(++attachCount),
-                                                 PrompterWindowBridge::viewChannelName, hub);
+                                                 prompterOutputViewChannelName, hub);
     if (!answersPing)
         output->answer = [](const MethodCall &call) -> std::optional<MethodResult> {
             if (call.method == QLatin1String("ping"))

@@ -145,7 +145,7 @@ struct BridgeHarness {
 
     MessageHub hub;
     BinaryMessenger host{QStringLiteral("host"), hub};
-    RecordingEndpoint main{QStringLiteral("main"), PrompterWindowBridge::mainChannelName, hub};
+    RecordingEndpoint main{QStringLiteral("main"), prompterOutputMainChannelName, hub};
     std::unique_ptr<RecordingEndpoint> output;
     TestHostDefaults defaults;
     int activityBegins = 0;

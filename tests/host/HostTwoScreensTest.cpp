@@ -49,20 +49,20 @@ TEST(HostTwoScreensTest, OutputOnTheSecondScreen)
 
     MessageHub hub;
     BinaryMessenger host(QStringLiteral("host"), hub);
-    RecordingEndpoint main(QStringLiteral("main"), PrompterWindowBridge::mainChannelName, hub);
+    RecordingEndpoint main(QStringLiteral("main"), prompterOutputMainChannelName, hub);
     qint64 sequence = 1;
     // The main engine answers each snapshot request with a fresh snapshot.
     main.answer = [&](const MethodCall &call) -> std::optional<MethodResult> {
         if (call.method == QLatin1String("requestSnapshot")) {
             QTimer::singleShot(0, [&] {
-                MethodChannel(PrompterWindowBridge::mainChannelName, &main.messenger)
+                MethodChannel(prompterOutputMainChannelName, &main.messenger)
                     .invokeMethod(QStringLiteral("snapshot"), snapshotWithSequence(++sequence));
             });
         }
         return std::nullopt;
     };
     const auto callHost = [&](const QString &method, const QVariant &arguments = QVariant()) {
-        return callAndWait(main.messenger, PrompterWindowBridge::mainChannelName, method, arguments);
+        return callAndWait(main.messenger, prompterOutputMainChannelName, method, arguments);
     };
 
     // Real files in this test's own home: the host defaults and the library's preferences.

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString channel = QString::fromLatin1(desktopWindowControlChannelName);
+const QString channel = desktopWindowControlChannel;
 
 bool staysOnTop(QWidget &window)
 {

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <functional>
 
+// The peers address each other by this name, so it keeps the other platform's "macos_".
 inline constexpr const char *serviceImportChannelName = "oratelle/macos_service_import";
 
 class ServiceImportClient

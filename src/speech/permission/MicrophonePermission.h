@@ -6,6 +6,7 @@
 
 #include <QFuture>
 
+// The peers address each other by this name, so it keeps the other platform's "macos_".
 inline constexpr char microphonePermissionChannelName[] = "oratelle/macos_microphone_permission";
 
 // "notDetermined", "authorized" and "restricted" name themselves; anything else is denied.
