@@ -7,7 +7,6 @@
 
 namespace {
 constexpr int stopRecognitionLimitMs = 3000;
-constexpr int stopForegroundServiceLimitMs = 3000;
 constexpr int closeOverlayLimitMs = 800;
 
 const QString speechTag = QStringLiteral("Speech");
@@ -68,10 +67,8 @@ QFuture<void> stopVideoForExit(std::shared_ptr<VideoStopScreen> screen, VideoSto
             screen->stopListeningKeepHighlight();
             try {
                 co_await screen->setKeepScreenAwake(false);
-                co_await withTimeout(screen->stopForegroundService(), stopForegroundServiceLimitMs, *context.timers);
             } catch (...) {
-                logWarning(QStringLiteral("Stop foreground service / wakelock failed: ") +
-                               errorText(std::current_exception()),
+                logWarning(QStringLiteral("Release wakelock failed: ") + errorText(std::current_exception()),
                            settingsTag);
             }
         }

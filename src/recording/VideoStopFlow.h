@@ -29,7 +29,6 @@ public:
     // The follow controller stops listening and keeps its highlight.
     virtual void stopListeningKeepHighlight() = 0;
     virtual QFuture<void> setKeepScreenAwake(bool awake) = 0;
-    virtual QFuture<void> stopForegroundService() = 0;
     virtual QFuture<void> closePrompterOverlay() = 0;
     // The follow controller's current session epoch.
     virtual qint64 currentSessionEpoch() const = 0;

@@ -121,11 +121,6 @@ public:
         const auto session = m_session.lock();
         return session ? session->setKeepScreenAwake(awake) : ::readyFuture();
     }
-    QFuture<void> stopForegroundService() override
-    {
-        const auto session = m_session.lock();
-        return session ? session->stopForegroundService() : ::readyFuture();
-    }
     // This desktop shows no overlay window.
     QFuture<void> closePrompterOverlay() override { return ::readyFuture(); }
     qint64 currentSessionEpoch() const override
@@ -309,11 +304,9 @@ void TeleprompterSession::onSpeechStateChanged(SpeechRecognitionState previous, 
         }
         if (settings().keepScreenOnWhileListening)
             setKeepScreenAwake(true);
-        startForegroundService();
     } else if (previous == SpeechRecognitionState::listening) {
         chrome->showPrompterChrome();
         setKeepScreenAwake(false);
-        stopForegroundService();
     }
 }
 
@@ -706,15 +699,6 @@ QFuture<std::optional<QString>> TeleprompterSession::requestStopRecognition(cons
         const auto pending = setKeepScreenAwake(false);
         co_await pending;
     }
-    try {
-        {
-            const auto pending = stopForegroundService();
-            co_await pending;
-        }
-    } catch (...) {
-        logWarning(QStringLiteral("Failed to stop foreground service on stop: ") + errorText(std::current_exception()),
-                   settingsTag);
-    }
     if (failure)
         std::rethrow_exception(failure);
     co_return text;
@@ -916,10 +900,10 @@ QFuture<void> TeleprompterSession::releaseSessionResources(std::shared_ptr<ExitR
     }
     if (current()) {
         try {
-            const auto released = releaseKeepAwakeAndForeground();
+            const auto released = releaseKeepAwake();
             co_await released;
         } catch (...) {
-            logWarning(QStringLiteral("Exit foreground service stop failed: ") + errorText(std::current_exception()),
+            logWarning(QStringLiteral("Exit keep-awake release failed: ") + errorText(std::current_exception()),
                        settingsTag);
         }
     } else {
@@ -981,14 +965,12 @@ void TeleprompterSession::dispose()
     m_prewarmTimer.reset();
 }
 
-// The keep-awake release (bounded by the handle), then the foreground service, bounded at 3 s.
-QFuture<void> TeleprompterSession::releaseKeepAwakeAndForeground()
+// The keep-awake release, bounded by the handle.
+QFuture<void> TeleprompterSession::releaseKeepAwake()
 {
     auto self = shared_from_this();
     const auto released = m_keepAwake.releaseKeepAwakeOnce();
     co_await released;
-    const auto stopped = withTimeout(stopForegroundService(), stopLimitMs, m_timers);
-    co_await stopped;
 }
 
 QFuture<void> TeleprompterSession::releaseOnDispose()
@@ -1012,11 +994,10 @@ QFuture<void> TeleprompterSession::releaseOnDispose()
         logWarning(QStringLiteral("Dispose video session failed: ") + errorText(std::current_exception()), settingsTag);
     }
     try {
-        const auto released = releaseKeepAwakeAndForeground();
+        const auto released = releaseKeepAwake();
         co_await released;
     } catch (...) {
-        logWarning(QStringLiteral("Dispose wakelock/foreground failed: ") + errorText(std::current_exception()),
-                   settingsTag);
+        logWarning(QStringLiteral("Dispose wakelock failed: ") + errorText(std::current_exception()), settingsTag);
     }
 }
 
@@ -1077,10 +1058,6 @@ QFuture<void> TeleprompterSession::stopListeningInBackground()
     }
     {
         const auto pending = setKeepScreenAwake(false);
-        co_await pending;
-    }
-    {
-        const auto pending = stopForegroundService();
         co_await pending;
     }
 }

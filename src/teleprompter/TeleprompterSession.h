@@ -167,10 +167,8 @@ private:
     QFuture<void> disposeVideoSessionOnce(std::shared_ptr<PrompterVideoRecording> video);
     QFuture<void> releaseSessionResources(std::shared_ptr<ExitRecord> record);
     QFuture<void> releaseOnDispose();
-    QFuture<void> releaseKeepAwakeAndForeground();
+    QFuture<void> releaseKeepAwake();
     QFuture<void> stopListeningInBackground();
-    QFuture<void> startForegroundService() { return readyFuture(); }
-    QFuture<void> stopForegroundService() { return readyFuture(); }
     void handleAppResumed();
     void clearPendingExitFuture(int id);
 

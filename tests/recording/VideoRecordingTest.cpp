@@ -450,7 +450,6 @@ public:
         keepAwake.append(awake);
         return readyFuture();
     }
-    QFuture<void> stopForegroundService() override { return readyFuture(); }
     QFuture<void> closePrompterOverlay() override
     {
         ++overlayCloses;
