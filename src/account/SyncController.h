@@ -4,7 +4,7 @@
 // runs do nothing while cloud sync is off. The state of the latest run is
 // published through syncStateProvider for the screens.
 #include "core/Providers.h"
-#include "library/SyncController.h"
+#include "library/SyncRequester.h"
 
 #include <QDateTime>
 #include <QFuture>

@@ -6,7 +6,7 @@
 #include "library/ScriptProviders.h"
 #include "library/ScriptRecords.h"
 #include "library/ScriptRepository.h"
-#include "library/SyncController.h"
+#include "library/SyncRequester.h"
 
 #include <algorithm>
 

@@ -16,7 +16,7 @@
 #include "library/DatabaseService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
-#include "library/SyncController.h"
+#include "library/SyncRequester.h"
 #include "library/documents/DocumentPicker.h"
 #include "library/documents/ShareSheet.h"
 #include "library/ui/ScriptStatsRow.h"

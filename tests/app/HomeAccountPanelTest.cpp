@@ -17,7 +17,7 @@
 #include "library/DatabaseMaintenance.h"
 #include "library/DatabaseService.h"
 #include "library/ScriptProviders.h"
-#include "library/SyncController.h"
+#include "library/SyncRequester.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>

@@ -14,7 +14,7 @@
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
 #include "library/ScriptRepository.h"
-#include "library/SyncController.h"
+#include "library/SyncRequester.h"
 
 namespace {
 class RecordingSyncController final : public SyncRequester

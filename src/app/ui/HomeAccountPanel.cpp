@@ -4,7 +4,7 @@
 #include "account/SyncController.h"
 #include "account/ui/LoginScreen.h"
 #include "account/ui/SyncStatusWidgets.h"
-#include "library/SyncController.h"
+#include "library/SyncRequester.h"
 #include "settings/SettingsStore.h"
 
 #include <QEvent>
