@@ -30,7 +30,7 @@ void BM_QuickEditorOpen(benchmark::State &state)
     const qint64 reading = text.size() / 2;
     const VisualFocusState focus{reading, reading, reading, text.size()};
     for (auto _ : state) {
-        QuickScriptEditor config;
+        QuickScriptEditorOptions config;
         config.initialText = text;
         config.initialSelection = quickEditStartIndex(focus, text, std::nullopt);
         config.anchorIndex = quickEditAnchorIndex(focus, text, std::nullopt);

@@ -29,7 +29,7 @@ const QColor pendingColor(0xF5, 0x7C, 0x00);
 const QColor savedColor(0x2E, 0x7D, 0x32);
 } // namespace
 
-QuickScriptEditorDialog::QuickScriptEditorDialog(QuickScriptEditor config, QWidget *parent)
+QuickScriptEditorDialog::QuickScriptEditorDialog(QuickScriptEditorOptions config, QWidget *parent)
     : QDialog(parent), m_config(std::move(config)), m_savedText(m_config.initialText)
 {
     setObjectName(QStringLiteral("quick-script-editor"));

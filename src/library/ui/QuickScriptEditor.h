@@ -16,7 +16,7 @@ class QPushButton;
 class QTextEdit;
 
 // The dialog's configuration.
-struct QuickScriptEditor {
+struct QuickScriptEditorOptions {
     QString initialText;
     qint64 initialSelection = 0;
     std::optional<qint64> anchorIndex;
@@ -40,7 +40,7 @@ public:
     // The field's inner padding (12 on each side) and its border.
     static constexpr int fieldTextInset = 26;
 
-    explicit QuickScriptEditorDialog(QuickScriptEditor config, QWidget *parent = nullptr);
+    explicit QuickScriptEditorDialog(QuickScriptEditorOptions config, QWidget *parent = nullptr);
     ~QuickScriptEditorDialog() override;
 
     // Stores and stays open; false when nothing was stored.
@@ -79,7 +79,7 @@ private:
     void showSaveFailure();
     void closeWith(bool result);
 
-    QuickScriptEditor m_config;
+    QuickScriptEditorOptions m_config;
     QString m_savedText;
     qint64 m_scrollTarget = 0;
     bool m_isSaving = false;

@@ -105,7 +105,7 @@ QFuture<void> openQuickEdit(QuickEditScreen screen)
     std::exception_ptr failure;
     try {
         const QString content = selected->content;
-        QuickScriptEditor config;
+        QuickScriptEditorOptions config;
         config.initialText = content;
         config.initialSelection = quickEditStartIndex(focus, content, viewport);
         config.anchorIndex = quickEditAnchorIndex(focus, content, viewport);
