@@ -62,7 +62,7 @@ void runDp(benchmark::State &state, AlignmentMode mode, int windowUnits, int tok
         // A fresh workspace price cache each time, as for a new hypothesis.
         request.tokens.detach();
         request.tokens.first().surface = QString::number(state.iterations());
-        benchmark::DoNotOptimize(runAlignmentDp(request, pack, steadyAlignmentClock(), &workspace));
+        benchmark::DoNotOptimize(runAlignmentDp(request, pack, systemClock(), &workspace));
     }
     state.counters["units"] = windowUnits;
     state.counters["tokens"] = double(request.tokens.size());

@@ -44,7 +44,7 @@ void BM_TenMinuteSession(benchmark::State &state)
         Scenario scenario = disruptedReading(11);
         scenario.maxSeconds = 600;
         FollowSimulation simulation(text, scenario);
-        m = simulation.run(steadyAlignmentClock());
+        m = simulation.run(systemClock());
     }
     report(state, m);
 }
@@ -66,7 +66,7 @@ void sweep(benchmark::State &state, const QString &text, int scenario, bool engl
         for (std::uint64_t seed = 1; seed <= 3; ++seed) {
             const Scenario s = english ? englishReading(sweepScenario(scenario, seed)) : sweepScenario(scenario, seed);
             FollowSimulation simulation(text, s, makeSpeech());
-            const Metrics one = simulation.run(FrozenClock());
+            const Metrics one = simulation.run(FakeClock());
             // Worst case over the seeds.
             m.observations += one.observations;
             m.within0 = seed == 1 ? one.within0 : std::min(m.within0, one.within0);
@@ -129,7 +129,7 @@ void BM_EnglishFarSkip(benchmark::State &state)
         scenario.jumpUnits = int(state.range(0));
         scenario.maxSeconds = 600;
         FollowSimulation simulation(text, scenario, std::make_shared<EnglishSpeech>(lexicon));
-        m = simulation.run(FrozenClock());
+        m = simulation.run(FakeClock());
     }
     report(state, m);
 }

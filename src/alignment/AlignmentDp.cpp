@@ -344,7 +344,7 @@ void validateDpUnits(const AlignmentDpRequest &request)
 }
 
 QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
-                                    const AlignmentClock &clock, AlignmentDpWorkspace *workspace)
+                                    const Clock &clock, AlignmentDpWorkspace *workspace)
 {
     const int unitCount = int(request.units.size());
     if (request.windowStart < 0 || request.windowEnd < request.windowStart || request.windowEnd > unitCount ||
@@ -377,11 +377,11 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
     ws.next.assign(rowSize, Cell{});
     ws.nodes.clear();
 
-    const qint64 startMicros = clock.nowMicros();
+    const qint64 startMicros = clock.monotonicMicros();
     qint64 passes = 0;
     auto checkpoint = [&] {
         if (passes % checkpointStride == 0) {
-            const qint64 elapsed = clock.nowMicros() - startMicros;
+            const qint64 elapsed = clock.monotonicMicros() - startMicros;
             if (elapsed > request.budgetMicros)
                 throw AlignmentBudgetExceeded(request.budgetMicros, elapsed, stage, W, T);
         }

@@ -2,8 +2,8 @@
 // Aligns the tokens of one recognised hypothesis against a window of script units
 // and returns every complete alignment, cheapest first. A dynamic programme over
 // (units consumed, tokens consumed) with two rows and persistent step chains.
-#include "alignment/AlignmentClock.h"
 #include "alignment/AlignmentPath.h"
+#include "core/Clock.h"
 #include "language/CompiledScript.h"
 
 #include <QList>
@@ -69,8 +69,7 @@ private:
 // Throws AlignmentArgumentError on a bad request or price, AlignmentBudgetExceeded when
 // the budget is spent, and passes on the pack's own errors.
 QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
-                                    const AlignmentClock &clock = steadyAlignmentClock(),
-                                    AlignmentDpWorkspace *workspace = nullptr);
+                                    const Clock &clock = systemClock(), AlignmentDpWorkspace *workspace = nullptr);
 
 // The unit checks of the DP over the request's window.
 void validateDpUnits(const AlignmentDpRequest &request);

@@ -30,7 +30,7 @@ void AlignmentPipeline::beginSession(const QString &sessionId, qint64 scriptRevi
 
 AlignmentPipelineStep AlignmentPipeline::observe(const SpeechObservation &observation, qint64 receivedAtMicros,
                                                  const std::optional<AlignmentViewport> &viewport, qint64 budgetMicros,
-                                                 const AlignmentClock &clock)
+                                                 const Clock &clock)
 {
     if (viewport)
         engineUpdateViewport(*m_engine, *viewport);

@@ -31,8 +31,7 @@ public:
     void beginSession(const QString &sessionId, qint64 scriptRevision = 0, qint64 alignmentEpoch = 0);
     AlignmentPipelineStep observe(const SpeechObservation &observation, qint64 receivedAtMicros,
                                   const std::optional<AlignmentViewport> &viewport = std::nullopt,
-                                  qint64 budgetMicros = defaultComputeBudgetMicros,
-                                  const AlignmentClock &clock = steadyAlignmentClock());
+                                  qint64 budgetMicros = defaultComputeBudgetMicros, const Clock &clock = systemClock());
 
     AlignmentEngine &engine() { return *m_engine; }
     const ScriptContent &content() const { return m_engine->scriptContent; }

@@ -1,7 +1,7 @@
 #include "alignment/ComputeBudget.h"
 
-ComputeBudget::ComputeBudget(qint64 budget, const AlignmentClock &c)
-    : budgetMicros(budget), startMicros(c.nowMicros()), clock(&c)
+ComputeBudget::ComputeBudget(qint64 budget, const Clock &c)
+    : budgetMicros(budget), startMicros(c.monotonicMicros()), clock(&c)
 {
 }
 

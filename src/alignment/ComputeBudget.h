@@ -1,18 +1,18 @@
 #pragma once
 // The time one observation's decision may spend, shared by all of its searches.
-#include "alignment/AlignmentClock.h"
 #include "alignment/AlignmentDp.h"
+#include "core/Clock.h"
 
 #include <optional>
 
 struct ComputeBudget {
-    explicit ComputeBudget(qint64 budgetMicros, const AlignmentClock &clock = steadyAlignmentClock());
+    explicit ComputeBudget(qint64 budgetMicros, const Clock &clock = systemClock());
 
     qint64 budgetMicros;
     qint64 startMicros;
-    const AlignmentClock *clock;
+    const Clock *clock;
 
-    qint64 elapsedMicros() const { return clock->nowMicros() - startMicros; }
+    qint64 elapsedMicros() const { return clock->monotonicMicros() - startMicros; }
 };
 
 // Throws AlignmentBudgetExceeded with the given fields when the elapsed time is

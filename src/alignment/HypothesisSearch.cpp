@@ -96,7 +96,7 @@ bool areSubstitutionTwins(const AlignmentPath &a, const AlignmentPath &b)
 
 AlignmentSearchResult alignHypothesis(const LedgerScoringPolicy &policy, const LedgerEntry &entry,
                                       const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
-                                      const AlignmentClock &clock, AlignmentDpWorkspace *workspace)
+                                      const Clock &clock, AlignmentDpWorkspace *workspace)
 {
     QList<AlignmentPath> paths = runAlignmentDp(request, pack, clock, workspace);
     AlignmentSearchResult result;

@@ -42,7 +42,7 @@ std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, 
 // One hypothesis against one window (the DP's paths, best, runner-up, twins).
 AlignmentSearchResult alignHypothesis(const LedgerScoringPolicy &policy, const LedgerEntry &entry,
                                       const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
-                                      const AlignmentClock &clock, AlignmentDpWorkspace *workspace = nullptr);
+                                      const Clock &clock, AlignmentDpWorkspace *workspace = nullptr);
 
 // Sums the weights of the units whose current reading is backed by unspent,
 // commit-eligible evidence; maintains the ledger's evidence map.

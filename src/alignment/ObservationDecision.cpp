@@ -21,7 +21,7 @@ namespace {
 
 struct Context {
     AlignmentEngine &engine;
-    const AlignmentClock &clock;
+    const Clock &clock;
     qint64 startMicros = 0;
     qint64 budgetMicros = 0;
     int c = 0;
@@ -35,7 +35,7 @@ struct Context {
     qint64 ledgerRevision = 0;
     std::optional<qint64> triggerId;
 
-    qint64 elapsed() const { return clock.nowMicros() - startMicros; }
+    qint64 elapsed() const { return clock.monotonicMicros() - startMicros; }
 };
 
 AlignmentDecisionDiagnostic baseDiagnostic(const Context &ctx)
@@ -293,11 +293,11 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
         anchor = trackingAnchor(engine.units(), *engine.languagePack, c, engine.backWindowUnits, observation.text);
 
     computeBudgetCheckpoint(budget, alignmentModeName(mode), ctx.end - ctx.start);
-    qint64 t0 = ctx.clock.nowMicros();
+    qint64 t0 = ctx.clock.monotonicMicros();
     const std::optional<AlignmentSearchResult> tracking = searchAlignment(
         ledger, budget, c, mode, ctx.end, ctx.start, anchor ? std::optional<int>(anchor->anchorUnit) : std::nullopt,
         anchor && anchor->allowPartialAnchorRead, engine.usedEvidence);
-    const qint64 trackingDuration = ctx.clock.nowMicros() - t0;
+    const qint64 trackingDuration = ctx.clock.monotonicMicros() - t0;
     qint64 reanchorDuration = 0;
 
     const QList<RecentJumpTarget> recent = recentJumpTargetsInReach(engine);
@@ -328,9 +328,9 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
     };
     auto viewportReanchor = [&](bool requireAcceptance) {
         computeBudgetCheckpoint(budget, QStringLiteral("reanchor"));
-        const qint64 r0 = ctx.clock.nowMicros();
+        const qint64 r0 = ctx.clock.monotonicMicros();
         const std::optional<ViewportReanchorResult> found = reanchorFromViewport(engine, *ctx.viewport, budget);
-        reanchorDuration = ctx.clock.nowMicros() - r0;
+        reanchorDuration = ctx.clock.monotonicMicros() - r0;
         if (!found)
             return;
         if (requireAcceptance && !evaluateCommit(policy, c, found->result, hasFreshEvidence(engine), found->window.end,
@@ -354,10 +354,10 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
         } else {
             computeBudgetCheckpoint(budget, QStringLiteral("reanchor"), ctx.end - ctx.start);
             const int wideEnd = std::clamp(c + engine.reanchorWindowUnits, 0, n);
-            const qint64 r0 = ctx.clock.nowMicros();
+            const qint64 r0 = ctx.clock.monotonicMicros();
             const auto wide = searchAlignment(ledger, budget, c, AlignmentMode::reanchor, wideEnd, ctx.start,
                                               std::nullopt, false, engine.usedEvidence);
-            reanchorDuration = ctx.clock.nowMicros() - r0;
+            reanchorDuration = ctx.clock.monotonicMicros() - r0;
             if (wide && wide->best)
                 gateCandidate(*wide, ctx.start, wideEnd);
             windowStart = ctx.start;
@@ -379,10 +379,10 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
                     (initial && ctx.viewport->endCharIndex <= unitEndCharIndex(engine.projection, reach))) {
                     computeBudgetCheckpoint(budget, QStringLiteral("reanchor"), ctx.end - c);
                     const int m = initial ? reach : ctx.end;
-                    const qint64 r0 = ctx.clock.nowMicros();
+                    const qint64 r0 = ctx.clock.monotonicMicros();
                     const auto forward = searchAlignment(ledger, budget, c, AlignmentMode::reanchor, m, c, std::nullopt,
                                                          false, engine.usedEvidence);
-                    reanchorDuration = ctx.clock.nowMicros() - r0;
+                    reanchorDuration = ctx.clock.monotonicMicros() - r0;
                     if (forward && forward->best &&
                         (!initial ||
                          evaluateCommit(policy, c, forward, hasFreshEvidence(engine), m, c, true).isAccepted()))
@@ -462,10 +462,10 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
 
 AlignmentDecision decideAlignment(AlignmentEngine &engine, qint64 budgetMicros, const SpeechObservation &observation,
                                   std::optional<qint64> triggerObservationId,
-                                  const std::optional<AlignmentViewport> &viewport, const AlignmentClock &clock)
+                                  const std::optional<AlignmentViewport> &viewport, const Clock &clock)
 {
     Context ctx{engine, clock};
-    ctx.startMicros = clock.nowMicros();
+    ctx.startMicros = clock.monotonicMicros();
     ctx.budgetMicros = budgetMicros;
     const ComputeBudget budget(budgetMicros, clock);
     ctx.viewport = viewport ? viewport : engine.lastViewport;

@@ -32,8 +32,7 @@ inline constexpr qint64 defaultComputeBudgetMicros = 50000;
 // of the engine's members except that a commit record takes the next commit id.
 AlignmentDecision decideAlignment(AlignmentEngine &engine, qint64 budgetMicros, const SpeechObservation &observation,
                                   std::optional<qint64> triggerObservationId,
-                                  const std::optional<AlignmentViewport> &viewport,
-                                  const AlignmentClock &clock = steadyAlignmentClock());
+                                  const std::optional<AlignmentViewport> &viewport, const Clock &clock = systemClock());
 
 // Commits a decision into the engine; false (engine unchanged) for a stale one.
 bool applyDecision(AlignmentEngine &engine, const AlignmentDecision &decision);

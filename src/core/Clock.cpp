@@ -15,32 +15,43 @@ qint64 SystemClock::monotonicMicros() const
 }
 
 FakeClock::FakeClock(const QDateTime &start, qint64 monotonicStartMicros)
-    : m_now(start), m_monotonic(monotonicStartMicros)
+    : m_wallBase(start), m_monotonicAtWallBase(monotonicStartMicros), m_monotonic(monotonicStartMicros)
 {
 }
 
-void FakeClock::advanceMicros(qint64 micros)
+QDateTime FakeClock::now() const
 {
-    m_monotonic += micros;
-    // QDateTime keeps milliseconds; carry the sub-millisecond rest so many small steps add up.
-    const qint64 before = m_monotonic - micros;
-    const qint64 wholeMs = m_monotonic / 1000 - before / 1000;
-    m_now = m_now.addMSecs(wholeMs);
+    // QDateTime keeps milliseconds: count whole milliseconds of the monotonic time, so many
+    // small steps add up.
+    return m_wallBase.addMSecs(m_monotonic.load() / 1000 - m_monotonicAtWallBase / 1000);
+}
+
+qint64 FakeClock::monotonicMicros() const
+{
+    m_reads.fetch_add(1);
+    return m_monotonic.fetch_add(m_stepPerRead.load());
+}
+
+void FakeClock::setNow(const QDateTime &now)
+{
+    m_wallBase = now;
+    m_monotonicAtWallBase = m_monotonic.load();
 }
 
 namespace {
-SystemClock &systemClockInstance()
+std::atomic<Clock *> currentAppClock{nullptr};
+} // namespace
+
+Clock &systemClock()
 {
     static SystemClock clock;
     return clock;
 }
-std::atomic<Clock *> currentAppClock{nullptr};
-} // namespace
 
 Clock &appClock()
 {
     Clock *clock = currentAppClock.load(std::memory_order_acquire);
-    return clock ? *clock : systemClockInstance();
+    return clock ? *clock : systemClock();
 }
 
 void setAppClock(Clock *clock)

@@ -62,17 +62,11 @@ inline SpeechObservation observation(const QString &text, qint64 start, qint64 e
 
 // A budget clock that never moves: decisions never run out of budget, however slow
 // the machine (or a sanitizer) makes them.
-class FrozenAlignmentClock final : public AlignmentClock
-{
-public:
-    qint64 nowMicros() const override { return 0; }
-};
-
 inline ActorWorkerOptions frozenBudgetOptions()
 {
-    static const FrozenAlignmentClock clock;
+    static const FakeClock clock;
     ActorWorkerOptions options;
-    options.alignmentClock = &clock;
+    options.budgetClock = &clock;
     return options;
 }
 

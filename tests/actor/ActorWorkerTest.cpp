@@ -259,16 +259,10 @@ TEST(ActorWorkerTest, FailuresBecomeErrorRepliesAndTheWorkerGoesOn)
 TEST(ActorWorkerTest, ExhaustedBudgetIsPublishedAsBudgetExceeded)
 {
     // A clock that moves a second on every reading: every decision runs out of budget.
-    class RunawayClock : public AlignmentClock
-    {
-    public:
-        qint64 nowMicros() const override { return m_now.fetch_add(1'000'000); }
-
-    private:
-        mutable std::atomic<qint64> m_now{0};
-    } clock;
+    FakeClock clock;
+    clock.setMonotonicStepPerRead(1'000'000);
     ActorWorkerOptions options;
-    options.alignmentClock = &clock;
+    options.budgetClock = &clock;
     WorkerHarness harness(startupList(scriptContent(), ChineseLanguagePack::defaultPack()), options);
     ASSERT_TRUE(harness.startAndAttach());
     harness.post(beginSessionRequest("s", 0, 0), 0);

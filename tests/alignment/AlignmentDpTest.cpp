@@ -50,7 +50,7 @@ TEST(AlignmentDp, EmptyInputsReturnNothingWithoutReadingTheClock)
     r = request(QStringLiteral("a b c"), QStringLiteral("a"));
     r.windowStart = r.windowEnd = 1;
     EXPECT_TRUE(runAlignmentDp(r, pack, clock).isEmpty());
-    EXPECT_EQ(clock.reads, 0);
+    EXPECT_EQ(clock.monotonicReads(), 0);
 }
 
 TEST(AlignmentDp, RequestAndUnitErrorsNameTheirArgument)
@@ -236,19 +236,19 @@ TEST(AlignmentDp, ReadsTheClockOnlyAtEvery64thCheckpoint)
     runAlignmentDp(r, pack, clock);
     const qint64 passes = alignmentDpCheckpointCount(10, 10);
     ASSERT_EQ(passes, 133);
-    EXPECT_EQ(clock.reads, 1 + 3); // the stopwatch start, then passes 0, 64 and 128
+    EXPECT_EQ(clock.monotonicReads(), 1 + 3); // the stopwatch start, then passes 0, 64 and 128
 
     // A short run reads it once after the start.
     FakeClock small;
     runAlignmentDp(request(QStringLiteral("a"), QStringLiteral("a")), pack, small);
-    EXPECT_EQ(small.reads, 2);
+    EXPECT_EQ(small.monotonicReads(), 2);
 }
 
 TEST(AlignmentDp, BudgetOverrunReportsItsText)
 {
     TestPack pack;
     FakeClock clock;
-    clock.stepPerRead = 60; // start at 0 elapsed, 60 at pass 0, 120 at pass 64
+    clock.setMonotonicStepPerRead(60); // start at 0 elapsed, 60 at pass 0, 120 at pass 64
     AlignmentDpRequest r = request(numberedWords(10), numberedWords(10), AlignmentMode::tracking, 0);
     r.budgetMicros = 100;
     try {
@@ -262,7 +262,7 @@ TEST(AlignmentDp, BudgetOverrunReportsItsText)
     }
     // Elapsed equal to the budget is not an overrun.
     FakeClock exact;
-    exact.stepPerRead = 50;
+    exact.setMonotonicStepPerRead(50);
     r.budgetMicros = 100;
     r.windowEnd = 1;
     r.tokens = makeTokens(QStringLiteral("w0"));
@@ -277,7 +277,7 @@ TEST(AlignmentDp, WorkspaceGivesTheSameAnswers)
     AlignmentDpRequest b = a;
     b.tokens = makeTokens(QStringLiteral("c d"));
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(runAlignmentDp(a, pack, steadyAlignmentClock(), &workspace), runAlignmentDp(a, pack));
-        EXPECT_EQ(runAlignmentDp(b, pack, steadyAlignmentClock(), &workspace), runAlignmentDp(b, pack));
+        EXPECT_EQ(runAlignmentDp(a, pack, systemClock(), &workspace), runAlignmentDp(a, pack));
+        EXPECT_EQ(runAlignmentDp(b, pack, systemClock(), &workspace), runAlignmentDp(b, pack));
     }
 }

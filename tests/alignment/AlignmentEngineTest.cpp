@@ -76,7 +76,7 @@ TEST(AlignmentEngine, BudgetOverrunIsReportedAndNeverApplied)
     EngineFixture f;
     f.load(numberedWords(20));
     FakeClock clock;
-    clock.stepPerRead = 40000; // every read of the clock "takes" 40 ms
+    clock.setMonotonicStepPerRead(40000); // every read of the clock "takes" 40 ms
     const SpeechObservation o = f.admit(QStringLiteral("w0 w1 w2"));
     const AlignmentDecision d = f.decide(o, std::nullopt, 50000, clock);
     EXPECT_EQ(d.verdict.reason, QStringLiteral("budget_exceeded"));

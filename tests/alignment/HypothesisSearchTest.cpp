@@ -265,7 +265,7 @@ TEST(HypothesisSearch, BudgetSpentInTheThirdWindowReportsTwoCompleted)
     // Pricing the first unit of the third window takes "a long time".
     f.pack->pairOverride = [&clock](const ReadingToken &r, const AlignmentToken &) -> std::optional<double> {
         if (r.value == QLatin1String("w94"))
-            clock.now += 1000000;
+            clock.advanceMicros(1000000);
         return std::nullopt;
     };
     f.load(script.join(QLatin1Char(' ')));

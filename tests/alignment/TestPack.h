@@ -1,7 +1,7 @@
 #pragma once
 // A tiny language pack for the alignment tests: words separated by blanks, each word
 // its own key; prices from the shared forms unless a test overrides them.
-#include "alignment/AlignmentClock.h"
+#include "core/Clock.h"
 #include "language/AlignmentLanguagePack.h"
 #include "language/CompiledScript.h"
 
@@ -108,22 +108,6 @@ inline QString numberedWords(int n, const QString &prefix = QStringLiteral("w"))
     return words.join(QLatin1Char(' '));
 }
 
-// A clock that the test moves by hand, counting how often it is read.
-class FakeClock : public AlignmentClock
-{
-public:
-    mutable qint64 now = 1000;
-    mutable int reads = 0;
-    qint64 stepPerRead = 0;
-    qint64 nowMicros() const override
-    {
-        ++reads;
-        const qint64 value = now;
-        now += stepPerRead;
-        return value;
-    }
-};
-
 #include "alignment/ObservationLedger.h"
 
 // A ledger attached to a script of blank-separated words and the test pack, with a
@@ -195,7 +179,7 @@ struct EngineFixture {
 
     AlignmentDecision decide(const SpeechObservation &o,
                              const std::optional<AlignmentViewport> &viewport = std::nullopt,
-                             qint64 budget = 1000000000, const AlignmentClock &clock = steadyAlignmentClock())
+                             qint64 budget = 1000000000, const Clock &clock = systemClock())
     {
         return decideAlignment(*engine, budget, o, std::nullopt, viewport, clock);
     }

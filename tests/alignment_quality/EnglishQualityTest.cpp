@@ -29,7 +29,7 @@ protected:
         const QString text = readFixture(fixture);
         EXPECT_FALSE(text.isEmpty()) << fixture.toStdString();
         FollowSimulation simulation(text, englishReading(scenario), std::make_shared<EnglishSpeech>(*s_lexicon));
-        const Metrics m = simulation.run(FrozenClock());
+        const Metrics m = simulation.run(FakeClock());
         std::printf("[quality] %s %s seed %llu: %s\n", qPrintable(fixture), qPrintable(scenario.name),
                     static_cast<unsigned long long>(scenario.seed), qPrintable(m.summary()));
         return m;
@@ -86,7 +86,7 @@ TEST_F(EnglishFollowingQuality, FollowsASkipAheadWithinTheReanchorReach)
     scenario.jumpUnits = 60;
     scenario.maxSeconds = 420;
     FollowSimulation simulation(text, scenario, std::make_shared<EnglishSpeech>(*s_lexicon));
-    const Metrics m = simulation.run(FrozenClock());
+    const Metrics m = simulation.run(FakeClock());
     std::printf("[quality] far skip +60: %s\n", qPrintable(m.summary()));
     ASSERT_TRUE(m.skipRecoverySeconds);
     EXPECT_LE(*m.skipRecoverySeconds, 8.0);

@@ -12,6 +12,7 @@
 #include "SpeechModel.h"
 #include "alignment/AlignmentPipeline.h"
 #include "alignment/CommitRules.h"
+#include "core/Clock.h"
 #include "core/MonotonicClock.h"
 
 #include <QFile>
@@ -67,13 +68,6 @@ struct Metrics {
     }
 };
 
-// A clock that stands still: budgets never run out, so runs are the same on any machine.
-class FrozenClock : public AlignmentClock
-{
-public:
-    qint64 nowMicros() const override { return 0; }
-};
-
 inline QString fixturePath(const QString &name)
 {
     return QStringLiteral(ORATELLE_SOURCE_DIR_PATH "/tests/alignment_quality/fixtures/") + name;
@@ -104,7 +98,8 @@ public:
     AlignmentPipeline &pipeline() { return *m_pipeline; }
 
     // Runs every decode through the pipeline; `clock` drives the decision budgets.
-    Metrics run(const AlignmentClock &clock, qint64 budgetMicros = defaultComputeBudgetMicros)
+    // A FakeClock that nobody moves keeps budgets from running out: runs are the same on any machine.
+    Metrics run(const Clock &clock, qint64 budgetMicros = defaultComputeBudgetMicros)
     {
         Metrics m;
         m.totalChars = m_pipeline->content().rawText.size();

@@ -11,7 +11,7 @@ Metrics runScenario(const QString &fixture, const Scenario &scenario)
     const QString text = readFixture(fixture);
     EXPECT_FALSE(text.isEmpty()) << fixture.toStdString();
     FollowSimulation simulation(text, scenario);
-    const Metrics m = simulation.run(FrozenClock());
+    const Metrics m = simulation.run(FakeClock());
     std::printf("[quality] %s %s seed %llu: %s\n", qPrintable(fixture), qPrintable(scenario.name),
                 static_cast<unsigned long long>(scenario.seed), qPrintable(m.summary()));
     return m;

@@ -32,7 +32,7 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fixture.toStdString();
         const QString text = QString::fromUtf8(file.readAll());
         FollowSimulation simulation(text, scenario, std::make_shared<JapaneseSpeech>(*s_lexicon));
-        const Metrics m = simulation.run(FrozenClock());
+        const Metrics m = simulation.run(FakeClock());
         std::printf("[quality] %s %s seed %llu: %s\n", qPrintable(fixture), qPrintable(scenario.name),
                     static_cast<unsigned long long>(scenario.seed), qPrintable(m.summary()));
         return m;

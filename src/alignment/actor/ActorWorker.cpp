@@ -24,21 +24,19 @@ const QString drainTickKey = QStringLiteral("_actorDrainTick");
 const QString startKey = QStringLiteral("_actorStart");
 
 // Reports an exhausted budget once the worker is being terminated.
-class CancellableAlignmentClock final : public AlignmentClock
+class CancellableClock final : public Clock
 {
 public:
-    CancellableAlignmentClock(const AlignmentClock &base, const WorkerContext &context)
-        : m_base(base), m_context(context)
+    CancellableClock(const Clock &base, const WorkerContext &context) : m_base(base), m_context(context) {}
+    QDateTime now() const override { return m_base.now(); }
+    qint64 monotonicMicros() const override
     {
-    }
-    qint64 nowMicros() const override
-    {
-        const qint64 now = m_base.nowMicros();
+        const qint64 now = m_base.monotonicMicros();
         return m_context.isCancelled() ? now + (qint64(1) << 52) : now;
     }
 
 private:
-    const AlignmentClock &m_base;
+    const Clock &m_base;
     const WorkerContext &m_context;
 };
 
@@ -376,8 +374,7 @@ private:
 
         if (m_options.beforeDecision)
             m_options.beforeDecision();
-        const CancellableAlignmentClock clock(
-            m_options.alignmentClock ? *m_options.alignmentClock : steadyAlignmentClock(), context);
+        const CancellableClock clock(m_options.budgetClock ? *m_options.budgetClock : systemClock(), context);
         const AlignmentDecision decision =
             decideAlignment(engine, state.computeBudgetMicros, observation, observationId, viewport, clock);
         const bool timedOut = decision.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout;

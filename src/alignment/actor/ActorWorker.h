@@ -11,8 +11,8 @@
 // is built) and the exit notice (after "close", once the queue is served). An
 // exception that escapes the start-up becomes the worker's crash notice (the error
 // handler of core Worker).
-#include "alignment/AlignmentClock.h"
 #include "alignment/CommitThresholds.h"
+#include "core/Clock.h"
 #include "core/Worker.h"
 
 #include <QVariantList>
@@ -55,7 +55,7 @@ QVariantList buildActorStartupList(const ActorStartupValues &values);
 struct ActorWorkerOptions {
     // The clock of the decision budgets; the worker makes it report an exhausted budget
     // once the worker is shutting down, so a running decision ends at its next checkpoint.
-    const AlignmentClock *alignmentClock = nullptr;
+    const Clock *budgetClock = nullptr;
     // Called on the worker thread right before each decision.
     std::function<void()> beforeDecision;
 };
