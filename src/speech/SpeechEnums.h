@@ -13,6 +13,8 @@ enum class SherpaDecodeScheduleKind { idle, quick, slow, none };
 enum class SherpaOnDemandQuickTrigger { burst, resume, profile };
 enum class SherpaQuickScheduleVariant { onDemandOnly };
 enum class SpeechObservationOrigin { unknown, active, trailingSpeech, idle };
+// iosCameraPip: a recogniser of a phone build, never produced here; the value names it on the
+// alignment wire.
 enum class SpeechResultSource { unknown, sherpa, iosCameraPip };
 enum class MicrophonePermissionStatus { notDetermined, authorized, denied, restricted };
 
