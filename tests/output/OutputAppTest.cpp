@@ -163,7 +163,7 @@ TEST_F(OutputAppTest, HostLocalesSwitchTheLanguageAndUnsupportedOnesShowThePage)
     EXPECT_TRUE(app->isLocaleUnsupported());
     EXPECT_EQ(app->language().language(), AppUiLanguage::english);
     QWidget *page = app->currentPage();
-    EXPECT_EQ(page->objectName(), QStringLiteral("macos-output-unsupported-locale"));
+    EXPECT_EQ(page->objectName(), QStringLiteral("output-unsupported-locale"));
     EXPECT_EQ(page->findChild<QLabel *>()->text(), QStringLiteral("fr is not available in this release."));
     saveScreenshot(app, QStringLiteral("output-unsupported-locale-fr.png"));
 

@@ -120,11 +120,11 @@ TEST_F(OutputControlsTest, FontSizeBoundsAndItsValue)
          {Case{16.4, QStringLiteral("16 pt"), true, true}, Case{16, QStringLiteral("16 pt"), false, true},
           Case{72, QStringLiteral("72 pt"), true, false}}) {
         send(frame(++sequence, c.size));
-        EXPECT_EQ(find<QLabel>("macos-output-font-size-value")->text(), c.shown);
-        EXPECT_EQ(find("macos-output-font-down")->isEnabled(), c.smaller) << c.size;
-        EXPECT_EQ(find("macos-output-font-up")->isEnabled(), c.larger) << c.size;
+        EXPECT_EQ(find<QLabel>("output-font-size-value")->text(), c.shown);
+        EXPECT_EQ(find("output-font-down")->isEnabled(), c.smaller) << c.size;
+        EXPECT_EQ(find("output-font-up")->isEnabled(), c.larger) << c.size;
     }
-    EXPECT_EQ(find("macos-output-font-size-value")->accessibleName(), QStringLiteral("Font size: 72 pt"));
+    EXPECT_EQ(find("output-font-size-value")->accessibleName(), QStringLiteral("Font size: 72 pt"));
 }
 
 TEST_F(OutputControlsTest, TheBarIsOneRowFrom640PointsAndWrapsBelow)
@@ -141,24 +141,24 @@ TEST_F(OutputControlsTest, TheBarIsOneRowFrom640PointsAndWrapsBelow)
         EXPECT_TRUE(image.save(outputScreenshotPath(QStringLiteral("output-controls-%1.png").arg(room))));
     }
     // One row that does not fit scrolls, starting from its end.
-    auto *scroll = find<QScrollArea>("macos-output-control-row-scroll");
+    auto *scroll = find<QScrollArea>("output-control-row-scroll");
     ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(scroll->horizontalScrollBar()->value(), scroll->horizontalScrollBar()->maximum());
     bar->resize(639 + insets.left() + insets.right(), 200);
-    EXPECT_TRUE(find("macos-output-control-wrap")->isVisible());
-    EXPECT_FALSE(find("macos-output-control-row-scroll")->isVisible());
+    EXPECT_TRUE(find("output-control-wrap")->isVisible());
+    EXPECT_FALSE(find("output-control-row-scroll")->isVisible());
     // The narrow order: status, play/pause, switch, reset, rewind...
     const auto x = [&](const char *key) { return find(key)->mapTo(bar, QPoint(0, 0)); };
-    EXPECT_LT(x("macos-output-play-pause").x(), x("macos-output-switch-output").x());
-    EXPECT_LT(x("macos-output-switch-output").x(), x("macos-output-reset-position").x());
+    EXPECT_LT(x("output-play-pause").x(), x("output-switch-output").x());
+    EXPECT_LT(x("output-switch-output").x(), x("output-reset-position").x());
 }
 
 TEST_F(OutputControlsTest, ExternalDisplayHasNoWindowMovingParts)
 {
     setMode(PrompterOutputMode::externalDisplay);
-    EXPECT_FALSE(find("macos-output-drag-handle")->isVisibleTo(view.get()));
-    EXPECT_FALSE(find("macos-output-resize-handle")->isVisibleTo(view.get()));
-    EXPECT_FALSE(find("macos-output-reset-position")->isVisibleTo(view.get()));
+    EXPECT_FALSE(find("output-drag-handle")->isVisibleTo(view.get()));
+    EXPECT_FALSE(find("output-resize-handle")->isVisibleTo(view.get()));
+    EXPECT_FALSE(find("output-reset-position")->isVisibleTo(view.get()));
     EXPECT_EQ(view->controlBar()->insets().right(), 16);
     view->setFocus();
     QTest::keyClick(view.get(), Qt::Key_Left);
@@ -207,7 +207,7 @@ TEST_F(OutputControlsTest, TheWindowShortcuts)
 
 TEST_F(OutputControlsTest, TheDragHandleKeepsSpaceAndEscapeReachesTheWindow)
 {
-    OutputDragHandle *handle = find<OutputDragHandle>("macos-output-drag-handle");
+    OutputDragHandle *handle = find<OutputDragHandle>("output-drag-handle");
     ASSERT_TRUE(handle);
     handle->setFocus();
     QTest::keyClick(handle, Qt::Key_Space);
@@ -254,9 +254,8 @@ TEST_F(OutputControlsTest, TheResizeHandleResizesByItsKeysAndDrag)
 TEST_F(OutputControlsTest, ButtonsSendTheirCommands)
 {
     view->showOutputControls();
-    for (const char *key :
-         {"macos-output-play-pause", "macos-output-rewind", "macos-output-font-down", "macos-output-font-up",
-          "macos-output-mirror", "macos-output-switch-output", "macos-output-reset-position", "macos-output-close"})
+    for (const char *key : {"output-play-pause", "output-rewind", "output-font-down", "output-font-up", "output-mirror",
+                            "output-switch-output", "output-reset-position", "output-close"})
         find<OutputControlButton>(key)->click();
     output.settle();
     EXPECT_EQ(commands(), (QStringList{QStringLiteral("playPause"), QStringLiteral("rewind"),
@@ -269,10 +268,10 @@ TEST_F(OutputControlsTest, ARefusedCommandIsDroppedAndTheViewGoesOn)
 {
     host.answers[QStringLiteral("command")] =
         MethodResult::error(QStringLiteral("output_unavailable"), QStringLiteral("closing"));
-    find<OutputControlButton>("macos-output-rewind")->click();
+    find<OutputControlButton>("output-rewind")->click();
     output.settle();
     host.answers.remove(QStringLiteral("command"));
-    find<OutputControlButton>("macos-output-rewind")->click();
+    find<OutputControlButton>("output-rewind")->click();
     output.settle();
     EXPECT_EQ(commands().size(), 2);
 }
@@ -318,39 +317,39 @@ TEST_F(OutputControlsTest, EveryElementCarriesItsKey)
     send(s);
     host.call(QStringLiteral("status"), QVariantMap{{QStringLiteral("reason"), QStringLiteral("outputUnresponsive")}});
     view->controlBar()->resize(1000, 120);
-    const char *keys[] = {"macos-output-surface",
-                          "macos-output-hover-region",
-                          "macos-output-loading",
-                          "macos-output-text-viewport",
-                          "macos-output-mirror-transform",
-                          "macos-output-rich-text",
-                          "macos-output-chrome",
-                          "macos-output-drag-gesture",
-                          "macos-output-title-drag-gesture",
-                          "macos-output-status-indicators",
-                          "macos-output-drag-handle",
-                          "macos-output-control-row-scroll",
-                          "macos-output-control-row",
-                          "macos-output-control-wrap",
-                          "macos-output-primary-actions",
-                          "macos-output-secondary-actions",
-                          "macos-output-danger-actions",
-                          "macos-output-status-chip",
-                          "macos-output-play-pause",
-                          "macos-output-rewind",
-                          "macos-output-font-down",
-                          "macos-output-font-size-value",
-                          "macos-output-font-up",
-                          "macos-output-mirror",
-                          "macos-output-switch-output",
-                          "macos-output-reset-position",
-                          "macos-output-close-separator",
-                          "macos-output-close",
-                          "macos-output-resize-handle",
-                          "macos-output-resize-gesture",
-                          "macos-output-unresponsive-banner",
-                          "macos-output-unresponsive-retry",
-                          "macos-output-unresponsive-close"};
+    const char *keys[] = {"output-surface",
+                          "output-hover-region",
+                          "output-loading",
+                          "output-text-viewport",
+                          "output-mirror-transform",
+                          "output-rich-text",
+                          "output-chrome",
+                          "output-drag-gesture",
+                          "output-title-drag-gesture",
+                          "output-status-indicators",
+                          "output-drag-handle",
+                          "output-control-row-scroll",
+                          "output-control-row",
+                          "output-control-wrap",
+                          "output-primary-actions",
+                          "output-secondary-actions",
+                          "output-danger-actions",
+                          "output-status-chip",
+                          "output-play-pause",
+                          "output-rewind",
+                          "output-font-down",
+                          "output-font-size-value",
+                          "output-font-up",
+                          "output-mirror",
+                          "output-switch-output",
+                          "output-reset-position",
+                          "output-close-separator",
+                          "output-close",
+                          "output-resize-handle",
+                          "output-resize-gesture",
+                          "output-unresponsive-banner",
+                          "output-unresponsive-retry",
+                          "output-unresponsive-close"};
     for (const char *key : keys) {
         const QString name = QString::fromLatin1(key);
         EXPECT_TRUE(view->objectName() == name || view->findChild<QObject *>(name)) << key;
@@ -378,7 +377,7 @@ TEST_F(OutputControlsTest, MoveStatsWriteOneLineASecond)
 
 TEST_F(OutputControlsTest, TheHandlesOfferTheirEntriesAsAccessibleActions)
 {
-    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(find("macos-output-drag-handle"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(find("output-drag-handle"));
     ASSERT_TRUE(accessible && accessible->actionInterface());
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Move prompter window"));
     const QStringList actions = accessible->actionInterface()->actionNames();
@@ -399,9 +398,9 @@ TEST_F(OutputControlsTest, ControlsSpeakTheWindowsOwnLanguage)
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &change);
     }
-    EXPECT_EQ(find<OutputStatusChip>("macos-output-status-chip")->label(), QStringLiteral("認識: 英語"));
-    EXPECT_EQ(find("macos-output-play-pause")->toolTip(), QStringLiteral("再生"));
-    EXPECT_EQ(find("macos-output-mirror")->toolTip(), QStringLiteral("台本：通常"));
+    EXPECT_EQ(find<OutputStatusChip>("output-status-chip")->label(), QStringLiteral("認識: 英語"));
+    EXPECT_EQ(find("output-play-pause")->toolTip(), QStringLiteral("再生"));
+    EXPECT_EQ(find("output-mirror")->toolTip(), QStringLiteral("台本：通常"));
     EXPECT_EQ(QCoreApplication::translate("PrompterOutput", "Play"), QStringLiteral("Play"))
         << "the application's own language is untouched";
     view->showOutputControls();

@@ -74,7 +74,7 @@ TEST(TeleprompterScreen, IdleScreenOffersItsKeyedControlsWithTheirSizesAndStates
           "desktop-prompter-settings", "desktop-prompter-start-pause", "desktop-prompter-mirror-toggle",
           "desktop-prompter-rewind", "desktop-prompter-stop", "desktop-prompter-font-down", "desktop-prompter-font-up",
           "desktop-prompter-top-opacity", "desktop-prompter-bottom-opacity", "prompter-top-zone",
-          "prompter-bottom-zone", "macos-immersive-hint-overlay", "prompter-start-voice-follow"})
+          "prompter-bottom-zone", "immersive-hint-overlay", "prompter-start-voice-follow"})
         EXPECT_NE(h.find(QString::fromLatin1(key)), nullptr) << key;
     // No output is wired: none of its controls.
     for (const char *key :

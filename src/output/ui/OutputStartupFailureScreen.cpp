@@ -11,7 +11,7 @@
 
 OutputStartupFailureScreen::OutputStartupFailureScreen(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("macos-output-startup-error"));
+    setObjectName(QStringLiteral("output-startup-error"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->addStretch();
@@ -25,7 +25,7 @@ OutputStartupFailureScreen::OutputStartupFailureScreen(QWidget *parent) : QWidge
     row->setSpacing(8);
     row->addStretch();
     m_retry = new QPushButton(this);
-    m_retry->setObjectName(QStringLiteral("macos-output-startup-retry"));
+    m_retry->setObjectName(QStringLiteral("output-startup-retry"));
     m_retry->setStyleSheet(QStringLiteral(
         "QPushButton { background: #a8c7fa; color: #062e6f; border: none; border-radius: 20px; padding: 10px 24px; }"
         "QPushButton:disabled { background: rgba(255,255,255,31); color: rgba(255,255,255,97); }"));
@@ -33,13 +33,13 @@ OutputStartupFailureScreen::OutputStartupFailureScreen(QWidget *parent) : QWidge
     m_ring->setFixedSize(16, 16);
     m_ring->hide();
     m_close = new QPushButton(this);
-    m_close->setObjectName(QStringLiteral("macos-output-startup-close"));
+    m_close->setObjectName(QStringLiteral("output-startup-close"));
     m_close->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; color: #a8c7fa; border: 1px solid #8e918f; "
                        "border-radius: 20px; padding: 10px 24px; }"
                        "QPushButton:disabled { color: rgba(255,255,255,97); border-color: rgba(255,255,255,31); }"));
     m_return = new QPushButton(this);
-    m_return->setObjectName(QStringLiteral("macos-output-startup-return-to-selector"));
+    m_return->setObjectName(QStringLiteral("output-startup-return-to-selector"));
     m_return->setStyleSheet(
         QStringLiteral("QPushButton { background: transparent; color: #a8c7fa; border: none; padding: 10px 12px; }"
                        "QPushButton:disabled { color: rgba(255,255,255,97); }"));

@@ -18,7 +18,7 @@ constexpr int kTextRoom = kMaxWidth - 2 * kPadH - kDot - kGap;
 
 OutputStatusChip::OutputStatusChip(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("macos-output-status-chip"));
+    setObjectName(QStringLiteral("output-status-chip"));
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

@@ -18,16 +18,16 @@ const QMargins kInsets(20, 12, 20, 28);
 
 OutputTopBar::OutputTopBar(OutputTopBarHooks hooks, QWidget *parent) : QWidget(parent), m_hooks(std::move(hooks))
 {
-    setObjectName(QStringLiteral("macos-output-drag-gesture"));
+    setObjectName(QStringLiteral("output-drag-gesture"));
     setAttribute(Qt::WA_TranslucentBackground);
     m_gesture = this;
     m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("macos-output-title-drag-gesture"));
+    m_title->setObjectName(QStringLiteral("output-title-drag-gesture"));
     m_title->setWordWrap(true);
     m_title->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); font-size: 14px; background: transparent;"));
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_passthrough = new QLabel(this);
-    m_passthrough->setObjectName(QStringLiteral("macos-output-status-indicators"));
+    m_passthrough->setObjectName(QStringLiteral("output-status-indicators"));
     m_passthrough->setPixmap(
         materialIconPixmap(QStringLiteral("mouse"), PrompterChromeTheme().mutedForegroundColor, 16));
     m_passthrough->setFixedSize(16, 16);

@@ -15,7 +15,7 @@ OutputUnresponsiveBanner::OutputUnresponsiveBanner(std::function<void()> retry, 
                                                    QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("macos-output-unresponsive-banner"));
+    setObjectName(QStringLiteral("output-unresponsive-banner"));
     setAttribute(Qt::WA_TranslucentBackground);
     const PrompterChromeTheme chrome;
     auto *row = new QHBoxLayout(this);
@@ -31,14 +31,14 @@ OutputUnresponsiveBanner::OutputUnresponsiveBanner(std::function<void()> retry, 
     row->addWidget(m_message, 1);
     row->addSpacing(8);
     m_retry = new QPushButton(this);
-    m_retry->setObjectName(QStringLiteral("macos-output-unresponsive-retry"));
+    m_retry->setObjectName(QStringLiteral("output-unresponsive-retry"));
     m_retry->setFlat(true);
     m_retry->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: transparent; border: none; padding: 4px 8px; }"
                        "QPushButton:hover { background: rgba(255,255,255,20); border-radius: 4px; }"));
     row->addWidget(m_retry, 0, Qt::AlignVCenter);
     m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("macos-output-unresponsive-close"));
+    m_close->setObjectName(QStringLiteral("output-unresponsive-close"));
     m_close->setAutoRaise(true);
     m_close->setIcon(materialIcon(QStringLiteral("close"), chrome.mutedForegroundColor, 18));
     m_close->setIconSize(QSize(18, 18));

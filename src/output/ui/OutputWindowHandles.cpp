@@ -156,7 +156,7 @@ void OutputWindowHandle::changeEvent(QEvent *event)
 OutputDragHandle::OutputDragHandle(std::function<void(const QPointF &)> move, QWidget *parent)
     : OutputWindowHandle(std::move(move), parent)
 {
-    setObjectName(QStringLiteral("macos-output-drag-handle"));
+    setObjectName(QStringLiteral("output-drag-handle"));
     setFixedSize(40, 40);
     retranslate();
 }
@@ -210,7 +210,7 @@ FloatingResizeHandle::FloatingResizeHandle(std::function<void(const QPointF &)> 
                                            std::function<void(bool)> dragging, QWidget *parent)
     : OutputWindowHandle(std::move(resize), parent), m_dragging(std::move(dragging))
 {
-    setObjectName(QStringLiteral("macos-output-resize-handle"));
+    setObjectName(QStringLiteral("output-resize-handle"));
     setFixedSize(38, 38);
     setCursor(Qt::SizeBDiagCursor);
     retranslate();

@@ -55,7 +55,7 @@ PrompterOutputApp::PrompterOutputApp(UiEngine &engine, PrompterOutputAppConfig c
     m_blank = new QWidget(this);
     m_stack->addWidget(m_blank);
     m_unsupported = new QWidget(this);
-    m_unsupported->setObjectName(QStringLiteral("macos-output-unsupported-locale"));
+    m_unsupported->setObjectName(QStringLiteral("output-unsupported-locale"));
     m_unsupported->setAutoFillBackground(true);
     QPalette black = m_unsupported->palette();
     black.setColor(QPalette::Window, Qt::black);

@@ -70,11 +70,11 @@ class OutputTextViewport : public QWidget
 public:
     explicit OutputTextViewport(PrompterOutputView *view) : QWidget(view), m_view(view)
     {
-        setObjectName(QStringLiteral("macos-output-text-viewport"));
+        setObjectName(QStringLiteral("output-text-viewport"));
         setAttribute(Qt::WA_TranslucentBackground);
         setMouseTracking(true);
         auto *mirror = new QWidget(this);
-        mirror->setObjectName(QStringLiteral("macos-output-mirror-transform"));
+        mirror->setObjectName(QStringLiteral("output-mirror-transform"));
         mirror->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_mirror = mirror;
     }
@@ -146,7 +146,7 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
       m_timers(engine.container().read(outputTimerSchedulerProvider)),
       m_clock(engine.container().read(outputClockProvider))
 {
-    setObjectName(QStringLiteral("macos-output-surface"));
+    setObjectName(QStringLiteral("output-surface"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -172,11 +172,11 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
         [this](const QPointF &offset) { return dispatchMove(offset, true); }, true, m_timers);
 
     m_hoverRegion = new QWidget(this);
-    m_hoverRegion->setObjectName(QStringLiteral("macos-output-hover-region"));
+    m_hoverRegion->setObjectName(QStringLiteral("output-hover-region"));
     m_hoverRegion->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_loading = new QWidget(this);
-    m_loading->setObjectName(QStringLiteral("macos-output-loading"));
+    m_loading->setObjectName(QStringLiteral("output-loading"));
     auto *column = new QVBoxLayout(m_loading);
     column->setContentsMargins(24, 24, 24, 24);
     column->addStretch();
@@ -195,11 +195,11 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
 
     m_viewport = new OutputTextViewport(this);
     m_richText = new QWidget(m_viewport);
-    m_richText->setObjectName(QStringLiteral("macos-output-rich-text"));
+    m_richText->setObjectName(QStringLiteral("output-rich-text"));
     m_richText->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_controls = new QWidget(this);
-    m_controls->setObjectName(QStringLiteral("macos-output-chrome"));
+    m_controls->setObjectName(QStringLiteral("output-chrome"));
     m_controls->setAttribute(Qt::WA_TranslucentBackground);
     m_controlsEffect = new QGraphicsOpacityEffect(m_controls);
     m_controls->setGraphicsEffect(m_controlsEffect);
@@ -220,7 +220,7 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
                                 m_controls);
     m_controlBar = new OutputControlBar([this](const QString &command) { sendCommand(command); }, m_controls);
     m_resizeContainer = new QWidget(m_controls);
-    m_resizeContainer->setObjectName(QStringLiteral("macos-output-resize-handle"));
+    m_resizeContainer->setObjectName(QStringLiteral("output-resize-handle"));
     m_resizeHandle = new FloatingResizeHandle([this](const QPointF &offset) { resizeOutputWindowBy(offset); },
                                               [this](bool dragging) {
                                                   if (dragging)
@@ -229,7 +229,7 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
                                                       endDrag();
                                               },
                                               m_resizeContainer);
-    m_resizeHandle->setObjectName(QStringLiteral("macos-output-resize-gesture"));
+    m_resizeHandle->setObjectName(QStringLiteral("output-resize-gesture"));
     m_resizeContainer->setFixedSize(m_resizeHandle->size());
 
     m_banner = new OutputUnresponsiveBanner(
@@ -360,7 +360,7 @@ void PrompterOutputView::rebuild()
     arrangeOverlay();
     if (frame) {
         if (frame->themeName != QLatin1String("standardDark")) {
-            logWarning(QStringLiteral("macos prompter output: unsupported theme \"") + frame->themeName +
+            logWarning(QStringLiteral("prompter output: unsupported theme \"") + frame->themeName +
                            QStringLiteral("\" ignored, rendering standardDark (MVP dark-lock)"),
                        QStringLiteral("Settings"));
         }
@@ -418,7 +418,7 @@ void PrompterOutputView::followStep(PrompterLayoutGeometry geometry, PrompterOut
     const double caret = m_content.caretCenterY(anchor);
     const double target =
         std::clamp(caret + geometry.paddingTop - geometry.anchorY, 0.0, std::max(0.0, maxScrollExtent()));
-    m_followEngine->animateScrollTo(target, ScrollFollowBehavior::smoothFollow, QStringLiteral("macos-output-anchor"));
+    m_followEngine->animateScrollTo(target, ScrollFollowBehavior::smoothFollow, QStringLiteral("output-anchor"));
 }
 
 void PrompterOutputView::paintEvent(QPaintEvent *)

@@ -28,10 +28,10 @@ protected:
 PrompterKeyHint::PrompterKeyHint(FrameScheduler &frames, TimerScheduler &timers, QWidget *parent)
     : QWidget(parent), m_timers(timers), m_opacity(frames, 1, 180'000, QEasingCurve::Linear, [this] { applyOpacity(); })
 {
-    setObjectName(QStringLiteral("macos-immersive-hint-opacity"));
+    setObjectName(QStringLiteral("immersive-hint-opacity"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_panel = new HintPanel(this);
-    m_panel->setObjectName(QStringLiteral("macos-immersive-hint-overlay"));
+    m_panel->setObjectName(QStringLiteral("immersive-hint-overlay"));
     m_panel->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(12, 6, 12, 6);
