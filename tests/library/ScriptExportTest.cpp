@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +34,51 @@ OraScript exportFixture(const QString &title, const QString &content, const QStr
     script.updatedAt = QDateTime(QDate(2026, 11, 20), QTime(17, 30));
     script.wordCount = content.trimmed().size();
     return script;
+}
+
+// The user's runtime folder for the time of a test.
+struct ScopedRuntimeFolder {
+    explicit ScopedRuntimeFolder(const QString &path) { qputenv("XDG_RUNTIME_DIR", path.toUtf8()); }
+    ~ScopedRuntimeFolder() { qunsetenv("XDG_RUNTIME_DIR"); }
+};
+
+int modeOf(const QString &path)
+{
+    struct stat status {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+}
+
+QString withoutSpace(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+}
+
+// The three info lines as the PDF shows them.
+QString footerOf(const OraScript &script)
+{
+    return QStringLiteral("创建时间: ") + formatExportDate(script.createdAt) + QStringLiteral("更新时间: ") +
+           formatExportDate(script.updatedAt) + QStringLiteral("字数: ") + QString::number(script.wordCount);
+}
+
+// Every entry of the PDF's cross-reference table points at the start of its object.
+bool crossReferencesPointAtObjects(const QByteArray &pdf)
+{
+    const qsizetype table = pdf.lastIndexOf("\nxref\n0 ");
+    if (table < 0)
+        return false;
+    const qsizetype countAt = table + 8;
+    const qsizetype entries = pdf.indexOf('\n', countAt) + 1;
+    const int count = pdf.mid(countAt, entries - 1 - countAt).toInt();
+    for (int object = 1; object < count; ++object) {
+        const QByteArray entry = pdf.mid(entries + object * 20, 20);
+        if (entry.at(17) != 'n')
+            continue;
+        if (!pdf.mid(entry.left(10).toLongLong()).startsWith(QByteArray::number(object) + " 0 obj"))
+            return false;
+    }
+    const qsizetype start = pdf.lastIndexOf("startxref\n") + 10;
+    return pdf.mid(start, pdf.indexOf('\n', start) - start).trimmed().toLongLong() == table + 1;
 }
 
 QString runPoppler(const QString &program, const QStringList &args)
@@ -100,9 +146,9 @@ struct ExportHarness {
                      analyticsClientProvider.overrideWithValue(std::shared_ptr<AnalyticsClient>(analyticsClient))})
     {
         container.read(analyticsServiceProvider)->setupAnalytics();
-        qputenv("TMPDIR", temp.path().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", temp.path().toUtf8());
     }
-    ~ExportHarness() { qunsetenv("TMPDIR"); }
+    ~ExportHarness() { qunsetenv("XDG_RUNTIME_DIR"); }
 
     CallingScreen screen()
     {
@@ -170,16 +216,17 @@ TEST(ScriptExportText, PdfFileNamesStayInOneFolderAndFit)
     EXPECT_FALSE(cut.at(cut.size() - 5).isHighSurrogate());
 }
 
-TEST(ScriptExportPdf, LongChineseScriptIsA4WithoutPageNumbers)
+TEST(ScriptExportPdf, LongChineseScriptIsA4WithoutPageNumbersInAPrivateFolder)
 {
-    QTemporaryDir temp;
-    qputenv("TMPDIR", temp.path().toUtf8());
+    QTemporaryDir runtime;
+    ScopedRuntimeFolder scoped(runtime.path());
     const OraScript script =
         exportFixture(QStringLiteral("季度/回顾"), longChineseContent(), QStringLiteral("内部会议"));
     const QString path = ScriptExporter().writePdfExportFileNow(script);
-    qunsetenv("TMPDIR");
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(temp.path()).absoluteFilePath());
+    const QString folder = QDir(runtime.path()).filePath(QStringLiteral("oratelle-exports"));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("季度_回顾.pdf"));
+    EXPECT_EQ(modeOf(folder), 0700);
 
     const QString info = runPoppler(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))))
@@ -187,14 +234,10 @@ TEST(ScriptExportPdf, LongChineseScriptIsA4WithoutPageNumbers)
     const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
     EXPECT_GE(pages, 2);
 
-    const QString text = runPoppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")})
-                             .normalized(QString::NormalizationForm_KC);
-    // Qt's text layer writes a few shared glyphs as radicals (长 as U+2ED3), so probe other words.
-    QString flat = text;
-    flat.remove(QRegularExpression(QStringLiteral("\\s")));
-    EXPECT_TRUE(flat.contains(QStringLiteral("成本保持稳定"))) << text.left(400).toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("创建时间: 2026-03-05 09:05")));
-    EXPECT_TRUE(text.contains(QStringLiteral("内部会议")));
+    const QString text = pdfToText(path);
+    // The reader gets back the script's own code points (no radicals in place of 长 or 示),
+    // plus the footer; lines wrap where the page ends.
+    EXPECT_EQ(withoutSpace(text), withoutSpace(script.title + script.description + script.content + footerOf(script)));
     // No page numbers: the content has no digits, so only the info lines may carry any.
     for (const QString &line : text.split(QLatin1Char('\n')))
         EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\s*\\d+\\s*$")).match(line).hasMatch()) << line.toStdString();
@@ -202,21 +245,71 @@ TEST(ScriptExportPdf, LongChineseScriptIsA4WithoutPageNumbers)
     // Imported back, the content's sentences come out again.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString back = extractDocumentTextNow(file.readAll(), QStringLiteral("back.pdf"))
-                             .text.normalized(QString::NormalizationForm_KC);
-    // Wrapped lines are joined with a space and pages with a blank line, so compare without them.
-    EXPECT_EQ(QString(back)
-                  .remove(QRegularExpression(QStringLiteral("\\s")))
-                  .count(QStringLiteral("今天我们讨论第三季度的业绩与明年的计划")),
-              60);
+    const QString back = extractDocumentTextNow(file.readAll(), QStringLiteral("back.pdf")).text;
+    EXPECT_EQ(withoutSpace(back).count(QStringLiteral("今天我们讨论第三季度的业绩与明年的计划，收入增长明显")), 60);
 
     // A second export of the same title overwrites the file.
-    qputenv("TMPDIR", temp.path().toUtf8());
     const QString again = ScriptExporter().writePdfExportFileNow(exportFixture(script.title, QStringLiteral("短")));
-    qunsetenv("TMPDIR");
     EXPECT_EQ(again, path);
-    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files).size(), 1);
-    EXPECT_LT(QFileInfo(path).size(), QFileInfo(path).size() + 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+}
+
+TEST(ScriptExportPdf, ReadersGetTheScriptsOwnCodePoints)
+{
+    QTemporaryDir runtime;
+    ScopedRuntimeFolder scoped(runtime.path());
+    // Ligatures (fi, ffi, fl, ff), glyphs CJK fonts share with radicals (长 门 见 示 文 一), kana.
+    const QString cases[] = {
+        QStringLiteral("The first official flow of fine coffee, effortlessly."),
+        QStringLiteral("长门见风飞马 演示文稿 一二人儿"),
+        QStringLiteral("日本語のテキスト：ひらがな、カタカナ、漢字。"),
+    };
+    for (const QString &content : cases) {
+        const OraScript script = exportFixture(QStringLiteral("Talk"), content);
+        const QString path = ScriptExporter().writePdfExportFileNow(script);
+        EXPECT_EQ(withoutSpace(pdfToText(path)), withoutSpace(script.title + content + footerOf(script)));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(crossReferencesPointAtObjects(file.readAll())) << content.toStdString();
+    }
+}
+
+TEST(ScriptExportPdf, TheFooterStaysWithTheTextAndTogether)
+{
+    QTemporaryDir runtime;
+    ScopedRuntimeFolder scoped(runtime.path());
+    // Around the end of the first page, the info lines either fit below the last line or go to the
+    // next page with it; blank lines at the end never come along alone.
+    for (int lines = 20; lines <= 34; ++lines) {
+        QStringList content;
+        for (int i = 0; i < lines; ++i)
+            content.append(QStringLiteral("Line number %1 of the talk").arg(i));
+        const OraScript script = exportFixture(QStringLiteral("Talk"), content.join(QLatin1Char('\n')) + "\n\n");
+        const QStringList pages = pdfToText(ScriptExporter().writePdfExportFileNow(script)).split(QLatin1Char('\f'));
+        const auto pageOf = [&](const QString &needle) {
+            for (qsizetype page = 0; page < pages.size(); ++page)
+                if (pages.at(page).contains(needle))
+                    return page;
+            return qsizetype(-1);
+        };
+        const qsizetype footerPage = pageOf(QStringLiteral("创建时间"));
+        EXPECT_EQ(footerPage, pageOf(QStringLiteral("Line number %1 of").arg(lines - 1))) << lines;
+        EXPECT_EQ(footerPage, pageOf(QStringLiteral("字数")));
+        EXPECT_EQ(withoutSpace(pages.join(QString())), withoutSpace(script.title + script.content + footerOf(script)));
+    }
+}
+
+TEST(ScriptExportPdf, AFolderOthersCanReadIsMadePrivate)
+{
+    QTemporaryDir runtime;
+    ScopedRuntimeFolder scoped(runtime.path());
+    const QString folder = QDir(runtime.path()).filePath(QStringLiteral("oratelle-exports"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                                  QFile::ExeGroup));
+    EXPECT_EQ(exportFolder(), folder);
+    EXPECT_EQ(modeOf(folder), 0700);
 }
 
 TEST(ScriptExportFlow, EachFormatGoesToTheShareSheetThenTheEvent)

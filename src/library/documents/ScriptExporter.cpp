@@ -2,15 +2,21 @@
 
 #include "core/BackgroundTask.h"
 #include "library/documents/ExportError.h"
+#include "library/documents/PdfTextMaps.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QRawFont>
+#include <QSet>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -18,6 +24,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextLength>
+#include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +86,153 @@ QTextCharFormat textFormat(double pointSize, const QColor &color = QColor(), boo
 QPageLayout exportPageLayout()
 {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(40, 40, 40, 40), QPageLayout::Point);
+}
+
+struct PlacedLine {
+    QTextLayout *layout;
+    int line;
+};
+
+// What moves to a new page as a whole: one line, or the rule with the info lines. y in the
+// document laid out as one long page.
+struct ExportPiece {
+    double top = 0;
+    double bottom = 0;
+    QList<PlacedLine> lines;
+    QList<double> rules;
+    bool blank = true; // no text and no rule
+};
+
+struct ExportPage {
+    double top = 0;
+    QList<ExportPiece> pieces;
+};
+
+// The pieces of the document: each line on its own, and the last block with a trailing ruler
+// (the rule) together with every block after it.
+QList<ExportPiece> exportPieces(const QTextDocument &document)
+{
+    QTextBlock footer;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            footer = block;
+    }
+    QList<ExportPiece> pieces;
+    bool inFooter = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextLayout *layout = block.layout();
+        const double blockTop = layout->position().y();
+        if (block == footer) {
+            inFooter = true;
+            pieces.append({blockTop, blockTop, {}, {}});
+        }
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const double top = blockTop + line.y();
+            if (!inFooter)
+                pieces.append({top, top + line.height(), {}, {}});
+            ExportPiece &piece = pieces.last();
+            piece.lines.append({layout, i});
+            piece.bottom = qMax(piece.bottom, top + line.height());
+            piece.blank = piece.blank && block.text().mid(line.textStart(), line.textLength()).trimmed().isEmpty();
+        }
+        if (block == footer) {
+            pieces.last().rules.append(blockTop + layout->boundingRect().center().y());
+            pieces.last().blank = false;
+        }
+    }
+    return pieces;
+}
+
+// Fills pages of the given height from the top. The rule and the info lines stay together; when
+// they do not fit below the text, the last line of text before them (and any blank lines after
+// it) goes along, so that no page holds only them.
+QList<ExportPage> paginateExport(const QTextDocument &document, double pageHeight)
+{
+    QList<ExportPage> pages{ExportPage{}};
+    for (const ExportPiece &piece : exportPieces(document)) {
+        if (piece.bottom - pages.last().top > pageHeight && !pages.last().pieces.isEmpty())
+            pages.append(ExportPage{piece.top, {}});
+        pages.last().pieces.append(piece);
+    }
+    // The footer is the last piece; nothing else on its page holds text: the last line of text
+    // from the page before comes along, with the blank lines after it.
+    ExportPage &last = pages.last();
+    const bool footerAlone =
+        std::all_of(last.pieces.cbegin(), last.pieces.cend() - 1, [](const ExportPiece &piece) { return piece.blank; });
+    if (pages.size() > 1 && footerAlone) {
+        ExportPage &previous = pages[pages.size() - 2];
+        const auto lastText = std::find_if(previous.pieces.crbegin(), previous.pieces.crend(),
+                                           [](const ExportPiece &piece) { return !piece.blank; });
+        const qsizetype keep = previous.pieces.crend() - lastText - 1;
+        const QList<ExportPiece> carried = previous.pieces.mid(keep);
+        if (lastText != previous.pieces.crend() && last.pieces.last().bottom - carried.first().top <= pageHeight) {
+            previous.pieces.resize(keep);
+            last.pieces = carried + last.pieces;
+            last.top = carried.first().top;
+            if (previous.pieces.isEmpty())
+                pages.removeAt(pages.size() - 2);
+        }
+    }
+    return pages;
+}
+
+// A code point the writer names in place of one the document holds: another code point that one
+// of the document's fonts draws with the glyph of a character of the document (a radical for its
+// ideograph), or a ligature whose letters the document holds.
+PdfTextMapRepair textMapRepairFor(const QTextDocument &document)
+{
+    const QString text = document.toPlainText();
+    QSet<char32_t> present;
+    for (const char32_t c : text.toUcs4())
+        present.insert(c);
+    QList<char32_t> characters(present.cbegin(), present.cend());
+    std::sort(characters.begin(), characters.end());
+
+    struct FontGlyphs {
+        QRawFont font;
+        QHash<quint32, char32_t> characters; // glyph -> the lowest character of the document drawn with it
+    };
+    const auto glyphOf = [](const QRawFont &font, char32_t c) -> quint32 {
+        const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&c, 1));
+        return glyphs.size() == 1 ? glyphs.first() : 0;
+    };
+    QList<FontGlyphs> fonts;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            for (const QGlyphRun &run : layout->lineAt(i).glyphRuns()) {
+                const QRawFont font = run.rawFont();
+                if (std::any_of(fonts.cbegin(), fonts.cend(),
+                                [&](const FontGlyphs &known) { return known.font == font; }))
+                    continue;
+                FontGlyphs glyphs{font, {}};
+                for (const char32_t c : characters) {
+                    if (const quint32 glyph = glyphOf(font, c); glyph && !glyphs.characters.contains(glyph))
+                        glyphs.characters.insert(glyph, c);
+                }
+                fonts.append(glyphs);
+            }
+        }
+    }
+    return [present, fonts, glyphOf](char32_t code, const QSet<char32_t> &mapped) -> std::optional<QString> {
+        if (present.contains(code))
+            return std::nullopt;
+        for (const FontGlyphs &glyphs : fonts) {
+            const char32_t c = glyphs.characters.value(glyphOf(glyphs.font, code));
+            // A character the map names itself has a glyph of its own in that font.
+            if (c && !mapped.contains(c))
+                return QString::fromUcs4(&c, 1);
+        }
+        if (QChar::decompositionTag(code) == QChar::Compat) {
+            const QString letters = QChar::decomposition(code);
+            const QList<uint> codes = letters.toUcs4();
+            if (!letters.isEmpty() &&
+                std::all_of(codes.cbegin(), codes.cend(), [&](uint c) { return present.contains(c); }))
+                return letters;
+        }
+        return std::nullopt;
+    };
 }
 
 } // namespace
@@ -149,51 +304,35 @@ QByteArray renderPdfExport(const OraScript &script)
 
     const std::unique_ptr<QTextDocument> document = pdfExportPage(script, &writer);
     const QRect paintRect = writer.pageLayout().paintRectPixels(writer.resolution());
-    const QSizeF pageSize(paintRect.width(), paintRect.height());
-    document->setPageSize(pageSize);
+    // One long page, laid out now (the layout is lazy); the pieces go onto the PDF's pages below.
+    document->setTextWidth(paintRect.width());
+    document->size();
+    const QList<ExportPage> pages = paginateExport(*document, paintRect.height());
 
     // Drawn page by page, line by line: the document's own print() would add page numbers, and
     // its clipped drawing still writes the text of lines from the pages around into the PDF.
     QPainter painter;
     if (!painter.begin(&writer))
         throw ExportError(QStringLiteral("PDF could not be rendered"));
-    const double pageHeight = pageSize.height();
-    const int pageCount = document->pageCount();
-    struct PlacedLine {
-        QTextLayout *layout;
-        int line;
-    };
-    QList<QList<PlacedLine>> linesByPage(pageCount);
-    QList<QList<double>> rulesByPage(pageCount);
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        QTextLayout *layout = block.layout();
-        const double blockTop = layout->position().y();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            const QTextLine line = layout->lineAt(i);
-            const int page = qBound(0, int((blockTop + line.y()) / pageHeight), pageCount - 1);
-            linesByPage[page].append({layout, i});
-        }
-        if (block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
-            const double y = blockTop + layout->boundingRect().center().y();
-            rulesByPage[qBound(0, int(y / pageHeight), pageCount - 1)].append(y);
-        }
-    }
     QPen rulePen(QColor(117, 117, 117));
     rulePen.setWidthF(writer.resolution() / 72.0);
-    for (int page = 0; page < pageCount; ++page) {
-        if (page > 0)
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const ExportPage &page = pages.at(index);
+        if (index > 0)
             writer.newPage();
         painter.save();
-        painter.translate(0, -page * pageHeight);
-        for (const PlacedLine &placed : linesByPage.at(page))
-            placed.layout->lineAt(placed.line).draw(&painter, placed.layout->position());
-        painter.setPen(rulePen);
-        for (const double y : rulesByPage.at(page))
-            painter.drawLine(QPointF(0, y), QPointF(pageSize.width(), y));
+        painter.translate(0, -page.top);
+        for (const ExportPiece &piece : page.pieces) {
+            for (const PlacedLine &placed : piece.lines)
+                placed.layout->lineAt(placed.line).draw(&painter, placed.layout->position());
+            painter.setPen(rulePen);
+            for (const double y : piece.rules)
+                painter.drawLine(QPointF(0, y), QPointF(paintRect.width(), y));
+        }
         painter.restore();
     }
     painter.end();
-    return bytes;
+    return repairPdfTextMaps(bytes, textMapRepairFor(*document));
 }
 
 QString exportFileName(const QString &title, const QString &extension)
@@ -221,11 +360,25 @@ QString pdfExportFileName(const QString &title)
     return exportFileName(title, QStringLiteral(".pdf"));
 }
 
+QString exportFolder()
+{
+    // The user's runtime folder is the user's alone; Qt makes one (0700) where the session has none.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        throw ExportError(QStringLiteral("No private folder for exports"));
+    const QString folder = QDir(runtime).filePath(QStringLiteral("oratelle-exports"));
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QDir().mkdir(folder, ownerOnly);
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != uint(geteuid()) ||
+        !QFile::setPermissions(folder, ownerOnly))
+        throw ExportError(QStringLiteral("Export folder is not private: ") + folder);
+    return folder;
+}
+
 QString ScriptExporter::writePdfExportFileNow(const OraScript &script) const
 {
-    const QString folder = QDir::tempPath();
-    if (!QDir(folder).exists())
-        throw ExportError(QStringLiteral("Temporary directory not found: ") + folder);
+    const QString folder = exportFolder();
     const QByteArray bytes = renderPdfExport(script);
     const QString path = QDir(folder).filePath(pdfExportFileName(script.title));
     QFile file(path);

@@ -20,8 +20,9 @@ QString markdownExportText(const OraScript &script);
 // the paint device it will be drawn on.
 std::unique_ptr<QTextDocument> pdfExportPage(const OraScript &script, QPaintDevice *device);
 
-// The PDF bytes: A4 pages, 40 pt margins, the content flowing over as many pages as it needs.
-// Runs on any thread while a QGuiApplication exists.
+// The PDF bytes: A4 pages, 40 pt margins, the content flowing over as many pages as it needs, the
+// rule and info lines kept together and never on a page of their own. A reader's text extraction
+// gives back the document's own code points. Runs on any thread while a QGuiApplication exists.
 QByteArray renderPdfExport(const OraScript &script);
 
 // "<title>.pdf" made into one valid file name: separators, NUL and control characters become
@@ -30,12 +31,17 @@ QString pdfExportFileName(const QString &title);
 // The same with another extension (".md", ".txt").
 QString exportFileName(const QString &title, const QString &extension);
 
+// Where exports are written before they are shared: "oratelle-exports" in the user's runtime
+// folder, private to the user (0700). Created when missing; throws ExportError when it cannot be
+// made private.
+QString exportFolder();
+
 class ScriptExporter
 {
 public:
     QString markdownExportText(const OraScript &script) const { return ::markdownExportText(script); }
-    // Renders off the calling thread and writes the file into the temporary directory
-    // (an existing file is overwritten); answers the file's path.
+    // Renders off the calling thread and writes the file into the export folder (an existing file
+    // is overwritten); answers the file's path.
     QFuture<QString> writePdfExportFile(const OraScript &script) const;
     // The blocking form, for tools.
     QString writePdfExportFileNow(const OraScript &script) const;
