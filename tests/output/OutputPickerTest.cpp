@@ -136,14 +136,14 @@ TEST_F(OutputPickerTest, switchesShowAtOnceAndGoBackWhenSavingFails)
     EXPECT_EQ(picker.findChild<QWidget *>("prompter-output-passthrough-hint"), nullptr);
 
     settingResult = failedFuture(std::make_exception_ptr(SpeechError("refused")));
-    tap(&picker, "prompter-output-spaces-fullscreen");
+    tap(&picker, "prompter-output-desktops-fullscreen");
     ASSERT_TRUE(
         waitUntil([&] { return picker.state().desktopsBehavior() == PrompterDesktopsBehavior::currentDesktop; }));
     settingResult = readyFuture();
-    tap(&picker, "prompter-output-spaces-all");
+    tap(&picker, "prompter-output-desktops-all");
     drainEvents();
     EXPECT_EQ(picker.state().desktopsBehavior(), PrompterDesktopsBehavior::allDesktops);
-    EXPECT_EQ(row(&picker, "prompter-output-spaces-all-icon")->accessibleName(), "Selected");
+    EXPECT_EQ(row(&picker, "prompter-output-desktops-all-icon")->accessibleName(), "Selected");
 }
 
 TEST_F(OutputPickerTest, oneNoticePerEvent)

@@ -193,7 +193,7 @@ void PrompterOutputPicker::rebuild()
 
     m_rows->addWidget(divider(m_content));
     QLabel *desktopsHeader = textLabel(tr("Desktops & full-screen"), 13, 600, m_content);
-    desktopsHeader->setObjectName(QStringLiteral("prompter-output-spaces-header"));
+    desktopsHeader->setObjectName(QStringLiteral("prompter-output-desktops-header"));
     m_rows->addWidget(desktopsHeader);
     const struct {
         const char *key;
@@ -201,11 +201,11 @@ void PrompterOutputPicker::rebuild()
         QString title;
         QString subtitle;
     } behaviours[] = {
-        {"prompter-output-spaces-current", PrompterDesktopsBehavior::currentDesktop, tr("Only the current desktop"),
+        {"prompter-output-desktops-current", PrompterDesktopsBehavior::currentDesktop, tr("Only the current desktop"),
          tr("The floating window stays on the desktop where it was opened. This is the default.")},
-        {"prompter-output-spaces-all", PrompterDesktopsBehavior::allDesktops, tr("All desktops"),
+        {"prompter-output-desktops-all", PrompterDesktopsBehavior::allDesktops, tr("All desktops"),
          tr("The floating window follows you when you switch between desktops.")},
-        {"prompter-output-spaces-fullscreen", PrompterDesktopsBehavior::allDesktopsAboveFullScreen,
+        {"prompter-output-desktops-fullscreen", PrompterDesktopsBehavior::allDesktopsAboveFullScreen,
          tr("All desktops + above full-screen apps"),
          tr("The floating window also stays visible on top of full-screen apps.")},
     };
