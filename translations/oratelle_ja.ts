@@ -1315,8 +1315,8 @@
         <translation>本文のクリックは下のウィンドウへ透過します。上部・下部ツールバーはドラッグ・操作可能のままです</translation>
     </message>
     <message>
-        <source>While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window</source>
-        <translation>有効中は本文をドラッグして再アンカーできません。⌃⌥P で一時的に解除するか、メインウィンドウから操作してください</translation>
+        <source>While on, the body cannot be dragged to re-anchor; press Ctrl+Alt+P to turn off, or use the main window</source>
+        <translation>有効中は本文をドラッグして再アンカーできません。Ctrl+Alt+P で一時的に解除するか、メインウィンドウから操作してください</translation>
     </message>
     <message>
         <source>Couldn’t load displays</source>

@@ -1315,8 +1315,8 @@
         <translation>正文点击穿透到下层窗口；顶部与底部工具条仍可拖动、操作</translation>
     </message>
     <message>
-        <source>While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window</source>
-        <translation>开启后正文不可拖动重锚；按 ⌃⌥P 临时关闭，或回主窗操作</translation>
+        <source>While on, the body cannot be dragged to re-anchor; press Ctrl+Alt+P to turn off, or use the main window</source>
+        <translation>开启后正文不可拖动重锚；按 Ctrl+Alt+P 临时关闭，或回主窗操作</translation>
     </message>
     <message>
         <source>Couldn’t load displays</source>

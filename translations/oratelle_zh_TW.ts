@@ -1315,8 +1315,8 @@
         <translation>內文點擊穿透到下層視窗；頂部與底部工具列仍可拖動、操作</translation>
     </message>
     <message>
-        <source>While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window</source>
-        <translation>開啟後內文不可拖動重新定位；按 ⌃⌥P 暫時關閉，或回主視窗操作</translation>
+        <source>While on, the body cannot be dragged to re-anchor; press Ctrl+Alt+P to turn off, or use the main window</source>
+        <translation>開啟後內文不可拖動重新定位；按 Ctrl+Alt+P 暫時關閉，或回主視窗操作</translation>
     </message>
     <message>
         <source>Couldn’t load displays</source>

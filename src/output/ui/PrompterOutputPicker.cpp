@@ -234,9 +234,9 @@ void PrompterOutputPicker::rebuild()
            "clickable"),
         true, [this, clickThrough] { m_state->setPickerClickThrough(!clickThrough); }, toggle);
     if (s.clickThrough()) {
-        QLabel *hint = textLabel(
-            tr("While on, the body cannot be dragged to re-anchor; press ⌃⌥P to turn off, or use the main window"), 12,
-            400, m_content);
+        QLabel *hint = textLabel(tr("While on, the body cannot be dragged to re-anchor; press Ctrl+Alt+P to turn off, "
+                                    "or use the main window"),
+                                 12, 400, m_content);
         hint->setObjectName(QStringLiteral("prompter-output-passthrough-hint"));
         m_rows->addWidget(hint);
     }
