@@ -2051,6 +2051,26 @@
         <source>Close</source>
         <translation>閉じる</translation>
     </message>
+    <message>
+        <source>“%1” exported as PDF</source>
+        <translation>「%1」を PDF としてエクスポートしました</translation>
+    </message>
+    <message>
+        <source>“%1” exported as Markdown</source>
+        <translation>「%1」を Markdown としてエクスポートしました</translation>
+    </message>
+    <message>
+        <source>“%1” exported as plain text</source>
+        <translation>「%1」をテキストとしてエクスポートしました</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 文字</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開く</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutSettingsSection</name>

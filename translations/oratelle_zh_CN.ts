@@ -2051,6 +2051,26 @@
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>“%1” exported as PDF</source>
+        <translation>“%1”已导出为 PDF</translation>
+    </message>
+    <message>
+        <source>“%1” exported as Markdown</source>
+        <translation>“%1”已导出为 Markdown</translation>
+    </message>
+    <message>
+        <source>“%1” exported as plain text</source>
+        <translation>“%1”已导出为纯文本</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 个字符</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutSettingsSection</name>

@@ -2051,6 +2051,26 @@
         <source>Close</source>
         <translation>關閉</translation>
     </message>
+    <message>
+        <source>“%1” exported as PDF</source>
+        <translation>「%1」已導出為 PDF</translation>
+    </message>
+    <message>
+        <source>“%1” exported as Markdown</source>
+        <translation>「%1」已導出為 Markdown</translation>
+    </message>
+    <message>
+        <source>“%1” exported as plain text</source>
+        <translation>「%1」已導出為純文字</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 個字元</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>開啟</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutSettingsSection</name>

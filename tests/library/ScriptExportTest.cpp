@@ -1,8 +1,10 @@
 #include "../analytics/AnalyticsTestSupport.h"
 #include "DocumentFixtures.h"
 
+#include "core/AppLocalizations.h"
 #include "core/AsyncSupport.h"
 #include "core/analytics/AnalyticsService.h"
+#include "core/ui/AppTheme.h"
 #include "library/documents/DocumentImport.h"
 #include "library/documents/ExportError.h"
 #include "library/documents/ScriptExport.h"
@@ -11,11 +13,17 @@
 #include "library/ui/ExportFormatDialog.h"
 #include "library/ui/ShareSheetDialog.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -399,30 +407,165 @@ TEST(ExportChooser, AnswersTheClickedFormatOrNothing)
     EXPECT_EQ(dismissed.result(), std::nullopt);
 }
 
-TEST(DesktopShareSheet, SaveAsWritesTheTextOrReportsTheFailure)
+TEST(DesktopShareSheet, SaysWhatWasExportedInTheUiLanguage)
 {
-    QTemporaryDir temp;
-    ShareSheetDialog sheet(QStringLiteral("Talk"), QString(), QStringLiteral("# Talk\n"), QStringLiteral("Talk.md"));
-    QString suggested;
-    sheet.chooseSavePath = [&](QWidget *, const QString &path) {
-        suggested = path;
-        return temp.filePath(QStringLiteral("saved.md"));
+    QTemporaryDir runtime;
+    ScopedRuntimeFolder scoped(runtime.path());
+    struct Case {
+        const AppLocalizations *l10n;
+        ExportFormat format;
+        QString heading;
+        QString details; // a pattern
+        QString buttons;
+    } cases[] = {
+        {&EnglishLocalizations::instance(), ExportFormat::pdf, QStringLiteral("“季度回顾” exported as PDF"),
+         QStringLiteral("^[0-9.]+ kB$"), QStringLiteral("Save As…|Open|Copy|Close")},
+        {&SimplifiedChineseLocalizations::instance(), ExportFormat::pdf, QStringLiteral("“季度回顾”已导出为 PDF"),
+         QStringLiteral("^[0-9.]+ kB$"), QStringLiteral("另存为…|打开|复制|关闭")},
+        {&EnglishLocalizations::instance(), ExportFormat::markdown, QStringLiteral("“季度回顾” exported as Markdown"),
+         QStringLiteral("^[0-9,]+ characters$"), QStringLiteral("Save As…|Open|Copy|Close")},
     };
-    sheet.show();
-    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Talk"));
-    EXPECT_TRUE(sheet.findChild<QPushButton *>(QStringLiteral("share-sheet-copy"))->isVisible());
-    QTest::mouseClick(sheet.findChild<QPushButton *>(QStringLiteral("share-sheet-save")), Qt::LeftButton);
-    EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Talk.md")));
-    QFile saved(temp.filePath(QStringLiteral("saved.md")));
-    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(saved.readAll(), QByteArray("# Talk\n"));
-    EXPECT_TRUE(sheet.failure().isEmpty());
+    // The theme as the app applies it, so that the screenshots show the real styling.
+    const AppTheme theme = buildLightTheme();
+    qApp->setStyleSheet(theme.styleSheet);
+    QApplication::setPalette(theme.palette);
+    const auto restore = qScopeGuard([] {
+        qApp->setStyleSheet(QString());
+        QApplication::setPalette(QPalette());
+    });
+    for (const Case &c : cases) {
+        ASSERT_TRUE(installAppTranslator(*c.l10n) || c.l10n->language() == AppUiLanguage::english);
+        // The real share step after a real export; the analytics record.
+        ProviderContainer container({analyticsClientProvider.overrideWithValue(
+            std::shared_ptr<AnalyticsClient>(std::make_shared<RecordingAnalyticsClient>()))});
+        QWidget page;
+        QStringList messages;
+        const CallingScreen screen{&page, &container, [&](const SnackMessage &m) { messages.append(m.text); }};
+        const OraScript script = exportFixture(QStringLiteral("季度回顾"), longChineseContent());
+        QFuture<void> done = exportScript(screen, script, c.format, QRect());
+        ShareSheetDialog *dialog = nullptr;
+        ASSERT_TRUE(
+            waitUntil([&] { return (dialog = qobject_cast<ShareSheetDialog *>(QApplication::activeModalWidget())); }));
+        EXPECT_EQ(dialog->windowTitle(), script.title);
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("share-sheet-heading"))->text(), c.heading);
+        const QString extension = c.format == ExportFormat::pdf ? QStringLiteral(".pdf") : QStringLiteral(".md");
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("share-sheet-name"))->text(), script.title + extension);
+        const QString details = dialog->findChild<QLabel *>(QStringLiteral("share-sheet-details"))->text();
+        EXPECT_TRUE(QRegularExpression(c.details).match(details).hasMatch()) << details.toStdString();
+        QStringList buttons;
+        for (const char *key : {"share-sheet-save", "share-sheet-open", "share-sheet-copy", "share-sheet-close"})
+            buttons.append(dialog->findChild<QPushButton *>(QString::fromLatin1(key))->text());
+        EXPECT_EQ(buttons.join(QLatin1Char('|')), c.buttons);
+        if (c.format == ExportFormat::pdf) {
+            QTest::qWait(0);
+            dialog->grab().save(screenshotPath(QStringLiteral("share-sheet-%1.png").arg(c.l10n->locale().name())));
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("share-sheet-close")), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return done.isFinished(); }));
+        EXPECT_EQ(messages.size(), 1);
+    }
+}
 
-    ShareSheetDialog failing(QStringLiteral("Talk"), QString(), QStringLiteral("x"), QStringLiteral("Talk.txt"));
-    failing.chooseSavePath = [&](QWidget *, const QString &) {
-        return temp.filePath(QStringLiteral("missing/dir/x.txt"));
+TEST(DesktopShareSheet, SaveAsOpenAndCopyDoTheirJobThenClose)
+{
+    QTemporaryDir runtime;
+    ScopedRuntimeFolder scoped(runtime.path());
+    QTemporaryDir target;
+    const QString pdf =
+        ScriptExporter().writePdfExportFileNow(exportFixture(QStringLiteral("Talk"), QStringLiteral("Hi")));
+    const QByteArray text("# Talk\n");
+    const auto contents = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     };
-    failing.show();
-    QTest::mouseClick(failing.findChild<QPushButton *>(QStringLiteral("share-sheet-save")), Qt::LeftButton);
-    EXPECT_TRUE(failing.failure().startsWith(QStringLiteral("Cannot save file"))) << failing.failure().toStdString();
+    const QByteArray pdfBytes = contents(pdf);
+    const auto sheet = [&](bool file) {
+        return std::make_unique<ShareSheetDialog>(QStringLiteral("Talk"), file ? pdf : QString(),
+                                                  file ? QString() : QString::fromUtf8(text),
+                                                  file ? QStringLiteral("Talk.pdf") : QStringLiteral("Talk.md"));
+    };
+    const auto click = [](ShareSheetDialog &dialog, const char *key) {
+        dialog.show();
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QString::fromLatin1(key)), Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible()) << key;
+    };
+    QDir().mkpath(QDir::home().filePath(QStringLiteral("Documents")));
+
+    for (const bool file : {true, false}) {
+        const QString name = file ? QStringLiteral("Talk.pdf") : QStringLiteral("Talk.md");
+        const QByteArray expected = file ? pdfBytes : text;
+        // Save As starts in Documents with the file's name and writes the copy where chosen.
+        auto saving = sheet(file);
+        QString suggested;
+        saving->chooseSavePath = [&](QWidget *, const QString &path) {
+            suggested = path;
+            return target.filePath(name);
+        };
+        click(*saving, "share-sheet-save");
+        EXPECT_EQ(suggested, QDir::home().filePath(QStringLiteral("Documents/") + name));
+        EXPECT_EQ(contents(target.filePath(name)), expected);
+        EXPECT_TRUE(saving->failure().isEmpty());
+
+        // Open hands the file to the desktop's application; a text first becomes a file beside
+        // the exported PDFs.
+        auto opening = sheet(file);
+        QUrl opened;
+        opening->openFile = [&](const QUrl &url) {
+            opened = url;
+            return true;
+        };
+        click(*opening, "share-sheet-open");
+        EXPECT_EQ(contents(opened.toLocalFile()), expected);
+        EXPECT_EQ(QFileInfo(opened.toLocalFile()).absolutePath(), QFileInfo(pdf).absolutePath());
+        EXPECT_TRUE(opening->failure().isEmpty());
+
+        // Copy: the file's address for file managers, or the text.
+        click(*sheet(file), "share-sheet-copy");
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        if (file) {
+            EXPECT_EQ(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(pdf)});
+            EXPECT_EQ(copied->data(QStringLiteral("x-special/gnome-copied-files")),
+                      "copy\n" + QUrl::fromLocalFile(pdf).toEncoded());
+        } else {
+            EXPECT_EQ(copied->text(), QString::fromUtf8(text));
+        }
+    }
+
+    // Failures end the step with their reason.
+    auto failingSave = sheet(false);
+    failingSave->chooseSavePath = [&](QWidget *, const QString &) {
+        return target.filePath(QStringLiteral("no/dir/x.md"));
+    };
+    click(*failingSave, "share-sheet-save");
+    EXPECT_TRUE(failingSave->failure().startsWith(QStringLiteral("Cannot save file")))
+        << failingSave->failure().toStdString();
+    auto failingOpen = sheet(true);
+    failingOpen->openFile = [](const QUrl &) { return false; };
+    click(*failingOpen, "share-sheet-open");
+    EXPECT_EQ(failingOpen->failure(), QStringLiteral("No application could open '%1'").arg(pdf));
+}
+
+TEST(DesktopShareSheet, SaveAsStartsInDocumentsButNeverInTheAppsOwnFolders)
+{
+    // The test's own home (tests/support/TestMain.cpp).
+    const QString home = QDir::homePath();
+    const QString documents = QDir(home).filePath(QStringLiteral("Documents"));
+    QDir(documents).removeRecursively();
+    EXPECT_EQ(saveAsStartFolder(), home); // no Documents folder
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(saveAsStartFolder(), documents);
+
+    // A Documents folder set inside the app's data folder is not offered.
+    const QString inside =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Documents"));
+    ASSERT_TRUE(QDir().mkpath(inside));
+    const QString userDirs = QDir(home).filePath(QStringLiteral(".config/user-dirs.dirs"));
+    QDir().mkpath(QFileInfo(userDirs).absolutePath());
+    QFile file(userDirs);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("XDG_DOCUMENTS_DIR=\"" + inside.toUtf8() + "\"\n");
+    file.close();
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), inside);
+    EXPECT_EQ(saveAsStartFolder(), home);
+    QFile::remove(userDirs);
 }

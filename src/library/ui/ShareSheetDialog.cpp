@@ -1,10 +1,14 @@
 #include "library/ui/ShareSheetDialog.h"
 
+#include "core/AppLocalizations.h"
 #include "core/AsyncSupport.h"
+#include "core/ui/AppTheme.h"
 #include "library/documents/ExportError.h"
+#include "library/documents/ScriptExporter.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -12,13 +16,41 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+
+bool isWithin(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString cleanPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString cleanFolder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    return cleanPath == cleanFolder || cleanPath.startsWith(cleanFolder + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString saveAsStartFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QStandardPaths::StandardLocation ownFolders[] = {
+        QStandardPaths::AppDataLocation, QStandardPaths::AppLocalDataLocation, QStandardPaths::AppConfigLocation,
+        QStandardPaths::CacheLocation, QStandardPaths::RuntimeLocation};
+    bool usable = !documents.isEmpty() && QFileInfo(documents).isDir();
+    for (const QStandardPaths::StandardLocation own : ownFolders)
+        usable = usable && !isWithin(documents, QStandardPaths::writableLocation(own));
+    return usable ? documents : QDir::homePath();
+}
 
 ShareSheetDialog::ShareSheetDialog(const QString &subject, const QString &filePath, const QString &text,
                                    const QString &fileName, QWidget *parent)
-    : QDialog(parent), m_filePath(filePath), m_text(text), m_fileName(fileName)
+    : QDialog(parent), m_subject(subject), m_filePath(filePath), m_text(text), m_fileName(fileName)
 {
     setObjectName(QStringLiteral("share-sheet"));
     setWindowTitle(subject);
@@ -26,29 +58,66 @@ ShareSheetDialog::ShareSheetDialog(const QString &subject, const QString &filePa
     chooseSavePath = [](QWidget *parent, const QString &suggestedPath) {
         return QFileDialog::getSaveFileName(parent, QString(), suggestedPath);
     };
+    openFile = [](const QUrl &file) { return QDesktopServices::openUrl(file); };
 
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("share-sheet-heading"));
+    m_heading->setWordWrap(true);
+    QFont headingFont = m_heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.15);
+    m_heading->setFont(headingFont);
+
+    auto *icon = new QLabel(this);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(m_fileName, QMimeDatabase::MatchExtension);
+    const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    icon->setPixmap(QIcon::fromTheme(type.iconName(), style()->standardIcon(QStyle::SP_FileIcon)).pixmap(iconSize));
     m_name = new QLabel(m_fileName, this);
     m_name->setObjectName(QStringLiteral("share-sheet-name"));
-    m_saveButton = new QPushButton(this);
-    m_saveButton->setObjectName(QStringLiteral("share-sheet-save"));
-    m_copyButton = new QPushButton(this);
-    m_copyButton->setObjectName(QStringLiteral("share-sheet-copy"));
-    m_copyButton->setVisible(m_filePath.isEmpty());
-    m_closeButton = new QPushButton(this);
-    m_closeButton->setObjectName(QStringLiteral("share-sheet-close"));
-    m_closeButton->setDefault(true);
+    m_name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_details = new QLabel(this);
+    m_details->setObjectName(QStringLiteral("share-sheet-details"));
+    QPalette detailsPalette = m_details->palette();
+    detailsPalette.setColor(QPalette::WindowText, colorSchemeOf(parent ? parent : this).secondaryText);
+    m_details->setPalette(detailsPalette);
+    auto *nameAndDetails = new QVBoxLayout;
+    nameAndDetails->setSpacing(2);
+    nameAndDetails->addWidget(m_name);
+    nameAndDetails->addWidget(m_details);
+    auto *file = new QHBoxLayout;
+    file->setSpacing(12);
+    file->addWidget(icon);
+    file->addLayout(nameAndDetails, 1);
 
+    const auto button = [this](const char *key) {
+        auto *created = new QPushButton(this);
+        created->setObjectName(QString::fromLatin1(key));
+        created->setAutoDefault(false);
+        return created;
+    };
+    m_saveButton = button("share-sheet-save");
+    m_openButton = button("share-sheet-open");
+    m_copyButton = button("share-sheet-copy");
+    m_closeButton = button("share-sheet-close");
+    m_closeButton->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_openButton);
     buttons->addWidget(m_copyButton);
     buttons->addStretch();
     buttons->addWidget(m_closeButton);
+
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_name);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(16);
+    layout->addWidget(m_heading);
+    layout->addLayout(file);
     layout->addLayout(buttons);
+    setMinimumWidth(440);
 
     connect(m_saveButton, &QPushButton::clicked, this, &ShareSheetDialog::saveAs);
-    connect(m_copyButton, &QPushButton::clicked, this, &ShareSheetDialog::copyText);
+    connect(m_openButton, &QPushButton::clicked, this, &ShareSheetDialog::openFileWithDefaultApplication);
+    connect(m_copyButton, &QPushButton::clicked, this, &ShareSheetDialog::copy);
     connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
     retranslate();
 }
@@ -62,17 +131,35 @@ void ShareSheetDialog::changeEvent(QEvent *event)
 
 void ShareSheetDialog::retranslate()
 {
+    const QString name = m_subject.isEmpty() ? m_fileName : m_subject;
+    const QString extension = QFileInfo(m_fileName).suffix().toLower();
+    if (extension == QLatin1String("pdf"))
+        m_heading->setText(tr("“%1” exported as PDF").arg(name));
+    else if (extension == QLatin1String("md"))
+        m_heading->setText(tr("“%1” exported as Markdown").arg(name));
+    else
+        m_heading->setText(tr("“%1” exported as plain text").arg(name));
+    const QLocale locale = appLocalizationsOf(this).locale();
+    if (!m_filePath.isEmpty())
+        m_details->setText(
+            locale.formattedDataSize(QFileInfo(m_filePath).size(), 1, QLocale::DataSizeTraditionalFormat));
+    else
+        m_details->setText(tr("%1 characters").arg(locale.toString(m_text.toUcs4().size())));
     m_saveButton->setText(tr("Save As…"));
+    m_openButton->setText(tr("Open"));
     m_copyButton->setText(tr("Copy"));
     m_closeButton->setText(tr("Close"));
 }
 
+void ShareSheetDialog::finish(const QString &error)
+{
+    m_failure = error;
+    done(error.isEmpty() ? QDialog::Accepted : QDialog::Rejected);
+}
+
 void ShareSheetDialog::saveAs()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    const QString target = chooseSavePath(this, QDir(folder).filePath(m_fileName));
+    const QString target = chooseSavePath(this, QDir(saveAsStartFolder()).filePath(m_fileName));
     if (target.isEmpty())
         return;
     QString error;
@@ -89,14 +176,45 @@ void ShareSheetDialog::saveAs()
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
             error = QStringLiteral("Cannot save file, path = '%1' (%2)").arg(target, file.errorString());
     }
-    m_failure = error;
-    done(error.isEmpty() ? QDialog::Accepted : QDialog::Rejected);
+    finish(error);
 }
 
-void ShareSheetDialog::copyText()
+void ShareSheetDialog::openFileWithDefaultApplication()
 {
-    QApplication::clipboard()->setText(m_text);
-    accept();
+    QString path = m_filePath;
+    if (path.isEmpty()) {
+        // A text is opened as a file of its own, beside the exported PDFs.
+        try {
+            path = QDir(exportFolder()).filePath(m_fileName);
+        } catch (const ExportError &error) {
+            finish(QString::fromUtf8(error.what()));
+            return;
+        }
+        QFile file(path);
+        const QByteArray bytes = m_text.toUtf8();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+            finish(QStringLiteral("Cannot write file, path = '%1' (%2)").arg(path, file.errorString()));
+            return;
+        }
+    }
+    finish(openFile(QUrl::fromLocalFile(path)) ? QString()
+                                               : QStringLiteral("No application could open '%1'").arg(path));
+}
+
+void ShareSheetDialog::copy()
+{
+    if (m_filePath.isEmpty()) {
+        QApplication::clipboard()->setText(m_text);
+    } else {
+        // File managers paste a copied file from its address (GNOME's from its own list).
+        auto *data = new QMimeData;
+        const QUrl url = QUrl::fromLocalFile(m_filePath);
+        data->setUrls({url});
+        data->setText(m_filePath);
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+        QApplication::clipboard()->setMimeData(data);
+    }
+    finish(QString());
 }
 
 QFuture<void> DesktopShareSheet::shareFile(const QString &path, const QRect &origin, const QString &subject)
