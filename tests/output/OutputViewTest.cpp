@@ -242,6 +242,41 @@ TEST_F(OutputViewFixture, AHandScrollHoldsTheFollowUntilTheReadingMovesOn)
     EXPECT_FALSE(view->isHolding());
 }
 
+TEST_F(OutputViewFixture, ADragMovesTheTextWithThePointerAsSeenAndIsNoLongPress)
+{
+    struct Case {
+        TextMirrorMode mirror;
+        double sign; // the text's travel on screen for an upward drag
+    };
+    qint64 sequence = 0;
+    for (const Case &c : {Case{TextMirrorMode::off, 1}, Case{TextMirrorMode::vertical, -1}}) {
+        SCOPED_TRACE(int(c.mirror));
+        PrompterOutputSnapshot s = listeningFrame(++sequence);
+        s.textMirrorMode = c.mirror;
+        s.mirrorMode = c.mirror != TextMirrorMode::off;
+        send(s);
+        settleFrames();
+        const double before = view->scrollOffset();
+        ASSERT_GT(before, 100);
+        ASSERT_LT(before, view->maxScrollExtent() - 100);
+        view->textPointerDown(1, QPointF(600, 350));
+        view->textPointerMove(1, QPointF(600, 346));
+        EXPECT_DOUBLE_EQ(view->scrollOffset(), before) << "within the start distance";
+        view->textPointerMove(1, QPointF(600, 250));
+        EXPECT_NEAR(view->scrollOffset(), before + c.sign * 100, 0.5);
+        EXPECT_TRUE(view->isHolding());
+        output.advanceMs(600);
+        view->textPointerUp(1);
+        output.settle();
+        EXPECT_TRUE(host.callsOf(QStringLiteral("command")).isEmpty()) << "a drag is no long press";
+        // The next frame that reads further on lets the follow go again.
+        s.sequence = ++sequence;
+        s.lockedCharIndex += 1;
+        send(s);
+        EXPECT_FALSE(view->isHolding());
+    }
+}
+
 TEST_F(OutputViewFixture, ALongPressOnAnInsertedBlankLineSyncsToItsBreak)
 {
     PrompterOutputSnapshot s = outputTestSnapshot(1, QStringLiteral("First paragraph.\nSecond paragraph."));

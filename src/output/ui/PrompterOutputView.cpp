@@ -4,19 +4,18 @@
 #include "core/ChannelCall.h"
 #include "core/CrashCapture.h"
 #include "core/Log.h"
-#include "core/Timers.h"
 #include "core/UiEngine.h"
 #include "core/ui/CircularProgressIndicator.h"
 #include "output/OutputEngineLog.h"
 #include "output/OutputEngineServices.h"
 #include "output/OutputFramePumpWatchdog.h"
+#include "output/OutputWindowKeys.h"
 #include "output/PrompterOutputStore.h"
 #include "output/ui/OutputControlBar.h"
 #include "output/ui/OutputTexts.h"
 #include "output/ui/OutputTopBar.h"
 #include "output/ui/OutputUnresponsiveBanner.h"
 #include "output/ui/OutputWindowHandles.h"
-#include "teleprompter/LinearAnimation.h"
 #include "teleprompter/MirrorTransform.h"
 #include "teleprompter/ParagraphLayoutSnapshot.h"
 #include "teleprompter/ScrollFollowEngine.h"
@@ -38,10 +37,6 @@
 namespace {
 const QString kTeleprompterTag = QStringLiteral("Teleprompter");
 constexpr int kMousePointer = 1;
-constexpr int kPollIntervalMs = 1200;
-constexpr int kPollMissLimit = 50;
-constexpr int kLongPressMs = 500;
-constexpr qint64 kFadeMicros = 120'000;
 constexpr int kEdgeZone = 48;
 
 // A position the view moves by itself: user drags and wheel turns, without notifications.
@@ -113,36 +108,9 @@ private:
     QWidget *m_mirror;
 };
 
-void PostFrameSlot::schedule(std::function<void()> step)
-{
-    if (*m_disposed)
-        return;
-    m_pending = std::move(step);
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    std::weak_ptr<bool> disposed = m_disposed;
-    m_frames.addPostFrameCallback([this, disposed](qint64) {
-        const auto flag = disposed.lock();
-        if (!flag || *flag)
-            return;
-        m_scheduled = false;
-        auto step = std::move(m_pending);
-        m_pending = nullptr;
-        if (step)
-            step();
-    });
-}
-
-void PostFrameSlot::dispose()
-{
-    *m_disposed = true;
-    m_pending = nullptr;
-}
-
 PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<PrompterOutputStore> store,
                                        int controlsAutoHideDelayMs, QWidget *parent)
-    : QWidget(parent), m_engine(engine), m_store(std::move(store)), m_autoHideDelayMs(controlsAutoHideDelayMs),
+    : QWidget(parent), m_engine(engine), m_store(std::move(store)),
       m_timers(engine.container().read(outputTimerSchedulerProvider)),
       m_clock(engine.container().read(outputClockProvider))
 {
@@ -151,8 +119,10 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
 
-    // Semantics first, as everything else reads it.
-    m_semanticsActive = QAccessible::isActive();
+    // The controls' visibility first, as everything else reads it.
+    m_controlsVisibility = std::make_unique<OutputControlsVisibility>(
+        engine.frames(), m_timers, controlsAutoHideDelayMs, QAccessible::isActive(), [this] { rebuild(); },
+        [this] { applyControlsOpacity(); });
     QAccessible::installActivationObserver(this);
 
     m_position = std::make_unique<UserScrollPosition>(engine.frames());
@@ -164,6 +134,14 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
     m_followEngine =
         std::make_unique<ScrollFollowEngine>(m_scrollController, scrollFollowEnvironment(engine.container(), m_clock));
     m_followSlot = std::make_unique<PostFrameSlot>(engine.frames());
+    m_gestures = std::make_unique<OutputTextGestures>(m_timers, m_store,
+                                                      OutputTextGestures::Hooks{
+                                                          [this](bool down) { m_followEngine->setFollowHold(down); },
+                                                          [this] { m_followEngine->resetScrollFollowEngine(); },
+                                                          [this](double dy) { scrollTextBy(dy); },
+                                                          [this](const QPointF &point) { return unmirrored(point); },
+                                                          [this](const QPointF &point) { longPressAt(point); },
+                                                      });
     m_moveStats = std::make_unique<OutputActionStats>(QStringLiteral("浮窗移动"), m_clock);
     m_resizeStats = std::make_unique<OutputActionStats>(QStringLiteral("浮窗缩放"), m_clock);
     m_moveCoalescer = std::make_unique<OutputActionCoalescer>(
@@ -244,21 +222,12 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
     for (QWidget *zone : {m_topZone, m_bottomZone})
         zone->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    m_fade = std::make_unique<LinearAnimation>(engine.frames(), 1.0, kFadeMicros, [this] { applyControlsOpacity(); });
     applyControlsOpacity();
 
     connect(m_store.get(), &PrompterOutputStore::changed, this, [this] { onStoreChanged(); });
     m_modeListener = m_store->modeNotifier().addListener([this](PrompterOutputMode) { rebuild(); });
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        const bool inControls = now && (m_controls == now || m_controls->isAncestorOf(now));
-        if (inControls == m_focusInControls)
-            return;
-        m_focusInControls = inControls;
-        if (inControls)
-            showOutputControls();
-        else
-            scheduleControlsAutoHide();
-        rebuild();
+        m_controlsVisibility->setFocusInControls(now && (m_controls == now || m_controls->isAncestorOf(now)));
     });
     // The global pointer route and the activity listener.
     qApp->installEventFilter(this);
@@ -283,13 +252,9 @@ PrompterOutputView::~PrompterOutputView()
     qApp->removeEventFilter(this);
     disconnect(m_store.get(), nullptr, this, nullptr);
     m_store->modeNotifier().removeListener(m_modeListener);
-    m_pointerUpPoll.reset();
-    m_autoHideTimer.reset();
-    m_longPress.reset();
-    m_hold.setHolding(false);
-    m_hold.disposed = true;
+    m_gestures->dispose();
+    m_controlsVisibility->dispose();
     m_followSlot->dispose();
-    m_fade->dispose();
     m_followEngine->disposeScrollFollowEngine();
     m_moveCoalescer->dispose();
     m_resizeCoalescer->dispose();
@@ -339,11 +304,8 @@ void PrompterOutputView::onStoreChanged()
     const auto &frame = m_store->frameState();
     const bool firstFrame = !m_lastSeenFrame && frame;
     m_lastSeenFrame = frame;
-    if (frame && m_hold.holding &&
-        (frame->lockedCharIndex > m_holdLockedIndex || (frame->isListening && !m_holdWasListening))) {
-        m_hold.setHolding(false);
+    if (frame && m_gestures->endHoldIfReadingMovedOn(*frame))
         m_lastFollowSignature.reset();
-    }
     rebuild();
     if (firstFrame)
         showOutputControls();
@@ -410,7 +372,7 @@ void PrompterOutputView::requestFollow(const PrompterOutputFrameState &frame)
 
 void PrompterOutputView::followStep(PrompterLayoutGeometry geometry, PrompterOutputFrameState frame)
 {
-    if (m_hold.holding || !m_scrollController.hasClients() || m_content.isEmpty())
+    if (m_gestures->isHolding() || !m_scrollController.hasClients() || m_content.isEmpty())
         return;
     m_followEngine->updateScrollGeometry(frame.fontSize, frame.lineHeight, m_content.linePitch());
     const qint64 anchor = m_content.paragraphLayout().logicalToRendered(
@@ -508,86 +470,29 @@ void PrompterOutputView::changeEvent(QEvent *event)
 
 // ---- controls visibility ----------------------------------------------------------------------
 
-bool PrompterOutputView::controlsMustStayVisible() const
-{
-    // The accessible-navigation flag has no Qt counterpart and reads false.
-    return m_semanticsActive || m_focusInControls;
-}
-
-bool PrompterOutputView::controlsVisible() const
-{
-    return m_controlsShown || controlsMustStayVisible();
-}
-
-void PrompterOutputView::setControlsShown(bool shown)
-{
-    if (m_controlsShown == shown)
-        return;
-    const bool before = controlsVisible();
-    m_controlsShown = shown;
-    if (controlsVisible() != before) {
-        // Fade from where the opacity is now.
-        m_fadeFrom = m_controlsOpacity;
-        m_fade->forward(0.0);
-    }
-    rebuild();
-}
-
 void PrompterOutputView::applyControlsOpacity()
 {
-    const double target = controlsVisible() ? 1.0 : 0.0;
-    const double t = m_fade->value();
-    m_controlsOpacity = m_fadeFrom + (target - m_fadeFrom) * t;
-    if (t >= 1.0)
-        m_fadeFrom = m_controlsOpacity = target;
-    m_controlsEffect->setOpacity(m_controlsOpacity);
-    m_controlsEffect->setEnabled(m_controlsOpacity < 1.0);
+    const double opacity = m_controlsVisibility->opacity();
+    m_controlsEffect->setOpacity(opacity);
+    m_controlsEffect->setEnabled(opacity < 1.0);
     // No hits while hidden.
     m_controls->setAttribute(Qt::WA_TransparentForMouseEvents, !controlsVisible());
 }
 
-void PrompterOutputView::showOutputControls()
-{
-    m_autoHideTimer.reset();
-    setControlsShown(true);
-    scheduleControlsAutoHide();
-}
-
-void PrompterOutputView::scheduleControlsAutoHide()
-{
-    m_autoHideTimer.reset();
-    if (controlsMustStayVisible())
-        return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_autoHideTimer = m_timers->singleShot(m_autoHideDelayMs, [this, alive] {
-        if (alive.expired() || controlsMustStayVisible())
-            return;
-        setControlsShown(false);
-    });
-}
-
 void PrompterOutputView::accessibilityActiveChanged(bool active)
 {
-    if (m_semanticsActive == active)
-        return;
-    m_semanticsActive = active;
-    m_fadeFrom = m_controlsOpacity;
-    m_fade->forward(0.0);
-    rebuild();
-    scheduleControlsAutoHide();
+    m_controlsVisibility->setAssistiveTechnologyActive(active);
 }
 
 void PrompterOutputView::prepareDrag()
 {
-    m_autoHideTimer.reset();
     m_movedTotal = m_movedAccounted = QPointF();
-    setControlsShown(true);
+    m_controlsVisibility->beginWindowDrag();
 }
 
 void PrompterOutputView::endDrag()
 {
-    if (m_controlsShown)
-        scheduleControlsAutoHide();
+    m_controlsVisibility->endWindowDrag();
 }
 
 // ---- commands and window calls -----------------------------------------------------------------
@@ -643,139 +548,11 @@ QFuture<void> PrompterOutputView::dispatchMove(QPointF offset, bool resize)
     return dispatchOutputAction([sent] { return sent; });
 }
 
-// ---- pointer, scroll and long press ------------------------------------------------------------
+// ---- hand scroll and long press ----------------------------------------------------------------
 
-void PrompterOutputView::setScrollEngineDragging(bool dragging)
+void PrompterOutputView::scrollTextBy(double dy)
 {
-    m_followEngine->setFollowHold(dragging);
-}
-
-void PrompterOutputView::beginManualScroll()
-{
-    m_followEngine->resetScrollFollowEngine();
-    if (m_hold.holding)
-        return;
-    m_hold.setHolding(true);
-    const auto &frame = m_store->frameState();
-    m_holdLockedIndex = frame ? frame->lockedCharIndex : 0;
-    m_holdWasListening = frame && frame->isListening;
-}
-
-void PrompterOutputView::textPointerDown(int pointer, const QPointF &position)
-{
-    m_dragPointer = pointer;
-    setScrollEngineDragging(true);
-    stopPointerUpPoll();
-    startPointerUpPoll();
-    m_pressPosition = position;
-    m_lastDragPosition = position;
-    m_dragScrolling = false;
-    std::weak_ptr<bool> alive = m_alive;
-    m_longPress = m_timers->singleShot(kLongPressMs, [this, alive, position] {
-        if (alive.expired())
-            return;
-        m_longPress.release();
-        longPressAt(position);
-    });
-}
-
-void PrompterOutputView::textPointerMove(int pointer, const QPointF &position)
-{
-    if (m_dragPointer != pointer || !m_pressPosition)
-        return;
-    if (!m_dragScrolling) {
-        if ((position - *m_pressPosition).manhattanLength() < QApplication::startDragDistance())
-            return;
-        m_dragScrolling = true;
-        m_longPress.reset();
-    }
-    // The drag follows the pointer on the unmirrored text.
-    const double dy = unmirrored(position).y() - unmirrored(m_lastDragPosition).y();
-    m_lastDragPosition = position;
-    setScrollEngineDragging(true);
-    if (m_dragPointer)
-        startPointerUpPoll();
-    beginManualScroll();
     static_cast<UserScrollPosition *>(m_position.get())->setUserPixels(scrollOffset() - dy);
-}
-
-void PrompterOutputView::textPointerUp(int pointer)
-{
-    releasePointer(pointer, false);
-}
-
-void PrompterOutputView::textWheel(double pixelDelta)
-{
-    beginManualScroll();
-    static_cast<UserScrollPosition *>(m_position.get())->setUserPixels(scrollOffset() - pixelDelta);
-}
-
-void PrompterOutputView::startPointerUpPoll()
-{
-    if (m_pointerUpPoll)
-        return;
-    m_pollMisses = 0;
-    m_pointerUpPoll = m_timers->periodic(kPollIntervalMs, [this] { pollPointerUp(); });
-}
-
-void PrompterOutputView::stopPointerUpPoll()
-{
-    m_pointerUpPoll.reset();
-    m_pollMisses = 0;
-}
-
-void PrompterOutputView::pollPointerUp()
-{
-    if (!m_dragPointer) {
-        stopPointerUpPoll();
-        return;
-    }
-    const int pointer = *m_dragPointer;
-    std::weak_ptr<bool> alive = m_alive;
-    whenFinished(m_store->queryPrimaryMouseButton(), [this, alive, pointer](QFuture<std::optional<bool>> done) {
-        if (alive.expired() || m_dragPointer != pointer)
-            return;
-        std::optional<bool> down;
-        if (!futureFailure(done))
-            down = done.result();
-        if (!down) {
-            if (++m_pollMisses >= kPollMissLimit)
-                releasePointer(pointer, true);
-        } else if (!*down) {
-            releasePointer(pointer, true);
-        }
-    });
-}
-
-void PrompterOutputView::releasePointer(int pointer, bool synthetic)
-{
-    if (!m_dragPointer)
-        return;
-    m_dragPointer.reset();
-    stopPointerUpPoll();
-    setScrollEngineDragging(false);
-    if (!synthetic) {
-        cancelPointerGestures();
-        return;
-    }
-    logDebug(QStringLiteral("🔧 [输入] 抬起丢失，补发 cancel 释放拖动 pointer=") + QString::number(pointer),
-             kTeleprompterTag);
-    std::weak_ptr<bool> alive = m_alive;
-    // The synthetic cancel ends the press, the drag and the long press the lost release left open.
-    m_timers
-        ->singleShot(0,
-                     [this, alive] {
-                         if (!alive.expired())
-                             cancelPointerGestures();
-                     })
-        .release();
-}
-
-void PrompterOutputView::cancelPointerGestures()
-{
-    m_longPress.reset();
-    m_pressPosition.reset();
-    m_dragScrolling = false;
 }
 
 void PrompterOutputView::longPressAt(const QPointF &position)
@@ -790,7 +567,7 @@ void PrompterOutputView::longPressAt(const QPointF &position)
     const qint64 rendered = m_content.renderedPositionAt(clamped);
     const qint64 logical =
         std::clamp<qint64>(m_content.paragraphLayout().renderedToLogical(rendered), 0, frame->text.size());
-    m_hold.setHolding(false);
+    m_gestures->endHold();
     m_lastFollowSignature.reset();
     rebuild();
     // The labels read swapped; the line keeps them as they have always been written.
@@ -805,78 +582,19 @@ void PrompterOutputView::longPressAt(const QPointF &position)
 
 void PrompterOutputView::keyPressEvent(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers m = event->modifiers();
-    if (m & (Qt::MetaModifier | Qt::AltModifier | Qt::ShiftModifier)) {
-        event->ignore();
-        return;
-    }
-    const bool command = m & Qt::ControlModifier;
     QWidget *focus = QApplication::focusWidget();
     const bool focusInside = focus && focus != this && isAncestorOf(focus);
-    bool handled = true;
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down: {
-        if (!isFloating()) {
-            handled = false;
-            break;
-        }
-        const int key = event->key();
-        moveOutputWindowBy(QPointF(key == Qt::Key_Left    ? -10
-                                   : key == Qt::Key_Right ? 10
-                                                          : 0,
-                                   key == Qt::Key_Up     ? -10
-                                   : key == Qt::Key_Down ? 10
-                                                         : 0));
-        break;
-    }
-    case Qt::Key_Space:
-        if (command || (focusInside && isInteractiveControl(focus)))
-            handled = false;
-        else
-            sendCommand(QStringLiteral("playPause"));
-        break;
-    case Qt::Key_Escape:
-        if (command)
-            handled = false;
-        else
-            sendCommand(QStringLiteral("closeOutput"));
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (command)
-            sendCommand(QStringLiteral("playPause"));
-        else
-            handled = false;
-        break;
-    case Qt::Key_R:
-        if (command)
-            sendCommand(QStringLiteral("rewind"));
-        else
-            handled = false;
-        break;
-    case Qt::Key_Equal:
-    case Qt::Key_Plus:
-        if (command && !(focusInside && isTextEditing(focus)))
-            sendCommand(QStringLiteral("fontIncrease"));
-        else
-            handled = false;
-        break;
-    case Qt::Key_Minus:
-        if (command && !(focusInside && isTextEditing(focus)))
-            sendCommand(QStringLiteral("fontDecrease"));
-        else
-            handled = false;
-        break;
-    default:
-        handled = false;
-    }
-    if (!handled) {
+    const OutputKeyFocus where{focusInside && isInteractiveControl(focus), focusInside && isTextEditing(focus)};
+    const std::optional<OutputKeyAction> action =
+        outputKeyAction(event->key(), event->modifiers(), isFloating(), where);
+    if (!action) {
         event->ignore();
         return;
     }
+    if (action->command.isEmpty())
+        moveOutputWindowBy(action->windowMove);
+    else
+        sendCommand(action->command);
     showOutputControls();
 }
 
@@ -899,9 +617,9 @@ bool PrompterOutputView::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonRelease:
         // The global route: a release anywhere in the engine ends the text's press.
-        if (m_dragPointer && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (m_gestures->dragPointer() && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             if (auto *widget = qobject_cast<QWidget *>(watched); widget && uiEngineOf(widget) == &m_engine)
-                releasePointer(*m_dragPointer, false);
+                m_gestures->releaseAnywhere();
         }
         break;
     case QEvent::MouseButtonPress:

@@ -1,11 +1,14 @@
 #pragma once
 // The output window's reading view: the accepted frame's script laid out and highlighted, kept
 // on the reading anchor by its own scroll follow, mirrored when the glass needs it, scrolled by
-// hand (which holds the follow until the reading moves on), a long press syncing the reading
-// position, and the window controls over it (top bar, control bar, resize handle, banner,
-// keyboard shortcuts). It reads the store and sends everything through it.
+// hand (OutputTextGestures), a long press syncing the reading position, and the window controls
+// over it (top bar, control bar, resize handle, banner; shown as OutputControlsVisibility says;
+// keys as OutputWindowKeys says). It reads the store and sends everything through it.
 #include "output/OutputActionCoalescer.h"
+#include "output/OutputControlsVisibility.h"
 #include "output/OutputTextContent.h"
+#include "output/OutputTextGestures.h"
+#include "output/PostFrameSlot.h"
 #include "output/PrompterOutputRecords.h"
 #include "output/ui/OutputControlBar.h"
 #include "teleprompter/PrompterLayoutGeometry.h"
@@ -22,43 +25,14 @@
 
 class Clock;
 class FloatingResizeHandle;
-class LinearAnimation;
 class OutputControlBar;
 class OutputTopBar;
 class OutputUnresponsiveBanner;
 class PrompterOutputStore;
 class QGraphicsOpacityEffect;
 class ScrollFollowEngine;
-class Timer;
 class TimerScheduler;
 class UiEngine;
-
-// The manual-scroll hold of the follow; setting it does nothing once disposed.
-struct ScrollHoldState {
-    bool holding = false;
-    bool disposed = false;
-    void setHolding(bool value)
-    {
-        if (!disposed)
-            holding = value;
-    }
-};
-
-// At most one action per frame, the latest handed to it, run after the frame.
-class PostFrameSlot
-{
-public:
-    explicit PostFrameSlot(FrameScheduler &frames) : m_frames(frames) {}
-    void schedule(std::function<void()> step);
-    void dispose();
-    bool isScheduled() const { return m_scheduled; }
-
-private:
-    FrameScheduler &m_frames;
-    std::function<void()> m_pending;
-    bool m_scheduled = false;
-    std::shared_ptr<bool> m_disposed = std::make_shared<bool>(false);
-};
 
 class PrompterOutputView : public QWidget, public QAccessible::ActivationObserver
 {
@@ -69,11 +43,10 @@ public:
     ~PrompterOutputView() override;
 
     // Controls (visibility, window moves and resizes).
-    bool controlsVisible() const;
-    bool controlsMustStayVisible() const;
-    bool controlsShown() const { return m_controlsShown; }
-    void showOutputControls();
-    void scheduleControlsAutoHide();
+    const OutputControlsVisibility &controlsVisibility() const { return *m_controlsVisibility; }
+    bool controlsVisible() const { return m_controlsVisibility->isVisible(); }
+    bool controlsShown() const { return m_controlsVisibility->isShown(); }
+    void showOutputControls() { m_controlsVisibility->show(); }
     void moveOutputWindowBy(const QPointF &offset);
     void resizeOutputWindowBy(const QPointF &offset);
     // Runs a command or window call: platform and missing-handler errors are dropped silently,
@@ -87,9 +60,10 @@ public:
     double scrollOffset() const;
     double maxScrollExtent() const;
     ScrollFollowEngine &followEngine() { return *m_followEngine; }
-    bool isHolding() const { return m_hold.holding; }
-    std::optional<int> dragPointer() const { return m_dragPointer; }
-    int pollMisses() const { return m_pollMisses; }
+    const OutputTextGestures &textGestures() const { return *m_gestures; }
+    bool isHolding() const { return m_gestures->isHolding(); }
+    std::optional<int> dragPointer() const { return m_gestures->dragPointer(); }
+    int pollMisses() const { return m_gestures->pollMisses(); }
     int followRequests() const { return m_followRequests; }
     bool isFloating() const;
     QColor surfaceColor() const;
@@ -108,10 +82,11 @@ public:
 
     // The pointer handling of the text, as the viewport's events drive it (positions in
     // viewport coordinates, as on screen).
-    void textPointerDown(int pointer, const QPointF &position);
-    void textPointerMove(int pointer, const QPointF &position);
-    void textPointerUp(int pointer);
-    void textWheel(double pixelDelta);
+    void textPointerDown(int pointer, const QPointF &position) { m_gestures->pointerDown(pointer, position); }
+    void textPointerMove(int pointer, const QPointF &position) { m_gestures->pointerMove(pointer, position); }
+    void textPointerUp(int pointer) { m_gestures->pointerUp(pointer); }
+    void textWheel(double pixelDelta) { m_gestures->wheel(pixelDelta); }
+    // Syncs the reading position to the character under the point.
     void longPressAt(const QPointF &position);
 
     void accessibilityActiveChanged(bool active) override;
@@ -130,17 +105,10 @@ private:
     void arrangeOverlay();
     void paintText(QPainter &painter);
     void updateControls();
-    void setControlsShown(bool shown);
     void applyControlsOpacity();
     void requestFollow(const PrompterOutputFrameState &frame);
     void followStep(PrompterLayoutGeometry geometry, PrompterOutputFrameState frame);
-    void beginManualScroll();
-    void setScrollEngineDragging(bool dragging);
-    void startPointerUpPoll();
-    void stopPointerUpPoll();
-    void pollPointerUp();
-    void releasePointer(int pointer, bool synthetic);
-    void cancelPointerGestures();
+    void scrollTextBy(double dy);
     void prepareDrag();
     void endDrag();
     void sendCommand(const QString &name);
@@ -149,7 +117,6 @@ private:
 
     UiEngine &m_engine;
     std::shared_ptr<PrompterOutputStore> m_store;
-    int m_autoHideDelayMs;
     std::shared_ptr<TimerScheduler> m_timers;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -160,29 +127,13 @@ private:
     OutputTextContent m_content;
     PrompterLayoutGeometry m_geometry;
     PrompterTextStyle m_style;
-    ScrollHoldState m_hold;
-    qint64 m_holdLockedIndex = 0;
-    bool m_holdWasListening = false;
+    std::unique_ptr<OutputTextGestures> m_gestures;
     std::unique_ptr<PostFrameSlot> m_followSlot;
     std::optional<size_t> m_lastFollowSignature;
     std::optional<PrompterOutputFrameState> m_lastSeenFrame;
     int m_followRequests = 0;
 
-    std::optional<int> m_dragPointer;
-    std::unique_ptr<Timer> m_pointerUpPoll;
-    int m_pollMisses = 0;
-    std::unique_ptr<Timer> m_longPress;
-    std::optional<QPointF> m_pressPosition;
-    QPointF m_lastDragPosition;
-    bool m_dragScrolling = false;
-
-    bool m_controlsShown = false;
-    bool m_focusInControls = false;
-    std::unique_ptr<Timer> m_autoHideTimer;
-    std::unique_ptr<LinearAnimation> m_fade;
-    double m_fadeFrom = 0;
-    double m_controlsOpacity = 0;
-    bool m_semanticsActive = false;
+    std::unique_ptr<OutputControlsVisibility> m_controlsVisibility;
 
     std::unique_ptr<OutputActionCoalescer> m_moveCoalescer;
     std::unique_ptr<OutputActionCoalescer> m_resizeCoalescer;
