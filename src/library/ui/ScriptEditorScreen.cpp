@@ -2,8 +2,6 @@
 
 #include "core/AppLocalizations.h"
 #include "core/AsyncSupport.h"
-#include "core/Clock.h"
-#include "core/Log.h"
 #include "core/Timers.h"
 #include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/MaterialIcons.h"
@@ -11,7 +9,6 @@
 #include "core/ui/Navigator.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
-#include "library/ScriptRecords.h"
 #include "library/ScriptStats.h"
 #include "library/documents/DocumentPicker.h"
 #include "library/ui/CallingScreen.h"
@@ -43,9 +40,6 @@ TimerScheduler &defaultTimers()
     static QtTimerScheduler timers;
     return timers;
 }
-
-// Content above this many characters refreshes its statistics once per turn of the event loop.
-constexpr qsizetype statsPerKeystrokeLimit = 100000;
 
 QLabel *errorLabel(QWidget *parent, const char *key)
 {
@@ -82,33 +76,21 @@ QEasingCurve easeOut()
 } // namespace
 
 ScriptEditorScreen::ScriptEditorScreen(ProviderContainer &container, ScriptEditorConfig config, QWidget *parent)
-    : QWidget(parent), m_container(container), m_config(std::move(config))
+    : QWidget(parent), m_container(container), m_draft(std::move(config))
 {
     setObjectName(QStringLiteral("desktop-editor-page"));
-    const std::optional<OraScript> &script = m_config.script;
-    m_savedTitle = script ? script->title : m_config.initialTitle;
-    m_savedContent = script ? script->content : m_config.initialContent;
-    m_savedDescription = script && !script->description.isEmpty() ? script->description : m_config.initialDescription;
-    m_startsChanged = !script && (!m_config.initialTitle.isEmpty() || !m_config.initialContent.isEmpty() ||
-                                  !m_config.initialDescription.isEmpty());
-    ScriptEditorTexts start{m_savedTitle, m_savedContent, m_savedDescription};
-    if (script && m_config.pendingTexts) {
-        start = *m_config.pendingTexts;
-        m_startsChanged = true;
-    }
-    m_hasUnsavedChanges = m_startsChanged;
-
-    m_store.insert = [&container](const OraScript &s) {
-        return container.read(scriptActionsProvider)->insertScriptRecord(s);
-    };
-    m_store.update = [&container](const OraScript &s) { container.read(scriptActionsProvider)->updateScriptRecord(s); };
+    m_draft.setStore(
+        {[&container](const OraScript &s) { return container.read(scriptActionsProvider)->insertScriptRecord(s); },
+         [&container](const OraScript &s) { container.read(scriptActionsProvider)->updateScriptRecord(s); }});
 
     buildViews();
+    const ScriptEditorTexts start = m_draft.startTexts();
     m_settingTexts = true;
     m_title->setText(start.title);
     m_content->setPlainText(start.content);
     m_description->setPlainText(start.description);
     m_settingTexts = false;
+    m_draft.adoptFieldTexts(fieldTexts());
     for (QObject *field :
          {static_cast<QObject *>(m_title), static_cast<QObject *>(m_content), static_cast<QObject *>(m_description)}) {
         if (auto *line = qobject_cast<QLineEdit *>(field))
@@ -366,7 +348,7 @@ void ScriptEditorScreen::changeEvent(QEvent *event)
 
 void ScriptEditorScreen::retranslate()
 {
-    m_pageTitle->setText(m_config.script ? tr("Edit Script") : tr("New Script"));
+    m_pageTitle->setText(m_draft.editsStoredScript() ? tr("Edit Script") : tr("New Script"));
     m_importAction->setToolTip(tr("Import File"));
     m_saveAction->setToolTip(tr("Save"));
     m_importButton->setText(tr("Import File"));
@@ -376,11 +358,14 @@ void ScriptEditorScreen::retranslate()
     refresh();
 }
 
-ScriptEditorSaveStatus ScriptEditorScreen::saveStatus() const
+QString ScriptEditorScreen::titleError() const
 {
-    if (m_hasUnsavedChanges)
-        return ScriptEditorSaveStatus::pendingSave;
-    return m_config.script ? ScriptEditorSaveStatus::saved : ScriptEditorSaveStatus::unsavedDraft;
+    return m_draft.isTitleMissing() ? tr("Please enter a title") : QString();
+}
+
+QString ScriptEditorScreen::contentError() const
+{
+    return m_draft.isContentMissing() ? tr("Please enter content") : QString();
 }
 
 QString ScriptEditorScreen::saveStatusText() const
@@ -407,11 +392,12 @@ void ScriptEditorScreen::refresh()
                                                                               : "check_circle";
     m_statusIcon->setPixmap(materialIconPixmap(QString::fromLatin1(statusIcon), iconColor, 20, devicePixelRatioF()));
     m_statusIcon->setToolTip(saveStatusText());
-    m_saveAction->setEnabled(m_hasUnsavedChanges);
+    const bool changed = m_draft.hasUnsavedChanges();
+    m_saveAction->setEnabled(changed);
     const bool savedLook = status == ScriptEditorSaveStatus::saved;
-    m_saveButton->setEnabled(m_hasUnsavedChanges);
+    m_saveButton->setEnabled(changed);
     m_saveButton->setText(savedLook ? tr("Saved") : tr("Save"));
-    m_saveButton->setToolTip(m_hasUnsavedChanges ? QString() : saveStatusText());
+    m_saveButton->setToolTip(changed ? QString() : saveStatusText());
     const QColor onPrimary = palette().color(QPalette::HighlightedText);
     m_saveButton->setIcon(materialIcon(QLatin1String(savedLook ? "check" : "save"), onPrimary, 18));
     if (savedLook != m_saveButton->property("savedLook").toBool()) {
@@ -424,46 +410,49 @@ void ScriptEditorScreen::refresh()
     }
     m_importButton->setEnabled(bool(m_importFile));
     m_importAction->setEnabled(bool(m_importFile));
-    m_titleErrorLabel->setText(m_titleError);
-    m_titleErrorLabel->setVisible(!m_titleError.isEmpty());
-    m_contentErrorLabel->setText(m_contentError);
-    m_contentErrorLabel->setVisible(!m_contentError.isEmpty());
-    const AppUiLanguage language = installedAppUiLanguage();
-    if (m_content->document()->characterCount() <= statsPerKeystrokeLimit) {
-        m_stats->row()->setItems(editorStatItems(m_content->toPlainText(), language));
-    } else if (!property("statsPending").toBool()) {
-        setProperty("statsPending", true);
+    m_titleErrorLabel->setText(titleError());
+    m_titleErrorLabel->setVisible(m_draft.isTitleMissing());
+    m_contentErrorLabel->setText(contentError());
+    m_contentErrorLabel->setVisible(m_draft.isContentMissing());
+    if (m_draft.statisticsFollowEveryKeystroke()) {
+        refreshStatistics();
+    } else if (!m_statisticsPending) {
+        m_statisticsPending = true;
         QPointer<ScriptEditorScreen> self(this);
-        QTimer::singleShot(0, this, [self, language] {
+        QTimer::singleShot(0, this, [self] {
             if (!self)
                 return;
-            self->setProperty("statsPending", false);
-            self->m_stats->row()->setItems(editorStatItems(self->m_content->toPlainText(), language));
+            self->m_statisticsPending = false;
+            self->refreshStatistics();
         });
     }
+}
+
+void ScriptEditorScreen::refreshStatistics()
+{
+    m_stats->row()->setItems(editorStatItems(m_draft.texts().content, installedAppUiLanguage()));
+}
+
+ScriptEditorTexts ScriptEditorScreen::fieldTexts() const
+{
+    return ScriptEditorTexts{m_title->text(), m_content->toPlainText(), m_description->toPlainText()};
 }
 
 void ScriptEditorScreen::onTextsChanged()
 {
     if (m_settingTexts)
         return;
-    if (!m_titleError.isEmpty() || !m_contentError.isEmpty()) {
-        m_titleError.clear();
-        m_contentError.clear();
-    }
-    const bool changed = m_startsChanged || m_title->text() != m_savedTitle ||
-                         m_content->toPlainText() != m_savedContent ||
-                         m_description->toPlainText() != m_savedDescription;
-    setHasUnsavedChanges(changed);
+    const bool had = m_draft.hasUnsavedChanges();
+    m_draft.setTexts(fieldTexts());
+    draftChanged(had);
 }
 
-void ScriptEditorScreen::setHasUnsavedChanges(bool changed)
+void ScriptEditorScreen::draftChanged(bool hadUnsavedChanges)
 {
-    const bool flipped = changed != m_hasUnsavedChanges;
-    m_hasUnsavedChanges = changed;
     refresh();
     // The menu record depends on the verdict only.
-    if (flipped) {
+    const bool changed = m_draft.hasUnsavedChanges();
+    if (changed != hadUnsavedChanges) {
         emit changedStateChanged(changed);
         registerMenuCommands();
     }
@@ -471,73 +460,32 @@ void ScriptEditorScreen::setHasUnsavedChanges(bool changed)
 
 std::optional<OraScript> ScriptEditorScreen::buildScriptFromForm()
 {
-    const QString title = m_title->text().trimmed();
-    const QString content = m_content->toPlainText().trimmed();
-    const QString description = m_description->toPlainText().trimmed();
-    if (title.isEmpty()) {
-        m_titleError = tr("Please enter a title");
+    std::optional<OraScript> script = m_draft.buildScript();
+    if (!script)
         refresh();
-        return std::nullopt;
-    }
-    if (content.isEmpty()) {
-        m_contentError = tr("Please enter content");
-        refresh();
-        return std::nullopt;
-    }
-    const QDateTime now = appClock().now();
-    const std::optional<OraScript> base = m_config.script ? m_config.script : m_storedScript;
-    if (base) {
-        return base->copyWith({.title = title,
-                               .content = content,
-                               .description = description,
-                               .updatedAt = now,
-                               .wordCount = qint64(content.size())});
-    }
-    return createScript(content, description, title, {}, now);
+    return script;
 }
 
 bool ScriptEditorScreen::saveAndCloseEditor()
 {
-    const std::optional<OraScript> script = buildScriptFromForm();
-    if (!script)
+    const std::optional<OraScript> script = m_draft.saveAndClose();
+    if (!script) {
+        refresh();
         return false;
-    m_startsChanged = false;
+    }
     removeMenuRegistration();
-    m_leaveConfirmed = true;
     closePage(QVariant::fromValue(*script));
     return true;
 }
 
 bool ScriptEditorScreen::saveInPlace()
 {
-    if (m_isSavingInPlace)
-        return false;
-    const std::optional<OraScript> script = buildScriptFromForm();
-    if (!script)
-        return false;
-    const ScriptEditorTexts used{script->title, script->content, script->description};
-    const bool isNew = !m_config.script && !m_storedScript;
-    m_isSavingInPlace = true;
-    try {
-        if (isNew) {
-            m_storedScript = m_store.insert(*script);
-        } else {
-            m_store.update(*script);
-            m_storedScript = script;
-        }
-    } catch (...) {
-        logError(QStringLiteral("In-place save failed: %1").arg(errorText(std::current_exception())));
-        m_isSavingInPlace = false;
+    const bool had = m_draft.hasUnsavedChanges();
+    if (!m_draft.saveInPlace()) {
+        refresh();
         return false;
     }
-    m_isSavingInPlace = false;
-    m_savedTitle = used.title;
-    m_savedContent = used.content;
-    m_savedDescription = used.description;
-    m_startsChanged = false;
-    const bool changed = !(m_title->text() == m_savedTitle && m_content->toPlainText().trimmed() == m_savedContent &&
-                           m_description->toPlainText().trimmed() == m_savedDescription);
-    setHasUnsavedChanges(changed);
+    draftChanged(had);
     return true;
 }
 
@@ -557,7 +505,7 @@ QFuture<bool> ScriptEditorScreen::showDiscardChangesDialog(std::function<void()>
 
 bool ScriptEditorScreen::confirmEditorExit()
 {
-    if (m_leaveConfirmed || !m_hasUnsavedChanges) {
+    if (m_draft.mayCloseWithoutAsking()) {
         removeMenuRegistration();
         return true;
     }
@@ -566,7 +514,7 @@ bool ScriptEditorScreen::confirmEditorExit()
         if (!self || !answer.result())
             return;
         self->removeMenuRegistration();
-        self->m_leaveConfirmed = true;
+        self->m_draft.close();
         self->closePage(QVariant());
     });
     return false;
@@ -580,10 +528,10 @@ void ScriptEditorScreen::importFileIntoEditor()
 
 void ScriptEditorScreen::applyImportedDocument(const QString &title, const QString &text)
 {
-    m_startsChanged = !m_config.script;
-    m_content->setPlainText(text);
-    if (m_title->text().isEmpty())
-        m_title->setText(title);
+    const ScriptEditorTexts next = m_draft.importDocument(title, text);
+    m_content->setPlainText(next.content);
+    if (m_title->text() != next.title)
+        m_title->setText(next.title);
     onTextsChanged();
 }
 
@@ -598,11 +546,11 @@ MenuCommand ScriptEditorScreen::guardedMenuCommand(MenuCommand command)
             if (!self || !navigator || !navigator->contains(self))
                 return;
             self->removeMenuRegistration();
-            self->m_leaveConfirmed = true;
+            self->m_draft.close();
             self->closePage(QVariant());
             QTimer::singleShot(0, qApp, command);
         };
-        if (!self->m_hasUnsavedChanges)
+        if (!self->m_draft.hasUnsavedChanges())
             return proceed();
         whenFinished(self->showDiscardChangesDialog(command), [proceed](QFuture<bool> answer) {
             if (answer.result())
@@ -613,14 +561,14 @@ MenuCommand ScriptEditorScreen::guardedMenuCommand(MenuCommand command)
 
 void ScriptEditorScreen::registerMenuCommands()
 {
-    if (m_leaveConfirmed)
+    if (m_draft.isClosing())
         return;
     MenuCommandHandlers record;
     for (MenuSlot slot : {MenuSlot::newScript, MenuSlot::open, MenuSlot::search, MenuSlot::settings}) {
         if (m_openingHandlers.has(slot))
             record.slot(slot) = guardedMenuCommand(m_openingHandlers.slot(slot));
     }
-    if (m_hasUnsavedChanges) {
+    if (m_draft.hasUnsavedChanges()) {
         QPointer<ScriptEditorScreen> self(this);
         record.onSave = [self] {
             if (self)

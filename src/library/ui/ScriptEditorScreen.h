@@ -1,14 +1,14 @@
 #pragma once
 // The page on which a script is written: a new empty script, an existing script, or a new
-// script prefilled with imported text. It tracks unsaved changes against the last saved texts,
-// validates, builds the script it hands back to its opener, saves in place (Ctrl+S) and guards
+// script prefilled with imported text. It shows a ScriptEditorDraft (unsaved changes, the
+// form's check, the script it hands back to its opener, the save in place on Ctrl+S) and guards
 // every way out while changes are pending.
 //
 //   QFuture<QVariant> result = openScriptEditor(this, container, {.script = script});
 //   // result: an OraScript when saved and closed, an invalid QVariant otherwise
 #include "core/Providers.h"
 #include "core/ui/MenuCommandHandlers.h"
-#include "library/OraScript.h"
+#include "library/ScriptEditorDraft.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -31,30 +31,6 @@ class ScriptStatsBox;
 class Timer;
 class TimerScheduler;
 
-struct ScriptEditorTexts {
-    QString title;
-    QString content;
-    QString description;
-};
-
-struct ScriptEditorConfig {
-    std::optional<OraScript> script;
-    QString initialTitle;
-    QString initialContent;
-    QString initialDescription;
-    // With a stored script: the texts the fields start with (a failed save reopened); the page
-    // then starts changed.
-    std::optional<ScriptEditorTexts> pendingTexts;
-};
-
-enum class ScriptEditorSaveStatus { pendingSave, unsavedDraft, saved };
-
-// Stores scripts for the save in place; the app's ScriptActions unless a test gives its own.
-struct ScriptEditorStore {
-    std::function<OraScript(const OraScript &script)> insert;
-    std::function<void(const OraScript &script)> update;
-};
-
 class ScriptEditorScreen : public QWidget
 {
     Q_OBJECT
@@ -70,16 +46,17 @@ public:
     // "editor_new", "editor_edit" or "editor_import".
     static QString pageNameFor(const ScriptEditorConfig &config, bool imported = false);
 
-    void setStore(ScriptEditorStore store) { m_store = std::move(store); }
+    void setStore(ScriptEditorStore store) { m_draft.setStore(std::move(store)); }
     void setTimerScheduler(TimerScheduler *timers) { m_timers = timers; }
     void setImportHandler(std::function<void()> importFile);
 
-    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
-    ScriptEditorSaveStatus saveStatus() const;
+    const ScriptEditorDraft &draft() const { return m_draft; }
+    bool hasUnsavedChanges() const { return m_draft.hasUnsavedChanges(); }
+    ScriptEditorSaveStatus saveStatus() const { return m_draft.saveStatus(); }
     QString saveStatusText() const;
-    std::optional<OraScript> storedScript() const { return m_storedScript; }
-    QString titleError() const { return m_titleError; }
-    QString contentError() const { return m_contentError; }
+    std::optional<OraScript> storedScript() const { return m_draft.storedScript(); }
+    QString titleError() const;
+    QString contentError() const;
     bool isWideLayout() const { return m_wide; }
     const MenuCommandHandlers &registeredHandlers() const { return m_registered; }
     bool isMenuRegistered() const { return m_menuRegistered; }
@@ -118,9 +95,12 @@ protected:
 private:
     void buildViews();
     void retranslate();
+    ScriptEditorTexts fieldTexts() const;
     void onTextsChanged();
-    void setHasUnsavedChanges(bool changed);
+    // After the draft changed: the page shows it, and a new verdict reaches the menu.
+    void draftChanged(bool hadUnsavedChanges);
     void refresh();
+    void refreshStatistics();
     void applyLayout();
     void registerMenuCommands();
     void removeMenuRegistration();
@@ -128,19 +108,12 @@ private:
     void scrollContentIntoView();
 
     ProviderContainer &m_container;
-    ScriptEditorConfig m_config;
-    ScriptEditorStore m_store;
+    ScriptEditorDraft m_draft;
     TimerScheduler *m_timers = nullptr;
     std::function<void()> m_importFile;
 
-    QString m_savedTitle, m_savedContent, m_savedDescription;
-    bool m_startsChanged = false;
-    bool m_hasUnsavedChanges = false;
-    QString m_titleError, m_contentError;
-    bool m_leaveConfirmed = false;
-    std::optional<OraScript> m_storedScript;
-    bool m_isSavingInPlace = false;
     bool m_settingTexts = false;
+    bool m_statisticsPending = false;
     MenuCommandHandlers m_openingHandlers;
     MenuCommandHandlers m_registered;
     bool m_menuRegistered = false;
