@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -367,4 +368,15 @@ TEST(PdfImport, ToolMadeDocumentsKeepParagraphsAndWholeWords)
         const ImportedDocument document = extractDocumentTextNow(c.make(), QStringLiteral("Speech.pdf"));
         EXPECT_EQ(document.text.split(QStringLiteral("\n\n")), c.paragraphs) << c.name;
     }
+}
+
+TEST(PdfImport, RadicalsInThePdfComeBackAsTheirIdeographs)
+{
+    // Text set with Kangxi and supplement radicals, as a PDF writer that names a shared glyph by
+    // its radical leaves it.
+    const QByteArray pdf = pangoPdf(QStringLiteral("演\u2F70\u2F42稿：\u2ED3期计划"),
+                                    {QStringLiteral("--font=Noto Sans CJK SC 12"), QStringLiteral("--language=zh_CN")});
+    const QString text = extractDocumentTextNow(pdf, QStringLiteral("Radicals.pdf")).text;
+    EXPECT_EQ(text, QStringLiteral("演示文稿：长期计划"));
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[\\x{2E80}-\\x{2FDF}]"))));
 }
