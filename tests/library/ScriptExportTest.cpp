@@ -270,7 +270,8 @@ TEST(ScriptExportPdf, ReadersGetTheScriptsOwnCodePoints)
     const QString cases[] = {
         QStringLiteral("The first official flow of fine coffee, effortlessly."),
         QStringLiteral("长门见风飞马 演示文稿 一二人儿"),
-        QStringLiteral("日本語のテキスト：ひらがな、カタカナ、漢字。"),
+        // A character beyond the Basic Multilingual Plane (𩸽, U+29E3D).
+        QStringLiteral("日本語のテキスト：ひらがな、カタカナ、漢字。ほっけは\U00029E3Dと書く。"),
     };
     for (const QString &content : cases) {
         const OraScript script = exportFixture(QStringLiteral("Talk"), content);

@@ -32,101 +32,96 @@ std::optional<char32_t> readCode(const QByteArray &hex)
     return std::nullopt;
 }
 
-// One "<first> <last> <target>" or "<first> <last> [<target> ...]" line of a bfrange section.
-struct RangeLine {
-    uint first = 0;
-    uint last = 0;
-    QList<char32_t> targets; // one per code from first to last
-};
-
-std::optional<RangeLine> parseRange(const QByteArray &line)
+// The "<first> <last> <target>" and "<first> <last> [<target> ...]" lines of the bfrange
+// sections, added to the map; false when a line is not in that form.
+bool readRange(const QByteArray &line, QMap<uint, char32_t> &map)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^<([0-9A-Fa-f]{4})> <([0-9A-Fa-f]{4})> (\\[.*\\]|<[0-9A-Fa-f]+>)\\s*$"));
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(line));
     if (!match.hasMatch())
-        return std::nullopt;
-    RangeLine range;
-    range.first = match.captured(1).toUInt(nullptr, 16);
-    range.last = match.captured(2).toUInt(nullptr, 16);
-    if (range.last < range.first)
-        return std::nullopt;
+        return false;
+    const uint first = match.captured(1).toUInt(nullptr, 16);
+    const uint last = match.captured(2).toUInt(nullptr, 16);
     const QString targets = match.captured(3);
     static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
     QList<char32_t> codes;
     for (auto it = hex.globalMatch(targets); it.hasNext();) {
         const std::optional<char32_t> code = readCode(it.next().captured(1).toLatin1());
         if (!code)
-            return std::nullopt;
+            return false;
         codes.append(*code);
     }
-    const qsizetype count = qsizetype(range.last - range.first + 1);
-    if (targets.startsWith(QLatin1Char('['))) {
-        if (codes.size() != count)
-            return std::nullopt;
-        range.targets = codes;
-    } else {
-        // Successive codes map to successive code points.
-        for (qsizetype i = 0; i < count; ++i)
-            range.targets.append(codes.first() + char32_t(i));
-    }
-    return range;
+    if (last < first || codes.isEmpty())
+        return false;
+    const bool list = targets.startsWith(QLatin1Char('['));
+    if (list && codes.size() != qsizetype(last - first + 1))
+        return false;
+    // A single target: successive codes map to successive code points.
+    for (uint code = first; code <= last; ++code)
+        map.insert(code, list ? codes.at(code - first) : codes.first() + (code - first));
+    return true;
 }
 
 QByteArray hexCode(uint code)
 {
-    return QByteArray::number(code, 16).toUpper().rightJustified(4, '0');
+    return "<" + QByteArray::number(code, 16).toUpper().rightJustified(4, '0') + ">";
 }
 
-// The program with its bfrange entries rewritten, or nothing when it is not in the writer's form
-// or nothing changes.
-std::optional<QByteArray> repairProgram(const QByteArray &program, const PdfTextMapRepair &repair)
+// The program with its bfrange sections replaced by the rewritten map, or nothing when it is not
+// in the writer's form or nothing changes.
+std::optional<QByteArray> rewriteProgram(const QByteArray &program, const PdfTextMapRewrite &rewrite)
 {
-    QList<QByteArray> lines = program.split('\n');
-    QList<std::pair<qsizetype, RangeLine>> ranges;
+    const QList<QByteArray> lines = program.split('\n');
+    QMap<uint, char32_t> written;
+    qsizetype firstSection = -1;
+    qsizetype lastSection = -1;
+    qsizetype sectionLines = 0; // lines from the first section's start to the last one's end
     bool inRange = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines.at(i);
-        if (line.endsWith("beginbfrange")) {
+        if (line.endsWith(" beginbfrange")) {
             inRange = true;
-        } else if (line == "endbfrange") {
+            firstSection = firstSection < 0 ? i : firstSection;
+        } else if (line == "endbfrange" && inRange) {
             inRange = false;
+            lastSection = i;
         } else if (inRange) {
-            std::optional<RangeLine> range = parseRange(line);
-            if (!range)
+            if (!readRange(line, written))
                 return std::nullopt;
-            ranges.append({i, *range});
-        }
-    }
-    QSet<char32_t> mapped;
-    for (const auto &[index, range] : ranges)
-        mapped.unite(QSet<char32_t>(range.targets.cbegin(), range.targets.cend()));
-
-    bool changed = false;
-    for (const auto &[index, range] : ranges) {
-        QList<QString> texts;
-        bool rangeChanged = false;
-        for (const char32_t target : range.targets) {
-            const std::optional<QString> replacement = target ? repair(target, mapped) : std::nullopt;
-            rangeChanged = rangeChanged || replacement.has_value();
-            texts.append(replacement ? *replacement : QString::fromUcs4(&target, 1));
-        }
-        if (!rangeChanged)
+        } else {
             continue;
-        changed = true;
-        QByteArray line = "<" + hexCode(range.first) + "> <" + hexCode(range.last) + "> [";
-        for (const QString &text : texts)
-            line += utf16Hex(text) + " ";
-        lines[index] = line + "]";
+        }
+        ++sectionLines;
     }
-    if (!changed)
+    // Nothing else may stand between the sections: they are replaced as a whole.
+    if (firstSection < 0 || inRange || sectionLines != lastSection - firstSection + 1)
         return std::nullopt;
-    return lines.join('\n');
+    written.remove(0); // .notdef
+    const QMap<uint, QString> rewritten = rewrite(written);
+    QMap<uint, QString> unchanged;
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        unchanged.insert(it.key(), QString::fromUcs4(&it.value(), 1));
+    if (rewritten == unchanged)
+        return std::nullopt;
+
+    QByteArrayList out = lines.mid(0, firstSection);
+    // At most 100 entries a section.
+    const QList<uint> codes = rewritten.keys();
+    for (qsizetype start = 0; start < codes.size(); start += 100) {
+        const qsizetype count = qMin<qsizetype>(100, codes.size() - start);
+        out.append(QByteArray::number(count) + " beginbfchar");
+        for (qsizetype i = start; i < start + count; ++i)
+            out.append(hexCode(codes.at(i)) + " " + utf16Hex(rewritten.value(codes.at(i))));
+        out.append("endbfchar");
+    }
+    out += lines.mid(lastSection + 1);
+    return out.join('\n');
 }
 
 } // namespace
 
-QByteArray repairPdfTextMaps(const QByteArray &pdf, const PdfTextMapRepair &repair)
+QByteArray rewritePdfTextMaps(const QByteArray &pdf, const PdfTextMapRewrite &rewrite)
 {
     // Replaced stretches of the file: [start, end) and what takes their place.
     struct Edit {
@@ -146,7 +141,7 @@ QByteArray repairPdfTextMaps(const QByteArray &pdf, const PdfTextMapRepair &repa
         if (!ok || length < 0 || programAt + length > pdf.size() ||
             !pdf.mid(programAt, programStart.size()).startsWith(programStart))
             continue;
-        const std::optional<QByteArray> program = repairProgram(pdf.mid(programAt, length), repair);
+        const std::optional<QByteArray> program = rewriteProgram(pdf.mid(programAt, length), rewrite);
         if (!program)
             continue;
         edits.append(

@@ -177,61 +177,115 @@ QList<ExportPage> paginateExport(const QTextDocument &document, double pageHeigh
     return pages;
 }
 
-// A code point the writer names in place of one the document holds: another code point that one
-// of the document's fonts draws with the glyph of a character of the document (a radical for its
-// ideograph), or a ligature whose letters the document holds.
-PdfTextMapRepair textMapRepairFor(const QTextDocument &document)
+// Qt's PDF writer numbers each font's glyphs in the order they are first drawn (1 for the first),
+// one numbering for all sizes of a face; drawing the pieces page by page repeats that order here.
+struct DrawnFont {
+    QRawFont font; // one of its sizes
+    QString face;
+    QList<quint32> glyphs;               // code k is glyphs[k - 1]
+    QSet<quint32> known;                 // the same glyphs
+    QHash<quint32, char32_t> characters; // glyph -> the lowest character of the document drawn with it
+};
+
+quint32 glyphOf(const QRawFont &font, char32_t c)
 {
-    const QString text = document.toPlainText();
+    const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&c, 1));
+    return glyphs.size() == 1 ? glyphs.first() : 0;
+}
+
+// A ligature's letters, when the document holds them all.
+std::optional<QString> lettersOf(char32_t code, const QSet<char32_t> &present)
+{
+    if (QChar::decompositionTag(code) != QChar::Compat)
+        return std::nullopt;
+    const QString letters = QChar::decomposition(code);
+    const QList<uint> codes = letters.toUcs4();
+    if (letters.isEmpty() || !std::all_of(codes.cbegin(), codes.cend(), [&](uint c) { return present.contains(c); }))
+        return std::nullopt;
+    return letters;
+}
+
+// The text each glyph of the document stands for. The font whose drawing order a map follows
+// (every code point written is drawn with the glyph that order gives its code) gets an entry for
+// every glyph: the document's character drawn with it, or a ligature's letters. A map that follows
+// no font keeps its entries, except that a code point the document does not hold becomes the
+// document's character that a font draws with the same glyph, or a ligature's letters.
+PdfTextMapRewrite textMapRewriteFor(const QTextDocument &document, const QList<ExportPage> &pages)
+{
     QSet<char32_t> present;
-    for (const char32_t c : text.toUcs4())
+    for (const char32_t c : document.toPlainText().toUcs4())
         present.insert(c);
     QList<char32_t> characters(present.cbegin(), present.cend());
     std::sort(characters.begin(), characters.end());
 
-    struct FontGlyphs {
-        QRawFont font;
-        QHash<quint32, char32_t> characters; // glyph -> the lowest character of the document drawn with it
-    };
-    const auto glyphOf = [](const QRawFont &font, char32_t c) -> quint32 {
-        const QList<quint32> glyphs = font.glyphIndexesForString(QString::fromUcs4(&c, 1));
-        return glyphs.size() == 1 ? glyphs.first() : 0;
-    };
-    QList<FontGlyphs> fonts;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const QTextLayout *layout = block.layout();
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            for (const QGlyphRun &run : layout->lineAt(i).glyphRuns()) {
-                const QRawFont font = run.rawFont();
-                if (std::any_of(fonts.cbegin(), fonts.cend(),
-                                [&](const FontGlyphs &known) { return known.font == font; }))
-                    continue;
-                FontGlyphs glyphs{font, {}};
-                for (const char32_t c : characters) {
-                    if (const quint32 glyph = glyphOf(font, c); glyph && !glyphs.characters.contains(glyph))
-                        glyphs.characters.insert(glyph, c);
+    QList<DrawnFont> fonts;
+    for (const ExportPage &page : pages) {
+        for (const ExportPiece &piece : page.pieces) {
+            for (const PlacedLine &placed : piece.lines) {
+                for (const QGlyphRun &run : placed.layout->lineAt(placed.line).glyphRuns()) {
+                    const QString face = run.rawFont().familyName() + QLatin1Char('|') + run.rawFont().styleName();
+                    auto font = std::find_if(fonts.begin(), fonts.end(),
+                                             [&](const DrawnFont &known) { return known.face == face; });
+                    if (font == fonts.end())
+                        font = fonts.insert(fonts.end(), DrawnFont{run.rawFont(), face, {}, {}, {}});
+                    for (const quint32 glyph : run.glyphIndexes()) {
+                        if (!font->known.contains(glyph)) {
+                            font->known.insert(glyph);
+                            font->glyphs.append(glyph);
+                        }
+                    }
                 }
-                fonts.append(glyphs);
             }
         }
     }
-    return [present, fonts, glyphOf](char32_t code, const QSet<char32_t> &mapped) -> std::optional<QString> {
-        if (present.contains(code))
-            return std::nullopt;
-        for (const FontGlyphs &glyphs : fonts) {
-            const char32_t c = glyphs.characters.value(glyphOf(glyphs.font, code));
-            // A character the map names itself has a glyph of its own in that font.
-            if (c && !mapped.contains(c))
-                return QString::fromUcs4(&c, 1);
+    for (DrawnFont &font : fonts) {
+        for (const char32_t c : characters) {
+            if (const quint32 glyph = glyphOf(font.font, c); glyph && !font.characters.contains(glyph))
+                font.characters.insert(glyph, c);
         }
-        if (QChar::decompositionTag(code) == QChar::Compat) {
-            const QString letters = QChar::decomposition(code);
-            const QList<uint> codes = letters.toUcs4();
-            if (!letters.isEmpty() &&
-                std::all_of(codes.cbegin(), codes.cend(), [&](uint c) { return present.contains(c); }))
-                return letters;
+    }
+
+    return [present, fonts](const QMap<uint, char32_t> &written) {
+        QMap<uint, QString> text;
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            text.insert(it.key(), QString::fromUcs4(&it.value(), 1));
+        const auto follows = [&written](const DrawnFont &font) {
+            for (auto it = written.cbegin(); it != written.cend(); ++it) {
+                if (it.key() > uint(font.glyphs.size()) ||
+                    glyphOf(font.font, it.value()) != font.glyphs.at(it.key() - 1))
+                    return false;
+            }
+            return true;
+        };
+        const auto drawn = std::find_if(fonts.cbegin(), fonts.cend(), follows);
+        if (drawn != fonts.cend()) {
+            for (uint code = 1; code <= uint(drawn->glyphs.size()); ++code) {
+                const auto writtenCode = written.constFind(code);
+                if (writtenCode != written.cend() && present.contains(*writtenCode))
+                    continue;
+                if (const char32_t c = drawn->characters.value(drawn->glyphs.at(code - 1)))
+                    text.insert(code, QString::fromUcs4(&c, 1));
+                else if (writtenCode != written.cend())
+                    text.insert(code, lettersOf(*writtenCode, present).value_or(text.value(code)));
+            }
+            return text;
         }
-        return std::nullopt;
+        QSet<char32_t> named(written.cbegin(), written.cend());
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            if (present.contains(it.value()))
+                continue;
+            for (const DrawnFont &font : fonts) {
+                // A character the map names itself has a glyph of its own in that font.
+                const char32_t c = font.characters.value(glyphOf(font.font, it.value()));
+                if (c && !named.contains(c)) {
+                    text.insert(it.key(), QString::fromUcs4(&c, 1));
+                    break;
+                }
+            }
+            if (text.value(it.key()) == QString::fromUcs4(&it.value(), 1))
+                text.insert(it.key(), lettersOf(it.value(), present).value_or(text.value(it.key())));
+        }
+        return text;
     };
 }
 
@@ -332,7 +386,7 @@ QByteArray renderPdfExport(const OraScript &script)
         painter.restore();
     }
     painter.end();
-    return repairPdfTextMaps(bytes, textMapRepairFor(*document));
+    return rewritePdfTextMaps(bytes, textMapRewriteFor(*document, pages));
 }
 
 QString exportFileName(const QString &title, const QString &extension)
