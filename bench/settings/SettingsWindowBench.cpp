@@ -1,5 +1,6 @@
 // The settings window while the user works it. Targets: one slider tick (setter, JSON write,
 // notification, row redrawn) under 2 ms, so a drag holds 60 fps; one tracking pass under 0.2 ms.
+#include "app/ui/AppSettingsBlocks.h"
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/PrompterTextSettingsBlock.h"
@@ -43,6 +44,7 @@ BENCHMARK(BM_FontSizeSliderTick)->Unit(benchmark::kMicrosecond);
 void BM_TrackingPass(benchmark::State &state)
 {
     benchApplication();
+    registerAppSettingsBlocks();
     SettingsFixture fixture;
     SettingsWindowView view([&](SettingsSection section, QWidget *parent, MessageArea *messenger) -> QList<QWidget *> {
         QWidget *block = buildSettingsBlock(section, SettingsBlockContext{fixture.container, parent, messenger});

@@ -44,3 +44,10 @@ QString DesktopUrlLauncher::defaultHandlerFor(const QString &scheme)
 const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider(
     [](ProviderRef &) -> std::shared_ptr<UrlLauncher> { return std::make_shared<DesktopUrlLauncher>(); },
     "urlLauncherProvider");
+
+std::shared_ptr<UrlLauncher> urlLauncherFor(const QObject *context)
+{
+    if (ProviderContainer *container = providerContainerOf(context))
+        return container->read(urlLauncherProvider);
+    return std::make_shared<DesktopUrlLauncher>();
+}

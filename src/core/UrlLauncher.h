@@ -28,3 +28,6 @@ public:
 };
 
 extern const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider;
+
+// The launcher of context's container; the desktop's own outside any container.
+std::shared_ptr<UrlLauncher> urlLauncherFor(const QObject *context);

@@ -4,18 +4,19 @@
 
 #include "account/AuthProviders.h"
 #include "account/BackendClient.h"
+#include "account/ui/CloudSyncSettingsBlock.h"
 #include "app/ui/AboutSettingsBlock.h"
-#include "app/ui/CloudSyncSettingsBlock.h"
-#include "app/ui/SettingsScreenRows.h"
-#include "app/ui/SpeechSettingsBlock.h"
+#include "app/ui/AppSettingsBlocks.h"
 #include "core/BuildConfig.h"
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/SettingsDropdownRow.h"
 #include "settings/ui/SettingsGroup.h"
+#include "settings/ui/SettingsScreenRows.h"
 #include "settings/ui/SettingsSwitchRow.h"
 #include "speech/session/SpeechProvider.h"
+#include "speech/ui/SpeechSettingsBlock.h"
 
 #include "FutureWaiting.h"
 #include <QComboBox>
@@ -36,6 +37,7 @@ struct BlockHarness {
                  std::vector<ProviderOverride> more = {})
         : harness(withBase(std::move(more)), language)
     {
+        registerAppSettingsBlocks();
         auto *layout = new QVBoxLayout(harness.page);
         block = buildSettingsBlock(section, SettingsBlockContext{*harness.container, harness.page, harness.messages()});
         layout->addWidget(block);
@@ -66,6 +68,29 @@ struct BlockHarness {
 };
 
 } // namespace
+
+TEST(SettingsScreenDesktopSections, EverySectionGetsTheBlockOfItsArea)
+{
+    const struct {
+        SettingsSection section;
+        const char *key;
+    } cases[] = {
+        {SettingsSection::account, "settings-account-rows"},
+        {SettingsSection::appearance, "settings-appearance-block"},
+        {SettingsSection::typography, "settings-typography-block"},
+        {SettingsSection::prompter, "settings-prompter-block"},
+        {SettingsSection::speech, "settings-speech-block"},
+        {SettingsSection::shortcuts, "settings-shortcuts-section"},
+        {SettingsSection::sync, "settings-sync-block"},
+        {SettingsSection::about, "settings-about-block"},
+    };
+    static_assert(std::size(cases) == allSettingsSections.size());
+    for (const auto &c : cases) {
+        BlockHarness h(c.section);
+        ASSERT_NE(h.block, nullptr) << settingsSectionName(c.section).toStdString();
+        EXPECT_EQ(h.block->objectName(), QLatin1String(c.key));
+    }
+}
 
 TEST(SettingsScreenDesktopSections, SpeechStoresCodesAndResetsAListeningSession)
 {

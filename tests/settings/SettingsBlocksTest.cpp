@@ -62,13 +62,6 @@ QPoint handleCenter(QSlider *slider)
 }
 } // namespace
 
-TEST(SettingsBlocksTest, TheDesktopSectionsHaveTheirBlocks)
-{
-    for (SettingsSection section : {SettingsSection::appearance, SettingsSection::typography, SettingsSection::prompter,
-                                    SettingsSection::shortcuts})
-        EXPECT_TRUE(hasSettingsBlock(section)) << settingsSectionName(section).toStdString();
-}
-
 TEST(PrompterTextSettingsTest, DraggingFontSizeWritesEveryTick)
 {
     BlockHarness h;

@@ -48,45 +48,16 @@ QString accountDisplayName(const std::optional<AuthUser> &user)
     return AccountSection::tr("Guest");
 }
 
-AccountSettingsRow::AccountSettingsRow(QWidget *parent) : QFrame(parent)
-{
-    setMinimumHeight(56);
-}
-
-void AccountSettingsRow::setTappable(bool tappable)
-{
-    m_tappable = tappable;
-    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(tappable ? Qt::StrongFocus : Qt::NoFocus);
-}
-
-void AccountSettingsRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_tappable && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-    QFrame::mouseReleaseEvent(event);
-}
-
-void AccountSettingsRow::keyPressEvent(QKeyEvent *event)
-{
-    if (m_tappable &&
-        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
-        emit clicked();
-        return;
-    }
-    QFrame::keyPressEvent(event);
-}
-
 AccountSection::AccountSection(ProviderContainer &container, QWidget *parent) : QWidget(parent), m_container(container)
 {
     setObjectName(QStringLiteral("settings-account-section"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_row = new AccountSettingsRow(this);
+    m_row = new TappableSettingsRow(this);
     m_row->setObjectName(QStringLiteral("account-section-row"));
     new QHBoxLayout(m_row);
     layout->addWidget(m_row);
-    connect(m_row, &AccountSettingsRow::clicked, this, [this] {
+    connect(m_row, &TappableSettingsRow::clicked, this, [this] {
         if (!currentUserOrNone(m_container))
             openLoginScreen(m_container, this);
     });
@@ -170,7 +141,7 @@ void AccountSection::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
-DeleteAccountTile::DeleteAccountTile(ProviderContainer &container, QWidget *parent) : AccountSettingsRow(parent)
+DeleteAccountTile::DeleteAccountTile(ProviderContainer &container, QWidget *parent) : TappableSettingsRow(parent)
 {
     setObjectName(QStringLiteral("settings-delete-account"));
     const QColor error = accountColorsOf(this).error;
@@ -188,7 +159,8 @@ DeleteAccountTile::DeleteAccountTile(ProviderContainer &container, QWidget *pare
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
     setTappable(true);
-    connect(this, &AccountSettingsRow::clicked, this, [this, &container] { showDeleteAccountDialog(container, this); });
+    connect(this, &TappableSettingsRow::clicked, this,
+            [this, &container] { showDeleteAccountDialog(container, this); });
 }
 
 DesktopAccountSection::DesktopAccountSection(ProviderContainer &container, QWidget *parent)
@@ -210,7 +182,7 @@ void DesktopAccountSection::rebuild()
     const QColor iconColor = palette().color(QPalette::WindowText);
     const QColor secondary = accountColorsOf(this).secondaryText;
 
-    m_accountRow = new AccountSettingsRow(this);
+    m_accountRow = new TappableSettingsRow(this);
     m_accountRow->setObjectName(QStringLiteral("settings-account-row"));
     auto *row = new QHBoxLayout(m_accountRow);
     row->setContentsMargins(12, 8, 12, 8);
@@ -228,7 +200,7 @@ void DesktopAccountSection::rebuild()
     row->addLayout(texts, 1);
     // Only a signed-out row leads somewhere: to the login screen.
     m_accountRow->setTappable(!user);
-    connect(m_accountRow, &AccountSettingsRow::clicked, this, [this] {
+    connect(m_accountRow, &TappableSettingsRow::clicked, this, [this] {
         if (!currentUserOrNone(m_container))
             openLoginScreen(m_container, this);
     });
@@ -236,7 +208,7 @@ void DesktopAccountSection::rebuild()
 
     if (!user)
         return;
-    m_signOutRow = new AccountSettingsRow(this);
+    m_signOutRow = new TappableSettingsRow(this);
     m_signOutRow->setObjectName(QStringLiteral("settings-account-sign-out"));
     auto *signOut = new QHBoxLayout(m_signOutRow);
     signOut->setContentsMargins(12, 8, 12, 8);
@@ -245,7 +217,7 @@ void DesktopAccountSection::rebuild()
     signOut->addWidget(rowText(tr("Sign Out"), m_signOutRow, 1), 1);
     m_signOutRow->setTappable(true);
     // At once, without a dialog; the result is not awaited.
-    connect(m_signOutRow, &AccountSettingsRow::clicked, this,
+    connect(m_signOutRow, &TappableSettingsRow::clicked, this,
             [this] { m_container.read(authServiceProvider)->signOutEverywhere(); });
     layout()->addWidget(m_signOutRow);
 }

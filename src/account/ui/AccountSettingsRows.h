@@ -9,6 +9,7 @@
 //                          while signed in, "settings-account-sign-out"
 #include "account/AuthTypes.h"
 #include "core/Providers.h"
+#include "settings/ui/TappableSettingsRow.h"
 
 #include <QFrame>
 #include <optional>
@@ -16,33 +17,13 @@
 class QLabel;
 class QPushButton;
 
-// A row that reacts to a click when it is tappable.
-class AccountSettingsRow : public QFrame
-{
-    Q_OBJECT
-public:
-    explicit AccountSettingsRow(QWidget *parent = nullptr);
-    void setTappable(bool tappable);
-    bool isTappable() const { return m_tappable; }
-
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool m_tappable = false;
-};
-
 class AccountSection : public QWidget
 {
     Q_OBJECT
 public:
     explicit AccountSection(ProviderContainer &container, QWidget *parent = nullptr);
 
-    AccountSettingsRow *row() const { return m_row; }
+    TappableSettingsRow *row() const { return m_row; }
     QString titleText() const;
     QString subtitleText() const;
     // "Sign In" while signed out, "Sign Out" while signed in.
@@ -56,14 +37,14 @@ private:
 
     ProviderContainer &m_container;
     ProviderSubscription m_user;
-    AccountSettingsRow *m_row = nullptr;
+    TappableSettingsRow *m_row = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_subtitle = nullptr;
     QPushButton *m_action = nullptr;
     QWidget *m_avatar = nullptr;
 };
 
-class DeleteAccountTile : public AccountSettingsRow
+class DeleteAccountTile : public TappableSettingsRow
 {
     Q_OBJECT
 public:
@@ -76,9 +57,9 @@ class DesktopAccountSection : public QWidget
 public:
     explicit DesktopAccountSection(ProviderContainer &container, QWidget *parent = nullptr);
 
-    AccountSettingsRow *accountRow() const { return m_accountRow; }
+    TappableSettingsRow *accountRow() const { return m_accountRow; }
     // Null while signed out.
-    AccountSettingsRow *signOutRow() const { return m_signOutRow; }
+    TappableSettingsRow *signOutRow() const { return m_signOutRow; }
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -88,8 +69,8 @@ private:
 
     ProviderContainer &m_container;
     ProviderSubscription m_user;
-    AccountSettingsRow *m_accountRow = nullptr;
-    AccountSettingsRow *m_signOutRow = nullptr;
+    TappableSettingsRow *m_accountRow = nullptr;
+    TappableSettingsRow *m_signOutRow = nullptr;
 };
 
 // The title of the account row: the metadata's "full_name", else the e-mail, else "Guest".

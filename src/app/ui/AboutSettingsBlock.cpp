@@ -3,7 +3,6 @@
 
 #include "account/ui/DeleteAccountDialog.h"
 #include "app/ui/PersonalInformationPage.h"
-#include "app/ui/SettingsScreenRows.h"
 #include "app/ui/SupportActions.h"
 #include "app/ui/UpdatePrompts.h"
 #include "core/ui/AppTheme.h"
@@ -11,8 +10,8 @@
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "settings/SettingsStore.h"
-#include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/SettingsGroup.h"
+#include "settings/ui/SettingsScreenRows.h"
 #include "settings/ui/SettingsTextStyles.h"
 
 #include <QApplication>
@@ -22,10 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const SettingsBlockRegistration aboutBlock(SettingsSection::about, [](const SettingsBlockContext &context) {
-    return new AboutSettingsBlock(context.container, context.parent);
-});
-
 // The app's icon at 56 px: the window icon, or a drawn stand-in where none is installed.
 QPixmap appIconPixmap(const QWidget *widget)
 {

@@ -1,5 +1,6 @@
 #include "app/ui/DesktopSettingsPage.h"
 
+#include "app/ui/AppSettingsBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "settings/ui/SettingsBlocks.h"
 
@@ -32,6 +33,7 @@ DesktopSettingsPage::DesktopSettingsPage(ProviderContainer &container, std::func
     top->addWidget(m_back);
     top->addStretch();
     layout->addLayout(top);
+    registerAppSettingsBlocks();
     m_view = new SettingsWindowView(
         [&container](SettingsSection section, QWidget *parent, MessageArea *messenger) -> QList<QWidget *> {
             QWidget *block = buildSettingsBlock(section, SettingsBlockContext{container, parent, messenger});

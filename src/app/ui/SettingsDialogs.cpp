@@ -1,15 +1,12 @@
 #include "app/ui/SettingsDialogs.h"
 
-#include "account/ui/CloudSyncActions.h"
-#include "app/ui/ActionDialog.h"
 #include "core/ui/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "recording/RecordingProfile.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsLabels.h"
 #include "settings/SettingsStore.h"
-#include "settings/ui/SettingsSwitchRow.h"
-#include "speech/session/SpeechProvider.h"
+#include "settings/ui/ActionDialog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -187,86 +184,6 @@ ActionDialog *showRecordingQualityDialog(ProviderContainer &container, QWidget *
         [&container](const QString &id) { settingsOf(container).setRecordingProfileId(id); }, 420);
 }
 
-ActionDialog *showCloudSyncConsentDialog(ProviderContainer &container, QWidget *page, SupportSurface surface)
-{
-    auto *dialog = new ActionDialog(page, QStringLiteral("settings-cloud-sync-consent"),
-                                    text(QT_TRANSLATE_NOOP("SettingsDialogs", "Enable Cloud Sync")));
-    dialog->addText(
-        text(QT_TRANSLATE_NOOP("SettingsDialogs",
-                               "By enabling cloud sync, your scripts will be encrypted and stored on our servers.")) +
-            QStringLiteral("\n\n") +
-            text(QT_TRANSLATE_NOOP("SettingsDialogs", "We will NOT share your data with third parties.")) +
-            QStringLiteral("\n\n") +
-            text(QT_TRANSLATE_NOOP("SettingsDialogs", "You can delete all cloud data at any time from Settings.")),
-        QStringLiteral("settings-cloud-sync-consent-text"));
-    dialog->body()->addSpacing(16);
-    const QPointer<ActionDialog> guard(dialog);
-    const QPointer<QWidget> origin(page);
-    auto *policy = new QPushButton(text(QT_TRANSLATE_NOOP("SettingsDialogs", "View Privacy Policy")), dialog);
-    policy->setObjectName(QStringLiteral("settings-cloud-sync-consent-policy"));
-    policy->setFlat(true);
-    policy->setAutoDefault(false);
-    policy->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; padding: 4px 0px; }")
-                              .arg(colorSchemeOf(dialog).primary.name()));
-    QObject::connect(policy, &QPushButton::clicked, dialog, [guard, origin] {
-        if (guard)
-            guard->reject();
-        if (origin)
-            openLegalPage(origin, LegalPage::privacy);
-    });
-    dialog->body()->addWidget(policy, 0, Qt::AlignLeft);
-    dialog->addAction(QStringLiteral("settings-cloud-sync-consent-cancel"), cancelText(), ActionDialog::Style::text,
-                      [guard] {
-                          if (guard)
-                              guard->reject();
-                      });
-    dialog->addAction(QStringLiteral("settings-cloud-sync-consent-agree"),
-                      text(QT_TRANSLATE_NOOP("SettingsDialogs", "Agree & Enable")), ActionDialog::Style::filled,
-                      [&container, guard, origin, surface] {
-                          if (!guard)
-                              return;
-                          if (surface == SupportSurface::desktop)
-                              enableCloudSyncAndSync(container, guard, origin);
-                          else
-                              onEnableCloudSync(container, guard, origin);
-                      });
-    dialog->openAndForget();
-    return dialog;
-}
-
-void onCloudSyncSwitchChanged(ProviderContainer &container, QWidget *page, SupportSurface surface, bool on)
-{
-    // Signed in or not, cloud sync is never turned on without consent.
-    if (on) {
-        showCloudSyncConsentDialog(container, page, surface);
-        return;
-    }
-    settingsOf(container).setCloudSyncEnabled(false);
-}
-
-ActionDialog *showDeleteCloudDataDialog(ProviderContainer &container, QWidget *page)
-{
-    auto *dialog = new ActionDialog(page, QStringLiteral("settings-delete-cloud-data-dialog"),
-                                    text(QT_TRANSLATE_NOOP("SettingsDialogs", "Delete Cloud Data")));
-    dialog->addText(text(QT_TRANSLATE_NOOP(
-        "SettingsDialogs", "Are you sure you want to delete all your cloud data? This action cannot be undone.")));
-    const QPointer<ActionDialog> guard(dialog);
-    const QPointer<QWidget> origin(page);
-    dialog->addAction(QStringLiteral("settings-delete-cloud-data-cancel"), cancelText(), ActionDialog::Style::text,
-                      [guard] {
-                          if (guard)
-                              guard->reject();
-                      });
-    dialog->addAction(QStringLiteral("settings-delete-cloud-data-confirm"),
-                      text(QT_TRANSLATE_NOOP("SettingsDialogs", "Confirm")), ActionDialog::Style::danger,
-                      [&container, guard, origin] {
-                          if (guard)
-                              onDeleteCloudData(container, guard, origin);
-                      });
-    dialog->openAndForget();
-    return dialog;
-}
-
 ActionDialog *showResetSettingsDialog(ProviderContainer &container, QWidget *page)
 {
     auto *dialog = new ActionDialog(page, QStringLiteral("settings-reset-dialog"),
@@ -285,27 +202,4 @@ ActionDialog *showResetSettingsDialog(ProviderContainer &container, QWidget *pag
                       });
     dialog->openAndForget();
     return dialog;
-}
-
-void setAudioSwitchTexts(SettingsSwitchRow *echoCancel, SettingsSwitchRow *noiseSuppress, SettingsSwitchRow *autoGain)
-{
-    const auto audio = [](const char *source) { return QCoreApplication::translate("AudioProcessing", source); };
-    echoCancel->setTitle(audio(QT_TRANSLATE_NOOP("AudioProcessing", "Echo cancellation")));
-    echoCancel->setSubtitle(audio(QT_TRANSLATE_NOOP(
-        "AudioProcessing", "Useful for speaker playback, meeting apps, or acoustic echo. Turn it "
-                           "off again if follow becomes slower, misses words, or feels less stable.")));
-    noiseSuppress->setTitle(audio(QT_TRANSLATE_NOOP("AudioProcessing", "Noise suppression")));
-    noiseSuppress->setSubtitle(
-        audio(QT_TRANSLATE_NOOP("AudioProcessing", "Useful in meeting rooms, with air conditioning, or with obvious "
-                                                   "background noise. Usually unnecessary in quiet rooms.")));
-    autoGain->setTitle(audio(QT_TRANSLATE_NOOP("AudioProcessing", "Automatic gain")));
-    autoGain->setSubtitle(audio(
-        QT_TRANSLATE_NOOP("AudioProcessing", "Useful when speaking distance changes a lot. Try it if follow speed "
-                                             "becomes uneven or recognition gets less stable as you move closer or "
-                                             "farther away.")));
-}
-
-void resetRecognitionAfterAudioChange(ProviderContainer &container)
-{
-    container.read(speechProvider)->resetAfterRecognizerRebuild(QStringLiteral("advanced_audio_processing_toggle"));
 }

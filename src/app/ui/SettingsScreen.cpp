@@ -1,11 +1,11 @@
 #include "app/ui/SettingsScreen.h"
 #include "account/AuthProviders.h"
 
+#include "account/ui/CloudSyncDialogs.h"
 #include "app/ui/CenteredColumn.h"
 #include "app/ui/PageAppBar.h"
 #include "app/ui/SettingsDialogs.h"
 #include "app/ui/SettingsScreenParts.h"
-#include "app/ui/SettingsScreenRows.h"
 #include "app/ui/SupportActions.h"
 #include "core/Log.h"
 #include "core/PackageInfo.h"
@@ -14,8 +14,10 @@
 #include "recording/RecordingProfile.h"
 #include "settings/SettingsLabels.h"
 #include "settings/SettingsStore.h"
+#include "settings/ui/SettingsScreenRows.h"
 #include "settings/ui/SettingsSwitchRow.h"
 #include "speech/session/RecognizerProviders.h"
+#include "speech/ui/AudioProcessingSwitches.h"
 
 #include <QEvent>
 #include <QResizeEvent>
@@ -139,9 +141,8 @@ void SettingsScreen::build()
         m_audioGroup->addRow(row);
     m_playbackSection = section(QStringLiteral("playback"), {m_keepScreenOn, m_recordingQuality, m_audioGroup});
 
-    m_cloudSync = switchRow(QStringLiteral("settings-cloud-sync"), [this](bool on) {
-        onCloudSyncSwitchChanged(m_container, this, SupportSurface::settingsScreen, on);
-    });
+    m_cloudSync = switchRow(QStringLiteral("settings-cloud-sync"),
+                            [this](bool on) { onCloudSyncSwitchChanged(m_container, this, on); });
     m_deleteCloudData = navigationRow(QStringLiteral("settings-delete-cloud-data"), QStringLiteral("delete_forever"),
                                       &SettingsScreen::openDeleteCloudData);
     m_deleteCloudData->setIconColor(colorSchemeOf(this).error);

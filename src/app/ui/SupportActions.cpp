@@ -19,13 +19,6 @@ QString text(const char *source)
     return QCoreApplication::translate("SupportActions", source);
 }
 
-std::shared_ptr<UrlLauncher> launcherFor(const QWidget *context)
-{
-    if (ProviderContainer *container = providerContainerOf(context))
-        return container->read(urlLauncherProvider);
-    return std::make_shared<DesktopUrlLauncher>();
-}
-
 QString configured(const QString &value, const char *fallback)
 {
     return value.isEmpty() ? QString::fromUtf8(fallback) : value;
@@ -34,40 +27,6 @@ QString configured(const QString &value, const char *fallback)
 const char *const productName = "Oratelle";
 } // namespace
 
-QString webLanguagePath(AppUiLanguage language)
-{
-    switch (language) {
-    case AppUiLanguage::simplifiedChinese:
-        return QStringLiteral("zh-cn");
-    case AppUiLanguage::traditionalChinese:
-        return QStringLiteral("zh-tw");
-    case AppUiLanguage::japanese:
-        return QStringLiteral("ja");
-    case AppUiLanguage::english:
-        break;
-    }
-    return QStringLiteral("en");
-}
-
-QUrl legalPageUrl(LegalPage page, AppUiLanguage language, const QString &productSite)
-{
-    QString site = configured(productSite, buildconfig::productSite);
-    while (site.endsWith(QLatin1Char('/')))
-        site.chop(1);
-    const QString kind = page == LegalPage::privacy ? QStringLiteral("privacy") : QStringLiteral("terms");
-    return QUrl(site + QLatin1Char('/') + webLanguagePath(language) + QLatin1Char('/') + kind + QLatin1Char('/'));
-}
-
-void openLegalPage(QWidget *context, LegalPage page)
-{
-    const QUrl url = legalPageUrl(page, appLocalizationsOf(context).language());
-    try {
-        launcherFor(context)->launch(url);
-    } catch (...) {
-        // Nothing to tell: the page simply does not open.
-    }
-}
-
 void openExternalLink(QWidget *context, const QString &address)
 {
     const QPointer<MessageArea> area = MessageArea::of(context);
@@ -75,7 +34,7 @@ void openExternalLink(QWidget *context, const QString &address)
     try {
         const QUrl url(address, QUrl::StrictMode);
         if (url.isValid() && !url.scheme().isEmpty()) {
-            const std::shared_ptr<UrlLauncher> launcher = launcherFor(context);
+            const std::shared_ptr<UrlLauncher> launcher = urlLauncherFor(context);
             opened = launcher->canLaunch(url) && launcher->launch(url);
         }
     } catch (...) {
@@ -115,7 +74,7 @@ QFuture<void> sendFeedbackMail(QWidget *context, SupportSurface surface)
         openExternalLink(mounted, QString::fromUtf8(url.toEncoded()));
         return readyFuture();
     }
-    const std::shared_ptr<UrlLauncher> launcher = launcherFor(context);
+    const std::shared_ptr<UrlLauncher> launcher = urlLauncherFor(context);
     if (launcher->canLaunch(url))
         launcher->launch(url);
     return readyFuture();

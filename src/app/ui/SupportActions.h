@@ -1,6 +1,7 @@
 #pragma once
-// The outward actions of the settings: the legal pages of the product site, links, the feedback
-// mail, the share text, "Rate Us". Addresses come from the build configuration.
+// The outward actions of the settings: links, the feedback mail, the share text, "Rate Us"
+// (the legal pages are account/LegalPages.h). Addresses come from the build configuration.
+#include "account/LegalPages.h"
 #include "core/AppLocalizations.h"
 #include "core/PackageInfo.h"
 
@@ -13,17 +14,9 @@
 class ProviderContainer;
 class QWidget;
 
-enum class LegalPage { privacy, terms };
 // Where an action was started: the settings screen or the desktop settings window.
 enum class SupportSurface { settingsScreen, desktop };
 
-// "zh-cn", "zh-tw", "ja", "en".
-QString webLanguagePath(AppUiLanguage language);
-// "<site>/<language path>/privacy/" or ".../terms/".
-QUrl legalPageUrl(LegalPage page, AppUiLanguage language, const QString &productSite = QString());
-
-// Opens the page for the context's UI language; shows nothing when it cannot.
-void openLegalPage(QWidget *context, LegalPage page);
 // Opens the address outside the app; any failure shows "Unable to open the link." for 4 s.
 void openExternalLink(QWidget *context, const QString &address);
 

@@ -2,7 +2,6 @@
 
 #include "account/AuthProviders.h"
 #include "account/NetworkError.h"
-#include "app/ui/ActionDialog.h"
 #include "app/update/UpdateChecker.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
@@ -10,6 +9,7 @@
 #include "core/Providers.h"
 #include "core/UrlLauncher.h"
 #include "core/ui/MessageArea.h"
+#include "settings/ui/ActionDialog.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -97,10 +97,7 @@ void openDownloadLink(QWidget *context, const QString &address)
     if (url.isValid() && !url.host().isEmpty() &&
         (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
         try {
-            ProviderContainer *container = providerContainerOf(context);
-            const std::shared_ptr<UrlLauncher> launcher =
-                container ? container->read(urlLauncherProvider) : std::make_shared<DesktopUrlLauncher>();
-            opened = launcher->launch(url);
+            opened = urlLauncherFor(context)->launch(url);
         } catch (...) {
             opened = false;
         }

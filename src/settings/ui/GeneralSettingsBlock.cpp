@@ -1,19 +1,12 @@
 #include "settings/ui/GeneralSettingsBlock.h"
 
 #include "settings/SettingsStore.h"
-#include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/SettingsChoiceRow.h"
 #include "settings/ui/SettingsDropdownRow.h"
 
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const SettingsBlockRegistration generalBlock(SettingsSection::appearance, [](const SettingsBlockContext &context) {
-    return new GeneralSettingsBlock(context.container, context.parent);
-});
-} // namespace
 
 GeneralSettingsBlock::GeneralSettingsBlock(ProviderContainer &container, QWidget *parent)
     : SettingsBlock(container, u"settings-appearance-block"_s, parent)

@@ -2,7 +2,6 @@
 
 #include "settings/SettingsStore.h"
 #include "settings/TextMirrorMode.h"
-#include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/SettingsChoiceRow.h"
 #include "settings/ui/SettingsGroup.h"
 #include "settings/ui/SettingsSwitchRow.h"
@@ -10,13 +9,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-const SettingsBlockRegistration
-    prompterBehaviorBlock(SettingsSection::prompter, [](const SettingsBlockContext &context) {
-        return new PrompterBehaviorSettingsBlock(context.container, context.parent);
-    });
-} // namespace
 
 PrompterBehaviorSettingsBlock::PrompterBehaviorSettingsBlock(ProviderContainer &container, QWidget *parent)
     : SettingsBlock(container, u"settings-prompter-block"_s, parent)

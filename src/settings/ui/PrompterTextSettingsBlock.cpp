@@ -1,7 +1,6 @@
 #include "settings/ui/PrompterTextSettingsBlock.h"
 
 #include "settings/SettingsStore.h"
-#include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/SettingsChoiceRow.h"
 #include "settings/ui/SettingsGroup.h"
 #include "settings/ui/SettingsValueSlider.h"
@@ -11,10 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const SettingsBlockRegistration prompterTextBlock(SettingsSection::typography, [](const SettingsBlockContext &context) {
-    return new PrompterTextSettingsBlock(context.container, context.parent);
-});
-
 SettingsValueSlider::Formatter withSuffix(int decimals, const QString &suffix)
 {
     return [decimals, suffix](double value) { return formatSettingsNumber(value, decimals) + suffix; };

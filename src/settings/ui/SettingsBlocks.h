@@ -1,18 +1,15 @@
 #pragma once
-// The content of each section of the settings window comes from one block factory, registered
-// from the block's own file, so a section's rows live beside the area they edit and the window
-// needs no change when a block is added:
+// The content of each section of the settings window comes from one block factory. Blocks live
+// beside the area they edit (settings/ui, speech/ui, account/ui, app/ui); the application
+// registers them all in one place (app/ui/AppSettingsBlocks.h), so the window needs no change
+// when a block is added:
 //
-//   // SpeechSettingsBlock.cpp
-//   #include "settings/ui/SettingsBlocks.h"
-//   static const SettingsBlockRegistration speechBlock(SettingsSection::speech,
-//       [](const SettingsBlockContext &context) -> QWidget * {
-//           return new SpeechSettingsBlock(context.container, context.parent);
-//       });
+//   registerSettingsBlock(SettingsSection::speech, [](const SettingsBlockContext &context) -> QWidget * {
+//       return new SpeechSettingsBlock(context.container, context.parent);
+//   });
 //
-// Every src/ file is part of libApp.so, so such static registrations run when the library loads,
-// before any window exists. One factory per section: a later registration replaces an earlier one
-// (logged). A section without a factory shows its title only.
+// One factory per section: a later registration replaces an earlier one (logged). A section
+// without a factory shows its title only.
 //
 // A block is a plain widget: build its rows with the shared controls (SettingsGroup,
 // SettingsChoiceRow, SettingsValueSlider, SettingsSwitchRow, SettingsDropdownRow), watch
@@ -40,10 +37,3 @@ void registerSettingsBlock(SettingsSection section, SettingsBlockFactory factory
 bool hasSettingsBlock(SettingsSection section);
 // The section's block, parented to context.parent; null when no block is registered.
 QWidget *buildSettingsBlock(SettingsSection section, const SettingsBlockContext &context);
-
-struct SettingsBlockRegistration {
-    SettingsBlockRegistration(SettingsSection section, SettingsBlockFactory factory)
-    {
-        registerSettingsBlock(section, std::move(factory));
-    }
-};

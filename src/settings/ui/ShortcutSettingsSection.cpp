@@ -2,7 +2,6 @@
 
 #include "core/ui/MaterialIcons.h"
 #include "settings/SettingsStore.h"
-#include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/ShortcutRecorderField.h"
 
 #include <QEvent>
@@ -11,10 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const SettingsBlockRegistration shortcutsBlock(SettingsSection::shortcuts, [](const SettingsBlockContext &context) {
-    return new ShortcutSettingsSection(context.container, context.parent);
-});
-
 constexpr PrompterShortcutField fieldOrder[] = {
     PrompterShortcutField::togglePrompter, PrompterShortcutField::rewindPrompter, PrompterShortcutField::stopPrompter,
     PrompterShortcutField::increasePrompterFont, PrompterShortcutField::decreasePrompterFont};

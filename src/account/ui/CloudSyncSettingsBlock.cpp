@@ -1,27 +1,20 @@
-#include "app/ui/CloudSyncSettingsBlock.h"
+#include "account/ui/CloudSyncSettingsBlock.h"
 #include "account/AuthProviders.h"
 
-#include "app/ui/SettingsDialogs.h"
-#include "app/ui/SettingsScreenRows.h"
+#include "account/ui/CloudSyncDialogs.h"
 #include "core/ui/AppTheme.h"
 #include "settings/SettingsStore.h"
-#include "settings/ui/SettingsBlocks.h"
+#include "settings/ui/SettingsScreenRows.h"
 #include "settings/ui/SettingsSwitchRow.h"
 
 #include <QVBoxLayout>
-
-namespace {
-const SettingsBlockRegistration syncBlock(SettingsSection::sync, [](const SettingsBlockContext &context) {
-    return new CloudSyncSettingsBlock(context.container, context.parent);
-});
-} // namespace
 
 CloudSyncSettingsBlock::CloudSyncSettingsBlock(ProviderContainer &container, QWidget *parent)
     : SettingsBlock(container, QStringLiteral("settings-sync-block"), parent)
 {
     m_sync = new SettingsSwitchRow(QStringLiteral("settings-sync-cloud-sync"), this);
     connect(m_sync, &SettingsSwitchRow::toggled, this,
-            [this](bool on) { onCloudSyncSwitchChanged(this->container(), this, SupportSurface::desktop, on); });
+            [this](bool on) { onCloudSyncSwitchChanged(this->container(), this, on); });
     rows()->addWidget(m_sync);
     m_delete =
         new SettingsNavigationRow(QStringLiteral("settings-sync-delete-cloud-data"), QStringLiteral("delete"), this);

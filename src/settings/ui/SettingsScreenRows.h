@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the settings screen's cards: navigation rows, slider rows, a section (title
 // above a card of rows with dividers between the visible ones) and an expandable group.
-#include "account/ui/AccountSettingsRows.h"
+#include "settings/ui/TappableSettingsRow.h"
 
 #include <QFrame>
 #include <QList>
@@ -14,7 +14,7 @@ class QVBoxLayout;
 
 // Title, optional subtitle and leading icon, a chevron when tappable; clicked() on a click,
 // Enter or Space.
-class SettingsNavigationRow : public AccountSettingsRow
+class SettingsNavigationRow : public TappableSettingsRow
 {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "app/ui/SettingsScreenRows.h"
+#include "settings/ui/SettingsScreenRows.h"
 
 #include "core/ui/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
@@ -26,7 +26,7 @@ QLabel *mutedLabel(QWidget *parent)
 } // namespace
 
 SettingsNavigationRow::SettingsNavigationRow(const QString &key, const QString &icon, QWidget *parent)
-    : AccountSettingsRow(parent), m_icon(icon)
+    : TappableSettingsRow(parent), m_icon(icon)
 {
     setObjectName(key);
     setMinimumHeight(0);
@@ -71,7 +71,7 @@ void SettingsNavigationRow::setSubtitle(const QString &subtitle)
 
 void SettingsNavigationRow::setTappable(bool tappable)
 {
-    AccountSettingsRow::setTappable(tappable);
+    TappableSettingsRow::setTappable(tappable);
     m_chevron->setVisible(tappable);
 }
 

@@ -1,4 +1,4 @@
-#include "app/ui/ActionDialog.h"
+#include "settings/ui/ActionDialog.h"
 
 #include "core/ui/AppTheme.h"
 

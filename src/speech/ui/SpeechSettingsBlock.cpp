@@ -1,19 +1,12 @@
-#include "app/ui/SpeechSettingsBlock.h"
+#include "speech/ui/SpeechSettingsBlock.h"
 
-#include "app/ui/SettingsDialogs.h"
 #include "settings/SettingsStore.h"
-#include "settings/ui/SettingsBlocks.h"
 #include "settings/ui/SettingsDropdownRow.h"
 #include "settings/ui/SettingsGroup.h"
 #include "settings/ui/SettingsSwitchRow.h"
+#include "speech/ui/AudioProcessingSwitches.h"
 
 #include <QVBoxLayout>
-
-namespace {
-const SettingsBlockRegistration speechBlock(SettingsSection::speech, [](const SettingsBlockContext &context) {
-    return new SpeechSettingsBlock(context.container, context.parent);
-});
-} // namespace
 
 SpeechSettingsBlock::SpeechSettingsBlock(ProviderContainer &container, QWidget *parent)
     : SettingsBlock(container, QStringLiteral("settings-speech-block"), parent)
