@@ -1,6 +1,7 @@
 #include "host/PrompterOutputResourceFactory.h"
 
 #include "core/UiEngine.h"
+#include "core/ui/UiEngineView.h"
 #include "host/HostLog.h"
 #include "host/MainWindowConfiguration.h"
 #include "host/PrompterPanel.h"
@@ -45,7 +46,7 @@ PrompterOutputResourceFactory::resourceFactory(std::weak_ptr<PrompterWindowBridg
             auto *view = new QWidget;
             view->setMouseTracking(true);
             view->setAttribute(Qt::WA_TranslucentBackground);
-            engine.attachView(view);
+            attachUiEngineView(engine, view);
             return view;
         };
         steps.makeWindow = [&options, &madeEngine, host](QWidget *view) {
@@ -74,8 +75,8 @@ PrompterOutputResourceFactory::resourceFactory(std::weak_ptr<PrompterWindowBridg
         steps.detachController = [](PrompterPanel &panel, QWidget *view, UiEngine &engine) {
             if (panel.content() == view)
                 panel.setContent(nullptr);
-            if (engine.view() == view)
-                engine.attachView(nullptr);
+            if (uiEngineView(engine) == view)
+                attachUiEngineView(engine, nullptr);
             delete view;
         };
         steps.shutDownEngine = [](UiEngine &engine) { engine.shutdown(); };

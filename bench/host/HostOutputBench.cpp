@@ -72,7 +72,7 @@ struct OutputHarness {
         const std::shared_ptr<PrompterOutputResource> resource = window->prompterWindowManager()->resource();
         auto *panel = resource ? dynamic_cast<PrompterPanel *>(resource->window.get()) : nullptr;
         UiEngine *engine = panel && panel->content() ? uiEngineOf(panel->content()->findChild<QWidget *>()) : nullptr;
-        auto *app = engine ? dynamic_cast<PrompterOutputApp *>(engine->rootWidget()) : nullptr;
+        auto *app = engine ? dynamic_cast<PrompterOutputApp *>(engine->root()) : nullptr;
         return app ? app->store() : nullptr;
     }
 

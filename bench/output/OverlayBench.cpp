@@ -4,7 +4,7 @@
 #include "../support/BenchApplication.h"
 #include "core/Clock.h"
 #include "core/Timers.h"
-#include "output/overlay/OverlayPrompterApp.h"
+#include "output/overlay/ui/OverlayPrompterApp.h"
 
 #include <benchmark/benchmark.h>
 

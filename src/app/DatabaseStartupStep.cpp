@@ -1,6 +1,6 @@
 #include "app/DatabaseStartupStep.h"
 
-#include "app/AppMain.h"
+#include "app/RootProviderContainer.h"
 #include "core/Log.h"
 #include "core/Providers.h"
 #include "core/SharedPreferencesProvider.h"

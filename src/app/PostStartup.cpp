@@ -1,6 +1,6 @@
 #include "app/PostStartup.h"
 
-#include "app/ui/StartupGate.h"
+#include "app/StartupRun.h"
 #include "core/Providers.h"
 #include "core/Timers.h"
 #include "settings/SettingsStore.h"

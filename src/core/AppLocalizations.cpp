@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QTranslator>
 #include <QVariant>
-#include <QWidget>
 
 namespace {
 const char *const kLanguageProperty = "_oratelle_app_ui_language";

@@ -213,23 +213,14 @@ void installCrashHandlers()
     previousTerminate = std::set_terminate(crashTerminateHandler);
 }
 
-CrashCapturingApplication::CrashCapturingApplication(int &argc, char **argv) : QApplication(argc, argv) {}
-
-bool CrashCapturingApplication::notify(QObject *receiver, QEvent *event)
+bool deliverEventReportingErrors(QEvent *event, const std::function<bool()> &deliver)
 {
-    return notifyGuarded(receiver, event, [&] { return QApplication::notify(receiver, event); });
-}
-
-bool CrashCapturingApplication::notifyGuarded(QObject *receiver, QEvent *event, const std::function<bool()> &deliver)
-{
-    Q_UNUSED(receiver);
     bool delivered = false;
-    const QString kind = kindForEvent(event);
-    runReportingErrors([&] { delivered = deliver(); }, QString(), kind);
+    runReportingErrors([&] { delivered = deliver(); }, QString(), crashKindForEvent(event));
     return delivered;
 }
 
-QString CrashCapturingApplication::kindForEvent(const QEvent *event)
+QString crashKindForEvent(const QEvent *event)
 {
     if (!event)
         return kPlatformErrorKind;

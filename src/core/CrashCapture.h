@@ -8,13 +8,14 @@
 // painting, laying out or handling input; "PlatformError" for exceptions escaping asynchronous
 // code (queued slots, timers, channel and worker handlers, std::terminate).
 //
-// main(): construct CrashCapturingApplication instead of QApplication, install the network
-// filter (isNetworkError) and call installCrashHandlers().
-#include <QApplication>
+// main(): construct CrashCapturingApplication (core/ui/CrashCapturingApplication.h) instead of
+// QApplication, install the network filter (isNetworkError) and call installCrashHandlers().
 #include <QDateTime>
 #include <QString>
 #include <exception>
 #include <functional>
+
+class QEvent;
 
 inline const QString kFrameworkErrorKind = QStringLiteral("FrameworkError");
 inline const QString kPlatformErrorKind = QStringLiteral("PlatformError");
@@ -51,14 +52,9 @@ QString currentStackTrace(int skipFrames = 0);
 // std::terminate handler. Calling it again changes nothing.
 void installCrashHandlers();
 
-class CrashCapturingApplication : public QApplication
-{
-public:
-    CrashCapturingApplication(int &argc, char **argv);
-    bool notify(QObject *receiver, QEvent *event) override;
-
-    // The guarded delivery behind notify(): runs deliver, reports an escaped exception once
-    // (kind chosen by the event type) and answers false so the event loop carries on.
-    static bool notifyGuarded(QObject *receiver, QEvent *event, const std::function<bool()> &deliver);
-    static QString kindForEvent(const QEvent *event);
-};
+// The guarded delivery of an event (the application's notify()): runs deliver, reports an escaped
+// exception once (kind chosen by the event type) and answers false so the event loop carries on.
+bool deliverEventReportingErrors(QEvent *event, const std::function<bool()> &deliver);
+// FrameworkError for painting, layout and input events; PlatformError for queued calls, timers,
+// sockets, deferred deletes and the app's own events.
+QString crashKindForEvent(const QEvent *event);

@@ -5,9 +5,7 @@
 #include "core/FrameSchedulerProvider.h"
 
 #include <QAtomicInteger>
-#include <QEvent>
 #include <QHash>
-#include <QVBoxLayout>
 
 namespace {
 const char kEngineProperty[] = "oratelleUiEngine";
@@ -62,10 +60,10 @@ bool hasUiEngineEntrypoint(const QString &name)
     return entrypoints().contains(name);
 }
 
-UiEngine *uiEngineOf(const QWidget *widget)
+UiEngine *uiEngineOf(const QObject *object)
 {
-    for (const QWidget *w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(kEngineProperty);
+    for (const QObject *o = object; o; o = o->parent()) {
+        const QVariant value = o->property(kEngineProperty);
         if (value.isValid())
             return qobject_cast<UiEngine *>(value.value<QObject *>());
     }
@@ -122,8 +120,6 @@ void UiEngine::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    if (m_view)
-        m_view->removeEventFilter(this);
     delete m_root.data();
     m_frames->setFramesEnabled(false);
     m_messenger->setMessageHandler(uiEngineLifecycleChannel, {});
@@ -133,42 +129,15 @@ void UiEngine::shutdown()
     m_errorHandler = nullptr;
 }
 
-void UiEngine::setRootWidget(QWidget *root)
+void UiEngine::setRoot(QObject *root)
 {
     if (m_root == root)
         return;
     delete m_root.data();
     m_root = root;
-    if (!root)
-        return;
-    root->setProperty(kEngineProperty, QVariant::fromValue<QObject *>(this));
-    if (m_view)
-        attachView(m_view);
-}
-
-void UiEngine::attachView(QWidget *view)
-{
-    if (m_view && m_view != view)
-        m_view->removeEventFilter(this);
-    m_view = view;
-    if (!m_root)
-        return;
-    if (!view) {
-        m_root->hide();
-        m_root->setParent(nullptr);
-        return;
-    }
-    view->installEventFilter(this);
-    m_root->setParent(view);
-    m_root->setGeometry(view->rect());
-    m_root->show();
-}
-
-bool UiEngine::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view && m_root && event->type() == QEvent::Resize)
-        m_root->setGeometry(m_view->rect());
-    return QObject::eventFilter(watched, event);
+    if (root)
+        root->setProperty(kEngineProperty, QVariant::fromValue<QObject *>(this));
+    emit rootChanged();
 }
 
 void UiEngine::handleLifecycleState(UiEngineLifecycleState state)

@@ -2,16 +2,16 @@
 // A UI engine: an isolated part of the process that runs one application of the library. It has
 // a name, its own channel endpoint (a unique name per instance), its own ProviderContainer and
 // FrameScheduler, a lifecycle state that the host sends on `oratelle/lifecycle` (UTF-8
-// "resumed", "inactive", "hidden", "paused"), and a root widget that the host places in a view
-// of its own (without one the engine runs headless). Engines share no objects; they talk only
-// through channels.
+// "resumed", "inactive", "hidden", "paused"), and a root object, its root widget, that the host
+// places in a view of its own (core/ui/UiEngineView.h; without one the engine runs headless).
+// Engines share no objects; they talk only through channels.
 //
 //   registerUiEngineEntrypoint(u"myMain"_s, [](UiEngine &engine, const QStringList &args) {
-//       engine.setRootWidget(new MyRoot(engine));
+//       engine.setRoot(new MyRoot(engine));
 //   });
 //   UiEngine engine(u"MyEngine"_s);
 //   engine.run(u"myMain"_s, {u"ja"_s});   // false when the entry is unknown or throws
-//   engine.attachView(hostWidget);         // the root widget fills hostWidget
+//   attachUiEngineView(engine, hostWidget); // the root widget fills hostWidget
 //   engine.shutdown();
 #include "core/BinaryMessenger.h"
 #include "core/FrameScheduler.h"
@@ -19,7 +19,6 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <QWidget>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -39,8 +38,8 @@ using UiEngineEntrypoint = std::function<void(UiEngine &engine, const QStringLis
 void registerUiEngineEntrypoint(const QString &name, UiEngineEntrypoint entry);
 bool hasUiEngineEntrypoint(const QString &name);
 
-// The engine a widget of its tree belongs to (null outside any engine).
-UiEngine *uiEngineOf(const QWidget *widget);
+// The engine an object of its tree (a widget below the root) belongs to; null outside any engine.
+UiEngine *uiEngineOf(const QObject *object);
 // The engine that owns a container (each engine overrides it with itself; none elsewhere).
 extern const Provider<UiEngine *> uiEngineProvider;
 
@@ -69,16 +68,13 @@ public:
     // Runs the named entry once; false when there is none, it throws, or the engine ran or ended.
     bool run(const QString &entrypoint, const QStringList &arguments = {});
     bool isRunning() const { return m_ran && !m_shutDown; }
-    // Ends the engine once: the root widget goes, the endpoint closes, frames stop.
+    // Ends the engine once: the root goes, the endpoint closes, frames stop.
     void shutdown();
     bool isShutDown() const { return m_shutDown; }
 
-    // Set by the entry; the engine owns it.
-    void setRootWidget(QWidget *root);
-    QWidget *rootWidget() const { return m_root; }
-    // Places the root widget in view, filling it (none detaches it: headless).
-    void attachView(QWidget *view);
-    QWidget *view() const { return m_view; }
+    // Set by the entry; the engine owns it and deletes one it replaces.
+    void setRoot(QObject *root);
+    QObject *root() const { return m_root; }
 
     UiEngineLifecycleState lifecycleState() const { return m_lifecycle; }
     // As if the platform had sent the state: hidden and paused switch frames off, resumed on.
@@ -95,9 +91,7 @@ public:
 
 signals:
     void lifecycleStateChanged(UiEngineLifecycleState state);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void rootChanged();
 
 private:
     QString m_name;
@@ -105,8 +99,7 @@ private:
     std::shared_ptr<FrameScheduler> m_frames;
     std::unique_ptr<QtFrameTicker> m_ticker;
     std::unique_ptr<ProviderContainer> m_container;
-    QPointer<QWidget> m_root;
-    QPointer<QWidget> m_view;
+    QPointer<QObject> m_root;
     UiEngineLifecycleState m_lifecycle = UiEngineLifecycleState::resumed;
     std::function<void(std::exception_ptr)> m_errorHandler;
     bool m_ran = false;

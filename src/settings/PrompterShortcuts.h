@@ -1,7 +1,7 @@
 #pragma once
 // The five prompter shortcut fields of the settings, as the shortcut scopes and the
 // shortcut editor read them.
-#include "core/ui/ShortcutBinding.h"
+#include "core/ShortcutBinding.h"
 #include "settings/AppSettings.h"
 
 enum class PrompterShortcutField {

@@ -1,8 +1,8 @@
 #include "teleprompter/ProgressMarker.h"
 
 #include "core/ui/AppTheme.h"
-#include "core/ui/PrompterChromeTheme.h"
 #include "teleprompter/HighlightGeometry.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/AppMain.h"
+#include "app/ui/AppMain.h"
 #include "app/ui/MainApp.h"
 #include "core/PreferencesStore.h"
 #include "settings/SettingsStore.h"

@@ -8,8 +8,8 @@
 #include "core/StateError.h"
 #include "core/Timers.h"
 #include "core/ui/AppTheme.h"
-#include "core/ui/PrompterChromeTheme.h"
 #include "settings/SettingsStore.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -150,7 +150,6 @@ TEST(AppThemeTest, ThemesCarryTheirColoursAndTheSameChrome)
     EXPECT_EQ(light.palette.color(QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(dark.palette.color(QPalette::Base), QColor(0x11, 0x18, 0x27));
     EXPECT_EQ(light.palette.color(QPalette::Highlight), appThemeSeedColor);
-    EXPECT_EQ(light.prompterChrome, dark.prompterChrome);
     EXPECT_TRUE(useDarkTheme(QStringLiteral("dark"), false));
     EXPECT_FALSE(useDarkTheme(QStringLiteral("light"), true));
     EXPECT_TRUE(useDarkTheme(QStringLiteral("unknown"), true));

@@ -19,6 +19,7 @@
 #include "library/SyncRequester.h"
 #include "library/documents/DocumentPicker.h"
 #include "library/documents/ShareSheet.h"
+#include "library/ui/ScriptEditorPageOpener.h"
 #include "library/ui/ScriptStatsRow.h"
 
 #include "TestWait.h"
@@ -90,6 +91,7 @@ struct HomeHarness {
     ProviderContainer container{{
         documentPickerProvider.overrideWithValue(std::shared_ptr<DocumentPicker>(picker)),
         shareSheetProvider.overrideWithValue(std::shared_ptr<ShareSheet>(share)),
+        scriptEditorPageOpener(),
         sharedPreferencesProvider.overrideWithValue(prefs),
         databaseServiceProvider.overrideWithValue(&service),
         syncControllerProvider.overrideWithValue(std::shared_ptr<SyncRequester>(sync)),

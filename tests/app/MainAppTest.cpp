@@ -3,6 +3,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/StateError.h"
 #include "settings/SettingsStore.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -154,6 +155,7 @@ TEST_F(MainAppFixture, SettingChangesRestyleWithoutRestartingTheGate)
     EXPECT_EQ(&appLocalizationsOf(app->gate()->home()), &TraditionalChineseLocalizations::instance());
     EXPECT_EQ(app->gate()->phase(), StartupGate::Phase::ready);
     EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(app->appTheme().extension<PrompterChromeTheme>()) << "the theme carries the prompter chrome";
     EXPECT_EQ(prompterChromeThemeOf(app->gate()->home()).controlSize, 48);
 }
 

@@ -1,4 +1,4 @@
-#include "core/ui/UiScript.h"
+#include "app/ui/UiScript.h"
 #include "app/ui/MenuBarHost.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/ui/ElementKeys.h"

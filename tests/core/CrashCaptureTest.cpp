@@ -39,8 +39,7 @@ protected:
 // Delivers an event through the same guarded path CrashCapturingApplication::notify uses.
 bool deliverGuarded(QObject *receiver, QEvent *event)
 {
-    return CrashCapturingApplication::notifyGuarded(
-        receiver, event, [&] { return QCoreApplication::instance()->notify(receiver, event); });
+    return deliverEventReportingErrors(event, [&] { return QCoreApplication::instance()->notify(receiver, event); });
 }
 
 class ThrowingObject : public QObject

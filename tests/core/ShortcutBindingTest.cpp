@@ -1,4 +1,4 @@
-#include "core/ui/ShortcutBinding.h"
+#include "core/ShortcutBinding.h"
 #include "core/ui/DesktopShortcutScope.h"
 
 #include <gtest/gtest.h>

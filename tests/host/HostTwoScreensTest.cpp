@@ -4,8 +4,8 @@
 #include "HostTestSupport.h"
 #include "TestWait.h"
 
+#include "app/ui/ScreenGrab.h"
 #include "core/UiEngine.h"
-#include "core/ui/ScreenGrab.h"
 #include "host/MainWindow.h"
 #include "host/PrompterPanel.h"
 #include "output/PrompterOutputStore.h"
@@ -36,7 +36,7 @@ PrompterOutputStore *outputStore(PrompterPanel *panel)
 {
     QWidget *view = panel ? panel->content() : nullptr;
     UiEngine *engine = view ? uiEngineOf(view->findChild<QWidget *>()) : nullptr;
-    auto *app = engine ? dynamic_cast<PrompterOutputApp *>(engine->rootWidget()) : nullptr;
+    auto *app = engine ? dynamic_cast<PrompterOutputApp *>(engine->root()) : nullptr;
     return app ? app->store() : nullptr;
 }
 

@@ -23,7 +23,7 @@ protected:
     PrompterOutputApp *start(const QStringList &arguments = {QStringLiteral("en-US")})
     {
         EXPECT_TRUE(output.engine.run(prompterOutputEntrypointName, arguments));
-        auto *app = qobject_cast<PrompterOutputApp *>(output.engine.rootWidget());
+        auto *app = qobject_cast<PrompterOutputApp *>(output.engine.root());
         app->resize(800, 450);
         app->show();
         return app;
@@ -139,7 +139,7 @@ TEST_F(OutputAppTest, TheEntryArgumentPicksTheStartingLanguage)
                           Case{{QStringLiteral("fr")}, std::nullopt}}) {
         TestOutputEngine engine;
         ASSERT_TRUE(engine.engine.run(prompterOutputEntrypointName, c.arguments));
-        auto *app = qobject_cast<PrompterOutputApp *>(engine.engine.rootWidget());
+        auto *app = qobject_cast<PrompterOutputApp *>(engine.engine.root());
         EXPECT_FALSE(app->isLocaleUnsupported()) << c.arguments.join(u',').toStdString();
         if (c.language)
             EXPECT_EQ(app->language().language(), *c.language) << c.arguments.join(u',').toStdString();

@@ -4,7 +4,7 @@
 #include "OutputTestHost.h"
 #include "TestWait.h"
 #include "core/ui/MessageArea.h"
-#include "output/PrompterOutputScreenLink.h"
+#include "output/ui/PrompterOutputScreenLink.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

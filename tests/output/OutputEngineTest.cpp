@@ -4,6 +4,7 @@
 #include "core/EngineMessengerProvider.h"
 #include "core/FrameSchedulerProvider.h"
 #include "core/UiEngine.h"
+#include "core/ui/UiEngineView.h"
 #include "output/ui/PrompterOutputApp.h"
 #include "output/ui/PrompterOutputMain.h"
 #include "output/ui/PrompterOutputView.h"
@@ -111,10 +112,11 @@ TEST(OutputEngineTest, AnEngineOnItsOwnFramesAndTimersConnectsAndFollowsTheFrame
     QWidget window;
     window.setAttribute(Qt::WA_TranslucentBackground);
     window.resize(900, 500);
-    engine.attachView(&window);
+    attachUiEngineView(engine, &window);
     ASSERT_TRUE(engine.run(prompterOutputEntrypointName, {QStringLiteral("en-US")}));
     window.show();
-    auto *app = qobject_cast<PrompterOutputApp *>(engine.rootWidget());
+    auto *app = qobject_cast<PrompterOutputApp *>(engine.root());
+    EXPECT_EQ(app->parentWidget(), &window) << "a root set after the view was attached is placed in it";
     ASSERT_TRUE(waitUntil([&] { return app->store()->isStarted(); }));
     host.call(QStringLiteral("mode"), PrompterOutputModeArgument{PrompterOutputMode::floating}.toMap());
     QString text;
@@ -135,18 +137,18 @@ TEST(OutputEngineTest, RootFillsTheAttachedViewAndShutdownEndsTheEngineOnce)
 {
     TestOutputEngine output;
     ASSERT_TRUE(output.engine.run(prompterOutputEntrypointName, {QStringLiteral("en-US")}));
-    QPointer<QWidget> root = output.engine.rootWidget();
+    QPointer<QWidget> root = uiEngineRootWidget(output.engine);
     ASSERT_TRUE(root);
     EXPECT_TRUE(qobject_cast<PrompterOutputApp *>(root.data()));
     EXPECT_EQ(uiEngineOf(root), &output.engine);
     QWidget view;
     view.resize(640, 360);
     view.show();
-    output.engine.attachView(&view);
+    attachUiEngineView(output.engine, &view);
     EXPECT_EQ(root->parentWidget(), &view);
     view.resize(800, 500);
     EXPECT_EQ(root->size(), QSize(800, 500));
-    output.engine.attachView(nullptr);
+    attachUiEngineView(output.engine, nullptr);
     EXPECT_EQ(root->parentWidget(), nullptr) << "headless without a view";
     output.engine.shutdown();
     output.engine.shutdown();

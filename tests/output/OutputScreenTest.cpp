@@ -4,8 +4,8 @@
 #include "../teleprompter/TeleprompterScreenTestSupport.h"
 #include "OutputTestHost.h"
 
-#include "output/PrompterOutputScreenLink.h"
 #include "output/ui/OutputPickerLauncher.h"
+#include "output/ui/PrompterOutputScreenLink.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ui/PrompterIconButton.h"
 

@@ -5,8 +5,8 @@
 #include "OutputTestHost.h"
 
 #include "core/ui/MessageArea.h"
-#include "output/PrompterOutputScreenLink.h"
 #include "output/ui/OutputPickerLauncher.h"
+#include "output/ui/PrompterOutputScreenLink.h"
 #include "settings/SettingsStore.h"
 #include "teleprompter/FollowProviders.h"
 

@@ -5,7 +5,7 @@
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/Timers.h"
-#include "output/overlay/OverlayMain.h"
+#include "output/overlay/ui/OverlayMain.h"
 #include "teleprompter/ScrollFollowEngine.h"
 
 #include <QDir>

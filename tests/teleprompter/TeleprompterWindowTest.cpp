@@ -5,7 +5,7 @@
 #include "RecordedSpeech.h"
 #include "TestWait.h"
 
-#include "app/AppMain.h"
+#include "app/ui/AppMain.h"
 #include "core/Providers.h"
 #include "host/MainWindow.h"
 #include "speech/SherpaDecodeWorkerClient.h"

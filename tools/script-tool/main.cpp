@@ -22,7 +22,7 @@
 
 #include "DocumentCommands.h"
 #include "core/Log.h"
-#include "core/ui/ShortcutBinding.h"
+#include "core/ShortcutBinding.h"
 #include "library/ScriptStats.h"
 
 #include <QCoreApplication>

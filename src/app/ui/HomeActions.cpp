@@ -12,9 +12,9 @@
 #include "library/ScriptRepository.h"
 #include "library/documents/ImportedTextFlow.h"
 #include "library/documents/ScriptExport.h"
-#include "library/ui/CallingScreen.h"
 #include "library/ui/ExportFormatDialog.h"
 #include "library/ui/ScriptEditorScreen.h"
+#include "library/ui/WidgetCallingScreen.h"
 #include "teleprompter/ui/TeleprompterScreen.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/ui/HomeWrappers.h"
 
-#include "app/AppMain.h"
 #include "app/ImportGate.h"
+#include "app/ui/AppMain.h"
 #include "app/ui/UpdatePrompts.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"

@@ -3,7 +3,7 @@
 // child unchanged; their background duties arrive with the account, update
 // and import features.
 #include "core/Providers.h"
-#include "library/ui/CallingScreen.h"
+#include "library/CallingScreen.h"
 
 #include <QFuture>
 #include <QWidget>

@@ -4,6 +4,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/Navigator.h"
 #include "settings/SettingsStore.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -106,6 +107,8 @@ void MainApp::apply(const AppSettings &settings)
         const QPalette from = m_theme.palette;
         const bool animate = m_themeApplied;
         m_theme = dark ? buildDarkTheme() : buildLightTheme();
+        // The prompter's controls look the same in both themes.
+        m_theme.setExtension(PrompterChromeTheme());
         // Application-wide, so that dialogs and menus opened from any screen
         // share the theme; style sheets on a widget would replace the palette
         // of its children with the platform's.

@@ -2,9 +2,9 @@
 // The main window's menu bar and the home's shortcut scope. The five menus follow the merged
 // record of the menu-command registry, the settings and the top-strip flag; every change
 // updates the existing actions in place, so registering again never rebuilds anything.
+#include "core/MenuCommandHandlers.h"
 #include "core/Providers.h"
 #include "core/ui/DesktopKeyRouter.h"
-#include "core/ui/MenuCommandHandlers.h"
 
 #include <QHash>
 #include <QPointer>

@@ -2,6 +2,7 @@
 // The root application's home: runs the start-up services, shows progress
 // while they run, the error with a Retry button when they fail, and the home
 // (inside its four wrappers) once they succeed.
+#include "app/StartupRun.h"
 #include "app/StartupSteps.h"
 
 #include <QPointer>
@@ -17,25 +18,6 @@ class QPushButton;
 class QStackedLayout;
 class Timer;
 class TimerScheduler;
-
-// One run of the start-up services (the gate's initFuture).
-class StartupRun : public QObject
-{
-    Q_OBJECT
-public:
-    bool isFinished() const { return m_finished; }
-    std::exception_ptr error() const { return m_error; }
-    // Calls whenDone at once when the run has ended, else when it ends.
-    void onFinished(QObject *context, std::function<void(std::exception_ptr error)> whenDone);
-    void finish(std::exception_ptr error);
-
-signals:
-    void finished();
-
-private:
-    bool m_finished = false;
-    std::exception_ptr m_error;
-};
 
 class StartupGate : public QWidget
 {

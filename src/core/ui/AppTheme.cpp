@@ -102,7 +102,7 @@ QProgressBar::chunk { background: %5; }
 
 AppTheme buildTheme(const AppColorScheme &colors)
 {
-    return AppTheme{colors, buildPalette(colors), buildStyleSheet(colors), PrompterChromeTheme()};
+    return AppTheme{colors, buildPalette(colors), buildStyleSheet(colors), {}};
 }
 
 } // namespace
@@ -197,11 +197,11 @@ AppColorScheme colorSchemeOf(const QWidget *widget)
     return dark ? darkColorScheme() : lightColorScheme();
 }
 
-PrompterChromeTheme prompterChromeThemeOf(const QWidget *context)
+const AppTheme *appThemeOf(const QWidget *context)
 {
     for (const QWidget *widget = context; widget; widget = widget->parentWidget()) {
         if (const auto *holder = dynamic_cast<const AppThemeHolder *>(widget))
-            return holder->appTheme().prompterChrome;
+            return &holder->appTheme();
     }
-    return PrompterChromeTheme();
+    return nullptr;
 }

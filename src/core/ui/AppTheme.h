@@ -1,11 +1,12 @@
 #pragma once
 // The light and dark themes of the main window: a palette, a style sheet for
-// the shared component styling, and the prompter chrome.
-#include "core/ui/PrompterChromeTheme.h"
-
+// the shared component styling, and extensions that areas above add (the prompter chrome).
 #include <QColor>
 #include <QPalette>
 #include <QString>
+#include <any>
+#include <map>
+#include <typeindex>
 
 class QWidget;
 
@@ -37,7 +38,20 @@ struct AppTheme {
     AppColorScheme colors;
     QPalette palette;
     QString styleSheet;
-    PrompterChromeTheme prompterChrome;
+    // One value per type; read with extension<T>() (null when the theme carries none).
+    std::map<std::type_index, std::any> extensions;
+
+    template<class T>
+    void setExtension(T value)
+    {
+        extensions[std::type_index(typeid(T))] = std::move(value);
+    }
+    template<class T>
+    const T *extension() const
+    {
+        const auto it = extensions.find(std::type_index(typeid(T)));
+        return it == extensions.end() ? nullptr : std::any_cast<T>(&it->second);
+    }
 };
 
 // The widget that holds the theme in effect for everything inside it (the root application).
@@ -48,9 +62,8 @@ public:
     virtual const AppTheme &appTheme() const = 0;
 };
 
-class QWidget;
-// The prompter chrome of the theme in effect for context; the defaults outside a theme holder.
-PrompterChromeTheme prompterChromeThemeOf(const QWidget *context);
+// The theme in effect for context: its nearest theme holder's; null outside one.
+const AppTheme *appThemeOf(const QWidget *context);
 
 inline const QColor appThemeSeedColor{0x2C, 0x6B, 0xED};
 

@@ -9,8 +9,8 @@
 //
 //   auto *scope = new DesktopShortcutScope(handlers, prompterShortcutTextsOf(settings), page);
 //   scope->setChild(content);
-#include "core/ui/MenuCommandHandlers.h"
-#include "core/ui/ShortcutBinding.h"
+#include "core/MenuCommandHandlers.h"
+#include "core/ShortcutBinding.h"
 
 #include <QWidget>
 #include <optional>

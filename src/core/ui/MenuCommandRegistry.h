@@ -9,8 +9,8 @@
 //   registry->registerMenuCommands(this, handlers);          // again: replaces, keeps position
 //   registry->unregisterMenuCommandsLater(this);              // from a destructor
 //   container.listen(menuCommandRegistryProvider, [](auto &, const MenuCommandHandlers &merged) {...});
+#include "core/MenuCommandHandlers.h"
 #include "core/Providers.h"
-#include "core/ui/MenuCommandHandlers.h"
 
 #include <QPointer>
 #include <QWidget>

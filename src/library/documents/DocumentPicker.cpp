@@ -1,14 +1,16 @@
 #include "library/documents/DocumentPicker.h"
 
 #include "core/AsyncSupport.h"
+#include "core/StateError.h"
 #include "library/documents/DocumentImport.h"
 #include "library/documents/DocumentImportFormat.h"
-#include "library/ui/DocumentPickerDialog.h"
 
 #include <QCoreApplication>
 
 const Provider<std::shared_ptr<DocumentPicker>> documentPickerProvider(
-    [](ProviderRef &) -> std::shared_ptr<DocumentPicker> { return std::make_shared<FileDialogDocumentPicker>(); },
+    [](ProviderRef &) -> std::shared_ptr<DocumentPicker> {
+        throw StateError(QStringLiteral("The file picker is not available"));
+    },
     "documentPickerProvider");
 
 QFuture<DocumentPickResult> pickDocument(DocumentPicker &picker)

@@ -1,8 +1,8 @@
 #pragma once
 // Choosing one document to import, and the editor's Import File command.
 #include "core/Providers.h"
+#include "library/CallingScreen.h"
 #include "library/documents/ImportedDocument.h"
-#include "library/ui/CallingScreen.h"
 
 #include <QFuture>
 #include <QStringList>
@@ -29,7 +29,8 @@ public:
     virtual QFuture<std::optional<QStringList>> pickFile(const QStringList &allowedExtensions) = 0;
 };
 
-// A file dialog; tests put their own picker in its place.
+// A file dialog, installed by the application (library/ui/DocumentPickerDialog.h); tests put their
+// own picker in its place. Without one, reading it throws a StateError.
 extern const Provider<std::shared_ptr<DocumentPicker>> documentPickerProvider;
 
 QFuture<DocumentPickResult> pickDocument(DocumentPicker &picker);

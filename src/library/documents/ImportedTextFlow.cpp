@@ -5,12 +5,10 @@
 #include "core/StateError.h"
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
-#include "core/ui/Navigator.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
 #include "library/documents/DocumentImport.h"
 #include "library/documents/DocumentPicker.h"
-#include "library/ui/ScriptEditorScreen.h"
 
 #include <QCoreApplication>
 
@@ -39,21 +37,10 @@ QFuture<void> delayFor(TimerScheduler &timers, int ms)
 
 const Provider<ScriptEditorOpener> scriptEditorOpenerProvider(
     [](ProviderRef &) -> ScriptEditorOpener {
-        return [](const CallingScreen &screen, const QString &routeName, const QString &title, const QString &content,
-                  const QString &description) -> QFuture<std::optional<OraScript>> {
-            if (!screen.isShown() || !screen.container || !Navigator::of(screen.widget))
-                return failedFuture<std::optional<OraScript>>(
-                    std::make_exception_ptr(StateError(QStringLiteral("The script editor is not available"))));
-            ScriptEditorConfig config;
-            config.initialTitle = title;
-            config.initialContent = content;
-            config.initialDescription = description;
-            const bool imported = routeName == QLatin1String(importEditorRouteName);
-            return openScriptEditor(screen.widget, *screen.container, std::move(config), imported)
-                .then([](const QVariant &result) {
-                    return result.canConvert<OraScript>() ? std::optional<OraScript>(result.value<OraScript>())
-                                                          : std::optional<OraScript>();
-                });
+        return [](const CallingScreen &, const QString &, const QString &, const QString &,
+                  const QString &) -> QFuture<std::optional<OraScript>> {
+            return failedFuture<std::optional<OraScript>>(
+                std::make_exception_ptr(StateError(QStringLiteral("The script editor is not available"))));
         };
     },
     "scriptEditorOpenerProvider");

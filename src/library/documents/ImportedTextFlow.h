@@ -2,8 +2,8 @@
 // Imported text becomes a script only through the editor: the user sees it, may change title,
 // description and content, and saves or leaves. A busy prompting or recording session defers it.
 #include "core/Providers.h"
+#include "library/CallingScreen.h"
 #include "library/OraScript.h"
-#include "library/ui/CallingScreen.h"
 
 #include <QFuture>
 #include <QString>
@@ -36,7 +36,8 @@ struct ImportedTextFlow {
 
 inline constexpr const char *importEditorRouteName = "editor_import";
 
-// The app's editor opener; the application installs the editor page here.
+// The app's editor opener: the application installs the editor page here
+// (library/ui/ScriptEditorPageOpener.h); without it opening fails with a StateError.
 extern const Provider<ScriptEditorOpener> scriptEditorOpenerProvider;
 
 // Pushes the editor page through the installed opener.

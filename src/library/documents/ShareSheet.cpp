@@ -1,9 +1,11 @@
 #include "library/documents/ShareSheet.h"
 
-#include "library/ui/ShareSheetDialog.h"
+#include "core/StateError.h"
 
 const Provider<std::shared_ptr<ShareSheet>> shareSheetProvider(
-    [](ProviderRef &) -> std::shared_ptr<ShareSheet> { return std::make_shared<DesktopShareSheet>(); },
+    [](ProviderRef &) -> std::shared_ptr<ShareSheet> {
+        throw StateError(QStringLiteral("The share sheet is not available"));
+    },
     "shareSheetProvider");
 
 QFuture<void> shareExportFile(ProviderContainer &container, const QString &path, const QRect &origin,

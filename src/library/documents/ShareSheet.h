@@ -19,7 +19,8 @@ public:
                                     const QString &fileName) = 0;
 };
 
-// The desktop's share sheet; tests put their own in its place.
+// The desktop's share sheet, installed by the application (library/ui/ShareSheetDialog.h); tests
+// put their own in its place. Without one, reading it throws a StateError.
 extern const Provider<std::shared_ptr<ShareSheet>> shareSheetProvider;
 
 QFuture<void> shareExportFile(ProviderContainer &container, const QString &path, const QRect &origin,

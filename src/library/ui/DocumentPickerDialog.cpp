@@ -6,6 +6,12 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 
+ProviderOverride fileDialogDocumentPicker()
+{
+    return documentPickerProvider.overrideWith(
+        [](ProviderRef &) -> std::shared_ptr<DocumentPicker> { return std::make_shared<FileDialogDocumentPicker>(); });
+}
+
 QString caseInsensitiveNameFilter(const QStringList &extensions)
 {
     QStringList patterns;

@@ -9,6 +9,9 @@ public:
     QFuture<std::optional<QStringList>> pickFile(const QStringList &allowedExtensions) override;
 };
 
+// documentPickerProvider with the file dialog, for the application's root container.
+ProviderOverride fileDialogDocumentPicker();
+
 // "*.[tT][xX][tT] ...": the file dialog's name patterns are case-sensitive on Linux.
 QString caseInsensitiveNameFilter(const QStringList &extensions);
 // The dialog's filter: "Documents (*.txt *.md ...)" in the UI's language, matching the names in

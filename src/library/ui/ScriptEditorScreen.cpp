@@ -11,9 +11,9 @@
 #include "library/ScriptProviders.h"
 #include "library/ScriptStats.h"
 #include "library/documents/DocumentPicker.h"
-#include "library/ui/CallingScreen.h"
 #include "library/ui/DiscardChangesDialog.h"
 #include "library/ui/ScriptStatsRow.h"
+#include "library/ui/WidgetCallingScreen.h"
 #include "settings/PrompterShortcuts.h"
 #include "settings/SettingsStore.h"
 

@@ -6,8 +6,8 @@
 //
 //   QFuture<QVariant> result = openScriptEditor(this, container, {.script = script});
 //   // result: an OraScript when saved and closed, an invalid QVariant otherwise
+#include "core/MenuCommandHandlers.h"
 #include "core/Providers.h"
-#include "core/ui/MenuCommandHandlers.h"
 #include "library/ScriptEditorDraft.h"
 
 #include <QFuture>

@@ -252,3 +252,9 @@ QFuture<void> DesktopShareSheet::show(const QString &subject, const QString &fil
     dialog->open();
     return completer.future();
 }
+
+ProviderOverride desktopShareSheet()
+{
+    return shareSheetProvider.overrideWith(
+        [](ProviderRef &) -> std::shared_ptr<ShareSheet> { return std::make_shared<DesktopShareSheet>(); });
+}

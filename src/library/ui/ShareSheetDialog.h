@@ -69,3 +69,6 @@ private:
     QFuture<void> show(const QString &subject, const QString &filePath, const QString &text, const QString &fileName,
                        const QRect &origin);
 };
+
+// shareSheetProvider with the dialog, for the application's root container.
+ProviderOverride desktopShareSheet();

@@ -1,9 +1,9 @@
 #include "output/ui/OutputControlBar.h"
 
-#include "core/ui/PrompterChromeTheme.h"
 #include "output/ui/OutputControlButton.h"
 #include "output/ui/OutputStatusChip.h"
 #include "output/ui/OutputTexts.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "output/ui/OutputControlButton.h"
 
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/PrompterChromeTheme.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "output/ui/OutputTopBar.h"
 
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/PrompterChromeTheme.h"
 #include "output/ui/OutputTexts.h"
 #include "output/ui/OutputWindowHandles.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "output/ui/OutputUnresponsiveBanner.h"
 
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/PrompterChromeTheme.h"
 #include "output/ui/OutputTexts.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "output/ui/OutputWindowHandles.h"
 
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/PrompterChromeTheme.h"
 #include "output/ui/OutputTexts.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

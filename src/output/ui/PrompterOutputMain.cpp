@@ -14,7 +14,7 @@ void prompterOutputMain(UiEngine &engine, const QStringList &arguments)
     PrompterOutputAppConfig config;
     if (!arguments.isEmpty())
         config.initialLocale = localeForAppLanguage(arguments.first());
-    engine.guard([&] { engine.setRootWidget(new PrompterOutputApp(engine, config)); });
+    engine.guard([&] { engine.setRoot(new PrompterOutputApp(engine, config)); });
 }
 
 void registerPrompterOutputEntrypoint()

@@ -4,7 +4,7 @@
 //
 //   UiEngine engine(u"OratellePrompterOutput"_s);
 //   engine.run(prompterOutputEntrypointName, {u"ja-JP"_s});
-//   engine.attachView(panelContent);
+//   attachUiEngineView(engine, panelContent);
 #include <QString>
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "settings/ui/ShortcutRecorderField.h"
 
+#include "core/ShortcutBinding.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/ShortcutBinding.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -6,9 +6,9 @@
 // button stays in the top right corner. The chrome reports its effective visibility through
 // onVisibilityChanged; the screen stores it and feeds it back as controlsVisible.
 #include "core/Timers.h"
-#include "core/ui/PrompterChromeTheme.h"
 #include "teleprompter/FrameTween.h"
 #include "teleprompter/ui/PrompterChromeInputs.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QAccessible>
 #include <QPointer>

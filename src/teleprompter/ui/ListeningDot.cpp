@@ -1,6 +1,6 @@
 #include "teleprompter/ui/ListeningDot.h"
 
-#include "core/ui/PrompterChromeTheme.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QPainter>
 #include <QRadialGradient>

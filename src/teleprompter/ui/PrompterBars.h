@@ -3,8 +3,8 @@
 // toggles, output controls, Edit, Settings, "More controls") and the transport bar along the
 // bottom (Start/Pause, mirror, rewind, Stop, font stepper). Both are views over the chrome's
 // inputs: setInputs updates every control in place. Every control's objectName is its key.
-#include "core/ui/PrompterChromeTheme.h"
 #include "teleprompter/ui/PrompterChromeInputs.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "core/AppLocalizations.h"
 #include "core/ui/MaterialIcons.h"
-#include "core/ui/PrompterChromeTheme.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

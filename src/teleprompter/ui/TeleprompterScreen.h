@@ -8,8 +8,8 @@
 //   auto *screen = new TeleprompterScreen(container);
 //   navigator->push(screen, u"teleprompter"_s);
 //   navigator->setPopGuard(screen, [screen] { return screen->handleMaybePop(); });
+#include "core/MenuCommandHandlers.h"
 #include "core/Providers.h"
-#include "core/ui/MenuCommandHandlers.h"
 #include "teleprompter/TeleprompterSession.h"
 #include "teleprompter/ui/PrompterChromeInputs.h"
 

@@ -1,8 +1,8 @@
-#include "app/StartupOutputRequest.h"
+#include "app/ui/StartupOutputRequest.h"
 
-#include "app/UiScriptHook.h"
 #include "app/ui/HomeActions.h"
 #include "app/ui/StartupGate.h"
+#include "app/ui/UiScriptHook.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
 #include "library/ScriptProviders.h"

@@ -1,4 +1,4 @@
-#include "core/ui/ScreenGrab.h"
+#include "app/ui/ScreenGrab.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "library/ui/CallingScreen.h"
+#include "library/ui/WidgetCallingScreen.h"
 
 #include "core/ui/MessageArea.h"
 

@@ -1,4 +1,4 @@
-#include "output/overlay/OverlayPrompterApp.h"
+#include "output/overlay/ui/OverlayPrompterApp.h"
 
 #include "core/Log.h"
 #include "core/ui/MaterialIcons.h"

@@ -1,4 +1,4 @@
-#include "output/overlay/OverlayMain.h"
+#include "output/overlay/ui/OverlayMain.h"
 
 #include "core/Clock.h"
 

@@ -1,7 +1,7 @@
-#include "app/UiScriptHook.h"
+#include "app/ui/UiScriptHook.h"
 
 #include "app/ui/StartupGate.h"
-#include "core/ui/UiScript.h"
+#include "app/ui/UiScript.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,14 +1,14 @@
 #pragma once
 // What an operation started from a screen needs of that screen: whether it is still there,
 // its provider container, and its message area, captured before any asynchronous step so a
-// message still shows after a dialog has closed.
+// message still shows after a dialog has closed. Widget code makes one with callingScreenOf
+// (library/ui/WidgetCallingScreen.h) and reads its widget; the operations only ask isShown().
 #include <QPointer>
-#include <QRect>
 #include <QString>
-#include <QWidget>
 #include <functional>
 
 class ProviderContainer;
+class QWidget;
 
 // A transient message at the bottom of the page, with an optional action.
 struct SnackMessage {
@@ -31,7 +31,3 @@ struct CallingScreen {
             showMessage(message);
     }
 };
-
-// The calling screen of a widget: its messages go to the widget's own message area (captured
-// now, so they still show after the widget has gone).
-CallingScreen callingScreenOf(QWidget *widget, ProviderContainer &container);

@@ -1,7 +1,7 @@
-#include "core/ui/UiScript.h"
+#include "app/ui/UiScript.h"
 
+#include "app/ui/ScreenGrab.h"
 #include "core/ui/ElementKeys.h"
-#include "core/ui/ScreenGrab.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

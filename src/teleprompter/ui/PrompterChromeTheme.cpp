@@ -1,4 +1,6 @@
-#include "core/ui/PrompterChromeTheme.h"
+#include "teleprompter/ui/PrompterChromeTheme.h"
+
+#include "core/ui/AppTheme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,4 +70,11 @@ QDebug operator<<(QDebug debug, const PrompterChromeTheme &theme)
                     << ", controlIconSize: " << theme.controlIconSize << ", labelFontSize: " << theme.labelFontSize
                     << ", foregroundColor: " << theme.foregroundColor << ", activeColor: " << theme.activeColor << ")";
     return debug;
+}
+
+PrompterChromeTheme prompterChromeThemeOf(const QWidget *context)
+{
+    const AppTheme *theme = appThemeOf(context);
+    const PrompterChromeTheme *chrome = theme ? theme->extension<PrompterChromeTheme>() : nullptr;
+    return chrome ? *chrome : PrompterChromeTheme();
 }

@@ -1,4 +1,4 @@
-#include "output/PrompterOutputScreenLink.h"
+#include "output/ui/PrompterOutputScreenLink.h"
 
 #include "core/EngineMessengerProvider.h"
 #include "core/FrameSchedulerProvider.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The fixed look of the prompter's controls (teleprompter screen and output
-// window); the same in the light and the dark theme.
+// window); the same in the light and the dark theme, which carry it as an extension.
 #include <QColor>
 #include <QDebug>
 #include <QList>
@@ -29,6 +29,11 @@ struct PrompterChromeTheme {
 
     bool operator==(const PrompterChromeTheme &other) const = default;
 };
+
+class QWidget;
+// The prompter chrome of the theme in effect for context; the defaults where the theme carries
+// none or outside a theme holder.
+PrompterChromeTheme prompterChromeThemeOf(const QWidget *context);
 
 QColor lerpColor(const QColor &a, const QColor &b, double t);
 QDebug operator<<(QDebug debug, const PrompterChromeTheme &theme);

@@ -1,4 +1,4 @@
-#include "app/AppMain.h"
+#include "app/ui/AppMain.h"
 
 #include "account/AuthProviders.h"
 #include "account/BackendClient.h"
@@ -7,14 +7,14 @@
 #include "app/DatabaseStartupStep.h"
 #include "app/PostStartup.h"
 #include "app/PromptingSessionAnalytics.h"
-#include "app/StartupMarks.h"
-#include "app/StartupOutputRequest.h"
 #include "app/StartupSteps.h"
-#include "app/UiScriptHook.h"
 #include "app/review/ReviewPromptService.h"
 #include "app/ui/HomePage.h"
 #include "app/ui/MainApp.h"
 #include "app/ui/SettingsScreenParts.h"
+#include "app/ui/StartupMarks.h"
+#include "app/ui/StartupOutputRequest.h"
+#include "app/ui/UiScriptHook.h"
 #include "core/Clock.h"
 #include "core/CrashCapture.h"
 #include "core/EngineMessengerProvider.h"
@@ -26,8 +26,11 @@
 #include "core/analytics/AuthAnalyticsBridge.h"
 #include "core/ui/Navigator.h"
 #include "library/DatabaseService.h"
+#include "library/ui/DocumentPickerDialog.h"
+#include "library/ui/ScriptEditorPageOpener.h"
+#include "library/ui/ShareSheetDialog.h"
 #include "output/PrompterOutputMainChannel.h"
-#include "output/PrompterOutputScreenLink.h"
+#include "output/ui/PrompterOutputScreenLink.h"
 
 #include "speech/session/RecognizerProviders.h"
 
@@ -40,11 +43,6 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<ProviderContainer> &rootContainer()
-{
-    static std::unique_ptr<ProviderContainer> container;
-    return container;
-}
 // The analytics duties of one run, on the analytics service read when the run starts.
 PostStartupAnalytics analyticsFor(ProviderContainer &container)
 {
@@ -66,21 +64,16 @@ static QPointer<QMainWindow> &appWindow()
     return window;
 }
 
-ProviderContainer *rootProviderContainer()
-{
-    return rootContainer().get();
-}
-
 void shutDownApp()
 {
     // Widgets first: they hold subscriptions and services of the container.
     if (QMainWindow *window = appWindow())
         delete window->centralWidget();
     std::shared_ptr<RecognizerDisposeChain> disposals;
-    if (ProviderContainer *container = rootContainer().get();
+    if (ProviderContainer *container = rootProviderContainer();
         container && container->exists(recognizerDisposeChainProvider))
         disposals = container->read(recognizerDisposeChainProvider);
-    rootContainer().reset();
+    setRootProviderContainer(nullptr);
     // Disposing the recogniser (and ending its decode worker process) is asynchronous: the
     // event loop runs until it is done, within a bound so a stuck worker cannot hold the exit.
     if (disposals && !disposals->tail().isFinished()) {
@@ -118,13 +111,16 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
                                             promptingSessionAnalyticsOverride(),
                                             screenPrompterOutputOverride(),
                                             prompterSettingsScreenOverride(),
+                                            fileDialogDocumentPicker(),
+                                            desktopShareSheet(),
+                                            scriptEditorPageOpener(),
                                             syncControllerProvider.overrideWith([](ProviderRef &ref) {
                                                 return std::static_pointer_cast<SyncRequester>(
                                                     ref.watch(cloudSyncControllerProvider));
                                             })};
     overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
-    rootContainer() = std::make_unique<ProviderContainer>(std::move(overrides));
-    ProviderContainer &container = *rootContainer();
+    setRootProviderContainer(std::make_unique<ProviderContainer>(std::move(overrides)));
+    ProviderContainer &container = *rootProviderContainer();
 
     static QtTimerScheduler timers;
     auto *app = new MainApp(

@@ -2,7 +2,7 @@
 // The overlay prompter's entry: an isolated part of the process with its own providers, frames
 // and text-style values, like the two UI engines. Nothing in the app starts it; a host that has
 // an overlay window calls overlayMain with its plug-in and port registry.
-#include "output/overlay/OverlayPrompterApp.h"
+#include "output/overlay/ui/OverlayPrompterApp.h"
 
 #include <QWidget>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/ui/ShortcutBinding.h"
+#include "core/ShortcutBinding.h"
 
 #include <QHash>
 #include <QKeyEvent>

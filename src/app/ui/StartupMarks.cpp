@@ -1,4 +1,4 @@
-#include "app/StartupMarks.h"
+#include "app/ui/StartupMarks.h"
 
 #include "app/ui/StartupGate.h"
 #include "core/MonotonicClock.h"

@@ -1,4 +1,4 @@
-#include "core/ui/MenuCommandHandlers.h"
+#include "core/MenuCommandHandlers.h"
 
 MenuCommand &MenuCommandHandlers::slot(MenuSlot which)
 {

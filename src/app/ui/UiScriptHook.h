@@ -1,5 +1,5 @@
 #pragma once
-// ORATELLE_UI_SCRIPT=FILE: once the home has painted, runs the file's lines (core/ui/UiScript.h)
+// ORATELLE_UI_SCRIPT=FILE: once the home has painted, runs the file's lines (app/ui/UiScript.h)
 // against the main window, then quits with 0, or with 1 at the first failing line.
 #include <functional>
 

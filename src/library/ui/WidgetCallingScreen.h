@@ -1,0 +1,7 @@
+#pragma once
+// The calling screen of a widget, for the library's operations started from a screen.
+#include "library/CallingScreen.h"
+
+// Its messages go to the widget's own message area (captured now, so they still show after the
+// widget has gone).
+CallingScreen callingScreenOf(QWidget *widget, ProviderContainer &container);
