@@ -1,14 +1,32 @@
 #!/usr/bin/env python3
-"""Fails when a source under src/ includes a higher area, or when areas include each other in a cycle.
+"""Checks the includes of src/ and host/ and fails on any of these:
 
-The area order is read from docs/ARCHITECTURE.md (the line "core < settings < ..."): an area may
-include itself and the areas before it only. A folder of src/ missing from that order fails too.
+- an area includes a higher one (the order is the line "core < settings < ..." of
+  docs/ARCHITECTURE.md), or a folder of src/ is missing from that order;
+- a file of src/ includes host/ (host/ is the program on top of every area and may include them all);
+- a file outside any ui/ folder includes a file under a ui/ folder, in any area and at any depth
+  (model code builds without widgets);
+- areas include each other in a cycle, or folders of one area (its root and its subfolders at any
+  depth) do.
+
+KNOWN lists faults that are still being taken apart; one that has gone from the tree fails too, so
+that its entry is removed with it and the list only shrinks.
 """
 import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([A-Za-z_]\w*)/')
+INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]((?:[A-Za-z_]\w*/)+[^/">]+)[">]')
+SOURCE_SUFFIXES = ('.h', '.cpp', '.hpp', '.h.in')
+
+# (file, included file) pairs, paths from the repository's root.
+KNOWN = {
+    ('src/app/WindowBehavior.h', 'core/ui/DesktopWindowControl.h'),
+    ('src/teleprompter/PromptingSessionServices.cpp', 'teleprompter/ui/QuickEdit.h'),
+    ('src/teleprompter/TeleprompterSession.cpp', 'core/ui/DesktopWindowControl.h'),
+    ('src/teleprompter/ProgressMarker.cpp', 'core/ui/AppTheme.h'),
+    ('src/teleprompter/ProgressMarker.cpp', 'teleprompter/ui/PrompterChromeTheme.h'),
+}
 
 
 def area_order(architecture_doc):
@@ -20,26 +38,32 @@ def area_order(architecture_doc):
     sys.exit(f'{architecture_doc}: no line with the area order ("core < settings < ...")')
 
 
-def area_includes(src):
-    """Yields (area, included area, file, line number, text) for includes between areas."""
-    for directory, _, files in os.walk(src):
-        relative = os.path.relpath(directory, src)
-        if relative == '.':
-            continue
-        area = relative.split(os.sep)[0]
+def includes(root, top):
+    """Yields (file, line number, text, folder of the file, folder of the included file, included path)
+    for every include of a project file under root/top; folders are relative to src/ or to the root
+    (host/...)."""
+    for directory, _, files in os.walk(os.path.join(root, top)):
+        relative = os.path.relpath(directory, os.path.join(root, 'src')) if top == 'src' else \
+            os.path.relpath(directory, root)
         for name in sorted(files):
-            if not name.endswith(('.h', '.cpp', '.hpp', '.h.in')):
+            if not name.endswith(SOURCE_SUFFIXES):
                 continue
             path = os.path.join(directory, name)
             with open(path, encoding='utf-8', errors='replace') as source:
                 for number, text in enumerate(source, 1):
                     match = INCLUDE.match(text)
-                    if match and match.group(1) != area and os.path.isdir(os.path.join(src, match.group(1))):
-                        yield area, match.group(1), path, number, text.strip()
+                    if match:
+                        included = match.group(1)
+                        yield os.path.relpath(path, root), number, text.strip(), relative.replace(os.sep, '/'), \
+                            included.rsplit('/', 1)[0], included
+
+
+def is_ui(folder):
+    return 'ui' in folder.split('/')
 
 
 def find_cycle(edges):
-    """One cycle in the area graph as a list of areas, or None."""
+    """One cycle in a graph of {node: {targets}} as a list of nodes, or None."""
     state = {}
 
     def visit(node, path):
@@ -64,23 +88,55 @@ def find_cycle(edges):
     return None
 
 
-def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
+def check(root):
+    """The problems found under root, one line each."""
     src = os.path.join(root, 'src')
     order = area_order(os.path.join(root, 'docs', 'ARCHITECTURE.md'))
     rank = {area: index for index, area in enumerate(order)}
-    problems = []
-    for area in sorted(os.listdir(src)):
-        if os.path.isdir(os.path.join(src, area)) and area not in rank:
-            problems.append(f'src/{area}/ is not in the area order of docs/ARCHITECTURE.md')
-    edges = {}
-    for area, target, path, number, text in area_includes(src):
-        edges.setdefault(area, set()).add(target)
-        if area in rank and target in rank and rank[target] > rank[area]:
-            problems.append(f'{os.path.relpath(path, root)}:{number}: {area} includes the higher area {target}: {text}')
-    cycle = find_cycle(edges)
+    areas = {area for area in os.listdir(src) if os.path.isdir(os.path.join(src, area))}
+    problems = [f'src/{area}/ is not in the area order of docs/ARCHITECTURE.md'
+                for area in sorted(areas) if area not in rank]
+    area_edges = {}
+    folder_edges = {}
+    seen_known = set()
+    for top in ('src', 'host'):
+        if not os.path.isdir(os.path.join(root, top)):
+            continue
+        for path, number, text, folder, target, included in includes(root, top):
+            area, target_area = folder.split('/')[0], target.split('/')[0]
+            if top == 'host' or target_area not in areas | {'host'}:
+                continue  # host/ may include every area; Qt and other libraries are not ours
+            where = f'{path}:{number}: '
+            if (path, included) in KNOWN:
+                seen_known.add((path, included))
+                continue
+            if target_area == 'host':
+                problems.append(where + f'{area} includes the program\'s host/: {text}')
+                continue
+            if target_area != area:
+                area_edges.setdefault(area, set()).add(target_area)
+                if area in rank and target_area in rank and rank[target_area] > rank[area]:
+                    problems.append(where + f'{area} includes the higher area {target_area}: {text}')
+            elif target != folder:
+                folder_edges.setdefault(folder, set()).add(target)
+            if is_ui(target) and not is_ui(folder):
+                problems.append(where + f'{folder} is outside ui/ and includes widget code: {text}')
+    cycle = find_cycle(area_edges)
     if cycle:
         problems.append('include cycle between areas: ' + ' -> '.join(cycle))
+    for area in sorted(areas):
+        cycle = find_cycle({folder: targets for folder, targets in folder_edges.items()
+                            if folder.split('/')[0] == area})
+        if cycle:
+            problems.append(f'include cycle between folders of {area}: ' + ' -> '.join(cycle))
+    for path, included in sorted(KNOWN - seen_known):
+        problems.append(f'{path}: no longer includes {included}; remove the pair from KNOWN in this check')
+    return problems
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', '..')
+    problems = check(root)
     for problem in problems:
         print(problem)
     return 1 if problems else 0
