@@ -2,9 +2,9 @@
 // The host's handler of "oratelle/desktop_window_control": the library minimises, zooms and
 // closes the main window, keeps it above other windows and docks it to the top strip. Every
 // call answers no value; without a main window, not-implemented.
+#include "core/DesktopWindowCommands.h"
 #include "core/MethodChannel.h"
 #include "core/PreferencesStore.h"
-#include "core/ui/DesktopWindowCommands.h"
 
 #include <QPointer>
 #include <memory>

@@ -5,10 +5,10 @@
 #include "core/BinaryMessenger.h"
 #include "core/PreferencesStore.h"
 #include "core/Timers.h"
+#include "host/LinuxMicrophonePermissionHandler.h"
 #include "host/PrompterWindowBridge.h"
 #include "host/PrompterWindowManager.h"
 #include "host/ServiceImportQueue.h"
-#include "speech/permission/LinuxMicrophonePermissionHandler.h"
 
 #include <QMainWindow>
 #include <QPointer>

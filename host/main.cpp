@@ -8,9 +8,9 @@
 #include "core/LinkService.h"
 #include "core/ui/CrashCapturingApplication.h"
 #include "host/HostStartup.h"
+#include "host/LinuxDeviceInfoHandler.h"
 #include "host/MainWindow.h"
 #include "host/ServiceImportProvider.h"
-#include "speech/permission/LinuxDeviceInfoHandler.h"
 
 #include <QTextStream>
 #include <cstring>

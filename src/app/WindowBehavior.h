@@ -2,8 +2,8 @@
 // Window behaviour that follows the settings (main window on top, output click-through) and
 // the home's window commands.
 #include "core/BinaryMessenger.h"
+#include "core/DesktopWindowCommands.h"
 #include "core/MenuCommandHandlers.h"
-#include "core/ui/DesktopWindowCommands.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,10 +2,10 @@
 
 #include "alignment/actor/AlignmentActorClient.h"
 #include "core/AsyncSupport.h"
+#include "core/DesktopWindowCommands.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
-#include "core/ui/DesktopWindowCommands.h"
 #include "library/ScriptProviders.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "settings/SettingsStore.h"

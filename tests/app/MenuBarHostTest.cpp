@@ -1,5 +1,6 @@
 #include "app/ui/MenuBarHost.h"
 #include "core/AppLocalizations.h"
+#include "core/DesktopWindowCommands.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/MenuCommandRegistry.h"

@@ -21,9 +21,7 @@ SOURCE_SUFFIXES = ('.h', '.cpp', '.hpp', '.h.in')
 
 # (file, included file) pairs, paths from the repository's root.
 KNOWN = {
-    ('src/app/WindowBehavior.h', 'core/ui/DesktopWindowControl.h'),
     ('src/teleprompter/PromptingSessionServices.cpp', 'teleprompter/ui/QuickEdit.h'),
-    ('src/teleprompter/TeleprompterSession.cpp', 'core/ui/DesktopWindowControl.h'),
     ('src/teleprompter/ProgressMarker.cpp', 'core/ui/AppTheme.h'),
     ('src/teleprompter/ProgressMarker.cpp', 'teleprompter/ui/PrompterChromeTheme.h'),
 }

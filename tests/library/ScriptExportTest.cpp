@@ -437,8 +437,9 @@ TEST(DesktopShareSheet, SaysWhatWasExportedInTheUiLanguage)
     for (const Case &c : cases) {
         ASSERT_TRUE(installAppTranslator(*c.l10n) || c.l10n->language() == AppUiLanguage::english);
         // The real share step after a real export; the analytics record.
-        ProviderContainer container({analyticsClientProvider.overrideWithValue(
-            std::shared_ptr<AnalyticsClient>(std::make_shared<RecordingAnalyticsClient>()))});
+        ProviderContainer container(
+            {desktopShareSheet(), analyticsClientProvider.overrideWithValue(
+                                      std::shared_ptr<AnalyticsClient>(std::make_shared<RecordingAnalyticsClient>()))});
         QWidget page;
         QStringList messages;
         const CallingScreen screen{&page, &container, [&](const SnackMessage &m) { messages.append(m.text); }};

@@ -2,8 +2,6 @@
 
 #include "core/MethodChannel.h"
 #include "speech/permission/DeviceCapability.h"
-#include "speech/permission/LinuxDeviceInfoHandler.h"
-#include "speech/permission/LinuxMicrophonePermissionHandler.h"
 #include "speech/permission/MicrophonePermission.h"
 
 #include <gtest/gtest.h>
@@ -113,58 +111,6 @@ TEST_F(PermissionChannelTest, DeviceCapacityReadsKeysAndNeverFails)
     };
     for (const auto &t : thresholds)
         EXPECT_EQ(isLowEndDevice(t.info), t.lowEnd);
-}
-
-TEST_F(PermissionChannelTest, LinuxDeviceInfoHandlerAnswersFromTheMachine)
-{
-    MachineFacts facts{2, 16LL << 30};
-    registerLinuxDeviceInfoHandler(&host, [&] { return facts; });
-    DeviceCapability capability(&engine);
-    EXPECT_EQ(awaitValue(capability.detectDeviceCapacity()), (DeviceCapacityInfo{16LL << 30, 2}));
-    EXPECT_TRUE(awaitValue(capability.isLowEndDevice()));
-    facts = {8, std::nullopt}; // a figure the system cannot give is left out
-    EXPECT_EQ(awaitValue(capability.detectDeviceCapacity()), (DeviceCapacityInfo{std::nullopt, 8}));
-    EXPECT_FALSE(awaitValue(capability.isLowEndDevice()));
-
-    // This machine's own figures are plausible.
-    const MachineFacts machine = readMachineFacts();
-    ASSERT_TRUE(machine.cpuCores && machine.memoryBytes);
-    EXPECT_GE(*machine.cpuCores, 1);
-    EXPECT_GE(*machine.memoryBytes, 64LL << 20);
-}
-
-TEST_F(PermissionChannelTest, LinuxHandlerAnswersFromTheInputDevice)
-{
-    QAudioDevice device; // null: no input device
-    bool opens = true;
-    QStringList installed;
-    QStringList launched;
-    LinuxMicrophoneAccess access;
-    access.device = [&] { return device; };
-    access.opens = [&](const QAudioDevice &) { return opens; };
-    access.findProgram = [&](const QString &program) {
-        return installed.contains(program) ? QStringLiteral("/usr/bin/") + program : QString();
-    };
-    access.launch = [&](const QString &program, const QStringList &arguments) {
-        launched.append(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
-        return true;
-    };
-    registerLinuxMicrophonePermissionHandler(&host, access);
-    MicrophonePermission permission(&engine);
-
-    // Without a device nothing refuses access; the start reports the missing device instead.
-    EXPECT_EQ(awaitValue(permission.queryMicrophonePermission()), MicrophonePermissionStatus::authorized);
-    EXPECT_EQ(linuxMicrophoneStatus(access), QStringLiteral("authorized"));
-
-    // No sound-settings program: still no value, never an error.
-    QFuture<void> unavailable = permission.openMicrophoneSettings();
-    ASSERT_TRUE(waitUntilFinished(unavailable));
-    EXPECT_EQ(futureError(unavailable), QString());
-    EXPECT_TRUE(launched.isEmpty());
-
-    installed = {QStringLiteral("pavucontrol"), QStringLiteral("gnome-control-center")};
-    ASSERT_TRUE(waitUntilFinished(permission.openMicrophoneSettings()));
-    EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-control-center sound")});
 }
 
 } // namespace

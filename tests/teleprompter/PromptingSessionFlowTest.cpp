@@ -2,7 +2,7 @@
 // session epoch, background stops, microphone refusals and start failures.
 #include "PromptingSessionTestSupport.h"
 
-#include "core/ui/DesktopWindowCommands.h"
+#include "core/DesktopWindowCommands.h"
 #include "core/ui/MenuCommandRegistry.h"
 
 using namespace sessiontest;

@@ -1,5 +1,6 @@
 #include "app/ui/MenuBarHost.h"
 
+#include "core/DesktopWindowCommands.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/MenuCommandRegistry.h"

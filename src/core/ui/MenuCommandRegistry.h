@@ -53,7 +53,3 @@ private:
 MenuCommandHandlers mergeMenuCommandHandlers(const MenuCommandHandlers &first, const MenuCommandHandlers &last);
 
 inline const NotifierProvider<MenuCommandRegistry> menuCommandRegistryProvider("menuCommandRegistryProvider");
-
-// True while the main window is docked to the top strip of its screen (not persisted).
-inline const StateProvider<bool> mainWindowTopStripActiveProvider([](ProviderRef &) { return false; },
-                                                                  "mainWindowTopStripActiveProvider");

@@ -1,6 +1,7 @@
 #include "teleprompter/ui/TeleprompterScreen.h"
 
 #include "core/AsyncSupport.h"
+#include "core/DesktopWindowCommands.h"
 #include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
 #include "core/ui/AppTheme.h"

@@ -1,4 +1,4 @@
-#include "speech/permission/LinuxMicrophonePermissionHandler.h"
+#include "host/LinuxMicrophonePermissionHandler.h"
 
 #include "core/MethodChannel.h"
 #include "speech/permission/MicrophonePermission.h"

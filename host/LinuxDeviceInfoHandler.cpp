@@ -1,4 +1,4 @@
-#include "speech/permission/LinuxDeviceInfoHandler.h"
+#include "host/LinuxDeviceInfoHandler.h"
 
 #include "core/MethodChannel.h"
 #include "speech/permission/DeviceCapability.h"

@@ -5,17 +5,20 @@
 // `done`, run once the host has answered; nothing waits on a future, so a call still in flight
 // when the app quits leaves nothing behind.
 #include "core/BinaryMessenger.h"
+#include "core/Providers.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
 #include <functional>
 
-class ProviderContainer;
-
 inline const QString desktopWindowControlChannel = QStringLiteral("oratelle/desktop_window_control");
 
 using WindowCommandDone = std::function<void()>;
+
+// True while the main window is docked to the top strip of its screen (not persisted).
+inline const StateProvider<bool> mainWindowTopStripActiveProvider([](ProviderRef &) { return false; },
+                                                                  "mainWindowTopStripActiveProvider");
 
 // Logs "Desktop window control <method> failed: <error>" for a platform error.
 void invokeDesktopWindowControl(BinaryMessenger *messenger, const QString &method,

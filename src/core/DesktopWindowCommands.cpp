@@ -1,8 +1,7 @@
-#include "core/ui/DesktopWindowCommands.h"
+#include "core/DesktopWindowCommands.h"
 
 #include "core/Log.h"
 #include "core/MethodChannel.h"
-#include "core/ui/MenuCommandRegistry.h"
 
 QString platformErrorText(const MethodResult &result)
 {
