@@ -1,7 +1,9 @@
 # Conventions shared by every folder:
 #  - src/<area>/*.cpp go into the App library (see src/CMakeLists.txt);
-#  - tests/<area>/*.cpp become one GoogleTest program `test_<area>`;
-#  - bench/<area>/*.cpp become one Google Benchmark program `bench_<area>`;
+#  - tests/<area>/*.cpp become one GoogleTest program `test_<area>`, linking the tests' shared
+#    support (tests/support, TestSupport) and their main() (TestMain);
+#  - bench/<area>/*.cpp become one Google Benchmark program `bench_<area>`, linking the
+#    benchmarks' helpers (bench/support, BenchSupport);
 #  - a folder with its own CMakeLists.txt is added as it is instead.
 
 # Adds every immediate subfolder of DIR that has a CMakeLists.txt, except those named after EXCEPT.
@@ -24,7 +26,7 @@ endfunction()
 function(oratelle_add_test_suite name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(test_${name} ${ARG_SOURCES})
-  target_link_libraries(test_${name} PRIVATE App TestSupport GTest::gtest GTest::gmock ${ARG_LIBS})
+  target_link_libraries(test_${name} PRIVATE App TestMain GTest::gtest GTest::gmock ${ARG_LIBS})
   target_compile_definitions(test_${name} PRIVATE ORATELLE_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
@@ -37,7 +39,7 @@ endfunction()
 function(oratelle_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
-  target_link_libraries(bench_${name} PRIVATE App benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
+  target_link_libraries(bench_${name} PRIVATE App BenchSupport benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
   target_compile_definitions(bench_${name} PRIVATE ORATELLE_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}")
 endfunction()
 

@@ -1,9 +1,9 @@
 // Random scripts, hypotheses and windows through the alignment DP and the hypothesis
 // search: nothing may crash, and every path must satisfy the path invariants.
-#include "../tests/alignment/TestPack.h"
 #include "alignment/AlignmentErrors.h"
 #include "alignment/HypothesisSearch.h"
 #include "driver/QuietLogs.h"
+#include "support/alignment/TestPack.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The cost the backend's HTTP path adds to each request: the fallback client's
 // own work (no network), an authenticated request to the local TLS backend over
 // a kept-alive connection, and the fail-over from a refusing backend host.
-#include "TestBackend.h"
 #include "account/BackendClient.h"
 #include "account/FallbackHostClient.h"
 #include "account/HttpFutures.h"
 #include "account/QtHttpClient.h"
 #include "core/Log.h"
+#include "support/backend/TestBackend.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

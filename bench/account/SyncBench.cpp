@@ -1,9 +1,6 @@
 // The script sync against the local TLS backend with 5,000 scripts of 3 KB:
 // the first pull into an empty database, the push of every script, the dirty
 // scan, and a run with nothing to pull or push (each edit queues one).
-#include "TestAuthServer.h"
-#include "TestBackend.h"
-#include "TestScriptTable.h"
 #include "account/BackendClient.h"
 #include "account/QtHttpClient.h"
 #include "account/ScriptSyncService.h"
@@ -11,6 +8,9 @@
 #include "core/PreferencesStore.h"
 #include "library/AppDatabase.h"
 #include "library/ScriptCollection.h"
+#include "support/backend/TestAuthServer.h"
+#include "support/backend/TestBackend.h"
+#include "support/backend/TestScriptTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

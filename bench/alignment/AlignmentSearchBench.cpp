@@ -1,7 +1,7 @@
 // Speed of the alignment DP, one hypothesis search and one decision on a compiled
 // Chinese script of about 20,000 units.
-#include "../../tests/alignment_quality/FollowSimulator.h"
 #include "alignment/HypothesisSearch.h"
+#include "support/alignment/FollowSimulator.h"
 
 #include <benchmark/benchmark.h>
 

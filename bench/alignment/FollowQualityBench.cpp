@@ -1,7 +1,7 @@
 // Following quality and decision times over simulated sessions: a 10-minute session
 // on the real clock with the default budget, and a sweep of seeds and scenarios.
-#include "../../tests/alignment_quality/EnglishSpeech.h"
-#include "../../tests/alignment_quality/FollowSimulator.h"
+#include "support/alignment/EnglishSpeech.h"
+#include "support/alignment/FollowSimulator.h"
 
 #include <benchmark/benchmark.h>
 

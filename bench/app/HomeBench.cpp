@@ -5,7 +5,7 @@
 #include "library/ui/DesktopScriptDetailCard.h"
 #include "library/ui/DesktopScriptLibrary.h"
 
-#include "../support/BenchApplication.h"
+#include "support/BenchApplication.h"
 
 #include <QListView>
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/ui/MenuCommandRegistry.h"
 
-#include "../support/BenchApplication.h"
+#include "support/BenchApplication.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "speech/session/RecognizerProviders.h"
 
-#include "../support/BenchApplication.h"
+#include "support/BenchApplication.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

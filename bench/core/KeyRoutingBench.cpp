@@ -2,7 +2,7 @@
 // Target: under 50 µs per key.
 #include "core/ui/DesktopShortcutScope.h"
 
-#include "../support/BenchApplication.h"
+#include "support/BenchApplication.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 // The English pack with the full pronunciation dictionary: compiling a long
 // script cold, tokenising a recognised sentence, and pricing a DP window.
-#include "../support/PriceWindow.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
+#include "support/PriceWindow.h"
 
 #include <QStringList>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
-#include "BenchScripts.h"
+#include "support/BenchScripts.h"
 
-#include "../support/PriceWindow.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
+#include "support/PriceWindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "BenchScripts.h"
+#include "support/BenchScripts.h"
 
 #include "core/Log.h"
 #include "language/ChineseWordSegmenter.h"

@@ -1,5 +1,5 @@
 // Costs of document import, its cleanup and PDF export; all of it runs off the UI thread.
-#include "DocumentFixtures.h"
+#include "support/library/DocumentFixtures.h"
 
 #include "library/OraScript.h"
 #include "library/documents/DocumentImport.h"

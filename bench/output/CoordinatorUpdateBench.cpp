@@ -1,6 +1,6 @@
 // A reading-position update whose slow-changing part did not change: the config key is built and
 // compared and the frame flush registered. It runs for every reading-position change.
-#include "../support/BenchApplication.h"
+#include "support/BenchApplication.h"
 
 #include "core/BinaryMessenger.h"
 #include "output/PrompterOutputMainCoordinator.h"

@@ -1,7 +1,7 @@
 // The output window's side: decoding a snapshot call, a frame with the same text and new reading
 // indexes (highlights, follow target, a paint of the visible text; no relayout), a new text laid
 // out and painted, and the logical/rendered index mapping.
-#include "../support/BenchApplication.h"
+#include "support/BenchApplication.h"
 
 #include "core/MethodChannel.h"
 #include "output/OutputParagraphLayout.h"

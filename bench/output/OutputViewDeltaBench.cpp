@@ -1,6 +1,6 @@
 // A delta as the output window takes it: the store accepts it, the reading view rebuilds
 // (highlights, follow signature, controls untouched) and paints itself at 1440 x 900.
-#include "../support/BenchApplication.h"
+#include "support/BenchApplication.h"
 
 #include "core/UiEngine.h"
 #include "output/OutputSnapshotWriter.h"

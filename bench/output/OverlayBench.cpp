@@ -1,10 +1,10 @@
 // The overlay prompter's answer to a "status" on a 20,000-character script: the text laid out and
 // the follow target found (target one frame, 16.7 ms), and the same when only the reading
 // position moved, so the layout is kept (target 2 ms).
-#include "../support/BenchApplication.h"
 #include "core/Clock.h"
 #include "core/Timers.h"
 #include "output/overlay/ui/OverlayPrompterApp.h"
+#include "support/BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 

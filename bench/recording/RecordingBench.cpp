@@ -1,7 +1,6 @@
 // The recent recordings: listing a videos folder of 1,000 files of which half are tracked (target
 // 50 ms), and building the list section over 1,000 records up to its first 20 painted rows
 // (target one frame, 16.7 ms).
-#include "../support/BenchApplication.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/SharedPreferencesProvider.h"
 #include "library/DatabaseService.h"
@@ -10,6 +9,7 @@
 #include "recording/RecentRecordingsService.h"
 #include "recording/RecordingProviders.h"
 #include "recording/ui/RecentRecordingsSection.h"
+#include "support/BenchApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>

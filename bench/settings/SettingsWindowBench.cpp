@@ -8,7 +8,7 @@
 #include "settings/ui/SettingsValueSlider.h"
 #include "settings/ui/SettingsWindowView.h"
 
-#include "../support/BenchApplication.h"
+#include "support/BenchApplication.h"
 
 #include <QScrollArea>
 #include <QScrollBar>

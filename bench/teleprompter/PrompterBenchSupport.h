@@ -1,10 +1,10 @@
 #pragma once
 // What the teleprompter benchmarks share: a GUI application for fonts, quiet logs while the
 // measured code writes its debug lines, and the generated script as prompter content.
-#include "BenchScripts.h"
 #include "core/Clock.h"
 #include "language/ParagraphBreaks.h"
 #include "language/ScriptContent.h"
+#include "support/BenchScripts.h"
 
 #include <QApplication>
 #include <cstdio>

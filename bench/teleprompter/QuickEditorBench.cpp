@@ -1,7 +1,7 @@
 // Opening the quick editor on a 100 KB script with the reading position in its middle: the
 // dialog built and shown, the caret placed and the text scrolled to the sentence (target 30 ms).
-#include "../support/BenchApplication.h"
 #include "library/ui/QuickScriptEditor.h"
+#include "support/BenchApplication.h"
 #include "teleprompter/ui/QuickEdit.h"
 
 #include <QCoreApplication>

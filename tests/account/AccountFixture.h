@@ -2,13 +2,13 @@
 // The account service wired to the local TLS backend (127.0.0.1) and its
 // fallback host (127.0.0.2), an in-memory secret store, a fake browser for
 // Google's consent page, and a recording analytics client.
-#include "AccountTestSupport.h"
 #include "account/AuthProviders.h"
 #include "account/AuthService.h"
 #include "account/FallbackHostClient.h"
 #include "account/GoogleLoopbackSignIn.h"
 #include "core/Providers.h"
 #include "core/analytics/AnalyticsService.h"
+#include "support/account/AccountTestSupport.h"
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>

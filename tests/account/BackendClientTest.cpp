@@ -1,10 +1,10 @@
 #include "account/BackendClient.h"
-#include "TestBackend.h"
 #include "account/BackendConfig.h"
 #include "account/FallbackHostClient.h"
 #include "account/NetworkError.h"
 #include "account/QtHttpClient.h"
 #include "core/StateError.h"
+#include "support/backend/TestBackend.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

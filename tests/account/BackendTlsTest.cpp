@@ -1,10 +1,10 @@
 // The backend's HTTP clients over real TLS against the local test backend:
 // 127.0.0.1 plays the backend host, 127.0.0.2 the fallback host.
-#include "AccountTestSupport.h"
 #include "account/BackendConfig.h"
 #include "account/FallbackHostClient.h"
 #include "account/HttpFutures.h"
 #include "account/NetworkError.h"
+#include "support/account/AccountTestSupport.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
 // The script sync against the local TLS backend: two devices, the pull's rules,
 // the push, the account operations and the faults of a run.
-#include "../library/DatabaseTestSupport.h" // LogCapture
 #include "SyncTestSupport.h"
 #include "account/BackendClient.h"
+#include "support/library/DatabaseTestSupport.h" // LogCapture
 
 #include <QRegularExpression>
 #include <QUrlQuery>

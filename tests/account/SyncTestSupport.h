@@ -2,9 +2,6 @@
 // Devices of the sync tests: each is a documents folder with its own database
 // ("oratelle_db"), preferences store and signed-in session, against the one
 // local TLS backend of the test with the table "ora_scripts".
-#include "AccountTestSupport.h"
-#include "TestDatabaseOptions.h"
-#include "TestScriptTable.h"
 #include "account/AuthProviders.h"
 #include "account/FallbackHostClient.h"
 #include "account/ScriptSyncService.h"
@@ -15,6 +12,9 @@
 #include "library/DatabaseService.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
+#include "support/account/AccountTestSupport.h"
+#include "support/backend/TestScriptTable.h"
+#include "support/library/TestDatabaseOptions.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

@@ -1,7 +1,6 @@
 #pragma once
 // Shared pieces of the actor tests: a small Chinese script, observations, and waiting
 // on the event loop for a worker's replies (a safety limit only; nothing is timed).
-#include "TestWait.h"
 #include "alignment/AlignmentViewport.h"
 #include "alignment/actor/ActorWorker.h"
 #include "language/ChineseLanguagePack.h"
@@ -10,6 +9,7 @@
 #include "language/wire/LanguagePackWire.h"
 #include "language/wire/ScriptWire.h"
 #include "speech/SpeechObservation.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
-#include "TestPack.h"
 #include "alignment/AlignmentErrors.h"
 #include "alignment/JumpChecks.h"
+#include "support/alignment/TestPack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "alignment/CommitRules.h"
-#include "TestPack.h"
 #include "alignment/AlignmentErrors.h"
+#include "support/alignment/TestPack.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

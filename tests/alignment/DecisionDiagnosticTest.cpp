@@ -1,5 +1,5 @@
 #include "alignment/DecisionDiagnostic.h"
-#include "TestPack.h"
+#include "support/alignment/TestPack.h"
 
 #include <gtest/gtest.h>
 

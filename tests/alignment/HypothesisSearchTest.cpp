@@ -1,6 +1,6 @@
 #include "alignment/HypothesisSearch.h"
-#include "TestPack.h"
 #include "alignment/AlignmentErrors.h"
+#include "support/alignment/TestPack.h"
 
 #include <gtest/gtest.h>
 

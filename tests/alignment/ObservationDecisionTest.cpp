@@ -1,5 +1,5 @@
-#include "TestPack.h"
 #include "alignment/JumpChecks.h"
+#include "support/alignment/TestPack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // English following quality on fixed seeds; thresholds leave a margin over the
 // figures measured when they were set (the wider sweep is in bench_alignment).
-#include "EnglishSpeech.h"
-#include "FollowSimulator.h"
+#include "support/alignment/EnglishSpeech.h"
+#include "support/alignment/FollowSimulator.h"
 
 #include <gtest/gtest.h>
 

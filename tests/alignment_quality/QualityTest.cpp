@@ -1,4 +1,4 @@
-#include "FollowSimulator.h"
+#include "support/alignment/FollowSimulator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The analytics facade and our HTTP client against a local service.
-#include "AnalyticsTestSupport.h"
+#include "support/analytics/AnalyticsTestSupport.h"
 
 #include "core/BuildConfig.h"
 #include "core/Clock.h"

@@ -1,5 +1,5 @@
 // Sign-in and sign-out mirrored into the analytics identity.
-#include "AnalyticsTestSupport.h"
+#include "support/analytics/AnalyticsTestSupport.h"
 
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"

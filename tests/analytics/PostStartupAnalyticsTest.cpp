@@ -1,6 +1,6 @@
 // From a finished start-up to the first event at the local analytics service,
 // and nothing at all for a user who opted out.
-#include "AnalyticsTestSupport.h"
+#include "support/analytics/AnalyticsTestSupport.h"
 
 #include "app/PostStartup.h"
 #include "app/ui/StartupGate.h"

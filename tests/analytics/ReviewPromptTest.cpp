@@ -1,5 +1,5 @@
 // The review prompt's counters, eligibility and the one request per installation.
-#include "AnalyticsTestSupport.h"
+#include "support/analytics/AnalyticsTestSupport.h"
 
 #include "app/review/ReviewPromptService.h"
 #include "app/review/StoreReviewClient.h"

@@ -1,12 +1,12 @@
 // Session analytics: one start and one end per prompting session, background intervals, the
 // 30-minute background limit that ends a session and starts the next, and the exit's own end.
-#include "AnalyticsTestSupport.h"
 #include "app/PromptingSessionAnalytics.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/analytics/AnalyticsService.h"
 #include "library/ScriptProviders.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
+#include "support/analytics/AnalyticsTestSupport.h"
 #include "teleprompter/FollowProviders.h"
 
 #include <QTemporaryDir>

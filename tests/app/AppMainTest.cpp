@@ -3,8 +3,8 @@
 #include "core/PreferencesStore.h"
 #include "settings/SettingsStore.h"
 
-#include "TestWait.h"
 #include "library/DatabaseService.h"
+#include "support/TestWait.h"
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>

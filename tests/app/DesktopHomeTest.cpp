@@ -22,7 +22,7 @@
 #include "library/ui/ScriptEditorPageOpener.h"
 #include "library/ui/ScriptStatsRow.h"
 
-#include "TestWait.h"
+#include "support/TestWait.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>

@@ -1,8 +1,5 @@
 // The desktop home's account slot: signing in from the sidebar through the login page, the
 // sync status and "Sync now", the account and settings entries, the collapsed sidebar.
-#include "TestAuthServer.h"
-#include "TestBackend.h"
-#include "TestWait.h"
 #include "account/AuthProviders.h"
 #include "account/BackendClient.h"
 #include "account/QtHttpClient.h"
@@ -19,6 +16,9 @@
 #include "library/ScriptProviders.h"
 #include "library/SyncRequester.h"
 #include "settings/SettingsStore.h"
+#include "support/TestWait.h"
+#include "support/backend/TestAuthServer.h"
+#include "support/backend/TestBackend.h"
 
 #include <QDir>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 
-#include "TestWait.h"
+#include "support/TestWait.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>

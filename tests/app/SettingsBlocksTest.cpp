@@ -1,6 +1,6 @@
 // The Speech, Cloud Sync and About sections of the desktop settings window.
-#include "../account/AccountTestSupport.h"
 #include "PageHarness.h"
+#include "support/account/AccountTestSupport.h"
 
 #include "account/AuthProviders.h"
 #include "account/BackendClient.h"
@@ -18,7 +18,7 @@
 #include "speech/session/SpeechProvider.h"
 #include "speech/ui/SpeechSettingsBlock.h"
 
-#include "FutureWaiting.h"
+#include "support/FutureWaiting.h"
 #include <QComboBox>
 #include <QTemporaryDir>
 

@@ -16,7 +16,7 @@
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterSettingsOpener.h"
 
-#include "FutureWaiting.h"
+#include "support/FutureWaiting.h"
 #include <QLabel>
 #include <QSlider>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The services import host around the home: it drains after its first frame, on the host's
 // announcement, and when a busy session ends.
-#include "../library/ImportFlowSupport.h"
+#include "support/library/ImportFlowSupport.h"
 
 #include "app/ImportGate.h"
 #include "app/ui/HomeWrappers.h"

@@ -9,7 +9,7 @@
 #include "core/BuildConfig.h"
 #include "library/documents/ShareSheet.h"
 
-#include "FutureWaiting.h"
+#include "support/FutureWaiting.h"
 #include <QLabel>
 #include <QToolButton>
 #include <QUrlQuery>

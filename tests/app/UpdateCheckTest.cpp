@@ -1,7 +1,7 @@
 // The update check: reading release rows, comparing versions, the backend's remote procedure,
 // the "Check for Updates" flow, the dialog's links and the automatic check after the first frame.
-#include "../account/AccountTestSupport.h"
 #include "PageHarness.h"
+#include "support/account/AccountTestSupport.h"
 
 #include "account/AuthProviders.h"
 #include "account/BackendClient.h"
@@ -11,7 +11,7 @@
 #include "core/Log.h"
 #include "core/PackageInfo.h"
 
-#include "FutureWaiting.h"
+#include "support/FutureWaiting.h"
 #include <QLabel>
 #include <gmock/gmock.h>
 

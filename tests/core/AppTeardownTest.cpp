@@ -1,12 +1,12 @@
 // Work left over when the application object goes (a channel message or reply still queued, a
 // completer that something waits on, a container never disposed) must not keep the process
 // from ending. The test program runs itself as the child that leaves such work behind.
-#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/BinaryMessenger.h"
 #include "core/ChannelCall.h"
 #include "core/MethodChannel.h"
 #include "core/Providers.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QProcess>

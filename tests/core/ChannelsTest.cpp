@@ -1,7 +1,7 @@
-#include "TestWait.h"
 #include "core/BinaryMessenger.h"
 #include "core/MessageCodec.h"
 #include "core/MethodChannel.h"
+#include "support/TestWait.h"
 
 #include <QCborValue>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "core/CrashCapture.h"
-#include "TestWait.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "support/TestWait.h"
 
 #include <QMetaObject>
 #include <QTimer>

@@ -1,5 +1,5 @@
 #include "core/FrameScheduler.h"
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/Worker.h"
-#include "TestWait.h"
 #include "core/Log.h"
+#include "support/TestWait.h"
 
 #include <QThread>
 #include <gtest/gtest.h>

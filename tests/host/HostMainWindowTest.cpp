@@ -1,7 +1,7 @@
 // The main window's set-up: its frame, its channels, the output's objects and the quit order;
 // the output engine's start-up arguments.
 #include "HostMainWindowSupport.h"
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include "core/UiEngine.h"
 #include "host/DesktopWindowControlHandler.h"

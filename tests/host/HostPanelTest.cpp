@@ -1,7 +1,7 @@
 // The output panel: its two styles, click-through bands, the press kept for a drag, lifecycle
 // visibility and what it reports to the window manager.
 #include "HostTestSupport.h"
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include "host/PrompterPanel.h"
 

@@ -3,7 +3,7 @@
 
 #include "host/PrompterWindowManager.h"
 
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The bridge's relay and readiness, and the reading activity, through real channels.
 #include "HostTestSupport.h"
 
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The import queue of text from other programs: staging, refusals, listing and clearing, the
 // channel handler, and the hand-over to a running instance.
 #include "HostTestSupport.h"
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include "app/InstanceChannel.h"
 #include "host/HostStartup.h"

@@ -1,6 +1,6 @@
 #include "HostTestSupport.h"
 
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

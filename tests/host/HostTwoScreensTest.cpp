@@ -2,7 +2,7 @@
 // entry; skipped on other platforms): the output covers the second screen and shows the main
 // engine's snapshot, closes from the main window, and closes first at quit.
 #include "HostTestSupport.h"
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include "app/ui/ScreenGrab.h"
 #include "core/UiEngine.h"

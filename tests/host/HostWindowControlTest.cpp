@@ -1,6 +1,6 @@
 // The window-control channel and the top-strip preset.
 #include "HostMainWindowSupport.h"
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include "host/DesktopWindowControlHandler.h"
 #include "host/MainWindowPresetStore.h"

@@ -1,6 +1,6 @@
 // A process killed in the middle of a save loses at most that save and leaves
 // a valid database. The test binary runs itself as the writer.
-#include "DatabaseTestSupport.h"
+#include "support/library/DatabaseTestSupport.h"
 
 #include "library/ScriptCollection.h"
 #include "library/SqliteConnection.h"

@@ -1,5 +1,5 @@
 // The stored form of scripts and recordings, transactions and change notices.
-#include "DatabaseTestSupport.h"
+#include "support/library/DatabaseTestSupport.h"
 
 #include "library/DatabaseError.h"
 #include "library/RecordingCollection.h"

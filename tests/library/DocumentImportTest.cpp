@@ -1,4 +1,4 @@
-#include "DocumentFixtures.h"
+#include "support/library/DocumentFixtures.h"
 
 #include "library/documents/DocumentImport.h"
 #include "library/documents/DocumentImportErrors.h"
@@ -6,8 +6,8 @@
 #include "library/documents/PdfText.h"
 #include "library/ui/DocumentPickerDialog.h"
 
-#include "TestWait.h"
 #include "core/AppLocalizations.h"
+#include "support/TestWait.h"
 
 #include <QApplication>
 #include <QComboBox>

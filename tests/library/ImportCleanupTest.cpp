@@ -1,7 +1,7 @@
 #include "library/documents/ImportCleanup.h"
 #include "library/documents/UnifiedIdeographs.h"
 
-#include "DocumentFixtures.h"
+#include "support/library/DocumentFixtures.h"
 
 #include <QFile>
 #include <QHash>

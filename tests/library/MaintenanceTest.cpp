@@ -1,5 +1,5 @@
 // Start-up repair, demo refresh and demo seeding.
-#include "DatabaseTestSupport.h"
+#include "support/library/DatabaseTestSupport.h"
 
 #include "core/PreferencesStore.h"
 #include "library/DatabaseMaintenance.h"

@@ -1,6 +1,6 @@
 // The script editor page: statistics, unsaved-change tracking, validation, saving and the
 // guarded ways out, driven by keys and clicks.
-#include "DatabaseTestSupport.h"
+#include "support/library/DatabaseTestSupport.h"
 
 #include "core/AppLocalizations.h"
 #include "core/SharedPreferencesProvider.h"

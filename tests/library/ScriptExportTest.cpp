@@ -1,5 +1,5 @@
-#include "../analytics/AnalyticsTestSupport.h"
-#include "DocumentFixtures.h"
+#include "support/analytics/AnalyticsTestSupport.h"
+#include "support/library/DocumentFixtures.h"
 
 #include "core/AppLocalizations.h"
 #include "core/AsyncSupport.h"

@@ -1,6 +1,6 @@
 // The script actions, the live list and the selection, over a real database.
-#include "DatabaseTestSupport.h"
-#include "TestDatabaseOptions.h"
+#include "support/library/DatabaseTestSupport.h"
+#include "support/library/TestDatabaseOptions.h"
 
 #include "app/review/ReviewPromptService.h"
 #include "app/review/StoreReviewClient.h"

@@ -1,6 +1,6 @@
 // Imported text through the editor, and the services import queue.
-#include "DocumentFixtures.h"
-#include "ImportFlowSupport.h"
+#include "support/library/DocumentFixtures.h"
+#include "support/library/ImportFlowSupport.h"
 
 #include "library/documents/DocumentImportErrors.h"
 #include "library/documents/ServiceImportDrain.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Helpers shared by the listening tests: waiting on futures and building small asset bundles.
-#include "FutureWaiting.h"
-#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "speech/model/SherpaModelPreparation.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,6 @@
-#include "SessionFakes.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
+#include "support/speech/SessionFakes.h"
 
 #include "speech/session/PartialObservation.h"
 

@@ -7,8 +7,8 @@
 #include "output/ui/PrompterOutputMain.h"
 #include "output/ui/PrompterOutputView.h"
 
-#include "FutureWaiting.h"
 #include "OutputViewTestHost.h"
+#include "support/FutureWaiting.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 // The output coordinator: snapshots at once for slow changes and once per frame for the reading
 // position, snapshot requests, statuses, locale, commands and the screen's close-once disposal.
-#include "FutureWaiting.h"
 #include "OutputTestHost.h"
-#include "TestWait.h"
 #include "core/ui/MessageArea.h"
 #include "output/ui/PrompterOutputScreenLink.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "output/ui/PrompterOutputView.h"
 #include "teleprompter/ScrollFollowEngine.h"
 
-#include "FutureWaiting.h"
 #include "OutputViewTestHost.h"
-#include "TestWait.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include <QVBoxLayout>
 #include <gtest/gtest.h>

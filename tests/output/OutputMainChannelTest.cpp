@@ -1,9 +1,9 @@
 // The main engine's endpoint: command checks, one run per id, the serial chain, status and
 // snapshot requests, disposal and the registry; the client's methods; the command dispatch.
-#include "FutureWaiting.h"
 #include "OutputTestHost.h"
-#include "TestWait.h"
 #include "output/PrompterOutputActions.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 

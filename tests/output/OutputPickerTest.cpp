@@ -1,13 +1,13 @@
 // The output picker and notices: displays offered, the external row's states, actions that close
 // the dialog or keep it open on failure, switches that go back when saving fails, one picker per
 // screen, one notice per event; screenshots in three languages.
-#include "FutureWaiting.h"
 #include "OutputTestHost.h"
-#include "TestWait.h"
 #include "core/AppLocalizations.h"
 #include "core/ui/MessageArea.h"
 #include "output/ui/OutputNoticeDisplay.h"
 #include "output/ui/OutputPickerLauncher.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The teleprompter screen with its real output: the chrome's output controls follow the host's
 // status, open the picker over the screen and close the output; the output window's commands
 // change what the screen shows.
-#include "../teleprompter/TeleprompterScreenTestSupport.h"
 #include "OutputTestHost.h"
+#include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "output/ui/OutputPickerLauncher.h"
 #include "output/ui/PrompterOutputScreenLink.h"

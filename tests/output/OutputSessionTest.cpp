@@ -1,8 +1,8 @@
 // A prompting session drives its output: the coordinator made at set-up with the session's
 // actions behind the output window's commands, snapshots of the selected script, the chrome's
 // output controls from the status, the picker on the screen, and one close when it goes.
-#include "../teleprompter/PromptingSessionTestSupport.h"
 #include "OutputTestHost.h"
+#include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "core/ui/MessageArea.h"
 #include "output/ui/OutputPickerLauncher.h"

@@ -8,9 +8,9 @@
 #include "output/PrompterOutputStore.h"
 #include "output/PrompterOutputViewChannel.h"
 
-#include "FutureWaiting.h"
 #include "OutputViewTestHost.h"
-#include "TestWait.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "output/OutputSnapshotWriter.h"
 #include "output/PrompterOutputRecords.h"
 
-#include "FutureWaiting.h"
+#include "support/FutureWaiting.h"
 
 #include <QDir>
 #include <QHash>

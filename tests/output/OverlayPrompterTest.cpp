@@ -1,11 +1,11 @@
 // The overlay prompter: its two messages (types kept apart, Base64, bad input ignored), the
 // quarter turns and pixel-ratio scale, following the reading position, drags that pause it,
 // taps and buttons that answer through the port; a screenshot turned once.
-#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/Timers.h"
 #include "output/overlay/ui/OverlayMain.h"
+#include "support/TestWait.h"
 #include "teleprompter/ScrollFollowEngine.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // A documents folder with its database, fake time and a container for the recent recordings.
 #include "RecordingTestSupport.h"
-#include "TestDatabaseOptions.h"
+#include "support/library/TestDatabaseOptions.h"
 
 #include "core/EngineMessengerProvider.h"
 #include "core/SharedPreferencesProvider.h"

@@ -3,7 +3,7 @@
 #include "FakeDecodeWorkerHost.h"
 #include "speech/SherpaDecodeWorkerClient.h"
 
-#include "TestWait.h"
+#include "support/TestWait.h"
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>

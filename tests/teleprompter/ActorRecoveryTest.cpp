@@ -1,5 +1,5 @@
 // Actor failures after installation: one restart per load, re-anchored at the committed index.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
 

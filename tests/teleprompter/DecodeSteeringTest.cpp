@@ -1,5 +1,5 @@
 // Decode-profile steering: which profile, why, and the fall back to normal after quiet.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
 

@@ -1,8 +1,8 @@
 // Voice follow end to end: espeak-ng's "hello world" played as the microphone into the
 // decode worker process with the tiny test model; its observations go through the real
 // alignment actor and the visual focus moves.
-#include "FollowTestSupport.h"
 #include "RecordedSpeech.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 #include "speech/SherpaDecodeWorkerClient.h"
 #include "speech/audio/WavFileAudioRecorder.h"

@@ -1,5 +1,5 @@
 // The focus providers: initial values, publication and the rendered-focus notifier.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
 

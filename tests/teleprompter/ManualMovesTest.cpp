@@ -1,5 +1,5 @@
 // Manual sync, rewind, reset and stop keeping the highlight.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 #include "teleprompter/FollowPositions.h"
 

@@ -1,6 +1,6 @@
 // The microphone explanation dialog: its texts, "Continue" and "Not now" by click, Escape.
-#include "TestWait.h"
 #include "core/AsyncSupport.h"
+#include "support/TestWait.h"
 #include "teleprompter/ui/MicrophoneExplanationDialog.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The prompter display state: every recomputation reaches its listeners, the output font size
 // rule, and the mirror mode published only when it changes.
-#include "PromptingSessionTestSupport.h"
+#include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "teleprompter/PrompterDisplayState.h"
 

@@ -1,7 +1,7 @@
 // A prompting session end to end: espeak-ng's "hello world" played as the microphone into the
 // decode worker process with the tiny test model, the real follow controller and alignment
 // actor; the countdown runs on a fake clock, speech in real time.
-#include "PromptingSessionTestSupport.h"
+#include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "speech/SherpaDecodeWorkerClient.h"
 #include "speech/audio/WavFileAudioRecorder.h"

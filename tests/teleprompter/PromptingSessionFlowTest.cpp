@@ -1,6 +1,6 @@
 // The prompting session on fakes: preparation, start, Stop and its guard, exit and disposal by
 // session epoch, background stops, microphone refusals and start failures.
-#include "PromptingSessionTestSupport.h"
+#include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "core/DesktopWindowCommands.h"
 #include "core/ui/MenuCommandRegistry.h"

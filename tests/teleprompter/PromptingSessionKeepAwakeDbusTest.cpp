@@ -1,8 +1,8 @@
 // Keep-awake over a private session bus: the test starts its own dbus-daemon and registers a
 // fake org.freedesktop.ScreenSaver on it.
-#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
+#include "support/TestWait.h"
 #include "teleprompter/KeepAwakeHandle.h"
 #include "teleprompter/ScreenSaverKeepAwake.h"
 

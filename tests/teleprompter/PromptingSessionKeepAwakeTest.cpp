@@ -1,9 +1,9 @@
 // Keep-awake serialiser and handle: one apply at a time, bursts collapse, only the owner applies,
 // late applies are corrected for the owner, and the release is once only.
-#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "support/TestWait.h"
 #include "teleprompter/KeepAwakeHandle.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The session's reactions to settings and lifecycle: which settings reach the follow controller
 // and the output, resume and inactive.
-#include "PromptingSessionTestSupport.h"
+#include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "teleprompter/AppLifecycleMapping.h"
 

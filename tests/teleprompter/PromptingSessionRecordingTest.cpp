@@ -1,7 +1,7 @@
 // The prompting session on the app's recording notifier: an exit with a recording running stops
 // it once through the stop flow and clears the recording clock; an idle exit only releases the
 // recorder; Stop during a recording says recording is not supported here.
-#include "PromptingSessionTestSupport.h"
+#include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "recording/RecordingProviders.h"
 #include "recording/VideoRecordingNotifier.h"

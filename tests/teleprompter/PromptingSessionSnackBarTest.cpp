@@ -1,8 +1,8 @@
 // The prompter snack bar on the page's message area: margins above the controls, a bar with an
 // action stays until used, one without leaves after 4 s.
-#include "TestWait.h"
 #include "core/Clock.h"
 #include "core/ui/MessageArea.h"
+#include "support/TestWait.h"
 #include "teleprompter/ui/PrompterSnackBar.h"
 
 #include <QDir>

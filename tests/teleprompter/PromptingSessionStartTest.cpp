@@ -1,8 +1,8 @@
 // The start coordinator: phases and countdown values, cancels in every phase, failures,
 // superseded runs and disposal.
-#include "TestWait.h"
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
+#include "support/TestWait.h"
 #include "teleprompter/PrompterStartCoordinator.h"
 
 #include <gtest/gtest.h>

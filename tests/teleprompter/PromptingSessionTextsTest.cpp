@@ -1,5 +1,5 @@
 // The session's texts in the four UI languages: the failed-follow message, the mirror labels.
-#include "PromptingSessionTestSupport.h"
+#include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "core/AppLocalizations.h"
 #include "teleprompter/MirrorModeLabel.h"

@@ -1,6 +1,6 @@
 // The quick editor from the prompter: the Edit control and the E key open it over the screen at
 // the script's text; during a recording the prompter's message bar refuses.
-#include "TeleprompterScreenTestSupport.h"
+#include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "library/ui/QuickScriptEditor.h"
 #include "recording/VideoRecordingNotifier.h"

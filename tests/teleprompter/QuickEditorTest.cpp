@@ -1,6 +1,6 @@
 // The quick editor: caret and scroll positions, refusals, saving in place and closing, the exit
 // question, failures that keep the text, the menu's Save while it is open; a screenshot.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 #include "core/AppLocalizations.h"
 #include "core/ui/MenuCommandRegistry.h"

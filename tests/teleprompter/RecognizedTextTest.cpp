@@ -1,5 +1,5 @@
 // Recognised partials (activity, trace stages) and speech-rate sampling from replies.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
 

@@ -1,5 +1,5 @@
 // Observation replies: staleness, classification, statistics, the monotone merge and staging.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
 

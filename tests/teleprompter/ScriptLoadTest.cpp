@@ -1,5 +1,5 @@
 // Script loading, alignment sessions and the load failures.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 #include "core/AppLocalizations.h"
 #include "language/ChineseLanguagePack.h"

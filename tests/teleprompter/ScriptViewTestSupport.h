@@ -1,9 +1,9 @@
 #pragma once
 // A script view over the real voice-follow controller with scripted alignment workers, fake
 // time and frames pumped by hand; screenshots go to build/screenshots/.
-#include "FollowTestSupport.h"
-#include "ScreenshotSupport.h"
 #include "core/FrameSchedulerProvider.h"
+#include "support/Screenshots.h"
+#include "support/teleprompter/FollowTestSupport.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ui/DynamicTextView.h"
 

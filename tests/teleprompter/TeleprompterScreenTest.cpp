@@ -1,7 +1,7 @@
 // The teleprompter screen driven by clicks, keys and pointer moves: its keyed controls, texts
 // and enablement, font steps, the countdown, the bars hiding while listening, Escape, the
 // mirror badge, the output controls and the menu record.
-#include "TeleprompterScreenTestSupport.h"
+#include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "core/ui/MenuCommandRegistry.h"
 #include "teleprompter/FollowProviders.h"

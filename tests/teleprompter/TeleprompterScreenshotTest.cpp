@@ -1,6 +1,6 @@
 // Screenshots of the teleprompter screen for a person to look at: loading, the prompter with
 // its bars, the countdown and the error card of a missing speech model.
-#include "TeleprompterScreenTestSupport.h"
+#include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/FollowProviders.h"

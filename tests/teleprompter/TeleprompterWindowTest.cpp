@@ -3,7 +3,7 @@
 // the home's Start, the tiny test model in place of the installed one and a recorded "hello
 // world" as the microphone. Under the offscreen platform it skips itself.
 #include "RecordedSpeech.h"
-#include "TestWait.h"
+#include "support/TestWait.h"
 
 #include "app/ui/AppMain.h"
 #include "core/Providers.h"

@@ -1,5 +1,5 @@
 // Viewport reports, manual scrolls, drags and style changes.
-#include "FollowTestSupport.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
 

@@ -8,7 +8,7 @@
 //   auth.addUser("ada@example.com", "secret1");            // confirmed
 //   auth.confirmEmails = true;                              // sign-ups wait for their link
 //   QUrl link = auth.signupLink("new@example.com");         // io.supabase.oratelle://login-callback?code=...
-#include "TestBackend.h"
+#include "support/backend/TestBackend.h"
 
 #include <QDateTime>
 #include <QMap>

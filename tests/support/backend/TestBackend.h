@@ -18,7 +18,7 @@
 //   Behaviour::stallHandshake     the connection is accepted and never answered;
 //   Behaviour::hold               answers wait until releaseHeld().
 // Connections stay open between requests unless the client asks to close them.
-#include "TestCertificates.h"
+#include "support/backend/TestCertificates.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -9,8 +9,8 @@
 //   table.rowCap = 7;                 // the server answers at most 7 rows per request
 //   table.upgradeRequired = true;     // every request fails with "cloud_sync_upgrade_required"
 //   table.rows.append(row);           // a row put in place directly (e.g. with a null title)
-#include "TestAuthServer.h"
-#include "TestBackend.h"
+#include "support/backend/TestAuthServer.h"
+#include "support/backend/TestBackend.h"
 
 #include <QHash>
 #include <QList>

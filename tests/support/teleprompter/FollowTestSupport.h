@@ -1,8 +1,6 @@
 #pragma once
 // A provider container with a voice-follow controller on fake time, and alignment
 // actor workers that are either real threads or scripted by the test.
-#include "FutureWaiting.h"
-#include "TestWait.h"
 #include "alignment/actor/ActorProtocol.h"
 #include "alignment/actor/ActorWorker.h"
 #include "core/AsyncSupport.h"
@@ -10,6 +8,8 @@
 #include "core/SharedPreferencesProvider.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 #include "teleprompter/VoiceFollowController.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "library/AppDatabase.h"
 #include "library/OraScript.h"
 
-#include "TestWait.h"
+#include "support/TestWait.h"
 #include <QDateTime>
 #include <QStringList>
 #include <QTemporaryDir>

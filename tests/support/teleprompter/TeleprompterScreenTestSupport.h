@@ -1,8 +1,8 @@
 #pragma once
 // The teleprompter screen on a navigator over the prompting session's fakes: fake time and
 // timers, frames pumped by hand, the speech platform and alignment workers scripted.
-#include "PromptingSessionTestSupport.h"
-#include "ScreenshotSupport.h"
+#include "support/Screenshots.h"
+#include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"

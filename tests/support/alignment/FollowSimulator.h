@@ -8,12 +8,12 @@
 // speaker's true position. Header-only: used by the quality tests and benchmarks.
 // Language specifics (pace, sentence ends, recogniser mistakes) live in a
 // SpeechModel per language; Chinese is the default.
-#include "ChineseSpeech.h"
-#include "SpeechModel.h"
 #include "alignment/AlignmentPipeline.h"
 #include "alignment/CommitRules.h"
 #include "core/Clock.h"
 #include "core/MonotonicClock.h"
+#include "support/alignment/ChineseSpeech.h"
+#include "support/alignment/SpeechModel.h"
 
 #include <QFile>
 #include <QFileInfo>

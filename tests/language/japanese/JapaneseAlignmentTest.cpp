@@ -1,8 +1,8 @@
 // The Japanese pack across the worker boundary and in the alignment engine:
 // its wire form, the refusal of scripts it cannot read, and a real actor
 // following a Japanese script.
-#include "JapaneseTestSupport.h"
-#include "TestWait.h"
+#include "support/TestWait.h"
+#include "support/language/JapaneseTestSupport.h"
 
 #include "alignment/AlignmentEngine.h"
 #include "alignment/AlignmentErrors.h"

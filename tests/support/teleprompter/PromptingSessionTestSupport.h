@@ -1,8 +1,8 @@
 #pragma once
 // A prompting session on fakes: the speech platform and alignment workers are scripted, time is
 // a fake clock with fake timers, frames are pumped by hand and the host records what it shows.
-#include "../listening/SessionFakes.h"
-#include "FollowTestSupport.h"
+#include "support/speech/SessionFakes.h"
+#include "support/teleprompter/FollowTestSupport.h"
 
 #include "core/EngineMessengerProvider.h"
 #include "core/FrameSchedulerProvider.h"

@@ -1,8 +1,7 @@
 #pragma once
 // Scripted stand-ins for the microphone and the decode worker, and an environment that wires
 // them (with a fake clock and fake timers) into recognisers.
-#include "ListeningTestSupport.h"
-
+#include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/Timers.h"
 #include "speech/audio/AudioRecorder.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A script library over a real database, a fake script editor and a fake services host, for the
 // tests of imported text and the services import queue.
-#include "../analytics/AnalyticsTestSupport.h"
-#include "TestDatabaseOptions.h"
+#include "support/analytics/AnalyticsTestSupport.h"
+#include "support/library/TestDatabaseOptions.h"
 
 #include "app/review/StoreReviewClient.h"
 #include "core/AsyncSupport.h"

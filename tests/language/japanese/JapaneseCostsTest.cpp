@@ -1,4 +1,4 @@
-#include "JapaneseTestSupport.h"
+#include "support/language/JapaneseTestSupport.h"
 
 #include "language/japanese/JapaneseKana.h"
 

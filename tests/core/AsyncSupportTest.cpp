@@ -1,4 +1,5 @@
-#include "ListeningTestSupport.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"

@@ -1,12 +1,12 @@
 #pragma once
 // Helpers of the account tests: waiting for futures on the event loop and a
 // backend client wired to the local TLS test backend.
-#include "TestAuthServer.h"
-#include "TestBackend.h"
-#include "TestWait.h"
 #include "account/BackendClient.h"
 #include "account/QtHttpClient.h"
 #include "core/AsyncSupport.h"
+#include "support/TestWait.h"
+#include "support/backend/TestAuthServer.h"
+#include "support/backend/TestBackend.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

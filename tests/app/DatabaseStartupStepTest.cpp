@@ -1,5 +1,5 @@
 // The database step of the start-up gate.
-#include "DatabaseTestSupport.h"
+#include "support/library/DatabaseTestSupport.h"
 
 #include "app/DatabaseStartupStep.h"
 #include "core/PreferencesStore.h"

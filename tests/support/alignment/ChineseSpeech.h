@@ -1,8 +1,8 @@
 #pragma once
 // Chinese speech for the following simulation: read by character, homophones and
 // near sounds from the pack's own pinyin keys, Arabic digits heard as numerals.
-#include "SpeechModel.h"
 #include "language/ChineseLanguagePack.h"
+#include "support/alignment/SpeechModel.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 // recogniser writes kanji words in kana and kana words in kanji (through the
 // lexicon), drops long-vowel marks and small っ, writes the particle は as わ,
 // and writes digits as kanji numerals.
-#include "../alignment_quality/FollowSimulator.h"
 #include "language/japanese/JapaneseKana.h"
+#include "support/alignment/FollowSimulator.h"
 #include "teleprompter/LanguagePackChoice.h"
 
 #include <QHash>

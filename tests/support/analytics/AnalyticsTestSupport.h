@@ -3,7 +3,7 @@
 // recording client for tests that only look at what the app hands over.
 #include "core/analytics/AnalyticsClient.h"
 
-#include "TestWait.h"
+#include "support/TestWait.h"
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "JapaneseTestSupport.h"
+#include "support/language/JapaneseTestSupport.h"
 
 #include "core/PreferencesStore.h"
 #include "language/ChineseLanguagePack.h"

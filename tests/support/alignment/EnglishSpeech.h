@@ -4,9 +4,9 @@
 // numbers, amounts, times and dates as words; the recogniser writes them either
 // as digits or as words, and mishears words as homophones or near sounds found in
 // the pronunciation dictionary.
-#include "SpeechModel.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
+#include "support/alignment/SpeechModel.h"
 
 #include <QHash>
 #include <QRegularExpression>
