@@ -5,8 +5,8 @@
 #include "speech/permission/DeviceCapability.h"
 #include "speech/permission/MicrophonePermission.h"
 
-#include "FutureWaiting.h"
-#include "TestWait.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include <gtest/gtest.h>
 
