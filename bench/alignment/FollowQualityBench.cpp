@@ -134,8 +134,56 @@ void BM_EnglishFarSkip(benchmark::State &state)
     report(state, m);
 }
 
+// Decision times on a script of about 20,000 words (the English scripts, or the Chinese
+// ones, repeated) read with the usual mistakes, remarks that are not in the script and
+// skips far ahead and back, so that many decisions search the whole script; real clock
+// and the default budget. The target: the 99th percentile of a decision under 5 ms, far
+// searches included: decisionP99us (wall clock) and decisionCpuP99us (processor time of
+// the deciding thread, the measure that holds on a busy machine); searchingCpuP99us is
+// that of the decisions whose searches around the committed position failed.
+void BM_DecisionTimesOn20000Words(benchmark::State &state)
+{
+    const bool english = state.range(0) == 1;
+    static const EnglishLexicon lexicon = EnglishSpeech::appLexicon();
+    if (english && lexicon.entries().isEmpty()) {
+        state.SkipWithError("the generated pronunciation dictionary is not in the build tree");
+        return;
+    }
+    const QString one = english ? readFixture(QStringLiteral("en_quarterly_update.txt")) + QLatin1Char('\n') +
+                                      readFixture(QStringLiteral("en_science_talk.txt")) + QLatin1Char('\n') +
+                                      readFixture(QStringLiteral("en_product_keynote.txt"))
+                                : allFixtures();
+    QString text;
+    while (text.split(QLatin1Char(' ')).size() < 20000 && text.size() < (english ? 200000 : 22000))
+        text += one + QLatin1Char('\n');
+    Metrics m;
+    int units = 0;
+    for (auto _ : state) {
+        Scenario scenario = noisyReading(9);
+        scenario.adLibRate = 0.3;
+        scenario.adLibPassages = {english ? QStringLiteral("we will take questions after the break so hold on to them")
+                                          : QStringLiteral("我们稍后会有提问环节请大家先把问题记下来")};
+        scenario.jumpAtUnit = 200;
+        scenario.jumpUnits = 9000;
+        scenario.maxSeconds = 900;
+        if (english)
+            scenario = englishReading(scenario);
+        FollowSimulation simulation(text, scenario,
+                                    english ? std::shared_ptr<SpeechModel>(std::make_shared<EnglishSpeech>(lexicon))
+                                            : std::make_shared<ChineseSpeech>());
+        units = simulation.pipeline().engine().unitCount();
+        m = simulation.run(systemClock());
+    }
+    report(state, m);
+    state.counters["scriptUnits"] = units;
+    state.counters["decisionCpuP99us"] = m.decisionCpuP99Micros;
+    state.counters["searchingDecisions"] = m.searchingDecisions;
+    state.counters["searchingCpuP99us"] = m.searchingDecisionP99Micros;
+}
+
 } // namespace
 
+BENCHMARK(BM_DecisionTimesOn20000Words)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_EnglishFarSkip)
     ->Arg(60)
     ->Arg(120)

@@ -53,6 +53,8 @@ void resetReadingState(AlignmentEngine &engine)
     engine.pendingJump.reset();
     engine.recentJumpTargets.clear();
     engine.reanchorAnchorUnit.reset();
+    engine.pendingFarJump.reset();
+    engine.farSearchCarry.clear();
 }
 } // namespace
 

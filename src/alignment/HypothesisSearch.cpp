@@ -186,7 +186,7 @@ double informationMassOf(ObservationLedger &ledger, const LedgerEntry &entry, co
 std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, const ComputeBudget &budget,
                                                      int minUnit, AlignmentMode mode, int windowEnd, int windowStart,
                                                      std::optional<int> anchorUnit, bool allowPartialAnchorRead,
-                                                     const EvidenceRefSet &usedEvidence)
+                                                     const EvidenceRefSet &usedEvidence, TokenSpan tokenSpan)
 {
     if (!ledger.compiledScript() || !ledger.languagePack() || !ledger.lastEntry())
         return std::nullopt;
@@ -208,7 +208,7 @@ std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, 
     for (const SpeechHypothesis &hypothesis : entry.hypotheses) {
         if (hypothesis.kind == SpeechHypothesisKind::recognizedPhrase)
             continue;
-        const QList<AlignmentToken> tokens = ledger.tokensFor(hypothesis.text);
+        const QList<AlignmentToken> tokens = tokenSpan.of(ledger.tokensFor(hypothesis.text));
         const int tokenCount = int(tokens.size());
         qint64 elapsed = budget.elapsedMicros();
         if (elapsed > budget.budgetMicros)
@@ -272,8 +272,9 @@ std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, 
         result.bestHypothesisPenalty = winner.penalty;
         result.hypothesisKind = winner.hypothesis.kind;
         result.hypothesisRank = winner.hypothesis.rank;
-        result.informationMass = informationMassOf(ledger, entry, winner.result, minUnit,
-                                                   ledger.tokensFor(winner.hypothesis.text), usedEvidence);
+        result.informationMass =
+            informationMassOf(ledger, entry, winner.result, minUnit,
+                              tokenSpan.of(ledger.tokensFor(winner.hypothesis.text)), usedEvidence);
     }
     ledger.setLastSearchResult(result);
     return result;
@@ -456,48 +457,24 @@ QList<CandidateWindow> candidateWindows(const QList<int> &seeds, int start, int 
     return windows;
 }
 
-std::optional<ManualViewportResult> searchManualViewport(ObservationLedger &ledger,
-                                                         const QList<CandidateWindow> &windows,
-                                                         const ComputeBudget &budget,
-                                                         const EvidenceRefSet &usedEvidence)
+void addWindowRecords(std::vector<WindowSearchRecord> &records, const AlignmentSearchResult &result,
+                      const CandidateWindow &window)
 {
-    struct Record {
-        AlignmentSearchResult result;
-        AlignmentPath path;
-        int tokenCount;
-        CandidateWindow window;
-    };
-    const QString stage = QStringLiteral("reanchor");
-    std::vector<Record> records;
-    int completedWindows = 0;
-    for (const CandidateWindow &window : windows) {
-        const qint64 elapsed = budget.elapsedMicros();
-        if (elapsed > budget.budgetMicros)
-            throw AlignmentBudgetExceeded(budget.budgetMicros, elapsed, stage, window.end - window.start, std::nullopt,
-                                          std::nullopt, completedWindows);
-        std::optional<AlignmentSearchResult> result;
-        try {
-            result = searchAlignment(ledger, budget, window.start, AlignmentMode::reanchor, window.end, window.start,
-                                     std::nullopt, false, usedEvidence);
-        } catch (const AlignmentBudgetExceeded &e) {
-            throw AlignmentBudgetExceeded(e.budgetMicros, e.elapsedMicros, stage, e.windowUnits, e.tokens,
-                                          e.hypothesisCount, completedWindows);
-        }
-        ++completedWindows;
-        if (!result)
-            continue;
-        if (result->best)
-            records.push_back(Record{*result, *result->best, result->tokenCount, window});
-        if (result->runnerUp)
-            records.push_back(
-                Record{*result, *result->runnerUp, result->runnerUpTokenCount.value_or(result->tokenCount), window});
-    }
+    if (result.best)
+        records.push_back(WindowSearchRecord{result, *result.best, result.tokenCount, window});
+    if (result.runnerUp)
+        records.push_back(WindowSearchRecord{result, *result.runnerUp,
+                                             result.runnerUpTokenCount.value_or(result.tokenCount), window});
+}
+
+std::optional<ManualViewportResult> bestAcrossWindows(std::vector<WindowSearchRecord> records)
+{
     if (records.empty())
         return std::nullopt;
-    std::stable_sort(records.begin(), records.end(), [](const Record &a, const Record &b) {
+    std::stable_sort(records.begin(), records.end(), [](const WindowSearchRecord &a, const WindowSearchRecord &b) {
         return a.path.cost / std::max(a.tokenCount, 1) < b.path.cost / std::max(b.tokenCount, 1);
     });
-    const Record &winner = records.front();
+    const WindowSearchRecord &winner = records.front();
     AlignmentSearchResult out;
     out.best = winner.path;
     out.tokenCount = winner.tokenCount;
@@ -509,7 +486,7 @@ std::optional<ManualViewportResult> searchManualViewport(ObservationLedger &ledg
     out.hypothesisRank = winner.result.hypothesisRank;
     bool found = false;
     for (size_t i = 1; i < records.size(); ++i) {
-        const Record &r = records[i];
+        const WindowSearchRecord &r = records[i];
         if (r.window != winner.window || r.path.startUnit != winner.path.startUnit ||
             r.path.endUnit != winner.path.endUnit) {
             out.runnerUp = r.path;
@@ -525,4 +502,32 @@ std::optional<ManualViewportResult> searchManualViewport(ObservationLedger &ledg
         out.runnerUpHypothesisPenalty = 0.0;
     }
     return ManualViewportResult{winner.window, out};
+}
+
+std::optional<ManualViewportResult> searchManualViewport(ObservationLedger &ledger,
+                                                         const QList<CandidateWindow> &windows,
+                                                         const ComputeBudget &budget,
+                                                         const EvidenceRefSet &usedEvidence)
+{
+    const QString stage = QStringLiteral("reanchor");
+    std::vector<WindowSearchRecord> records;
+    int completedWindows = 0;
+    for (const CandidateWindow &window : windows) {
+        const qint64 elapsed = budget.elapsedMicros();
+        if (elapsed > budget.budgetMicros)
+            throw AlignmentBudgetExceeded(budget.budgetMicros, elapsed, stage, window.end - window.start, std::nullopt,
+                                          std::nullopt, completedWindows);
+        std::optional<AlignmentSearchResult> result;
+        try {
+            result = searchAlignment(ledger, budget, window.start, AlignmentMode::reanchor, window.end, window.start,
+                                     std::nullopt, false, usedEvidence);
+        } catch (const AlignmentBudgetExceeded &e) {
+            throw AlignmentBudgetExceeded(e.budgetMicros, e.elapsedMicros, stage, e.windowUnits, e.tokens,
+                                          e.hypothesisCount, completedWindows);
+        }
+        ++completedWindows;
+        if (result)
+            addWindowRecords(records, *result, window);
+    }
+    return bestAcrossWindows(std::move(records));
 }

@@ -27,9 +27,12 @@ QList<RecentJumpTarget> recentJumpTargetsInReach(const AlignmentEngine &engine);
 // The result must have a best path.
 ReanchorGateResult reanchorGate(const AlignmentEngine &engine, const AlignmentSearchResult &result,
                                 const QList<RecentJumpTarget> &recent);
-int requiredReadUnits(int forwardGap);
+// Distinct read units a re-anchor target `forwardGap` units away must show; at most what a
+// quick decode window holds when a later observation must confirm the target anyway.
+int requiredReadUnits(int forwardGap, bool confirmedByLaterAudio = false);
 bool isOldTailReread(const AlignmentEngine &engine, const AlignmentSearchResult &tracking);
-bool unverifiedJumpHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget);
+bool unverifiedJumpHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget,
+                        TokenSpan tokenSpan = {});
 bool farJumpContentHold(const AlignmentEngine &engine, const AlignmentSearchResult &result);
 bool farJumpSpanHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget);
 std::optional<ViewportReanchorResult> reanchorFromViewport(AlignmentEngine &engine, const AlignmentViewport &viewport,
@@ -42,6 +45,9 @@ bool sameEvidenceStream(const std::optional<EvidenceRef> &a, const std::optional
 bool sharesReadUnit(const QSet<int> &a, const QSet<int> &b);
 int countMatchedTokens(const AlignmentPath &path);
 int countNonMatchAhead(const AlignmentEngine &engine, const AlignmentPath &path);
+// `tokenSpan`: the tokens the jump's search aligned.
 bool behindRegionExplainsSpeech(AlignmentEngine &engine, int fromUnit, int toUnit, const AlignmentSearchResult &jump,
-                                const ComputeBudget &budget);
+                                const ComputeBudget &budget, TokenSpan tokenSpan = {});
 QSet<int> readUnitsOf(const AlignmentPath &path);
+// The token indices that `match` steps read.
+QSet<int> matchedTokensOf(const AlignmentPath &path);

@@ -18,26 +18,38 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace followsim {
 
+// Overshoot, false jumps and stalls count characters of readable text: stage directions,
+// labels and punctuation between the position and the speaker are passed, not read.
 struct Metrics {
     int observations = 0;
     double within0 = 0, within10 = 0, within30 = 0;
     qint64 maxOvershoot = 0;
     int falseJumps = 0;
+    int backwardMoves = 0;               // decisions that moved the locked position back
     std::optional<double> skipAtSeconds; // when the speaker skipped or jumped
     std::optional<double> skipRecoverySeconds;
     std::optional<int> skipRecoveryUnits;
     double longestStallSeconds = 0;
     double decisionP50Micros = 0, decisionP99Micros = 0;
+    // The same in processor time of the deciding thread: the work, without the waits of
+    // a busy machine.
+    double decisionCpuP99Micros = 0;
+    // Decisions that looked for the reader beyond the tracking window (searches around the
+    // committed position failed): their count and 99th percentile of processor time.
+    int searchingDecisions = 0;
+    double searchingDecisionP99Micros = 0;
     qint64 finalLocked = 0;
     qint64 finalTruth = 0;
     qint64 totalChars = 0;
@@ -49,7 +61,7 @@ struct Metrics {
     {
         return QStringLiteral("obs %1, within 0/10/30: %2/%3/%4, overshoot %5, false jumps %6, skip recovery %7 s / %8 "
                               "units, longest stall %9 s, decision p50 %10 us p99 %11 us, final %12/%13 of %14, "
-                              "budget overruns %15")
+                              "budget overruns %15, backward moves %16")
             .arg(observations)
             .arg(within0, 0, 'f', 3)
             .arg(within10, 0, 'f', 3)
@@ -64,9 +76,18 @@ struct Metrics {
             .arg(finalLocked)
             .arg(finalTruth)
             .arg(totalChars)
-            .arg(budgetOverruns);
+            .arg(budgetOverruns)
+            .arg(backwardMoves);
     }
 };
+
+// Processor time of the calling thread.
+inline double threadCpuMicros()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
 
 inline QString fixturePath(const QString &name)
 {
@@ -106,8 +127,10 @@ public:
         const double end = m_segments.empty() ? 0 : m_segments.back().t1 + 2.0;
         m.spokenSeconds = end;
         std::vector<double> durations;
+        std::vector<double> searching;
+        std::vector<double> cpuDurations;
         int in0 = 0, in10 = 0, in30 = 0;
-        bool aheadBefore = false;
+        qint64 lockedBefore = 0;
         double lagSince = -1;
         double lastQuick = -10, lastSlow = -10, lastIdle = -10;
         QString previousText;
@@ -162,9 +185,15 @@ public:
             previousEnd = o.audioWindowEndSample;
 
             const qint64 started = monotonicMicros();
+            const double cpuStarted = threadCpuMicros();
             const AlignmentPipelineStep step =
                 m_pipeline->observe(o, qint64(now * 1e6), std::nullopt, budgetMicros, clock);
             durations.push_back(double(monotonicMicros() - started));
+            cpuDurations.push_back(threadCpuMicros() - cpuStarted);
+            const QString trigger = step.decision.diagnostic.reanchorTrigger.value_or(QString());
+            if (trigger == QLatin1String("tracking_rejected") || trigger == QLatin1String("no_path") ||
+                trigger == QLatin1String("boundary_pressure"))
+                searching.push_back(cpuDurations.back());
             m.accepted += step.decision.verdict.isAccepted() && step.applied;
             m.budgetOverruns += step.commitReason == QLatin1String("budget_exceeded");
 
@@ -175,10 +204,20 @@ public:
             in0 += error == 0;
             in10 += error <= 10;
             in30 += error <= 30;
-            m.maxOvershoot = std::max(m.maxOvershoot, locked - truth);
-            const bool ahead = locked - truth > 30;
-            m.falseJumps += ahead && !aheadBefore;
-            if (ahead && !aheadBefore && qEnvironmentVariableIsSet("FOLLOWSIM_DEBUG")) {
+            // Until a jump back is followed the prompter is ahead of the speaker by design.
+            const bool awaitingJumpBack = m_jumpedBack && m_skipAt && now >= *m_skipAt && !m.skipRecoverySeconds;
+            if (!awaitingJumpBack)
+                m.maxOvershoot = std::max(m.maxOvershoot, readableAhead(locked, truth));
+            const bool ahead = readableAhead(locked, truth) > 30;
+            // A false jump: the prompter itself moves more than 30 characters ahead of the speaker.
+            const bool jumpedAhead = ahead && locked > lockedBefore && readableAhead(lockedBefore, truth) <= 30;
+            m.falseJumps += jumpedAhead;
+            m.backwardMoves += locked < lockedBefore;
+            if (locked < lockedBefore && qEnvironmentVariableIsSet("FOLLOWSIM_DEBUG"))
+                std::printf("BACKWARD MOVE at %.1fs locked %lld -> %lld truth %lld text %s\n", now,
+                            (long long)lockedBefore, (long long)locked, (long long)truth, qPrintable(o.text));
+            lockedBefore = locked;
+            if (jumpedAhead && qEnvironmentVariableIsSet("FOLLOWSIM_DEBUG")) {
                 const auto &d = step.decision;
                 // Developer aid: FOLLOWSIM_DEBUG=1 prints each false jump with its path.
                 std::printf("FALSE JUMP at %.1fs locked %lld truth %lld text %s reason %s stage %s trigger %s start %d "
@@ -200,20 +239,33 @@ public:
                 std::printf("  script near truth: %s\n",
                             qPrintable(m_pipeline->content().rawText.mid(std::max<qint64>(0, truth - 40), 80)));
             }
-            aheadBefore = ahead;
+            // Developer aid: FOLLOWSIM_TRACE=1 prints every decision.
+            if (qEnvironmentVariableIsSet("FOLLOWSIM_TRACE"))
+                std::printf(
+                    "TRACE %.1f truth %lld locked %lld reason %s stage %s trigger %s cont %s [end %lld gap %lld "
+                    "reads %lld req %lld] c %d text %s\n",
+                    now, (long long)truth, (long long)locked, qPrintable(step.decision.verdict.reason),
+                    qPrintable(step.decision.diagnostic.alignmentStage.value_or("")),
+                    qPrintable(step.decision.diagnostic.reanchorTrigger.value_or("")),
+                    qPrintable(step.decision.diagnostic.continuityCheck.value_or("")),
+                    (long long)step.decision.diagnostic.continuityBlockedEndpointUnitIndex.value_or(-1),
+                    (long long)step.decision.diagnostic.continuityBlockedForwardGap.value_or(-1),
+                    (long long)step.decision.diagnostic.continuityBlockedReadUnits.value_or(-1),
+                    (long long)step.decision.diagnostic.continuityRequiredReadUnits.value_or(-1),
+                    m_pipeline->engine().committedUnitEnd, qPrintable(o.text));
             // A stall: the position lags the speaker by more than 30 characters.
-            if (truth - locked > 30) {
+            if (readableAhead(truth, locked) > 30) {
                 if (lagSince < 0)
                     lagSince = now;
                 m.longestStallSeconds = std::max(m.longestStallSeconds, now - lagSince);
             } else {
                 lagSince = -1;
             }
-            if (m_skipAt && now >= *m_skipAt && !m.skipRecoverySeconds) {
+            if (m_skipAt && now >= *m_skipAt && !m.skipRecoverySeconds && spokenSince(*m_skipAt, now)) {
                 if (!recoveryFrom)
                     recoveryFrom = *m_skipAt;
                 // After a jump back the speaker's own position is the target, ahead of it is not followed.
-                const qint64 lag = m_jumpedBack ? std::abs(truth - locked) : truth - locked;
+                const qint64 lag = m_jumpedBack ? std::abs(readableAhead(truth, locked)) : readableAhead(truth, locked);
                 if (lag <= 30 && locked >= m_skipTarget) {
                     m.skipRecoverySeconds = now - *recoveryFrom;
                     m.skipRecoveryUnits = unitsSpokenBetween(*recoveryFrom, now);
@@ -232,6 +284,16 @@ public:
         if (!durations.empty()) {
             m.decisionP50Micros = durations[durations.size() / 2];
             m.decisionP99Micros = durations[std::min(durations.size() - 1, size_t(double(durations.size()) * 0.99))];
+        }
+        std::sort(cpuDurations.begin(), cpuDurations.end());
+        if (!cpuDurations.empty())
+            m.decisionCpuP99Micros =
+                cpuDurations[std::min(cpuDurations.size() - 1, size_t(double(cpuDurations.size()) * 0.99))];
+        std::sort(searching.begin(), searching.end());
+        m.searchingDecisions = int(searching.size());
+        if (!searching.empty()) {
+            m.searchingDecisionP99Micros =
+                searching[std::min(searching.size() - 1, size_t(double(searching.size()) * 0.99))];
         }
         return m;
     }
@@ -258,6 +320,32 @@ private:
                 break;
         }
         return false;
+    }
+
+    // How far `a` lies ahead of `b` in characters of readable text: stage directions,
+    // labels and punctuation between them are passed, not read (negative when behind).
+    qint64 readableAhead(qint64 a, qint64 b) const
+    {
+        if (m_readableBefore.empty()) {
+            const QString &text = m_pipeline->content().rawText;
+            std::vector<char> readable(size_t(text.size()), 0);
+            for (const ScriptUnit &unit : m_pipeline->engine().units())
+                std::fill(readable.begin() + unit.start, readable.begin() + unit.end, 1);
+            m_readableBefore.assign(size_t(text.size()) + 1, 0);
+            for (size_t i = 0; i < readable.size(); ++i)
+                m_readableBefore[i + 1] = m_readableBefore[i] + readable[i];
+        }
+        const auto at = [&](qint64 i) {
+            return m_readableBefore[size_t(std::clamp<qint64>(i, 0, qint64(m_readableBefore.size()) - 1))];
+        };
+        return at(a) - at(b);
+    }
+
+    // Whether a script unit was finished in [from, to].
+    bool spokenSince(double from, double to) const
+    {
+        return std::any_of(m_segments.begin(), m_segments.end(),
+                           [&](const Segment &s) { return s.unitIndex >= 0 && s.t0 >= from && s.t1 <= to; });
     }
 
     int unitsSpokenBetween(double from, double to) const
@@ -300,15 +388,31 @@ private:
         Rng rng(m_scenario.seed);
         const QList<ScriptUnit> &units = m_pipeline->engine().units();
         const int n = m_scenario.unitLimit > 0 ? std::min<int>(m_scenario.unitLimit, units.size()) : int(units.size());
-        const QStringList adLibs = m_speech->adLibs();
+        const QStringList adLibs = m_scenario.adLibPassages.isEmpty() ? m_speech->adLibs() : m_scenario.adLibPassages;
         qint64 furthest = 0;
         bool skipped = false;
         bool reread = false;
         int sentenceStart = 0;
         const UnitCharProjection &projection = m_pipeline->engine().projection;
+        const QList<std::pair<int, int>> notes = bracketNotes();
+        int lastNote = -1;
         for (int u = 0; u < n; ++u) {
-            if (m_scenario.maxSeconds > 0 && m_time >= m_scenario.maxSeconds)
+            if ((m_scenario.maxSeconds > 0 && m_time >= m_scenario.maxSeconds) ||
+                (m_scenario.secondsAfterJump > 0 && m_skipAt && m_time >= *m_skipAt + m_scenario.secondsAfterJump))
                 break;
+            if (m_scenario.skipsBracketNotes) {
+                const auto note = std::find_if(notes.begin(), notes.end(), [&](const auto &range) {
+                    return units[u].start >= range.first && units[u].end <= range.second;
+                });
+                if (note != notes.end()) {
+                    // The speaker passes the note over, and waits a moment where it asks for one.
+                    if (note->first > lastNote) {
+                        lastNote = note->first;
+                        m_time += qEnvironmentVariableIntValue("NOTEPAUSE") / 10.0;
+                    }
+                    continue;
+                }
+            }
             // Finishing a unit also passes the unread text after it (punctuation, labels).
             const Rendition said = m_speech->render(units, u, n, m_scenario);
             if (said.consumed > 1) {
@@ -324,7 +428,11 @@ private:
                     speak(units[r].source, r, furthest, rng);
             }
             if (u == m_scenario.jumpAtUnit && !m_skipAt) {
-                const int target = std::clamp(u + 1 + m_scenario.jumpUnits, 0, n - 1);
+                const int target =
+                    std::clamp(m_scenario.jumpTarget
+                                   ? (*m_scenario.jumpTarget < 0 ? n + *m_scenario.jumpTarget : *m_scenario.jumpTarget)
+                                   : u + 1 + m_scenario.jumpUnits,
+                               0, n - 1);
                 m_skipAt = m_time;
                 m_skipTarget = units[target].start;
                 m_jumpedBack = target <= u;
@@ -365,6 +473,20 @@ private:
         }
     }
 
+    // Character ranges of the notes in brackets.
+    QList<std::pair<int, int>> bracketNotes() const
+    {
+        static const QRegularExpression note(
+            QStringLiteral("\\([^\\n()]*\\)|（[^\\n（）]*）|\\[[^\\n\\[\\]]*\\]|【[^\\n【】]*】"));
+        QList<std::pair<int, int>> ranges;
+        auto it = note.globalMatch(m_pipeline->content().rawText);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            ranges.append({int(m.capturedStart()), int(m.capturedEnd())});
+        }
+        return ranges;
+    }
+
     // What the recogniser makes of the audio in [from, to).
     QString recognise(double from, double to) const
     {
@@ -388,6 +510,7 @@ private:
     std::optional<double> m_skipAt;
     qint64 m_skipTarget = 0;
     bool m_jumpedBack = false;
+    mutable std::vector<qint64> m_readableBefore;
 };
 
 inline Scenario cleanReading(std::uint64_t seed)

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace followsim {
 
@@ -59,13 +60,22 @@ struct Scenario {
     double silenceRate = 0.0;    // per sentence: a pause of 2-4 s
     bool skipParagraph = false;  // once, about 40 % into the script
     bool backwardReread = false; // once, about 65 % into the script
+    // Notes in brackets ("(slide changes)", "（拍手）") are directions for the speaker, not
+    // read aloud: their words are passed over in silence.
+    bool skipsBracketNotes = false;
     // Once, after reading unit jumpAtUnit, go on reading jumpUnits units further on (or
     // back, when negative) without pause: a speaker who skips ahead or turns back.
     int jumpAtUnit = -1;
     int jumpUnits = 0;
-    // Stop reading after this many units, or this much time (0: the whole script).
+    // Instead of jumpUnits, the unit to go on at (negative: counted from the script's end).
+    std::optional<int> jumpTarget;
+    // Off-script speech said at adLibRate instead of the model's short remarks.
+    QStringList adLibPassages;
+    // Stop reading after this many units, this much time, or this long after the jump
+    // (0: the whole script).
     int unitLimit = 0;
     double maxSeconds = 0;
+    double secondsAfterJump = 0;
 };
 
 struct Segment {

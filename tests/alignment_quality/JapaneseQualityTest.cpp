@@ -1,8 +1,7 @@
 // Japanese following quality on fixed seeds, with the app's lexicon; thresholds
 // leave a margin over the figures measured when they were set.
-#include "JapaneseSpeech.h"
+#include "support/alignment/JapaneseSpeech.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace followsim;
@@ -28,9 +27,8 @@ protected:
 
     static Metrics run(const QString &fixture, const Scenario &scenario)
     {
-        QFile file(QStringLiteral(JAPANESE_FIXTURE_DIR "/") + fixture);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << fixture.toStdString();
-        const QString text = QString::fromUtf8(file.readAll());
+        const QString text = readFixture(fixture);
+        EXPECT_FALSE(text.isEmpty()) << fixture.toStdString();
         FollowSimulation simulation(text, scenario, std::make_shared<JapaneseSpeech>(*s_lexicon));
         const Metrics m = simulation.run(FakeClock());
         std::printf("[quality] %s %s seed %llu: %s\n", qPrintable(fixture), qPrintable(scenario.name),
@@ -46,7 +44,7 @@ protected:
 
 TEST_F(JapaneseFollowingQuality, CleanReadingFollowsWithoutFalseJumps)
 {
-    for (const char *fixture : {"product_launch.txt", "weather_report.txt", "school_talk.txt"}) {
+    for (const char *fixture : {"ja_product_launch.txt", "ja_weather_report.txt", "ja_school_talk.txt"}) {
         const Metrics m = run(QString::fromLatin1(fixture), cleanReading(1));
         EXPECT_EQ(m.falseJumps, 0) << fixture;
         EXPECT_LE(m.maxOvershoot, 20) << fixture;
@@ -58,7 +56,7 @@ TEST_F(JapaneseFollowingQuality, CleanReadingFollowsWithoutFalseJumps)
 TEST_F(JapaneseFollowingQuality, KanaRewritesLostMarksAndNumeralsStillFollow)
 {
     // Kanji heard as kana and back, ー and っ dropped, は written わ, digits as kanji numerals.
-    for (const char *fixture : {"weather_report.txt", "product_launch.txt"}) {
+    for (const char *fixture : {"ja_weather_report.txt", "ja_product_launch.txt"}) {
         const Metrics m = run(QString::fromLatin1(fixture), noisyReading(7));
         EXPECT_EQ(m.falseJumps, 0) << fixture;
         EXPECT_LE(m.maxOvershoot, 25) << fixture;
@@ -69,7 +67,7 @@ TEST_F(JapaneseFollowingQuality, KanaRewritesLostMarksAndNumeralsStillFollow)
 
 TEST_F(JapaneseFollowingQuality, RecoversAfterASkippedParagraph)
 {
-    const Metrics m = run(QStringLiteral("product_launch.txt"), disruptedReading(3));
+    const Metrics m = run(QStringLiteral("ja_product_launch.txt"), disruptedReading(3));
     EXPECT_EQ(m.falseJumps, 0);
     ASSERT_TRUE(m.skipRecoverySeconds);
     EXPECT_LE(*m.skipRecoverySeconds, 10.0);
