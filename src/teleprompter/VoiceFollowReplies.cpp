@@ -185,14 +185,17 @@ void VoiceFollowController::applyAlignmentResult(const AlignmentActorReply &repl
     if (reply.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout)
         return;
     logAlignmentDecision(reply);
-    if (reply.focus.lockedCharIndex < committedFocus().lockedCharIndex)
+    // The locked index never moves back through replies, but for a jump back the engine has
+    // confirmed (an accepted observation reply); replies out of order are caught above.
+    const bool jumpedBack = reply.focus.lockedCharIndex < committedFocus().lockedCharIndex;
+    if (jumpedBack && !(observationReply && reply.commitAccepted))
         return;
     if (reply.commitAccepted && m_manualViewportPending && reply.diagnostic &&
         reply.diagnostic->manualInteractionRevision && m_pendingManualInteractionRevision &&
         *reply.diagnostic->manualInteractionRevision == *m_pendingManualInteractionRevision)
         setManualViewportPending(false);
     if (observationReply) {
-        applyResultFocus(reply.focus, reply.commitAccepted, key);
+        applyResultFocus(reply.focus, reply.commitAccepted, key, jumpedBack);
         return;
     }
     set(alignmentFocusProvider, reply.focus);
@@ -212,16 +215,22 @@ VisualFocusState VoiceFollowController::mergeMonotonicFocus(const VisualFocusSta
 }
 
 void VoiceFollowController::applyResultFocus(const VisualFocusState &focus, bool accepted,
-                                             const std::optional<TraceKey> &key)
+                                             const std::optional<TraceKey> &key, bool jumpedBack)
 {
+    if (jumpedBack) {
+        // The speech rate is measured afresh from the new place.
+        m_speechRateAnchorAt.reset();
+        m_speechRateAnchorIndex.reset();
+    }
     sampleSpeechRate(focus, committedFocus());
     set(alignmentFocusProvider, focus);
     if (accepted && key) {
         recordTraceStage(TeleprompterTraceStage::focusCommitted, *key);
         m_lastFocusTraceKey = key;
     }
+    // Forward the visual focus only grows; after a jump back it starts again at the reply.
     const VisualFocusState merged =
-        mergeMonotonicFocus(focus, m_stagedFocus ? *m_stagedFocus : get(visualFocusProvider));
+        jumpedBack ? focus : mergeMonotonicFocus(focus, m_stagedFocus ? *m_stagedFocus : get(visualFocusProvider));
     if (userDragging() || autoFollowSuspended()) {
         m_stagedFocus = merged;
         const qint64 now = nowMicros();

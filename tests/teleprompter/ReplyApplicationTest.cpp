@@ -1,4 +1,5 @@
-// Observation replies: staleness, classification, statistics, the monotone merge and staging.
+// Observation replies: staleness, classification, statistics, the monotone merge (or a
+// confirmed jump back) and staging.
 #include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
@@ -41,9 +42,16 @@ TEST(ReplyApplicationTest, RepliesAreCheckedClassifiedAndMergedForward)
          1,
          7},
         {"a smaller locked index changes nothing",
-         {replyOf(2, {20, 30, 60, 500}), replyOf(3, {10, 80, 100, 500})},
+         {replyOf(2, {20, 30, 60, 500}), replyOf(3, {10, 80, 100, 500}, false, QStringLiteral("far_jump_span_hold"))},
          {20, 30, 60, 500},
          {20, 30, 60, 500},
+         TeleprompterFollowOutcome::update,
+         0,
+         3},
+        {"an accepted smaller locked index is a confirmed jump back",
+         {replyOf(2, {200, 230, 260, 500}), replyOf(3, {10, 12, 20, 500})},
+         {10, 12, 20, 500},
+         {10, 12, 20, 500},
          TeleprompterFollowOutcome::commitLocked,
          0,
          3},

@@ -7,15 +7,19 @@
 // - without --wav, stdin lines: an observation in align-replay's JSON form, or a command
 //   {"command":"sync","charIndex":N}, {"command":"reset"}, {"command":"stop"} (keeps the
 //   highlight) or {"command":"drag","active":bool}. Observations go to the controller's
-//   observation handling (non-final ones also to its recognised-text handling); a command
-//   first waits until every earlier request has been answered.
+//   observation handling (non-final ones also to its recognised-text handling), each after
+//   the reply to the one before, as a live recogniser's results arrive while the alignment
+//   keeps up (sent all at once, all but the last would be coalesced); a command first
+//   waits until every earlier request has been answered.
 // - with --wav, the real speech session plays the file (any WAV, converted by sox)
 //   through the decode worker with the model in DIR; partials and speech activity reach
 //   the controller as on the prompter screen.
 //
 // Output: one JSON line per change of the visual focus (source, revision,
 // lockedCharIndex, partialEndIndex, predictedCharIndex, totalChars); a line that cannot
-// be used gets {"error": "..."}; after the last reply one {"summary": {...}} line.
+// be used gets {"error": "..."}; after the last reply one {"summary": {...}} line, which
+// also says how many observations were coalesced (answered without a decision because a
+// newer one was waiting).
 // Exit codes: 0 done, 1 load failed, 2 bad arguments, 3 speech session failed.
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
@@ -128,6 +132,7 @@ void writeSummary(ProviderContainer &container, VoiceFollowController &controlle
         {QStringLiteral("health"), alignmentActorHealthName(container.read(alignmentActorHealthProvider))},
         {QStringLiteral("lockedCharIndex"), container.read(alignmentFocusProvider).lockedCharIndex},
         {QStringLiteral("outcomes"), outcomes},
+        {QStringLiteral("coalesced"), trace.outcomeCount(TeleprompterFollowOutcome::coalesced)},
         {QStringLiteral("staleEvents"), trace.staleEvents()},
         {QStringLiteral("decodeProfile"), profile ? QJsonValue(enumName(*profile)) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("stagePairs"), pairs},
@@ -157,6 +162,7 @@ void replayLine(const std::string &text, VoiceFollowController &controller)
         controller.ingestObservationForAlignment(*observation);
         if (!observation->isFinal)
             controller.handleRecognizedText(*observation);
+        waitForReplies(controller);
         return;
     }
     const QString command = object.value(QStringLiteral("command")).toString();

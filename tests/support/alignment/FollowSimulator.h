@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -116,6 +117,8 @@ public:
     }
 
     const std::vector<Segment> &segments() const { return m_segments; }
+    // Called with every observation before it is decided (to replay it elsewhere).
+    std::function<void(const SpeechObservation &)> observer;
     AlignmentPipeline &pipeline() { return *m_pipeline; }
 
     // Runs every decode through the pipeline; `clock` drives the decision budgets.
@@ -184,6 +187,8 @@ public:
             previousText = text;
             previousEnd = o.audioWindowEndSample;
 
+            if (observer)
+                observer(o);
             const qint64 started = monotonicMicros();
             const double cpuStarted = threadCpuMicros();
             const AlignmentPipelineStep step =
