@@ -10,6 +10,7 @@
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/ScriptRepository.h"
+#include "support/Screenshots.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -21,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget->grab().save(folder + "/" + name));
-}
-
 struct AccountSettingsTest : SyncFixture {
     std::shared_ptr<RecordingAnalyticsClient> analyticsClient = std::make_shared<RecordingAnalyticsClient>();
     std::shared_ptr<AnalyticsService> analytics =

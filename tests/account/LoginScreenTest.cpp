@@ -4,6 +4,7 @@
 #include "account/AuthErrors.h"
 #include "account/ui/AccountMessages.h"
 #include "core/AppLocalizations.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,12 +68,6 @@ struct LoginScreenTest : AccountFixture {
         return waitUntil([this] { return !screen->isLoading(); });
     }
     QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().text; }
-    void saveScreenshot(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-        QDir().mkpath(folder);
-        EXPECT_TRUE(widget->grab().save(folder + "/" + name));
-    }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "AccountFixture.h"
 #include "account/ui/AccountMessages.h"
 #include "account/ui/PasswordRecoveryListener.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QLabel>
@@ -77,9 +78,7 @@ TEST_F(PasswordRecoveryTest, ChecksLengthThenEqualityWithoutTrimming)
     }
     for (const TestRequest &request : hosts.primary.requests())
         EXPECT_NE(request.method, QByteArray("PUT")) << "nothing is sent before both checks pass";
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(dialog->grab().save(folder + "/reset-password-dialog.png"));
+    saveScreenshot(dialog, QStringLiteral("reset-password-dialog.png"));
 
     // Six blanks are a password like any other.
     fill(QStringLiteral("      "), QStringLiteral("      "));

@@ -138,6 +138,7 @@ TEST_F(SyncControllerTest, ResumesRunAtMostEveryFiveMinutes)
 }
 
 #include "account/ui/SyncStatusWidgets.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -145,15 +146,6 @@ TEST_F(SyncControllerTest, ResumesRunAtMostEveryFiveMinutes)
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-
-namespace {
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget->grab().save(folder + "/" + name));
-}
-} // namespace
 
 TEST_F(SyncControllerTest, HomeButtonFollowsTheRunAndTellsHowItWent)
 {

@@ -8,6 +8,7 @@
 #include "library/DatabaseSchema.h"
 #include "library/DatabaseService.h"
 #include "library/ScriptCollection.h"
+#include "support/Screenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,14 +65,6 @@ struct DamagedLibrary : ::testing::Test {
     }
 };
 
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    const QString folder =
-        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
 } // namespace
 
 TEST_F(DamagedLibrary, FailureViewKeepsTheFileAsideAndStartsAnEmptyLibrary)
@@ -83,7 +76,7 @@ TEST_F(DamagedLibrary, FailureViewKeepsTheFileAsideAndStartsAnEmptyLibrary)
     const QString aside = databasePath + QStringLiteral(".damaged-20261217-063005");
     ASSERT_FALSE(gate->recoveryButton()->isHidden());
     EXPECT_TRUE(gate->recoveryText()->text().contains(QDir::toNativeSeparators(aside)));
-    saveScreenshot(*gate, QStringLiteral("startup-damaged-database"));
+    saveScreenshot(gate.get(), QStringLiteral("startup-damaged-database.png"));
 
     gate->recoveryButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->phase() == StartupGate::Phase::ready; }, 5000));

@@ -22,6 +22,7 @@
 #include "library/ui/ScriptEditorPageOpener.h"
 #include "library/ui/ScriptStatsRow.h"
 
+#include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include <QApplication>
 #include <QDialog>
@@ -156,11 +157,9 @@ struct HomeHarness {
     }
     void saveShot(const QString &name)
     {
-        const QString dirPath = qEnvironmentVariable("ORATELLE_BINARY_DIR") + u"/screenshots"_s;
-        QDir().mkpath(dirPath);
         // Layouts changed by the last action settle before the picture is taken.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        window.grab().save(dirPath + u'/' + name);
+        saveScreenshot(&window, name);
     }
     // Clicks the button of the next modal dialog once it shows.
     void answerNextDialog(const QString &buttonKey)

@@ -5,6 +5,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/ui/AppTheme.h"
 #include "settings/SettingsStore.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,11 +74,9 @@ struct SettingsHarness {
     }
     void saveShot(const QString &name)
     {
-        const QString dirPath = qEnvironmentVariable("ORATELLE_BINARY_DIR") + u"/screenshots"_s;
-        QDir().mkpath(dirPath);
         // Layouts changed by the last action settle before the picture is taken.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        window.grab().save(dirPath + u'/' + name);
+        saveScreenshot(&window, name);
     }
 };
 } // namespace

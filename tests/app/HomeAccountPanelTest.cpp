@@ -16,6 +16,7 @@
 #include "library/ScriptProviders.h"
 #include "library/SyncRequester.h"
 #include "settings/SettingsStore.h"
+#include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include "support/backend/TestAuthServer.h"
 #include "support/backend/TestBackend.h"
@@ -100,12 +101,7 @@ struct AccountHome {
         auto *label = inSlot<QLabel>(u"desktop-sync-status-label"_s);
         return label ? label->text() : QString();
     }
-    void saveShot(QWidget *widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + u"/screenshots"_s;
-        QDir().mkpath(folder);
-        EXPECT_TRUE(widget->grab().save(folder + u'/' + name));
-    }
+    void saveShot(QWidget *widget, const QString &name) { saveScreenshot(widget, name); }
 };
 } // namespace
 

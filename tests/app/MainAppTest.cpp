@@ -3,6 +3,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/StateError.h"
 #include "settings/SettingsStore.h"
+#include "support/Screenshots.h"
 #include "teleprompter/ui/PrompterChromeTheme.h"
 
 #include <QApplication>
@@ -73,14 +74,6 @@ protected:
 private:
     std::function<void()> m_onChange;
 };
-
-void saveScreenshot(QWidget &widget, const QString &name)
-{
-    const QString folder =
-        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
 
 } // namespace
 
@@ -186,7 +179,7 @@ TEST_F(MainAppFixture, SwitchingTheLanguageRetranslatesGateAndHomeAtOnce)
         EXPECT_EQ(failureTitle->text(), QString::fromUtf8(c.failureTitle)) << c.setting;
         EXPECT_EQ(app->gate()->retryButton()->text(), QString::fromUtf8(c.retry)) << c.setting;
         EXPECT_EQ(progressText(*app), QString::fromUtf8(c.progress)) << c.setting;
-        saveScreenshot(*app, QStringLiteral("language-switch-failure-%1").arg(QString::fromUtf8(c.name)));
+        saveScreenshot(app.get(), QStringLiteral("language-switch-failure-%1.png").arg(QString::fromUtf8(c.name)));
     }
 
     // The home below the gate follows the same switch.
@@ -225,12 +218,12 @@ TEST_F(MainAppFixture, ScreenshotsOfProgressAndFailureViews)
         auto app = makeApp();
         app->resize(800, 600);
         app->show();
-        saveScreenshot(*app, QStringLiteral("startup-progress-%1").arg(QString::fromUtf8(language)));
+        saveScreenshot(app.get(), QStringLiteral("startup-progress-%1.png").arg(QString::fromUtf8(language)));
         processEvents();
         for (int i = 0; i < 100 && app->gate()->phase() != StartupGate::Phase::failed; ++i)
             processEvents();
         ASSERT_EQ(app->gate()->phase(), StartupGate::Phase::failed);
-        saveScreenshot(*app, QStringLiteral("startup-failure-%1").arg(QString::fromUtf8(language)));
+        saveScreenshot(app.get(), QStringLiteral("startup-failure-%1.png").arg(QString::fromUtf8(language)));
         const QString expectedTitle = QString::fromUtf8(language) == QLatin1String("en-US")
                                           ? QStringLiteral("Initialization failed, please retry")
                                           : QStringLiteral("初始化失敗，請重試");

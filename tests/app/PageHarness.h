@@ -7,6 +7,7 @@
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 
+#include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include <QApplication>
 #include <QDialog>
@@ -91,15 +92,5 @@ struct PageHarness {
         ASSERT_NE(button, nullptr) << key.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    static void saveShot(QWidget *widget, const QString &name)
-    {
-        QDir().mkpath(screenshotDir());
-        EXPECT_TRUE(widget->grab().save(screenshotDir() + QLatin1Char('/') + name));
-    }
-    static QString screenshotDir()
-    {
-        const QByteArray binary = qgetenv("ORATELLE_BINARY_DIR");
-        return (binary.isEmpty() ? QDir::currentPath() : QString::fromLocal8Bit(binary)) +
-               QStringLiteral("/screenshots");
-    }
+    static void saveShot(QWidget *widget, const QString &name) { saveScreenshot(widget, name); }
 };

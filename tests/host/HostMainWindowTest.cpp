@@ -10,6 +10,7 @@
 #include "host/PrompterOutputResourceFactory.h"
 #include "host/PrompterPanel.h"
 #include "speech/permission/MicrophonePermission.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,9 +229,7 @@ TEST(HostMainWindowTest, OutputEngineInItsPanel)
     EXPECT_EQ(panel->size(), QSize(900, 360));
     panel->configureFloating(QRectF(270, 270, 900, 360));
     BridgeHarness::settle();
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(panel->grab().save(folder + QStringLiteral("/host-output-panel.png")));
+    saveScreenshot(panel, QStringLiteral("host-output-panel.png"));
 
     // Hidden, then resumed through the lifecycle channel.
     panel->lifecycleVisibilityHandler(false);

@@ -10,6 +10,7 @@
 #include "host/PrompterPanel.h"
 #include "output/PrompterOutputStore.h"
 #include "output/ui/PrompterOutputApp.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,9 +104,7 @@ TEST(HostTwoScreensTest, OutputOnTheSecondScreen)
     EXPECT_EQ(panel->geometry(), second->geometry());
     EXPECT_TRUE(panel->isVisible());
     waitUntil([] { return false; }, 500); // a few frames of the output
-    const QString screenshots = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
-    QDir().mkpath(screenshots);
-    EXPECT_TRUE(grabAllScreens().save(screenshots + QStringLiteral("/host-two-screens.png")));
+    EXPECT_TRUE(grabAllScreens().save(screenshotPath(QStringLiteral("host-two-screens.png"))));
 
     QFile defaults(PrompterWindowPreferences::defaultPath());
     ASSERT_TRUE(defaults.open(QIODevice::ReadOnly));

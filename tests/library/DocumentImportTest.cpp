@@ -7,6 +7,7 @@
 #include "library/ui/DocumentPickerDialog.h"
 
 #include "core/AppLocalizations.h"
+#include "support/Screenshots.h"
 #include "support/TestWait.h"
 
 #include <QApplication>
@@ -167,9 +168,7 @@ TEST(DocumentPickerDialog, NamesItsFilterInTheUiLanguageAndMatchesAnyLetterCase)
             return shown.size() == 3;
         });
         EXPECT_EQ(shown, (QStringList{"Notes.TXT", "plan.md", "talk.Pdf"}));
-        const QString shots = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-        QDir().mkpath(shots);
-        dialog->grab().save(shots + QStringLiteral("/document-picker-%1.png").arg(l10n->locale().name()));
+        saveScreenshot(dialog, QStringLiteral("document-picker-%1.png").arg(l10n->locale().name()));
         dialog->reject();
         ASSERT_TRUE(waitUntilFinished(picked));
         EXPECT_EQ(picked.result(), std::nullopt);

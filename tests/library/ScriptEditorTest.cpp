@@ -10,6 +10,7 @@
 #include "library/ScriptStats.h"
 #include "library/ui/ScriptEditorScreen.h"
 #include "library/ui/ScriptStatsRow.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -106,12 +107,7 @@ struct EditorHarness {
         }
     }
     bool isOpen() const { return navigator->depth() == 2; }
-    void saveShot(const QString &name)
-    {
-        const QString dirPath = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
-        QDir().mkpath(dirPath);
-        window.grab().save(dirPath + QLatin1Char('/') + name);
-    }
+    void saveShot(const QString &name) { saveScreenshot(&window, name); }
 };
 } // namespace
 

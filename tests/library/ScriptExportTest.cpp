@@ -12,6 +12,7 @@
 #include "library/documents/ShareSheet.h"
 #include "library/ui/ExportFormatDialog.h"
 #include "library/ui/ShareSheetDialog.h"
+#include "support/Screenshots.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -176,14 +177,6 @@ struct ExportHarness {
     QWidget page;
     QStringList messages;
 };
-
-QString screenshotPath(const QString &name)
-{
-    const QString folder =
-        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name;
-}
 
 } // namespace
 

@@ -39,7 +39,7 @@ protected:
         QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_TRUE(image.save(outputScreenshotPath(name)));
+        EXPECT_TRUE(image.save(screenshotPath(name)));
     }
 
     TestOutputEngine output;

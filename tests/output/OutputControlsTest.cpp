@@ -138,7 +138,7 @@ TEST_F(OutputControlsTest, TheBarIsOneRowFrom640PointsAndWrapsBelow)
         QImage image(bar->size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_TRUE(image.save(outputScreenshotPath(QStringLiteral("output-controls-%1.png").arg(room))));
+        EXPECT_TRUE(image.save(screenshotPath(QStringLiteral("output-controls-%1.png").arg(room))));
     }
     // One row that does not fit scrolls, starting from its end.
     auto *scroll = find<QScrollArea>("output-control-row-scroll");
@@ -408,7 +408,7 @@ TEST_F(OutputControlsTest, ControlsSpeakTheWindowsOwnLanguage)
     QImage image(view->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_TRUE(image.save(outputScreenshotPath(QStringLiteral("output-controls-ja.png"))));
+    EXPECT_TRUE(image.save(screenshotPath(QStringLiteral("output-controls-ja.png"))));
 }
 
 TEST_F(OutputControlsTest, ATopBarPanMovesTheWindowWithCompensation)

@@ -7,6 +7,7 @@
 #include "output/ui/OutputNoticeDisplay.h"
 #include "output/ui/OutputPickerLauncher.h"
 #include "support/FutureWaiting.h"
+#include "support/Screenshots.h"
 #include "support/TestWait.h"
 
 #include <QDir>
@@ -19,13 +20,6 @@
 namespace {
 const QList<PrompterOutputDisplay> threeDisplays{
     {1, "Built-in Retina Display", true}, {2, "Studio Display", false}, {3, "Teleprompter Monitor", false}};
-
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget->grab().save(folder + "/" + name));
-}
 
 class OutputPickerTest : public ::testing::Test
 {

@@ -131,7 +131,7 @@ TEST_F(OutputViewFixture, FloatingKeepsTheTranslucentSurfaceAndExternalIsOpaqueA
     send(listeningFrame(1));
     settleFrames();
     QImage floating = render();
-    EXPECT_TRUE(floating.save(outputScreenshotPath(QStringLiteral("output-view-floating-50.png"))));
+    EXPECT_TRUE(floating.save(screenshotPath(QStringLiteral("output-view-floating-50.png"))));
     const int midY = floating.height() / 2;
     EXPECT_EQ(floating.pixelColor(4, midY).alpha(), 128) << "the surface left of the text keeps alpha 128";
     EXPECT_NE(view->content().spans().size(), 1) << "listening: confirmed, reading, predicted and unread";
@@ -143,7 +143,7 @@ TEST_F(OutputViewFixture, FloatingKeepsTheTranslucentSurfaceAndExternalIsOpaqueA
     send(mirrored);
     settleFrames();
     QImage external = render();
-    EXPECT_TRUE(external.save(outputScreenshotPath(QStringLiteral("output-view-external-mirrored.png"))));
+    EXPECT_TRUE(external.save(screenshotPath(QStringLiteral("output-view-external-mirrored.png"))));
     EXPECT_EQ(external.pixelColor(4, midY), QColor(Qt::black));
     // A point on screen maps to its mirror image in the text.
     EXPECT_EQ(view->unmirrored(QPointF(100, 50)), QPointF(1100, 50));

@@ -13,6 +13,7 @@
 #include "output/PrompterOutputRecords.h"
 
 #include "support/FutureWaiting.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QHash>
@@ -122,11 +123,4 @@ inline PrompterOutputSnapshot outputTestSnapshot(qint64 sequence, const QString 
     snapshot.speechLanguage = QStringLiteral("en-US");
     snapshot.backgroundColorArgb = 0xFF000000;
     return snapshot;
-}
-
-inline QString outputScreenshotPath(const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    return folder + QLatin1Char('/') + name;
 }

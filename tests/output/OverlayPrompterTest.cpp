@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/Timers.h"
 #include "output/overlay/ui/OverlayMain.h"
+#include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include "teleprompter/ScrollFollowEngine.h"
 
@@ -14,13 +15,6 @@
 #include <limits>
 
 namespace {
-
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget->grab().save(folder + "/" + name));
-}
 
 QString paragraphText(int sentences)
 {

@@ -9,6 +9,7 @@
 #include "recording/ui/CameraBarButton.h"
 #include "recording/ui/CameraControlBar.h"
 #include "recording/ui/RecentRecordingsSection.h"
+#include "support/Screenshots.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,13 +24,6 @@
 #include <limits>
 
 namespace {
-
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget->grab().save(folder + "/" + name));
-}
 
 class FakeShareSheet final : public ShareSheet
 {

@@ -2,6 +2,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/ui/ShortcutRecorderField.h"
 #include "settings/ui/ShortcutSettingsSection.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QFrame>
@@ -97,7 +98,5 @@ TEST(ShortcutSettingsTest, ClearAndRestoreDefaults)
     h.section.findChild<QPushButton *>(QStringLiteral("settings-shortcuts-reset"))->click();
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(h.shown(), (QStringList{"Space", "Left Arrow", "Esc", "Ctrl + =", "Ctrl + -"}));
-    const QString dirPath = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
-    QDir().mkpath(dirPath);
-    h.section.grab().save(dirPath + QStringLiteral("/settings-shortcuts.png"));
+    saveScreenshot(&h.section, QStringLiteral("settings-shortcuts.png"));
 }

@@ -1,5 +1,6 @@
 // The microphone explanation dialog: its texts, "Continue" and "Not now" by click, Escape.
 #include "core/AsyncSupport.h"
+#include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include "teleprompter/ui/MicrophoneExplanationDialog.h"
 
@@ -31,10 +32,7 @@ TEST(PromptingSessionDialog, ContinueAcceptsEverythingElseDeclines)
                   QStringLiteral("Oratelle needs microphone access for voice-follow prompting. It is only enabled when "
                                  "you tap the related feature and is not collected in the background."));
         if (c.expected) {
-            const QString folder =
-                qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-            QDir().mkpath(folder);
-            dialog->grab().save(folder + QStringLiteral("/prompting-session-microphone-dialog.png"));
+            saveScreenshot(dialog, QStringLiteral("prompting-session-microphone-dialog.png"));
             QTest::mouseClick(dialog->continueButton(), Qt::LeftButton);
         } else if (QByteArray(c.name) == "not now") {
             QTest::mouseClick(dialog->notNowButton(), Qt::LeftButton);

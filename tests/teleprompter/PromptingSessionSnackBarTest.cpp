@@ -2,6 +2,7 @@
 // action stays until used, one without leaves after 4 s.
 #include "core/Clock.h"
 #include "core/ui/MessageArea.h"
+#include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include "teleprompter/ui/PrompterSnackBar.h"
 
@@ -43,10 +44,7 @@ TEST(PromptingSessionSnackBar, PlacedAboveTheControlsAndKeptWhileItHasAnAction)
                                                    "in System Settings, then try again."),
                                     QStringLiteral("Open System Settings"), [&] { ++used; }},
                       true);
-    const QString folder =
-        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    area.grab().save(folder + QStringLiteral("/prompting-session-snack-bar.png"));
+    saveScreenshot(&area, QStringLiteral("prompting-session-snack-bar.png"));
     timers.advanceMs(10 * PrompterSnack::durationMs);
     ASSERT_NE(area.currentBar(), nullptr); // stays until used
     auto *action = area.currentBar()->findChild<QPushButton *>(QStringLiteral("snack-bar-action"));

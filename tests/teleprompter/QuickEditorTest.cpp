@@ -13,6 +13,7 @@
 #include "library/ui/QuickScriptEditor.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
+#include "support/Screenshots.h"
 #include "teleprompter/FollowProviders.h"
 #include "teleprompter/ui/QuickEdit.h"
 
@@ -27,13 +28,6 @@
 using namespace followtest;
 
 namespace {
-
-void saveScreenshot(QWidget *widget, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + "/screenshots";
-    QDir().mkpath(folder);
-    EXPECT_TRUE(widget->grab().save(folder + "/" + name));
-}
 
 // A long script: numbered sentences, five to a paragraph.
 QString longScript(int sentences)

@@ -1,5 +1,6 @@
 #include "teleprompter/ScriptTextLayoutCache.h"
 #include "core/Clock.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 #include <QImage>
@@ -136,9 +137,7 @@ TEST_F(ScriptTextLayoutCacheTest, DrawsWhereItMeasures)
     for (double y = 0; y <= layout.height(); y += layout.linePitch())
         painter.drawLine(QPointF(0, 10 + y), QPointF(440, 10 + y));
     painter.end();
-    const QString folder = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QStringLiteral("/prompter_text_layout.png")));
+    EXPECT_TRUE(image.save(screenshotPath(QStringLiteral("prompter_text_layout.png"))));
 }
 
 } // namespace

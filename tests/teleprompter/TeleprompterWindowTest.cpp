@@ -13,6 +13,7 @@
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/RecognizerWorkerClient.h"
 #include "speech/session/SpeechProvider.h"
+#include "support/Screenshots.h"
 #include "teleprompter/PrompterChrome.h"
 #include "teleprompter/ui/DesktopPrompterChrome.h"
 #include "teleprompter/ui/ListeningDot.h"
@@ -82,10 +83,7 @@ TEST(TeleprompterWindow, StartListensEscapeShowsTheBarsAndASecondEscapeLeaves)
     EXPECT_FALSE(container.read(prompterControlsVisibleProvider));
     EXPECT_TRUE(screen->listeningDot()->isVisible());
     ASSERT_TRUE(waitUntil([&] { return screen->listeningDot()->fillColor() == ListeningDot::listeningColor; }, 5000));
-    const QString folder =
-        qEnvironmentVariable("ORATELLE_BINARY_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    window->grab().save(folder + QStringLiteral("/teleprompter-window.png"));
+    saveScreenshot(window, QStringLiteral("teleprompter-window.png"));
 
     // Esc shows the bars; a second Esc leaves the prompter.
     // Without a window manager the window may not be active: the keys go to the page itself.
