@@ -101,3 +101,24 @@ TEST(FarReanchor, SeedsPointAtRarePairsOfTheNewestWords)
     l.hear(QStringLiteral("w120 w121 zz qq"));
     EXPECT_TRUE(farSeedWindows(l.ledger, 0, 64).windows.isEmpty());
 }
+
+TEST(FarReanchor, WindowsTheBudgetDoesNotReachWaitForTheNextObservation)
+{
+    EngineFixture f;
+    readTo(f, 20);
+    f.admit(wordsFrom(250));
+    FakeClock clock;
+    const ComputeBudget budget(50000, clock);
+    clock.advanceMicros(45000); // 5 ms left: less than twice a search of 3 ms
+    const FarSearchResult cut = searchFarReanchor(*f.engine, budget, 3000);
+    EXPECT_FALSE(cut.result);
+    ASSERT_EQ(cut.unsearched.size(), 1);
+    EXPECT_LE(cut.unsearched[0].start, 250);
+
+    // The next observation searches the carried window first, whatever its own seeds.
+    f.engine->farSearchCarry = cut.unsearched;
+    f.admit(QStringLiteral("zz yy xx"));
+    const FarSearchResult next = searchFarReanchor(*f.engine, ComputeBudget(50000, clock), 0);
+    EXPECT_EQ(next.candidateWindowCount, 1);
+    EXPECT_TRUE(next.unsearched.isEmpty());
+}
