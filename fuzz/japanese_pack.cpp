@@ -5,7 +5,7 @@
 #include "language/ScriptCompiler.h"
 #include "language/TextPreprocessor.h"
 #include "language/japanese/JapaneseLanguagePack.h"
-#include "teleprompter/LanguagePackChoice.h"
+#include "teleprompter/follow/LanguagePackChoice.h"
 
 #include <cstdint>
 #include <cstdlib>

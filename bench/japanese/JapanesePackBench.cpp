@@ -6,7 +6,7 @@
 #include "language/TextPreprocessor.h"
 #include "language/japanese/JapaneseLanguagePack.h"
 #include "language/lexicon/JapaneseDictProvider.h"
-#include "teleprompter/LanguagePackChoice.h"
+#include "teleprompter/follow/LanguagePackChoice.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "output/OutputSnapshotDecoder.h"
 #include "output/OutputSnapshotWriter.h"
 #include "output/OutputTextContent.h"
-#include "teleprompter/ParagraphLayoutSnapshot.h"
+#include "teleprompter/layout/ParagraphLayoutSnapshot.h"
 
 #include <QImage>
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include "core/Log.h"
 #include "core/SharedPreferencesProvider.h"
 #include "speech/session/RecognizerProviders.h"
-#include "teleprompter/VoiceFollowController.h"
+#include "teleprompter/follow/VoiceFollowController.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

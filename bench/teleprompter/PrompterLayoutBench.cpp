@@ -1,7 +1,7 @@
 #include "PrompterBenchSupport.h"
 
-#include "teleprompter/HighlightSpans.h"
-#include "teleprompter/ScriptTextLayoutCache.h"
+#include "teleprompter/layout/HighlightSpans.h"
+#include "teleprompter/scroll/ScriptTextLayoutCache.h"
 
 #include <benchmark/benchmark.h>
 

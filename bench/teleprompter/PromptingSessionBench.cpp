@@ -7,10 +7,10 @@
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/RecognizerProviders.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/KeepAwakeSerializer.h"
-#include "teleprompter/PrompterDisplayState.h"
-#include "teleprompter/SentenceBoundaries.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/follow/SentenceBoundaries.h"
+#include "teleprompter/session/KeepAwakeSerializer.h"
+#include "teleprompter/session/PrompterDisplayState.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

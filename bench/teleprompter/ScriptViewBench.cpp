@@ -7,9 +7,9 @@
 #include "core/SharedPreferencesProvider.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/ScriptViewModel.h"
-#include "teleprompter/ui/ScriptViewPainter.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/scriptview/ScriptViewModel.h"
+#include "teleprompter/scriptview/ui/ScriptViewPainter.h"
 
 #include <QImage>
 #include <QPainter>

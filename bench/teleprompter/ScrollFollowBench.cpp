@@ -1,6 +1,6 @@
 #include "PrompterBenchSupport.h"
 
-#include "teleprompter/ScrollFollowController.h"
+#include "teleprompter/scroll/ScrollFollowController.h"
 
 #include <benchmark/benchmark.h>
 

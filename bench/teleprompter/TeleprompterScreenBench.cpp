@@ -8,9 +8,9 @@
 #include "library/ScriptProviders.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/RecognizerProviders.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/ui/CountdownOverlayView.h"
-#include "teleprompter/ui/DesktopPrompterChrome.h"
+#include "teleprompter/chrome/ui/DesktopPrompterChrome.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/session/ui/CountdownOverlayView.h"
 #include "teleprompter/ui/TeleprompterScreen.h"
 
 #include <QImage>

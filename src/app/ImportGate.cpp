@@ -2,8 +2,8 @@
 
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/PrompterOnScreenOwner.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/session/PrompterOnScreenOwner.h"
 
 bool isSessionBusy(ProviderContainer &container)
 {

@@ -9,7 +9,7 @@
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/FollowProviders.h"
+#include "teleprompter/follow/FollowProviders.h"
 
 #include <QUuid>
 #include <algorithm>

@@ -9,7 +9,7 @@
 // disposal, and the exit sequence at its end.
 #include "core/Clock.h"
 #include "core/Providers.h"
-#include "teleprompter/PrompterSessionAnalyticsScreen.h"
+#include "teleprompter/session/PrompterSessionAnalyticsScreen.h"
 
 #include <QVariantMap>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "account/FallbackHostClient.h"
 #include "account/KeychainSecretStore.h"
 #include "core/LinkService.h"
-#include "teleprompter/ScreenSaverKeepAwake.h"
+#include "teleprompter/session/ScreenSaverKeepAwake.h"
 
 #include <QUrl>
 #include <memory>

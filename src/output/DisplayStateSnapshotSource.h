@@ -3,7 +3,7 @@
 // positions, the flags, the text metrics, the prepared script's paragraph breaks and the blank
 // lines before each paragraph, and the layout.
 #include "output/OutputSnapshotWriter.h"
-#include "teleprompter/PrompterDisplayState.h"
+#include "teleprompter/session/PrompterDisplayState.h"
 
 class OutputSnapshotSourceBuilder
 {

@@ -1,7 +1,7 @@
 #include "output/OutputControlsVisibility.h"
 
 #include "core/Timers.h"
-#include "teleprompter/LinearAnimation.h"
+#include "teleprompter/scroll/LinearAnimation.h"
 
 OutputControlsVisibility::OutputControlsVisibility(FrameScheduler &frames, std::shared_ptr<TimerScheduler> timers,
                                                    int autoHideDelayMs, bool assistiveTechnologyActive,

@@ -2,7 +2,7 @@
 // Where the output window's text gets blank lines: the frame's paragraph breaks, cleaned, each
 // with the blank lines the paragraph spacing puts after it, and the mapping between positions
 // of the frame's text ("logical") and of the text as displayed with those lines ("rendered").
-#include "teleprompter/PrompterLayoutParameters.h"
+#include "teleprompter/layout/PrompterLayoutParameters.h"
 
 #include <QList>
 #include <QString>

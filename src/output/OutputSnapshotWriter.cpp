@@ -1,7 +1,7 @@
 #include "output/OutputSnapshotWriter.h"
 
 #include "language/ParagraphBreaks.h"
-#include "teleprompter/DisplayRanges.h"
+#include "teleprompter/layout/DisplayRanges.h"
 
 #include <algorithm>
 #include <cmath>

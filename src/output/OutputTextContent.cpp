@@ -1,6 +1,6 @@
 #include "output/OutputTextContent.h"
 
-#include "teleprompter/GlyphPainting.h"
+#include "teleprompter/layout/GlyphPainting.h"
 
 #include <QTextLine>
 #include <algorithm>

@@ -6,8 +6,8 @@
 // Coordinates: x from the text column's left edge, y from the top of the first line.
 #include "output/OutputParagraphLayout.h"
 #include "output/PrompterOutputRecords.h"
-#include "teleprompter/HighlightSpans.h"
-#include "teleprompter/ScriptParagraphLayouts.h"
+#include "teleprompter/layout/HighlightSpans.h"
+#include "teleprompter/layout/ScriptParagraphLayouts.h"
 
 #include <QImage>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "output/PrompterDesktopsBehavior.h"
 #include "output/PrompterOutputChannels.h"
 #include "settings/TextMirrorMode.h"
-#include "teleprompter/PrompterLayoutParameters.h"
+#include "teleprompter/layout/PrompterLayoutParameters.h"
 
 #include <QDebug>
 #include <QList>

@@ -3,9 +3,9 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsLabels.h"
 #include "settings/SettingsStore.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/SentenceBoundaries.h"
-#include "teleprompter/VoiceFollowController.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/follow/SentenceBoundaries.h"
+#include "teleprompter/follow/VoiceFollowController.h"
 
 #include <QCoreApplication>
 #include <algorithm>

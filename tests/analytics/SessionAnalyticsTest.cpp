@@ -7,7 +7,7 @@
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
 #include "support/analytics/AnalyticsTestSupport.h"
-#include "teleprompter/FollowProviders.h"
+#include "teleprompter/follow/FollowProviders.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

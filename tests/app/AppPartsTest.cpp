@@ -9,7 +9,7 @@
 #include "core/Timers.h"
 #include "core/ui/AppTheme.h"
 #include "settings/SettingsStore.h"
-#include "teleprompter/ui/PrompterChromeTheme.h"
+#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "core/StateError.h"
 #include "settings/SettingsStore.h"
 #include "support/Screenshots.h"
-#include "teleprompter/ui/PrompterChromeTheme.h"
+#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 
 #include <QApplication>
 #include <QCoreApplication>

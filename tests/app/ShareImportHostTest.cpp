@@ -8,8 +8,8 @@
 #include "library/documents/ServiceImportDrain.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/PrompterOnScreenOwner.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/session/PrompterOnScreenOwner.h"
 
 namespace {
 

@@ -21,9 +21,9 @@ SOURCE_SUFFIXES = ('.h', '.cpp', '.hpp', '.h.in')
 
 # (file, included file) pairs, paths from the repository's root.
 KNOWN = {
-    ('src/teleprompter/PromptingSessionServices.cpp', 'teleprompter/ui/QuickEdit.h'),
-    ('src/teleprompter/ProgressMarker.cpp', 'core/ui/AppTheme.h'),
-    ('src/teleprompter/ProgressMarker.cpp', 'teleprompter/ui/PrompterChromeTheme.h'),
+    ('src/teleprompter/session/PromptingSessionServices.cpp', 'teleprompter/ui/QuickEdit.h'),
+    ('src/teleprompter/scriptview/ProgressMarker.cpp', 'core/ui/AppTheme.h'),
+    ('src/teleprompter/scriptview/ProgressMarker.cpp', 'teleprompter/chrome/ui/PrompterChromeTheme.h'),
 }
 
 

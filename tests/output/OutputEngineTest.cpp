@@ -8,7 +8,7 @@
 #include "output/ui/PrompterOutputApp.h"
 #include "output/ui/PrompterOutputMain.h"
 #include "output/ui/PrompterOutputView.h"
-#include "teleprompter/ScrollFollowEngine.h"
+#include "teleprompter/scroll/ScrollFollowEngine.h"
 
 #include "OutputViewTestHost.h"
 #include "support/FutureWaiting.h"

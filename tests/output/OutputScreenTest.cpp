@@ -6,8 +6,8 @@
 
 #include "output/ui/OutputPickerLauncher.h"
 #include "output/ui/PrompterOutputScreenLink.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/ui/PrompterIconButton.h"
+#include "teleprompter/chrome/ui/PrompterIconButton.h"
+#include "teleprompter/follow/FollowProviders.h"
 
 #include <gtest/gtest.h>
 

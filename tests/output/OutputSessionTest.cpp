@@ -8,7 +8,7 @@
 #include "output/ui/OutputPickerLauncher.h"
 #include "output/ui/PrompterOutputScreenLink.h"
 #include "settings/SettingsStore.h"
-#include "teleprompter/FollowProviders.h"
+#include "teleprompter/follow/FollowProviders.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "output/OutputSnapshotWriter.h"
 #include "output/PrompterOutputViewChannel.h"
 #include "output/ui/PrompterOutputView.h"
-#include "teleprompter/ScrollFollowEngine.h"
+#include "teleprompter/scroll/ScrollFollowEngine.h"
 
 #include "OutputViewTestHost.h"
 

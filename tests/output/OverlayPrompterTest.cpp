@@ -7,7 +7,7 @@
 #include "output/overlay/ui/OverlayMain.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
-#include "teleprompter/ScrollFollowEngine.h"
+#include "teleprompter/scroll/ScrollFollowEngine.h"
 
 #include <QDir>
 #include <QTest>

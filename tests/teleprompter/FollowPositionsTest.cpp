@@ -1,5 +1,5 @@
 // The text arithmetic of manual jumps.
-#include "teleprompter/FollowPositions.h"
+#include "teleprompter/follow/FollowPositions.h"
 
 #include <gtest/gtest.h>
 

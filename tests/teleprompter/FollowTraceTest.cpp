@@ -1,5 +1,5 @@
 // The follow latency trace: stage pairs, staleness, bounded maps and rings, backlog.
-#include "teleprompter/FollowLatencyTrace.h"
+#include "teleprompter/follow/FollowLatencyTrace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "teleprompter/HighlightSpans.h"
+#include "teleprompter/layout/HighlightSpans.h"
 #include "language/ParagraphBreaks.h"
 
 #include <QFontInfo>

@@ -3,7 +3,7 @@
 #include "core/PreferencesStore.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/english/EnglishLanguagePack.h"
-#include "teleprompter/LanguagePackChoice.h"
+#include "teleprompter/follow/LanguagePackChoice.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Manual sync, rewind, reset and stop keeping the highlight.
 #include "support/teleprompter/FollowTestSupport.h"
 
-#include "teleprompter/FollowPositions.h"
+#include "teleprompter/follow/FollowPositions.h"
 
 using namespace followtest;
 

@@ -1,5 +1,5 @@
 #include "settings/AppSettings.h"
-#include "teleprompter/PrompterLayoutGeometry.h"
+#include "teleprompter/layout/PrompterLayoutGeometry.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -5,12 +5,12 @@
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 #include "teleprompter/PrompterScreenActions.h"
-#include "teleprompter/ui/ArrowKeyScrollScope.h"
-#include "teleprompter/ui/CountdownOverlayView.h"
-#include "teleprompter/ui/PrompterCompactControls.h"
-#include "teleprompter/ui/PrompterIconButton.h"
-#include "teleprompter/ui/PrompterKeyHint.h"
-#include "teleprompter/ui/PrompterStartControls.h"
+#include "teleprompter/chrome/ui/PrompterCompactControls.h"
+#include "teleprompter/chrome/ui/PrompterIconButton.h"
+#include "teleprompter/chrome/ui/PrompterKeyHint.h"
+#include "teleprompter/scroll/ui/ArrowKeyScrollScope.h"
+#include "teleprompter/session/ui/CountdownOverlayView.h"
+#include "teleprompter/session/ui/PrompterStartControls.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include "core/AsyncSupport.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
-#include "teleprompter/ui/MicrophoneExplanationDialog.h"
+#include "teleprompter/session/ui/MicrophoneExplanationDialog.h"
 
 #include <QDir>
 #include <QPushButton>

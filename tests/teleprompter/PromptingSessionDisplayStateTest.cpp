@@ -2,7 +2,7 @@
 // rule, and the mirror mode published only when it changes.
 #include "support/teleprompter/PromptingSessionTestSupport.h"
 
-#include "teleprompter/PrompterDisplayState.h"
+#include "teleprompter/session/PrompterDisplayState.h"
 
 using namespace sessiontest;
 

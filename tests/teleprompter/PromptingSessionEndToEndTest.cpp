@@ -6,7 +6,7 @@
 #include "speech/SherpaDecodeWorkerClient.h"
 #include "speech/audio/WavFileAudioRecorder.h"
 #include "speech/session/RecognizerWorkerClient.h"
-#include "teleprompter/FollowProviders.h"
+#include "teleprompter/follow/FollowProviders.h"
 
 #include <QFileInfo>
 

@@ -3,8 +3,8 @@
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "support/TestWait.h"
-#include "teleprompter/KeepAwakeHandle.h"
-#include "teleprompter/ScreenSaverKeepAwake.h"
+#include "teleprompter/session/KeepAwakeHandle.h"
+#include "teleprompter/session/ScreenSaverKeepAwake.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -4,7 +4,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "support/TestWait.h"
-#include "teleprompter/KeepAwakeHandle.h"
+#include "teleprompter/session/KeepAwakeHandle.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,9 +1,9 @@
 // Small pieces of the prompting session: the session key of a script, the chrome controller,
 // the mirror-mode labels.
 #include "core/Providers.h"
-#include "teleprompter/MirrorModeLabel.h"
-#include "teleprompter/PrompterChrome.h"
-#include "teleprompter/SessionScriptKey.h"
+#include "teleprompter/chrome/MirrorModeLabel.h"
+#include "teleprompter/chrome/PrompterChrome.h"
+#include "teleprompter/session/SessionScriptKey.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // and the output, resume and inactive.
 #include "support/teleprompter/PromptingSessionTestSupport.h"
 
-#include "teleprompter/AppLifecycleMapping.h"
+#include "teleprompter/session/AppLifecycleMapping.h"
 
 using namespace sessiontest;
 

@@ -5,7 +5,7 @@
 
 #include "recording/RecordingProviders.h"
 #include "recording/VideoRecordingNotifier.h"
-#include "teleprompter/RecordingPrompterVideo.h"
+#include "teleprompter/session/RecordingPrompterVideo.h"
 
 using namespace sessiontest;
 

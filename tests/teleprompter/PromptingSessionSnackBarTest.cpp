@@ -4,7 +4,7 @@
 #include "core/ui/MessageArea.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
-#include "teleprompter/ui/PrompterSnackBar.h"
+#include "teleprompter/chrome/ui/PrompterSnackBar.h"
 
 #include <QDir>
 #include <QFrame>

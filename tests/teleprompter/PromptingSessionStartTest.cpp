@@ -3,7 +3,7 @@
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "support/TestWait.h"
-#include "teleprompter/PrompterStartCoordinator.h"
+#include "teleprompter/session/PrompterStartCoordinator.h"
 
 #include <gtest/gtest.h>
 #include <vector>

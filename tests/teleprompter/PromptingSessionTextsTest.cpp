@@ -2,7 +2,7 @@
 #include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "core/AppLocalizations.h"
-#include "teleprompter/MirrorModeLabel.h"
+#include "teleprompter/chrome/MirrorModeLabel.h"
 
 using namespace sessiontest;
 

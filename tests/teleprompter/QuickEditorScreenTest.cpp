@@ -4,7 +4,7 @@
 
 #include "library/ui/QuickScriptEditor.h"
 #include "recording/VideoRecordingNotifier.h"
-#include "teleprompter/ui/PrompterIconButton.h"
+#include "teleprompter/chrome/ui/PrompterIconButton.h"
 
 #include <QApplication>
 #include <QTextEdit>

@@ -14,7 +14,7 @@
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
 #include "support/Screenshots.h"
-#include "teleprompter/FollowProviders.h"
+#include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/ui/QuickEdit.h"
 
 #include <QApplication>

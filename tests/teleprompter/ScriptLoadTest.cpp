@@ -3,7 +3,7 @@
 
 #include "core/AppLocalizations.h"
 #include "language/ChineseLanguagePack.h"
-#include "teleprompter/ScriptLoadErrors.h"
+#include "teleprompter/follow/ScriptLoadErrors.h"
 
 using namespace followtest;
 

@@ -1,4 +1,4 @@
-#include "teleprompter/ScriptTextLayoutCache.h"
+#include "teleprompter/scroll/ScriptTextLayoutCache.h"
 #include "core/Clock.h"
 #include "support/Screenshots.h"
 

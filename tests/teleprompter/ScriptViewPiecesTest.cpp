@@ -1,11 +1,11 @@
 // The pure pieces of the script view: sentence starts, highlight geometry and its morphs,
 // catch-up pacing, paragraph records and keys, the progress marker and the mirror.
-#include "teleprompter/CatchUpPacing.h"
-#include "teleprompter/HighlightGeometry.h"
-#include "teleprompter/MirrorTransform.h"
-#include "teleprompter/ProgressMarker.h"
-#include "teleprompter/ScriptParagraphs.h"
-#include "teleprompter/SentenceBoundaries.h"
+#include "teleprompter/follow/SentenceBoundaries.h"
+#include "teleprompter/layout/MirrorTransform.h"
+#include "teleprompter/layout/ScriptParagraphs.h"
+#include "teleprompter/scriptview/CatchUpPacing.h"
+#include "teleprompter/scriptview/HighlightGeometry.h"
+#include "teleprompter/scriptview/ProgressMarker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The script view on the real voice-follow controller: what it draws, how the highlight
 // catches up and migrates, and how wheel, tap and long press steer follow scrolling.
 #include "ScriptViewTestSupport.h"
-#include "teleprompter/SentenceBoundaries.h"
+#include "teleprompter/follow/SentenceBoundaries.h"
 
 #include <QApplication>
 #include <QTest>

@@ -4,8 +4,8 @@
 #include "core/FrameSchedulerProvider.h"
 #include "support/Screenshots.h"
 #include "support/teleprompter/FollowTestSupport.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/ui/DynamicTextView.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/scriptview/ui/DynamicTextView.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

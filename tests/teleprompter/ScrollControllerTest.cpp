@@ -1,6 +1,6 @@
-#include "teleprompter/ScrollController.h"
+#include "teleprompter/scroll/ScrollController.h"
 #include "core/FrameSchedulerProvider.h"
-#include "teleprompter/ScrollFollowDiagnostics.h"
+#include "teleprompter/scroll/ScrollFollowDiagnostics.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "ScrollFollowTestSupport.h"
 
 #include "language/ParagraphBreaks.h"
-#include "teleprompter/ScrollFollowController.h"
+#include "teleprompter/scroll/ScrollFollowController.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "ScrollFollowTestSupport.h"
 
 #include "core/FrameSchedulerProvider.h"
-#include "teleprompter/ScrollFollowEngine.h"
+#include "teleprompter/scroll/ScrollFollowEngine.h"
 
 #include <cmath>
 #include <vector>

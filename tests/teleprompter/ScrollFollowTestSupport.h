@@ -4,8 +4,8 @@
 #include "core/Clock.h"
 #include "core/FrameScheduler.h"
 #include "core/Log.h"
-#include "teleprompter/ScrollController.h"
-#include "teleprompter/ScrollFollowDiagnostics.h"
+#include "teleprompter/scroll/ScrollController.h"
+#include "teleprompter/scroll/ScrollFollowDiagnostics.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Word counting and the speech-rate tracker.
-#include "teleprompter/SpeechRate.h"
+#include "teleprompter/follow/SpeechRate.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 #include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "core/ui/MenuCommandRegistry.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/VoiceFollowController.h"
-#include "teleprompter/ui/CountdownOverlayView.h"
-#include "teleprompter/ui/ListeningDot.h"
-#include "teleprompter/ui/PrompterBars.h"
-#include "teleprompter/ui/PrompterIconButton.h"
-#include "teleprompter/ui/PrompterKeyHint.h"
-#include "teleprompter/ui/PrompterStartControls.h"
+#include "teleprompter/chrome/ui/ListeningDot.h"
+#include "teleprompter/chrome/ui/PrompterBars.h"
+#include "teleprompter/chrome/ui/PrompterIconButton.h"
+#include "teleprompter/chrome/ui/PrompterKeyHint.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/follow/VoiceFollowController.h"
+#include "teleprompter/session/ui/CountdownOverlayView.h"
+#include "teleprompter/session/ui/PrompterStartControls.h"
 
-#include "teleprompter/ui/DynamicTextView.h"
+#include "teleprompter/scriptview/ui/DynamicTextView.h"
 
 #include <QAbstractButton>
 #include <QMenu>

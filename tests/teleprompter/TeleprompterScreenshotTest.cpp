@@ -3,10 +3,10 @@
 #include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/VoiceFollowController.h"
-#include "teleprompter/ui/CountdownOverlayView.h"
-#include "teleprompter/ui/PrompterStartControls.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/follow/VoiceFollowController.h"
+#include "teleprompter/session/ui/CountdownOverlayView.h"
+#include "teleprompter/session/ui/PrompterStartControls.h"
 
 using namespace screentest;
 

@@ -14,9 +14,9 @@
 #include "speech/session/RecognizerWorkerClient.h"
 #include "speech/session/SpeechProvider.h"
 #include "support/Screenshots.h"
-#include "teleprompter/PrompterChrome.h"
-#include "teleprompter/ui/DesktopPrompterChrome.h"
-#include "teleprompter/ui/ListeningDot.h"
+#include "teleprompter/chrome/PrompterChrome.h"
+#include "teleprompter/chrome/ui/DesktopPrompterChrome.h"
+#include "teleprompter/chrome/ui/ListeningDot.h"
 #include "teleprompter/ui/TeleprompterScreen.h"
 
 #include <QAbstractButton>

@@ -21,7 +21,7 @@
 #include "language/japanese/JapaneseLanguagePack.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"
-#include "teleprompter/LanguagePackChoice.h"
+#include "teleprompter/follow/LanguagePackChoice.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -29,7 +29,7 @@
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/RecognizerWorkerClient.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/VoiceFollowController.h"
+#include "teleprompter/follow/VoiceFollowController.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -4,7 +4,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/Navigator.h"
 #include "settings/SettingsStore.h"
-#include "teleprompter/ui/PrompterChromeTheme.h"
+#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 
 #include <QApplication>
 #include <QEvent>

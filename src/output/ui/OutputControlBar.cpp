@@ -3,7 +3,7 @@
 #include "output/ui/OutputControlButton.h"
 #include "output/ui/OutputStatusChip.h"
 #include "output/ui/OutputTexts.h"
-#include "teleprompter/ui/PrompterChromeTheme.h"
+#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "output/ui/OutputControlButton.h"
 
 #include "core/ui/MaterialIcons.h"
-#include "teleprompter/ui/PrompterChromeTheme.h"
+#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 
 #include <QPainter>
 

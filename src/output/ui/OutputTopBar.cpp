@@ -3,7 +3,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "output/ui/OutputTexts.h"
 #include "output/ui/OutputWindowHandles.h"
-#include "teleprompter/ui/PrompterChromeTheme.h"
+#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 
 #include <QApplication>
 #include <QEvent>

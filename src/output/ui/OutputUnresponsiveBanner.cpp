@@ -2,7 +2,7 @@
 
 #include "core/ui/MaterialIcons.h"
 #include "output/ui/OutputTexts.h"
-#include "teleprompter/ui/PrompterChromeTheme.h"
+#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -10,8 +10,8 @@
 #include "output/ui/OutputPickerLauncher.h"
 #include "settings/SettingsStore.h"
 #include "teleprompter/PrompterScreenActions.h"
-#include "teleprompter/SessionScriptKey.h"
-#include "teleprompter/TeleprompterSession.h"
+#include "teleprompter/session/SessionScriptKey.h"
+#include "teleprompter/session/TeleprompterSession.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "output/DisplayStateSnapshotSource.h"
 #include "output/OutputNotices.h"
 #include "output/PrompterOutputMainCoordinator.h"
-#include "teleprompter/PromptingSessionServices.h"
+#include "teleprompter/session/PromptingSessionServices.h"
 
 #include <QPointer>
 #include <QWidget>

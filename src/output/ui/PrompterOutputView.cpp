@@ -16,9 +16,9 @@
 #include "output/ui/OutputTopBar.h"
 #include "output/ui/OutputUnresponsiveBanner.h"
 #include "output/ui/OutputWindowHandles.h"
-#include "teleprompter/MirrorTransform.h"
-#include "teleprompter/ParagraphLayoutSnapshot.h"
-#include "teleprompter/ScrollFollowEngine.h"
+#include "teleprompter/layout/MirrorTransform.h"
+#include "teleprompter/layout/ParagraphLayoutSnapshot.h"
+#include "teleprompter/scroll/ScrollFollowEngine.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

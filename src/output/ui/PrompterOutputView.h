@@ -11,8 +11,8 @@
 #include "output/PostFrameSlot.h"
 #include "output/PrompterOutputRecords.h"
 #include "output/ui/OutputControlBar.h"
-#include "teleprompter/PrompterLayoutGeometry.h"
-#include "teleprompter/ScrollController.h"
+#include "teleprompter/layout/PrompterLayoutGeometry.h"
+#include "teleprompter/scroll/ScrollController.h"
 
 #include <QAccessible>
 #include <QFuture>

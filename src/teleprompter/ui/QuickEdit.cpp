@@ -10,8 +10,8 @@
 #include "library/ui/QuickScriptEditor.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/FollowProviders.h"
-#include "teleprompter/VoiceFollowController.h"
+#include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/follow/VoiceFollowController.h"
 #include "teleprompter/ui/TeleprompterScreen.h"
 
 #include <QCoreApplication>

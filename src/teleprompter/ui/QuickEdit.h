@@ -5,7 +5,7 @@
 #include "alignment/VisualFocusState.h"
 #include "core/Providers.h"
 #include "library/OraScript.h"
-#include "teleprompter/ViewportCharRange.h"
+#include "teleprompter/follow/ViewportCharRange.h"
 
 #include <QFuture>
 #include <QString>

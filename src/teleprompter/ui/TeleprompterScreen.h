@@ -10,8 +10,8 @@
 //   navigator->setPopGuard(screen, [screen] { return screen->handleMaybePop(); });
 #include "core/MenuCommandHandlers.h"
 #include "core/Providers.h"
-#include "teleprompter/TeleprompterSession.h"
-#include "teleprompter/ui/PrompterChromeInputs.h"
+#include "teleprompter/chrome/PrompterChromeInputs.h"
+#include "teleprompter/session/TeleprompterSession.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,7 +5,7 @@
 // and writes digits as kanji numerals.
 #include "language/japanese/JapaneseKana.h"
 #include "support/alignment/FollowSimulator.h"
-#include "teleprompter/LanguagePackChoice.h"
+#include "teleprompter/follow/LanguagePackChoice.h"
 
 #include <QHash>
 

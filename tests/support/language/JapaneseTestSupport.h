@@ -2,7 +2,7 @@
 // Small lexicons and readable forms of tokens, readings and units for the Japanese pack tests.
 #include "language/LanguageArgumentError.h"
 #include "language/japanese/JapaneseLanguagePack.h"
-#include "teleprompter/LanguagePackChoice.h"
+#include "teleprompter/follow/LanguagePackChoice.h"
 
 #include <QStringList>
 

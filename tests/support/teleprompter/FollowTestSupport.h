@@ -10,7 +10,7 @@
 #include "speech/session/SpeechProvider.h"
 #include "support/FutureWaiting.h"
 #include "support/TestWait.h"
-#include "teleprompter/VoiceFollowController.h"
+#include "teleprompter/follow/VoiceFollowController.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

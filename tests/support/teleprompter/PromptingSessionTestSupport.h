@@ -12,9 +12,9 @@
 #include "settings/SettingsStore.h"
 #include "speech/permission/MicrophonePermission.h"
 #include "speech/session/RecognizerProviders.h"
-#include "teleprompter/PrompterChrome.h"
-#include "teleprompter/PrompterOnScreenOwner.h"
-#include "teleprompter/TeleprompterSession.h"
+#include "teleprompter/chrome/PrompterChrome.h"
+#include "teleprompter/session/PrompterOnScreenOwner.h"
+#include "teleprompter/session/TeleprompterSession.h"
 
 namespace sessiontest {
 

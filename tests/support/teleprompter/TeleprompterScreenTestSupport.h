@@ -7,7 +7,7 @@
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/DemoScripts.h"
-#include "teleprompter/ui/DesktopPrompterChrome.h"
+#include "teleprompter/chrome/ui/DesktopPrompterChrome.h"
 #include "teleprompter/ui/TeleprompterScreen.h"
 
 #include <QImage>

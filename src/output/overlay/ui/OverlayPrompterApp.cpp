@@ -2,10 +2,10 @@
 
 #include "core/Log.h"
 #include "core/ui/MaterialIcons.h"
-#include "teleprompter/HighlightSpans.h"
-#include "teleprompter/ParagraphLayoutSnapshot.h"
-#include "teleprompter/ScrollFollowDiagnostics.h"
-#include "teleprompter/ScrollFollowEngine.h"
+#include "teleprompter/layout/HighlightSpans.h"
+#include "teleprompter/layout/ParagraphLayoutSnapshot.h"
+#include "teleprompter/scroll/ScrollFollowDiagnostics.h"
+#include "teleprompter/scroll/ScrollFollowEngine.h"
 
 #include <QMouseEvent>
 #include <QPainter>

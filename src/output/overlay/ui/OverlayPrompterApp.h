@@ -9,8 +9,8 @@
 #include "core/Timers.h"
 #include "output/overlay/OverlayPlugins.h"
 #include "output/overlay/OverlayPrompterState.h"
-#include "teleprompter/PrompterTextLayout.h"
-#include "teleprompter/ScrollController.h"
+#include "teleprompter/layout/PrompterTextLayout.h"
+#include "teleprompter/scroll/ScrollController.h"
 
 #include <QTransform>
 #include <QWidget>

@@ -1,0 +1,298 @@
+#include "teleprompter/session/ui/PrompterStartControls.h"
+
+#include "core/ui/CircularProgressIndicator.h"
+#include "core/ui/MaterialIcons.h"
+#include "teleprompter/chrome/ui/PrompterIconButton.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+} // namespace
+
+QString elideToLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (width <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    int consumed = 0;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetrics(font).elidedText(rest.simplified(), Qt::ElideRight, width);
+            consumed = int(text.size());
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        consumed = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    Q_UNUSED(consumed);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// ---- start-mode control ---------------------------------------------------------------------
+
+StartModeTile::StartModeTile(const QString &objectName, const QString &icon, const QString &label,
+                             std::function<void()> action, QWidget *parent)
+    : QWidget(parent), m_action(std::move(action))
+{
+    setObjectName(objectName);
+    setCursor(Qt::PointingHandCursor);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_button = new PrompterIconButton(objectName + QStringLiteral("-button"), this);
+    m_button->setMetrics(80, 36);
+    m_button->setIconName(icon);
+    m_button->setTonal(true);
+    m_button->setLabel(label);
+    m_button->setAction(m_action);
+    m_label = new QLabel(this);
+    m_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_label->setFixedWidth(120);
+    QFont font = m_label->font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::DemiBold);
+    m_label->setFont(font);
+    setTextColor(m_label, Qt::white);
+    m_label->setText(elideToLines(label, font, 120, 2));
+    m_label->setToolTip(label);
+    column->addWidget(m_button, 0, Qt::AlignHCenter);
+    column->addWidget(m_label, 0, Qt::AlignHCenter);
+}
+
+QString StartModeTile::label() const
+{
+    return m_button->toolTip();
+}
+
+void StartModeTile::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (m_label->geometry().contains(event->position().toPoint()))
+        if (const auto action = m_action)
+            action();
+}
+
+StartModeControl::StartModeControl(std::function<void()> onVoiceFollow, std::function<void()> onRecord, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("prompter-start-mode"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(32);
+    row->addStretch(1);
+    if (onRecord) {
+        m_tiles << new StartModeTile(QStringLiteral("prompter-start-record"), QStringLiteral("videocam"),
+                                     QCoreApplication::translate("PrompterStartControls", "Record Video"),
+                                     std::move(onRecord), this);
+        row->addWidget(m_tiles.last());
+    }
+    m_tiles << new StartModeTile(QStringLiteral("prompter-start-voice-follow"), QStringLiteral("mic"),
+                                 QCoreApplication::translate("PrompterStartControls", "Voice Follow"),
+                                 std::move(onVoiceFollow), this);
+    row->addWidget(m_tiles.last());
+    row->addStretch(1);
+}
+
+void StartModeControl::paintEvent(QPaintEvent *)
+{
+    // A dark backdrop keeps the labels readable over the script.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 166));
+    painter.drawRoundedRect(QRectF(rect()), 24, 24);
+}
+
+void StartModeControl::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void StartModeControl::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+// ---- start progress -------------------------------------------------------------------------
+
+StartProgressView::StartProgressView(StartProgressKind kind, std::function<void()> onCancel, QWidget *parent)
+    : QWidget(parent), m_kind(kind), m_onCancel(kind == StartProgressKind::preparing ? std::move(onCancel) : nullptr)
+{
+    setObjectName(QStringLiteral("prompter-start-progress"));
+    auto *column = new QVBoxLayout(this);
+    column->addStretch(1);
+    auto *indicator = new CircularProgressIndicator(this);
+    column->addWidget(indicator, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    m_text = new QLabel(phaseText(), this);
+    QFont font = m_text->font();
+    font.setPixelSize(15);
+    font.setWeight(QFont::Medium);
+    m_text->setFont(font);
+    setTextColor(m_text, QColor(255, 255, 255, 217));
+    column->addWidget(m_text, 0, Qt::AlignHCenter);
+    if (m_onCancel) {
+        setCursor(Qt::PointingHandCursor);
+        column->addSpacing(20);
+        m_cancel = new QLabel(QCoreApplication::translate("TeleprompterScreen", "Cancel"), this);
+        QFont cancel = m_cancel->font();
+        cancel.setPixelSize(13);
+        cancel.setUnderline(true);
+        m_cancel->setFont(cancel);
+        setTextColor(m_cancel, QColor(255, 255, 255, 128));
+        column->addWidget(m_cancel, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+}
+
+QString StartProgressView::phaseText() const
+{
+    return m_kind == StartProgressKind::preparing
+               ? QCoreApplication::translate("PrompterStartControls", "Getting ready…")
+               : QCoreApplication::translate("PrompterStartControls", "Starting…");
+}
+
+void StartProgressView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 140));
+}
+
+void StartProgressView::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void StartProgressView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (m_onCancel && rect().contains(event->position().toPoint()))
+        if (const auto cancel = m_onCancel)
+            cancel();
+}
+
+// ---- error card -----------------------------------------------------------------------------
+
+PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void()> onRetry,
+                                     std::optional<QString> missingModelFolder, QWidget *parent)
+    : QWidget(parent), m_message(message)
+{
+    setObjectName(QStringLiteral("prompter-error-card"));
+    setMaximumWidth(maxWidth);
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 12, 8, 12);
+    row->setSpacing(12);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(
+        materialIconPixmap(QStringLiteral("error_outline"), QColor(255, 138, 128), 24, devicePixelRatioF()));
+    icon->setFixedSize(24, 24);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    m_text = new QLabel(this);
+    m_text->setObjectName(QStringLiteral("prompter-error-message"));
+    m_text->setWordWrap(false);
+    m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QFont font = m_text->font();
+    font.setPixelSize(14);
+    m_text->setFont(font);
+    setTextColor(m_text, Qt::white);
+    column->addWidget(m_text);
+    if (missingModelFolder) {
+        m_message = QCoreApplication::translate(
+            "PrompterStartControls",
+            "Speech model not installed. Put model.int8.onnx and tokens.txt into this folder, then "
+            "press Retry:");
+        m_folderPath = *missingModelFolder;
+        m_folder = new QLabel(this);
+        m_folder->setObjectName(QStringLiteral("prompter-error-folder"));
+        m_folder->setToolTip(m_folderPath);
+        m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        QFont mono = m_folder->font();
+        mono.setPixelSize(12);
+        mono.setStyleHint(QFont::Monospace);
+        mono.setFamilies({QStringLiteral("monospace")});
+        m_folder->setFont(mono);
+        setTextColor(m_folder, QColor(255, 255, 255, 179));
+        column->addWidget(m_folder);
+    }
+    row->addLayout(column, 1);
+    m_retry = new QPushButton(QCoreApplication::translate("PrompterStartControls", "Retry"), this);
+    m_retry->setObjectName(QStringLiteral("prompter-error-retry"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setFlat(true);
+    m_retry->setStyleSheet(QStringLiteral("QPushButton { color: #FF8A80; font-weight: 600; padding: 6px 10px;"
+                                          " border: none; border-radius: 6px; }"
+                                          "QPushButton:hover { background: rgba(255,255,255,20); }"));
+    m_retry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QObject::connect(m_retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] {
+        if (onRetry)
+            onRetry();
+    });
+    row->addWidget(m_retry, 0, Qt::AlignVCenter);
+    elide();
+}
+
+QString PrompterErrorCard::shownMessage() const
+{
+    return m_text->text();
+}
+
+void PrompterErrorCard::elide()
+{
+    const int width = std::max(40, m_text->width());
+    m_text->setText(elideToLines(m_message, m_text->font(), width, maxLines));
+    if (m_folder)
+        m_folder->setText(
+            m_folder->fontMetrics().elidedText(m_folderPath, Qt::ElideMiddle, std::max(40, m_folder->width())));
+}
+
+void PrompterErrorCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    elide();
+}
+
+void PrompterErrorCard::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255, 30), 1));
+    painter.setBrush(QColor(38, 38, 40, 240));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+void PrompterErrorCard::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+void PrompterErrorCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
