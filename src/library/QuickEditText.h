@@ -1,7 +1,7 @@
 #pragma once
 // Where the quick editor puts its caret: the start of the sentence a reading position lies in.
 // Its sentences end only at ".!?;" and their full-width forms, "。" and line feeds (commas do
-// not end one), unlike the prompter's own sentence rule (teleprompter/SentenceBoundaries.h).
+// not end one), unlike the prompter's own sentence rule (teleprompter/follow/SentenceBoundaries.h).
 #include <QString>
 
 namespace QuickEdit {
