@@ -12,7 +12,7 @@ void setMainWindowAlwaysOnTop(QWidget *window, bool enabled)
         window->winId(); // creates the QWindow
     QWindow *handle = window->windowHandle();
     handle->setFlag(Qt::WindowStaysOnTopHint, enabled);
-    applyWindowDesktops(handle, enabled ? WindowDesktops::all : WindowDesktops::current, false);
+    applyWindowDesktops(handle, enabled ? WindowDesktops::all : WindowDesktops::current, enabled);
 }
 
 void installDesktopWindowControlHandler(const MethodChannel &channel, QPointer<QWidget> window,

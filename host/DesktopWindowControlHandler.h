@@ -11,7 +11,7 @@
 
 class QWidget;
 
-// Stays on top and on all desktops when enabled, else neither. Flags change through the
+// Stays above other windows and on all desktops when enabled, else neither. Flags change through the
 // QWindow, which keeps a shown window shown (QWidget::setWindowFlags would hide it).
 void setMainWindowAlwaysOnTop(QWidget *window, bool enabled);
 

@@ -32,8 +32,8 @@ public:
     // display: redraw at once (resizes) or not (moves that follow the pointer).
     virtual void setFrame(const QRectF &frame, bool display) = 0;
     virtual void close() = 0;
-    // Floating style at that frame, in front as the key window.
-    virtual void configureFloating(const QRectF &frame) = 0;
+    // Floating style at that frame on that display (when known), in front as the key window.
+    virtual void configureFloating(const QRectF &frame, const std::optional<PrompterScreen> &display) = 0;
     // Full screen on that display, in front without taking the focus. Two X screens can cover
     // the same coordinates, so the display is passed, not only its frame.
     virtual void configureExternal(const PrompterScreen &display) = 0;

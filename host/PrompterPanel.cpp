@@ -81,20 +81,32 @@ void PrompterPanel::setFrame(const QRectF &frame, bool display)
         update();
 }
 
+void PrompterPanel::moveToScreen(const std::optional<PrompterScreen> &display)
+{
+    if (!windowHandle())
+        winId();
+    // Another X screen recreates the native window: the hints below go to the new one.
+    if (display && display->screen && windowHandle()->screen() != display->screen)
+        windowHandle()->setScreen(display->screen);
+}
+
 void PrompterPanel::applyFloatingStyle(PrompterDesktopsBehavior behavior)
 {
     setWindowFlagsKeepingShown(panelFlags | Qt::WindowStaysOnTopHint);
     if (!windowHandle())
         winId();
-    applyWindowDesktops(windowHandle(),
-                        behavior == PrompterDesktopsBehavior::currentDesktop ? WindowDesktops::current
-                                                                             : WindowDesktops::all,
-                        behavior == PrompterDesktopsBehavior::allDesktopsAboveFullScreen);
+    // Every behaviour floats above other windows; the window system knows no level above
+    // full-screen windows that a client could ask for.
+    applyWindowDesktops(
+        windowHandle(),
+        behavior == PrompterDesktopsBehavior::currentDesktop ? WindowDesktops::current : WindowDesktops::all, true);
     m_desktopsBehavior = behavior;
+    m_floatingStyle = true;
 }
 
-void PrompterPanel::configureFloating(const QRectF &frame)
+void PrompterPanel::configureFloating(const QRectF &frame, const std::optional<PrompterScreen> &display)
 {
+    moveToScreen(display);
     applyFloatingStyle(m_desktopsBehavior);
     const QSizeF size(std::max<qreal>(minimumFloatingSize.width(), frame.width()),
                       std::max<qreal>(minimumFloatingSize.height(), frame.height()));
@@ -112,14 +124,12 @@ void PrompterPanel::configureFloating(const QRectF &frame)
 
 void PrompterPanel::configureExternal(const PrompterScreen &display)
 {
+    moveToScreen(display);
+    m_floatingStyle = false;
     setWindowFlagsKeepingShown(panelFlags);
-    if (!windowHandle())
-        winId();
     applyWindowDesktops(windowHandle(), WindowDesktops::current, false);
     m_desktopsBehavior = PrompterDesktopsBehavior::currentDesktop;
     setMinimumSize(0, 0);
-    if (display.screen)
-        windowHandle()->setScreen(display.screen);
     setFrame(display.frame, true);
     startLifecycleVisibilityAssertion();
     applyPassthroughForCursor();
@@ -259,6 +269,16 @@ void PrompterPanel::moveEvent(QMoveEvent *event)
 void PrompterPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_delegate)
-        m_delegate->windowDidResize(this);
+    if (!m_delegate)
+        return;
+    // The window manager resizes a floating window without asking first: a size the manager
+    // would not have allowed is put back to the one it allows.
+    if (m_floatingStyle) {
+        const QSize allowed = m_delegate->windowWillResize(this, QSizeF(event->size())).toSize();
+        if (allowed != event->size()) {
+            resize(allowed);
+            return;
+        }
+    }
+    m_delegate->windowDidResize(this);
 }

@@ -47,7 +47,7 @@ public:
     QRectF frame() const override { return QRectF(geometry()); }
     void setFrame(const QRectF &frame, bool display) override;
     void close() override { QWidget::close(); }
-    void configureFloating(const QRectF &frame) override;
+    void configureFloating(const QRectF &frame, const std::optional<PrompterScreen> &display) override;
     void configureExternal(const PrompterScreen &display) override;
     void applyFloatingStyle(PrompterDesktopsBehavior behavior) override;
     PrompterDesktopsBehavior desktopsBehavior() const override { return m_desktopsBehavior; }
@@ -72,6 +72,7 @@ protected:
 
 private:
     void setWindowFlagsKeepingShown(Qt::WindowFlags flags);
+    void moveToScreen(const std::optional<PrompterScreen> &display);
     void startLifecycleVisibilityAssertion();
     void startMouseDownCaching();
     void startLifecycleReassertOnInteraction();
@@ -81,6 +82,7 @@ private:
     PrompterPendingMouseDown m_pendingMouseDown;
     PrompterDesktopsBehavior m_desktopsBehavior = PrompterDesktopsBehavior::currentDesktop;
     bool m_bodyPassthroughEnabled = false;
+    bool m_floatingStyle = false;
     PrompterWindowDelegate *m_delegate = nullptr;
     QPointer<QWidget> m_content;
     bool m_observesVisibility = false;

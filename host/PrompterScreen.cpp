@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
+#include <iterator>
 
 QString PrompterWindowMode::name() const
 {
@@ -67,6 +69,17 @@ QString SystemPrompterScreenProvider::displayName(QScreen *screen)
     return known.isEmpty() ? screen->name() : known;
 }
 
+int SystemPrompterScreenProvider::desktopOf(QScreen *screen)
+{
+    const QList<QScreen *> all = QGuiApplication::screens();
+    const QList<QScreen *> siblings = screen->virtualSiblings();
+    for (int index = 0; index < all.size(); ++index) {
+        if (all[index] == screen || siblings.contains(all[index]))
+            return index;
+    }
+    return 0;
+}
+
 std::optional<PrompterScreen> SystemPrompterScreenProvider::prompterScreen(QScreen *screen)
 {
     if (!screen)
@@ -77,6 +90,7 @@ std::optional<PrompterScreen> SystemPrompterScreenProvider::prompterScreen(QScre
     result.isBuiltIn = isBuiltInName(screen->name());
     result.frame = QRectF(screen->geometry());
     result.visibleFrame = QRectF(screen->availableGeometry());
+    result.desktop = desktopOf(screen);
     result.screen = screen;
     return result;
 }
@@ -96,6 +110,23 @@ std::optional<PrompterScreen> SystemPrompterScreenProvider::mainScreen() const
     QWindow *focus = QGuiApplication::focusWindow();
     QScreen *screen = focus && focus->screen() ? focus->screen() : QGuiApplication::primaryScreen();
     return prompterScreen(screen);
+}
+
+PrompterScreenList PrompterScreenList::onDesktopOf(const PrompterScreenProviding &provider,
+                                                   std::optional<quint32> displayId)
+{
+    const QList<PrompterScreen> all = provider.screens();
+    std::optional<PrompterScreen> main = provider.mainScreen();
+    const auto anchor = std::find_if(all.cbegin(), all.cend(),
+                                     [&displayId](const PrompterScreen &screen) { return screen.id == displayId; });
+    if (!displayId || anchor == all.cend())
+        return PrompterScreenList(all, main);
+    QList<PrompterScreen> same;
+    std::copy_if(all.cbegin(), all.cend(), std::back_inserter(same),
+                 [&anchor](const PrompterScreen &screen) { return screen.desktop == anchor->desktop; });
+    if (!main || main->desktop != anchor->desktop)
+        main = *anchor;
+    return PrompterScreenList(same, main);
 }
 
 QList<PrompterScreenDescription> systemScreenDescriptions()

@@ -19,13 +19,16 @@ struct PrompterScreen {
     bool isBuiltIn = false;
     QRectF frame;
     QRectF visibleFrame;
+    // The coordinate space the frames are in: displays of one X screen share one (0 for the
+    // first); two X screens each have their own, so equal frames on them lie apart.
+    int desktop = 0;
     // The Qt screen behind it; empty for displays that tests make up.
     QPointer<QScreen> screen;
 
     bool operator==(const PrompterScreen &other) const
     {
         return id == other.id && name == other.name && isBuiltIn == other.isBuiltIn && frame == other.frame &&
-               visibleFrame == other.visibleFrame;
+               visibleFrame == other.visibleFrame && desktop == other.desktop;
     }
 };
 
@@ -67,6 +70,26 @@ public:
     virtual std::optional<PrompterScreen> mainScreen() const = 0;
 };
 
+// A fixed list of displays, such as those of one desktop.
+class PrompterScreenList final : public PrompterScreenProviding
+{
+public:
+    PrompterScreenList(QList<PrompterScreen> screens, std::optional<PrompterScreen> main)
+        : m_screens(std::move(screens)), m_main(std::move(main))
+    {
+    }
+    QList<PrompterScreen> screens() const override { return m_screens; }
+    std::optional<PrompterScreen> mainScreen() const override { return m_main; }
+
+    // The displays of the given display's desktop, with it as the main screen unless the
+    // provider's main screen lies on that desktop. Without such a display, all of them.
+    static PrompterScreenList onDesktopOf(const PrompterScreenProviding &provider, std::optional<quint32> displayId);
+
+private:
+    QList<PrompterScreen> m_screens;
+    std::optional<PrompterScreen> m_main;
+};
+
 // The displays Qt knows. frame = QScreen::geometry(), visibleFrame = availableGeometry().
 class SystemPrompterScreenProvider final : public PrompterScreenProviding
 {
@@ -85,6 +108,8 @@ public:
     static bool isBuiltInName(const QString &name);
     // Manufacturer and model when Qt knows them, else QScreen::name().
     static QString displayName(QScreen *screen);
+    // The position among QGuiApplication::screens() of the first screen sharing its coordinates.
+    static int desktopOf(QScreen *screen);
 };
 
 // The rows "listDisplays" offers: every display Qt knows, in its order.

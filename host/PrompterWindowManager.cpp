@@ -79,14 +79,19 @@ void PrompterWindowManager::scheduleScreensDidChange()
         Qt::QueuedConnection);
 }
 
+PrompterScreenList PrompterWindowManager::floatingScreens() const
+{
+    return PrompterScreenList::onDesktopOf(*m_options.screenProvider, m_options.mainWindowScreenID());
+}
+
 std::optional<PrompterScreen> PrompterWindowManager::screenForFloatingFrame(const QRectF &frame) const
 {
-    return PrompterWindowGeometry::screenForFloatingFrame(*m_options.screenProvider, frame);
+    return PrompterWindowGeometry::screenForFloatingFrame(floatingScreens(), frame);
 }
 
 QRectF PrompterWindowManager::fit(const QRectF &proposed) const
 {
-    return PrompterWindowGeometry::fitFloatingFrame(*m_options.screenProvider, proposed);
+    return PrompterWindowGeometry::fitFloatingFrame(floatingScreens(), proposed);
 }
 
 bool PrompterWindowManager::ownsWindow(const PrompterWindowControlling *window) const
@@ -130,7 +135,8 @@ std::optional<PrompterOutputError> PrompterWindowManager::transitionToFloating(c
         return PrompterWindowError{};
     PrompterWindowControlling &window = *resource->window;
     PrompterWindowPreferences &preferences = m_options.preferences;
-    const PrompterScreenProviding &screens = *m_options.screenProvider;
+    // Floating frames are placed among the displays that share the main window's coordinates.
+    const PrompterScreenList screens = floatingScreens();
 
     window.setDesktopsBehavior(preferences.lastDesktopsBehavior());
     window.setBodyPassthroughEnabled(preferences.lastBodyPassthrough());
@@ -162,18 +168,20 @@ std::optional<PrompterOutputError> PrompterWindowManager::transitionToFloating(c
                      ? constrained
                      : PrompterWindowGeometry::centred(constrained.size(), preferred->visibleFrame);
     } else {
-        const std::optional<PrompterScreen> screen = screenForFloatingFrame(start);
+        const std::optional<PrompterScreen> screen = PrompterWindowGeometry::screenForFloatingFrame(screens, start);
         if (screen && PrompterWindowGeometry::intersects(screen->visibleFrame, start))
             target = PrompterWindowGeometry::constrain(start, screen->visibleFrame);
         else
             target = PrompterWindowGeometry::centred(PrompterWindowGeometry::constrain(start, area).size(), area);
     }
 
-    window.configureFloating(target);
+    // The display goes along: coming back from an external display on another X screen, the
+    // window must change screens, not only take the frame.
+    const std::optional<PrompterScreen> display = PrompterWindowGeometry::screenForFloatingFrame(screens, target);
+    window.configureFloating(target, display);
     resource->activate();
     m_mode = PrompterWindowMode::floating();
     preferences.setLastMode(m_mode.name());
-    const std::optional<PrompterScreen> display = screenForFloatingFrame(target);
     preferences.setLastDisplayName(display ? std::optional<QString>(display->name) : std::nullopt);
     resetProbeState();
     publishStatus(reason);
@@ -495,9 +503,9 @@ void PrompterWindowManager::resetFloatingPosition()
 {
     if (!m_mode.isFloating() || !m_resource)
         return;
-    m_resource->window->setFrame(PrompterWindowGeometry::defaultFloatingFrame(
-                                     PrompterWindowGeometry::defaultOutputArea(*m_options.screenProvider)),
-                                 true);
+    m_resource->window->setFrame(
+        PrompterWindowGeometry::defaultFloatingFrame(PrompterWindowGeometry::defaultOutputArea(floatingScreens())),
+        true);
 }
 
 QSizeF PrompterWindowManager::windowWillResize(PrompterWindowControlling *window, const QSizeF &proposed)

@@ -104,6 +104,8 @@ private:
     void fallBackToFloating(const QString &reason);
     void observeScreen(QScreen *screen);
     void scheduleScreensDidChange();
+    // The displays a floating window may take: those of the main window's desktop.
+    PrompterScreenList floatingScreens() const;
     QRectF fit(const QRectF &proposed) const;
     std::optional<PrompterScreen> screenForFloatingFrame(const QRectF &frame) const;
     bool ownsWindow(const PrompterWindowControlling *window) const;

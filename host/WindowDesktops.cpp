@@ -41,7 +41,7 @@ int screenOfRoot(xcb_ewmh_connection_t &ewmh, xcb_window_t root)
 #endif
 } // namespace
 
-bool applyWindowDesktops(QWindow *window, WindowDesktops desktops, bool aboveFullScreen)
+bool applyWindowDesktops(QWindow *window, WindowDesktops desktops, bool keepAbove)
 {
     if (!window)
         return false;
@@ -73,7 +73,7 @@ bool applyWindowDesktops(QWindow *window, WindowDesktops desktops, bool aboveFul
         xcb_ewmh_set_wm_desktop(&ewmh.connection, id, desktop);
         xcb_ewmh_request_change_wm_desktop(&ewmh.connection, screen, id, desktop, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
         xcb_ewmh_request_change_wm_state(&ewmh.connection, screen, id,
-                                         aboveFullScreen ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
+                                         keepAbove ? XCB_EWMH_WM_STATE_ADD : XCB_EWMH_WM_STATE_REMOVE,
                                          ewmh.connection._NET_WM_STATE_ABOVE, 0, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
         xcb_flush(connection);
         return true;

@@ -1315,10 +1315,6 @@
         <translation>本文のクリックは下のウィンドウへ透過します。上部・下部ツールバーはドラッグ・操作可能のままです</translation>
     </message>
     <message>
-        <source>While on, the body cannot be dragged to re-anchor; press Ctrl+Alt+P to turn off, or use the main window</source>
-        <translation>有効中は本文をドラッグして再アンカーできません。Ctrl+Alt+P で一時的に解除するか、メインウィンドウから操作してください</translation>
-    </message>
-    <message>
         <source>Couldn’t load displays</source>
         <translation>ディスプレイを読み込めませんでした</translation>
     </message>
@@ -1329,6 +1325,10 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>プロンプター出力を切り替えられませんでした</translation>
+    </message>
+    <message>
+        <source>While on, the body cannot be dragged to re-anchor; press %1 to turn off, or use the main window</source>
+        <translation>有効中は本文をドラッグして再アンカーできません。%1 で一時的に解除するか、メインウィンドウから操作してください</translation>
     </message>
 </context>
 <context>
@@ -1502,7 +1502,7 @@
     </message>
     <message>
         <source>In app only, not saved to gallery</source>
-        <translation>アプリ内のみ（写真に未保存）</translation>
+        <translation>アプリ内のみ（ギャラリーに未保存）</translation>
     </message>
     <message>
         <source>System Gallery</source>
@@ -1510,7 +1510,7 @@
     </message>
     <message>
         <source>Retry saving to gallery</source>
-        <translation>写真への保存を再試行</translation>
+        <translation>ギャラリーへの保存を再試行</translation>
     </message>
     <message>
         <source>Export</source>
@@ -1521,12 +1521,8 @@
         <translation>この録画ファイルを開けませんでした。</translation>
     </message>
     <message>
-        <source>No permission to add to Photos. Allow Oratelle to add photos in system Settings.</source>
-        <translation>写真への追加が許可されていません。システム設定で Oratelle に写真の追加を許可してください。</translation>
-    </message>
-    <message>
         <source>Could not save to gallery: </source>
-        <translation>写真に保存できませんでした：</translation>
+        <translation>ギャラリーに保存できませんでした：</translation>
     </message>
     <message>
         <source>No recent recordings</source>
@@ -1535,6 +1531,10 @@
     <message>
         <source>Recent Recordings</source>
         <translation>最近の録画</translation>
+    </message>
+    <message>
+        <source>No permission to save to the gallery.</source>
+        <translation>ギャラリーへの保存が許可されていません。</translation>
     </message>
 </context>
 <context>
@@ -2301,20 +2301,20 @@
         <translation>マイク権限がシステムによって制限されています（例: ペアレンタルコントロール）。利用できません。</translation>
     </message>
     <message>
-        <source>Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again.</source>
-        <translation>マイク権限が拒否されました。システム設定で Oratelle のマイク使用を許可してから、もう一度お試しください。</translation>
-    </message>
-    <message>
-        <source>Open System Settings</source>
-        <translation>システム設定を開く</translation>
-    </message>
-    <message>
         <source>voice-follow prompting</source>
         <translation>音声追従プロンプト</translation>
     </message>
     <message>
         <source>Recording ended</source>
         <translation>録画は終了しました</translation>
+    </message>
+    <message>
+        <source>Microphone access was denied. Allow Oratelle to use the microphone in the sound settings, then try again.</source>
+        <translation>マイク権限が拒否されました。サウンド設定で Oratelle のマイク使用を許可してから、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Open Sound Settings</source>
+        <translation>サウンド設定を開く</translation>
     </message>
 </context>
 <context>

@@ -1315,10 +1315,6 @@
         <translation>正文点击穿透到下层窗口；顶部与底部工具条仍可拖动、操作</translation>
     </message>
     <message>
-        <source>While on, the body cannot be dragged to re-anchor; press Ctrl+Alt+P to turn off, or use the main window</source>
-        <translation>开启后正文不可拖动重锚；按 Ctrl+Alt+P 临时关闭，或回主窗操作</translation>
-    </message>
-    <message>
         <source>Couldn’t load displays</source>
         <translation>无法加载显示器</translation>
     </message>
@@ -1329,6 +1325,10 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>无法切换提词输出</translation>
+    </message>
+    <message>
+        <source>While on, the body cannot be dragged to re-anchor; press %1 to turn off, or use the main window</source>
+        <translation>开启后正文不可拖动重锚；按 %1 临时关闭，或回主窗操作</translation>
     </message>
 </context>
 <context>
@@ -1521,10 +1521,6 @@
         <translation>无法打开该录制文件</translation>
     </message>
     <message>
-        <source>No permission to add to Photos. Allow Oratelle to add photos in system Settings.</source>
-        <translation>没有相册写入权限，请在系统设置中允许 Oratelle 添加照片</translation>
-    </message>
-    <message>
         <source>Could not save to gallery: </source>
         <translation>存入相册失败：</translation>
     </message>
@@ -1535,6 +1531,10 @@
     <message>
         <source>Recent Recordings</source>
         <translation>最近录制</translation>
+    </message>
+    <message>
+        <source>No permission to save to the gallery.</source>
+        <translation>没有相册写入权限。</translation>
     </message>
 </context>
 <context>
@@ -2301,20 +2301,20 @@
         <translation>麦克风权限受到系统限制（如家长控制），无法使用。</translation>
     </message>
     <message>
-        <source>Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again.</source>
-        <translation>麦克风权限已被拒绝。请在系统设置中允许 Oratelle 使用麦克风后重试。</translation>
-    </message>
-    <message>
-        <source>Open System Settings</source>
-        <translation>打开系统设置</translation>
-    </message>
-    <message>
         <source>voice-follow prompting</source>
         <translation>语音跟随提词</translation>
     </message>
     <message>
         <source>Recording ended</source>
         <translation>录像已结束</translation>
+    </message>
+    <message>
+        <source>Microphone access was denied. Allow Oratelle to use the microphone in the sound settings, then try again.</source>
+        <translation>麦克风权限已被拒绝。请在声音设置中允许 Oratelle 使用麦克风后重试。</translation>
+    </message>
+    <message>
+        <source>Open Sound Settings</source>
+        <translation>打开声音设置</translation>
     </message>
 </context>
 <context>

@@ -1315,10 +1315,6 @@
         <translation>內文點擊穿透到下層視窗；頂部與底部工具列仍可拖動、操作</translation>
     </message>
     <message>
-        <source>While on, the body cannot be dragged to re-anchor; press Ctrl+Alt+P to turn off, or use the main window</source>
-        <translation>開啟後內文不可拖動重新定位；按 Ctrl+Alt+P 暫時關閉，或回主視窗操作</translation>
-    </message>
-    <message>
         <source>Couldn’t load displays</source>
         <translation>無法載入顯示器</translation>
     </message>
@@ -1329,6 +1325,10 @@
     <message>
         <source>Couldn’t change prompter output</source>
         <translation>無法切換提詞輸出</translation>
+    </message>
+    <message>
+        <source>While on, the body cannot be dragged to re-anchor; press %1 to turn off, or use the main window</source>
+        <translation>開啟後內文不可拖動重新定位；按 %1 暫時關閉，或回主視窗操作</translation>
     </message>
 </context>
 <context>
@@ -1521,10 +1521,6 @@
         <translation>無法打開該錄影文件</translation>
     </message>
     <message>
-        <source>No permission to add to Photos. Allow Oratelle to add photos in system Settings.</source>
-        <translation>沒有相簿寫入權限，請在系統設定中允許 Oratelle 加入照片</translation>
-    </message>
-    <message>
         <source>Could not save to gallery: </source>
         <translation>存入相簿失敗：</translation>
     </message>
@@ -1535,6 +1531,10 @@
     <message>
         <source>Recent Recordings</source>
         <translation>最近錄影</translation>
+    </message>
+    <message>
+        <source>No permission to save to the gallery.</source>
+        <translation>沒有相簿寫入權限。</translation>
     </message>
 </context>
 <context>
@@ -2301,20 +2301,20 @@
         <translation>麥克風權限受到系統限制（如家長控制），無法使用。</translation>
     </message>
     <message>
-        <source>Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again.</source>
-        <translation>麥克風權限已被拒絕。請在系統設定中允許 Oratelle 使用麥克風後重試。</translation>
-    </message>
-    <message>
-        <source>Open System Settings</source>
-        <translation>開啟系統設定</translation>
-    </message>
-    <message>
         <source>voice-follow prompting</source>
         <translation>語音跟隨提詞</translation>
     </message>
     <message>
         <source>Recording ended</source>
         <translation>錄影已結束</translation>
+    </message>
+    <message>
+        <source>Microphone access was denied. Allow Oratelle to use the microphone in the sound settings, then try again.</source>
+        <translation>麥克風權限已被拒絕。請在聲音設定中允許 Oratelle 使用麥克風後重試。</translation>
+    </message>
+    <message>
+        <source>Open Sound Settings</source>
+        <translation>開啟聲音設定</translation>
     </message>
 </context>
 <context>

@@ -116,7 +116,7 @@ public:
     QRectF frame() const override { return m_frame; }
     void setFrame(const QRectF &frame, bool) override { m_frame = frame; }
     void close() override {}
-    void configureFloating(const QRectF &frame) override { m_frame = frame; }
+    void configureFloating(const QRectF &frame, const std::optional<PrompterScreen> &) override { m_frame = frame; }
     void configureExternal(const PrompterScreen &display) override { m_frame = display.frame; }
     void applyFloatingStyle(PrompterDesktopsBehavior) override {}
     PrompterDesktopsBehavior desktopsBehavior() const override { return PrompterDesktopsBehavior::currentDesktop; }

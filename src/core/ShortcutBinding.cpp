@@ -177,7 +177,9 @@ QString formatShortcut(const ShortcutBinding &binding)
     return parts.join(QLatin1Char('+'));
 }
 
-QString shortcutDisplayLabel(const ShortcutBinding &binding)
+namespace {
+// The keys' names as people here read them, joined by the separator.
+QString shortcutLabel(const ShortcutBinding &binding, const QString &separator)
 {
     QStringList parts;
     if (binding.meta)
@@ -210,7 +212,18 @@ QString shortcutDisplayLabel(const ShortcutBinding &binding)
         break;
     }
     parts << (keyName.isEmpty() ? QStringLiteral("Key") : keyName);
-    return parts.join(QStringLiteral(" + "));
+    return parts.join(separator);
+}
+} // namespace
+
+QString shortcutDisplayLabel(const ShortcutBinding &binding)
+{
+    return shortcutLabel(binding, QStringLiteral(" + "));
+}
+
+QString shortcutMenuLabel(const ShortcutBinding &binding)
+{
+    return shortcutLabel(binding, QStringLiteral("+"));
 }
 
 bool isReservedSystemShortcut(const ShortcutBinding &binding)

@@ -58,6 +58,9 @@ std::optional<ShortcutBinding> parseShortcut(const QString &text);
 std::optional<int> shortcutKeyFromName(const QString &word);
 QString shortcutKeyName(int key);
 QString formatShortcut(const ShortcutBinding &binding);
+// "Ctrl + =", "Super + Alt + P": the settings' form.
 QString shortcutDisplayLabel(const ShortcutBinding &binding);
+// The same names joined as menus and hints show them: "Ctrl+=", "Super+Alt+P".
+QString shortcutMenuLabel(const ShortcutBinding &binding);
 // Ctrl + Q and Ctrl + W with no other modifier quit and close windows; never recordable.
 bool isReservedSystemShortcut(const ShortcutBinding &binding);

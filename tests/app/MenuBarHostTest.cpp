@@ -46,13 +46,20 @@ struct HostFixture {
 TEST(MenuBarHostTest, ItemsFollowTheMergedRecordSettingsAndFlagInPlace)
 {
     HostFixture f;
-    EXPECT_EQ(f.menuTexts(QStringLiteral("menu-file")),
-              (QStringList{"New Script (off)", "Open… (off)", "Search (off)", "Save (off)"}));
+    EXPECT_EQ(f.menuTexts(QStringLiteral("menu-file")), (QStringList{"New Script\tCtrl+N (off)", "Open…\tCtrl+O (off)",
+                                                                     "Search\tCtrl+F (off)", "Save\tCtrl+S (off)"}));
     EXPECT_EQ(f.menuTexts(QStringLiteral("menu-edit")),
-              (QStringList{"Undo", "Redo", "Cut", "Copy", "Paste", "Select All"}));
+              (QStringList{"Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z", "Cut\tCtrl+X", "Copy\tCtrl+C", "Paste\tCtrl+V",
+                           "Select All\tCtrl+A"}));
+    // The keys as people here name them: Ctrl for the primary modifier, Super for the secondary.
     EXPECT_EQ(f.menuTexts(QStringLiteral("menu-window")),
-              (QStringList{"Minimize (off)", "Zoom (off)", "Close Window (off)", "Keep Main Window on Top (off)",
-                           "Dock to Top of Screen (off)", "Output Window Click-through (off)"}));
+              (QStringList{"Minimize\tCtrl+M (off)", "Zoom\tCtrl+Super+= (off)", "Close Window\tCtrl+W (off)",
+                           "Keep Main Window on Top\tSuper+Alt+T (off)", "Dock to Top of Screen\tSuper+Alt+D (off)",
+                           "Output Window Click-through\tSuper+Alt+P (off)"}));
+    EXPECT_EQ(
+        f.menuTexts(QStringLiteral("menu-prompter")),
+        (QStringList{"Start/Pause\tCtrl+Enter (off)", "Exit Prompter\tEsc (off)", "Rewind 15 Seconds\tCtrl+R (off)",
+                     "Increase Font Size\tCtrl+= (off)", "Decrease Font Size\tCtrl+- (off)"}));
     QAction *const save = f.host.actionFor(MenuSlot::save);
     EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
 
@@ -70,10 +77,11 @@ TEST(MenuBarHostTest, ItemsFollowTheMergedRecordSettingsAndFlagInPlace)
     f.container.notifier(settingsProvider)->toggleMainWindowAlwaysOnTop();
     f.container.notifier(mainWindowTopStripActiveProvider)->update([](bool) { return true; });
     f.container.notifier(settingsProvider)->setFloatingOutputBodyPassthrough(true);
-    EXPECT_EQ(f.host.actionFor(MenuSlot::toggleAlwaysOnTop)->text(), QStringLiteral("✓ Keep Main Window on Top"));
-    EXPECT_EQ(f.host.actionFor(MenuSlot::toggleTopStrip)->text(), QStringLiteral("Restore Window"));
+    EXPECT_EQ(f.host.actionFor(MenuSlot::toggleAlwaysOnTop)->text(),
+              QStringLiteral("✓ Keep Main Window on Top\tSuper+Alt+T"));
+    EXPECT_EQ(f.host.actionFor(MenuSlot::toggleTopStrip)->text(), QStringLiteral("Restore Window\tSuper+Alt+D"));
     EXPECT_EQ(f.host.actionFor(MenuSlot::toggleOutputClickThrough)->text(),
-              QStringLiteral("✓ Output Window Click-through"));
+              QStringLiteral("✓ Output Window Click-through\tSuper+Alt+P"));
 }
 
 TEST(MenuBarHostTest, KeysRunOnceThroughMenuOrScope)
@@ -152,9 +160,12 @@ TEST(MenuBarHostTest, SimplifiedChineseMenusWithTheWindowKeptOnTop)
         titles << menu->text();
     EXPECT_EQ(titles, (QStringList{"Oratelle", "文件", "编辑", "提词器", "窗口"}));
     EXPECT_EQ(f.menuTexts(QStringLiteral("menu-window")).mid(3),
-              (QStringList{"✓ 始终置顶主窗 (off)", "贴顶到屏幕顶部 (off)", "输出窗正文穿透 (off)"}));
-    EXPECT_EQ(f.menuTexts(QStringLiteral("menu-file")).value(3), QStringLiteral("保存 (off)"));
+              (QStringList{"✓ 始终置顶主窗\tSuper+Alt+T (off)", "贴顶到屏幕顶部\tSuper+Alt+D (off)",
+                           "输出窗正文穿透\tSuper+Alt+P (off)"}));
+    EXPECT_EQ(f.menuTexts(QStringLiteral("menu-file")).value(3), QStringLiteral("保存\tCtrl+S (off)"));
     for (const QString &item : f.menuTexts(QStringLiteral("menu-prompter")))
         EXPECT_TRUE(item.endsWith(QStringLiteral(" (off)"))) << item.toStdString();
-    EXPECT_EQ(f.menuTexts(QStringLiteral("menu-edit")), (QStringList{"撤销", "重做", "剪切", "复制", "粘贴", "全选"}));
+    EXPECT_EQ(f.menuTexts(QStringLiteral("menu-edit")),
+              (QStringList{"撤销\tCtrl+Z", "重做\tCtrl+Shift+Z", "剪切\tCtrl+X", "复制\tCtrl+C", "粘贴\tCtrl+V",
+                           "全选\tCtrl+A"}));
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -88,7 +89,11 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
     const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
     EXPECT_EQ(json.value("window").toObject().value("width").toInt(), 640);
     EXPECT_EQ(json.value("menus").toArray().size(), 5);
-    EXPECT_EQ(json.value("menus").toArray().at(1).toObject().value("title").toString(), QStringLiteral("File"));
+    const QJsonObject file0 = json.value("menus").toArray().at(1).toObject();
+    EXPECT_EQ(file0.value("title").toString(), QStringLiteral("File"));
+    // Each item's text and the key the menu shows beside it.
+    EXPECT_EQ(file0.value("items").toArray().at(0).toObject(),
+              (QJsonObject{{"text", "New Script"}, {"shortcut", "Ctrl+N"}, {"enabled", false}}));
     QStringList keys;
     bool rowChecked = false;
     for (const QJsonValue &element : json.value("elements").toArray()) {
@@ -103,6 +108,22 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
     EXPECT_TRUE(keys.contains(QStringLiteral("sample-row-1")));
     EXPECT_TRUE(rowChecked);
     EXPECT_TRUE(json.value("texts").toArray().contains(QStringLiteral("Press")));
+}
+
+TEST(UiScriptTest, AwaitHoldsTheNextLineUntilTheFileAppears)
+{
+    ScriptedWindow w;
+    const QString signal = w.dir.filePath(QStringLiteral("go"));
+    int pressesWhenCreated = -1;
+    QTimer::singleShot(300, [&] {
+        pressesWhenCreated = w.presses;
+        QFile(signal).open(QIODevice::WriteOnly);
+    });
+    w.run({QStringLiteral("click sample-button"), QStringLiteral("await ") + signal,
+           QStringLiteral("click sample-button")});
+    EXPECT_EQ(w.exitCode, 0) << w.failure.toStdString();
+    EXPECT_EQ(pressesWhenCreated, 1);
+    EXPECT_EQ(w.presses, 2);
 }
 
 TEST(UiScriptTest, FailingLineEndsTheRunWithItsReason)

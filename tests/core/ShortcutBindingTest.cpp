@@ -1,4 +1,5 @@
 #include "core/ShortcutBinding.h"
+#include "core/MenuShortcuts.h"
 #include "core/ui/DesktopShortcutScope.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,11 @@ TEST(DesktopShortcutMapTest, UnparsableRowsTakeTheirDefaultWithoutGuard)
     EXPECT_FALSE(rows[6].guardKey.has_value());
     EXPECT_EQ(rows[10].guardKey, std::optional<int>(Qt::Key_E));
     EXPECT_FALSE(rows[0].guardKey.has_value());
+    // The fixed rows are the menus' keys: the window rows answer Super+Alt and read so.
+    for (const size_t i : {0u, 4u, 11u, 12u, 13u})
+        EXPECT_EQ(std::optional<ShortcutBinding>(rows[i].binding), menuShortcut(rows[i].slot)) << i;
+    EXPECT_TRUE(rows[13].binding.matches(Qt::Key_P, Qt::MetaModifier | Qt::AltModifier));
+    EXPECT_FALSE(rows[13].binding.matches(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier));
+    EXPECT_EQ(shortcutMenuLabel(rows[13].binding), QStringLiteral("Super+Alt+P"));
+    EXPECT_EQ(shortcutMenuLabel(rows[3].binding), QStringLiteral("Ctrl+,"));
 }

@@ -227,7 +227,7 @@ TEST(HostMainWindowTest, OutputEngineInItsPanel)
     EXPECT_TRUE(engine->isRunning());
     EXPECT_TRUE(h.bridge->hasOutput());
     EXPECT_EQ(panel->size(), QSize(900, 360));
-    panel->configureFloating(QRectF(270, 270, 900, 360));
+    panel->configureFloating(QRectF(270, 270, 900, 360), std::nullopt);
     BridgeHarness::settle();
     saveScreenshot(panel, QStringLiteral("host-output-panel.png"));
 

@@ -64,7 +64,7 @@ TEST(HostPanelTest, FloatingAndExternalStyles)
     EXPECT_FALSE(h.panel->testAttribute(Qt::WA_QuitOnClose)); // closing the output never ends the program
     EXPECT_EQ(h.panel->size(), QSize(900, 360));
 
-    h.panel->configureFloating(QRectF(300, 200, 300, 100));
+    h.panel->configureFloating(QRectF(300, 200, 300, 100), std::nullopt);
     EXPECT_EQ(h.panel->frame(), QRectF(300, 200, 480, 240)); // the smallest floating size
     EXPECT_TRUE(h.panel->isVisible());
     const Qt::WindowFlags flags = h.panel->windowHandle()->flags();
@@ -85,7 +85,7 @@ TEST(HostPanelTest, FloatingAndExternalStyles)
     EXPECT_TRUE(h.panel->isVisible());
 
     // Back to floating: smaller than the display again, above other windows.
-    h.panel->configureFloating(QRectF(100, 100, 900, 360));
+    h.panel->configureFloating(QRectF(100, 100, 900, 360), std::nullopt);
     EXPECT_EQ(h.panel->frame(), QRectF(100, 100, 900, 360));
     EXPECT_TRUE(h.panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(h.panel->isVisible());
@@ -94,7 +94,7 @@ TEST(HostPanelTest, FloatingAndExternalStyles)
 TEST(HostPanelTest, ClickThroughOutsideTheControlBands)
 {
     PanelHarness h;
-    h.panel->configureFloating(QRectF(100, 100, 900, 360));
+    h.panel->configureFloating(QRectF(100, 100, 900, 360), std::nullopt);
     struct Case {
         qreal yFromTop;
         bool passesThrough;
@@ -125,7 +125,7 @@ TEST(HostPanelTest, ClickThroughOutsideTheControlBands)
 TEST(HostPanelTest, PressIsKeptBrieflyForADrag)
 {
     PanelHarness h;
-    h.panel->configureFloating(QRectF(100, 100, 900, 360));
+    h.panel->configureFloating(QRectF(100, 100, 900, 360), std::nullopt);
     h.settle();
     QWidget *content = h.panel->content();
     const auto press = [&] { QTest::mousePress(content, Qt::LeftButton, {}, QPoint(40, 20)); };
@@ -153,7 +153,7 @@ TEST(HostPanelTest, PressIsKeptBrieflyForADrag)
 TEST(HostPanelTest, LifecycleFollowsVisibility)
 {
     PanelHarness h;
-    h.panel->configureFloating(QRectF(100, 100, 900, 360));
+    h.panel->configureFloating(QRectF(100, 100, 900, 360), std::nullopt);
     h.settle();
     ASSERT_TRUE(h.panel->isVisibleOnScreen());
     h.timers->advanceMs(3000);
@@ -186,7 +186,7 @@ TEST(HostPanelTest, ReportsMovesResizesAndOutsideCloses)
 {
     PanelHarness h;
     RecordingDelegate delegate;
-    h.panel->configureFloating(QRectF(100, 100, 900, 360));
+    h.panel->configureFloating(QRectF(100, 100, 900, 360), std::nullopt);
     h.settle();
     h.panel->setDelegate(&delegate);
     h.panel->setFrame(QRectF(140, 100, 900, 360), false);

@@ -42,9 +42,10 @@ public:
     // Reports moves and resizes to the delegate, as a window does.
     void setFrame(const QRectF &frame, bool display) override;
     void close() override { ++closeCount; }
-    void configureFloating(const QRectF &frame) override
+    void configureFloating(const QRectF &frame, const std::optional<PrompterScreen> &display) override
     {
         ++floatingConfigurations;
+        floatingDisplays.append(display);
         setFrame(frame, true);
     }
     void configureExternal(const PrompterScreen &display) override
@@ -79,6 +80,7 @@ public:
     int floatingConfigurations = 0;
     int passthroughChecks = 0;
     QList<PrompterScreen> externalDisplays;
+    QList<std::optional<PrompterScreen>> floatingDisplays;
     QList<PrompterDesktopsBehavior> appliedStyles;
     QList<bool> frameDisplayFlags;
     std::optional<QPointF> pendingMouseDown;

@@ -124,7 +124,10 @@ TEST_F(OutputPickerTest, switchesShowAtOnceAndGoBackWhenSavingFails)
     picker.show();
     tap(&picker, "prompter-output-body-passthrough");
     EXPECT_TRUE(picker.state().clickThrough());
-    EXPECT_NE(picker.findChild<QWidget *>("prompter-output-passthrough-hint"), nullptr);
+    // The hint names the key the Window menu shows and the key router answers.
+    const auto *hint = picker.findChild<QLabel *>("prompter-output-passthrough-hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("press Super+Alt+P to turn off"))) << hint->text().toStdString();
     saving.completeError(std::make_exception_ptr(SpeechError("disk full")));
     ASSERT_TRUE(waitUntil([&] { return !picker.state().clickThrough(); }));
     EXPECT_EQ(picker.findChild<QWidget *>("prompter-output-passthrough-hint"), nullptr);

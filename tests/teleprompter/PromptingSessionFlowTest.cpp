@@ -147,7 +147,7 @@ TEST_F(PromptingSessionFlow, MicrophoneRefusalsShowTheirSnackAndStayIdle)
         bool hasAction;
     };
     const QString denied = QStringLiteral(
-        "Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again.");
+        "Microphone access was denied. Allow Oratelle to use the microphone in the sound settings, then try again.");
     const std::vector<Case> cases = {
         {QStringLiteral("denied"), true, denied, true},
         {QStringLiteral("restricted"), true,
@@ -179,7 +179,7 @@ TEST_F(PromptingSessionFlow, MicrophoneRefusalsShowTheirSnackAndStayIdle)
         EXPECT_EQ(host.snacks[0].text, c.snack);
         EXPECT_EQ(!host.snacks[0].actionLabel.isEmpty(), c.hasAction);
         if (c.hasAction) {
-            EXPECT_EQ(host.snacks[0].actionLabel, QStringLiteral("Open System Settings"));
+            EXPECT_EQ(host.snacks[0].actionLabel, QStringLiteral("Open Sound Settings"));
             host.snacks[0].action();
             EXPECT_TRUE(h.settleUntil([&] { return h.microphone.settingsOpened >= 1; }));
         }

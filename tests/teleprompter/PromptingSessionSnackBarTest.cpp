@@ -41,8 +41,8 @@ TEST(PromptingSessionSnackBar, PlacedAboveTheControlsAndKeptWhileItHasAnAction)
     int used = 0;
     showPrompterSnack(area,
                       PrompterSnack{QStringLiteral("Microphone access was denied. Allow Oratelle to use the microphone "
-                                                   "in System Settings, then try again."),
-                                    QStringLiteral("Open System Settings"), [&] { ++used; }},
+                                                   "in the sound settings, then try again."),
+                                    QStringLiteral("Open Sound Settings"), [&] { ++used; }},
                       true);
     saveScreenshot(&area, QStringLiteral("prompting-session-snack-bar.png"));
     timers.advanceMs(10 * PrompterSnack::durationMs);

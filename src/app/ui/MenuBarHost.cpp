@@ -1,6 +1,7 @@
 #include "app/ui/MenuBarHost.h"
 
 #include "core/DesktopWindowCommands.h"
+#include "core/MenuShortcuts.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/MenuCommandRegistry.h"
@@ -21,6 +22,20 @@
 #include <QVBoxLayout>
 
 namespace {
+// The item's text and, after a tab, its key as people here name it ("Super+Alt+T"): QMenu shows
+// that in the key column instead of Qt's own names ("Meta+Alt+T").
+void setItemText(QAction *action, const QString &text)
+{
+    const QKeySequence keys = action->shortcut();
+    if (keys.isEmpty()) {
+        action->setText(text);
+        return;
+    }
+    const QKeyCombination combination = keys[0];
+    action->setText(text + QLatin1Char('\t') +
+                    shortcutMenuLabel(ShortcutBinding::fromKey(combination.key(), combination.keyboardModifiers())));
+}
+
 // The six Edit items act on the focused text field, as its own keys would.
 template<class Edit>
 void editFocused(QWidget *focus, Edit edit)
@@ -242,11 +257,12 @@ MenuBarHost *buildMenuBarHost(ProviderContainer &container, QWidget *home)
     return new MenuBarHost(container, home);
 }
 
-QAction *MenuBarHost::addSlotAction(QMenu *menu, MenuSlot slot, const QKeySequence &keys, const char *key)
+QAction *MenuBarHost::addSlotAction(QMenu *menu, MenuSlot slot, const char *key)
 {
     auto *action = menu->addAction(QString());
     action->setObjectName(QString::fromLatin1(key));
-    if (!keys.isEmpty()) {
+    if (const std::optional<ShortcutBinding> binding = menuShortcut(slot)) {
+        const QKeySequence keys(QKeyCombination(binding->qtModifiers(), Qt::Key(binding->key)));
         // Shown in the menu; the keys themselves are routed by DesktopKeyRouter, so Qt's
         // shortcut map never sees them twice.
         action->setShortcut(keys);
@@ -282,7 +298,7 @@ void MenuBarHost::buildAppMenus()
         const QString version = packageVersionText().value_or(QString());
         QMessageBox::about(this, MenuLabels::about(), QStringLiteral("%1 %2").arg(appTitle(), version).trimmed());
     });
-    addSlotAction(m_appMenu, MenuSlot::settings, QKeySequence(Qt::CTRL | Qt::Key_Comma), "menu-settings");
+    addSlotAction(m_appMenu, MenuSlot::settings, "menu-settings");
     m_appMenu->addSeparator();
     m_quitAction = m_appMenu->addAction(QString());
     m_quitAction->setObjectName(QStringLiteral("menu-quit"));
@@ -293,10 +309,10 @@ void MenuBarHost::buildAppMenus()
 
     m_fileMenu = m_menuBar->addMenu(QString());
     m_fileMenu->setObjectName(QStringLiteral("menu-file"));
-    addSlotAction(m_fileMenu, MenuSlot::newScript, QKeySequence(Qt::CTRL | Qt::Key_N), "menu-new-script");
-    addSlotAction(m_fileMenu, MenuSlot::open, QKeySequence(Qt::CTRL | Qt::Key_O), "menu-open");
-    addSlotAction(m_fileMenu, MenuSlot::search, QKeySequence(Qt::CTRL | Qt::Key_F), "menu-search");
-    addSlotAction(m_fileMenu, MenuSlot::save, QKeySequence(Qt::CTRL | Qt::Key_S), "menu-save");
+    addSlotAction(m_fileMenu, MenuSlot::newScript, "menu-new-script");
+    addSlotAction(m_fileMenu, MenuSlot::open, "menu-open");
+    addSlotAction(m_fileMenu, MenuSlot::search, "menu-search");
+    addSlotAction(m_fileMenu, MenuSlot::save, "menu-save");
 
     m_editMenu = m_menuBar->addMenu(QString());
     m_editMenu->setObjectName(QStringLiteral("menu-edit"));
@@ -310,34 +326,29 @@ void MenuBarHost::buildAppMenus()
 
     m_prompterMenu = m_menuBar->addMenu(QString());
     m_prompterMenu->setObjectName(QStringLiteral("menu-prompter"));
-    addSlotAction(m_prompterMenu, MenuSlot::togglePrompter, QKeySequence(Qt::CTRL | Qt::Key_Return),
-                  "menu-start-pause");
-    addSlotAction(m_prompterMenu, MenuSlot::exitPrompter, QKeySequence(Qt::Key_Escape), "menu-exit-prompter");
-    addSlotAction(m_prompterMenu, MenuSlot::rewindPrompter, QKeySequence(Qt::CTRL | Qt::Key_R), "menu-rewind");
-    addSlotAction(m_prompterMenu, MenuSlot::increaseFontSize, QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                  "menu-increase-font");
-    addSlotAction(m_prompterMenu, MenuSlot::decreaseFontSize, QKeySequence(Qt::CTRL | Qt::Key_Minus),
-                  "menu-decrease-font");
+    addSlotAction(m_prompterMenu, MenuSlot::togglePrompter, "menu-start-pause");
+    addSlotAction(m_prompterMenu, MenuSlot::exitPrompter, "menu-exit-prompter");
+    addSlotAction(m_prompterMenu, MenuSlot::rewindPrompter, "menu-rewind");
+    addSlotAction(m_prompterMenu, MenuSlot::increaseFontSize, "menu-increase-font");
+    addSlotAction(m_prompterMenu, MenuSlot::decreaseFontSize, "menu-decrease-font");
 
     m_windowMenu = m_menuBar->addMenu(QString());
     m_windowMenu->setObjectName(QStringLiteral("menu-window"));
-    addSlotAction(m_windowMenu, MenuSlot::minimizeWindow, QKeySequence(Qt::CTRL | Qt::Key_M), "menu-minimize");
-    addSlotAction(m_windowMenu, MenuSlot::zoomWindow, QKeySequence(Qt::CTRL | Qt::META | Qt::Key_Equal), "menu-zoom");
-    addSlotAction(m_windowMenu, MenuSlot::closeWindow, QKeySequence(Qt::CTRL | Qt::Key_W), "menu-close-window");
+    addSlotAction(m_windowMenu, MenuSlot::minimizeWindow, "menu-minimize");
+    addSlotAction(m_windowMenu, MenuSlot::zoomWindow, "menu-zoom");
+    addSlotAction(m_windowMenu, MenuSlot::closeWindow, "menu-close-window");
     m_windowMenu->addSeparator();
-    addSlotAction(m_windowMenu, MenuSlot::toggleAlwaysOnTop, QKeySequence(Qt::META | Qt::ALT | Qt::Key_T),
-                  "menu-keep-on-top");
-    addSlotAction(m_windowMenu, MenuSlot::toggleTopStrip, QKeySequence(Qt::META | Qt::ALT | Qt::Key_D), "menu-dock");
-    addSlotAction(m_windowMenu, MenuSlot::toggleOutputClickThrough, QKeySequence(Qt::META | Qt::ALT | Qt::Key_P),
-                  "menu-click-through");
+    addSlotAction(m_windowMenu, MenuSlot::toggleAlwaysOnTop, "menu-keep-on-top");
+    addSlotAction(m_windowMenu, MenuSlot::toggleTopStrip, "menu-dock");
+    addSlotAction(m_windowMenu, MenuSlot::toggleOutputClickThrough, "menu-click-through");
     retranslate();
 }
 
 void MenuBarHost::retranslate()
 {
     m_appMenu->setTitle(MenuLabels::appMenu());
-    m_aboutAction->setText(MenuLabels::about());
-    m_quitAction->setText(MenuLabels::quit());
+    setItemText(m_aboutAction, MenuLabels::about());
+    setItemText(m_quitAction, MenuLabels::quit());
     m_fileMenu->setTitle(MenuLabels::fileMenu());
     m_editMenu->setTitle(MenuLabels::editMenu());
     m_prompterMenu->setTitle(MenuLabels::prompterMenu());
@@ -358,11 +369,11 @@ void MenuBarHost::retranslate()
         {MenuSlot::closeWindow, MenuLabels::closeWindow()},
     };
     for (const auto &[slot, text] : texts)
-        m_slotActions.value(int(slot))->setText(text);
+        setItemText(m_slotActions.value(int(slot)), text);
     const QList<QString> editTexts = {MenuLabels::undo(), MenuLabels::redo(),  MenuLabels::cut(),
                                       MenuLabels::copy(), MenuLabels::paste(), MenuLabels::selectAll()};
     for (int i = 0; i < m_editActions.size(); ++i)
-        m_editActions[i]->setText(editTexts[i]);
+        setItemText(m_editActions[i], editTexts[i]);
     const MenuBarState state = m_state;
     m_state = MenuBarState{!state.alwaysOnTop, !state.topStripActive, !state.outputClickThrough};
     applyState(state);
@@ -384,11 +395,11 @@ void MenuBarHost::applyState(const MenuBarState &state)
         return;
     m_state = state;
     const QString check = QStringLiteral("✓ ");
-    actionFor(MenuSlot::toggleAlwaysOnTop)
-        ->setText(state.alwaysOnTop ? check + MenuLabels::keepOnTop() : MenuLabels::keepOnTop());
-    actionFor(MenuSlot::toggleTopStrip)->setText(state.topStripActive ? MenuLabels::restore() : MenuLabels::dock());
-    actionFor(MenuSlot::toggleOutputClickThrough)
-        ->setText(state.outputClickThrough ? check + MenuLabels::clickThrough() : MenuLabels::clickThrough());
+    setItemText(actionFor(MenuSlot::toggleAlwaysOnTop),
+                state.alwaysOnTop ? check + MenuLabels::keepOnTop() : MenuLabels::keepOnTop());
+    setItemText(actionFor(MenuSlot::toggleTopStrip), state.topStripActive ? MenuLabels::restore() : MenuLabels::dock());
+    setItemText(actionFor(MenuSlot::toggleOutputClickThrough),
+                state.outputClickThrough ? check + MenuLabels::clickThrough() : MenuLabels::clickThrough());
 }
 
 QWidget *MenuBarHost::menuWindow() const

@@ -85,7 +85,8 @@ private:
     void applyHandlers(const MenuCommandHandlers &handlers);
     void applyState(const MenuBarState &state);
     void retranslate();
-    QAction *addSlotAction(QMenu *menu, MenuSlot slot, const QKeySequence &keys, const char *key);
+    // With the command's key from the menu shortcut table.
+    QAction *addSlotAction(QMenu *menu, MenuSlot slot, const char *key);
     QAction *addEditAction(QMenu *menu, const QKeySequence &keys, const char *key, void (*edit)(QWidget *));
     bool runAction(QAction *action, QWidget *focus);
 

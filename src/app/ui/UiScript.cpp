@@ -379,6 +379,23 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
         delayMs = rest.toInt(&ok);
         return ok && delayMs >= 0 ? QString() : QStringLiteral("wait needs milliseconds");
     }
+    if (command == QLatin1String("await")) {
+        if (rest.isEmpty())
+            return QStringLiteral("await needs a file");
+        if (QFile::exists(rest)) {
+            m_awaitStarted.invalidate();
+            return QString();
+        }
+        if (!m_awaitStarted.isValid()) {
+            m_awaitStarted.start();
+        } else if (m_awaitStarted.hasExpired(awaitLimitMs)) {
+            m_awaitStarted.invalidate();
+            return QStringLiteral("%1 did not appear").arg(rest);
+        }
+        --m_index; // this line again
+        delayMs = awaitPollMs;
+        return QString();
+    }
     if (command == QLatin1String("shot")) {
         QWidget *window = QApplication::activeModalWidget();
         if (!window)
@@ -428,8 +445,11 @@ QJsonObject UiScriptRunner::dump(QWidget *mainWindow)
             for (QAction *item : menu->actions()) {
                 if (item->isSeparator())
                     continue;
-                items.append(QJsonObject{{"text", item->text()},
-                                         {"shortcut", item->shortcut().toString(QKeySequence::PortableText)},
+                // The menu shows the key named after the tab.
+                const QString text = item->text();
+                const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+                items.append(QJsonObject{{"text", tab < 0 ? text : text.left(tab)},
+                                         {"shortcut", tab < 0 ? QString() : text.mid(tab + 1)},
                                          {"enabled", item->isEnabled()}});
             }
             menus.append(QJsonObject{{"title", menu->title()}, {"items", items}});

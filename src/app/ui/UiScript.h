@@ -9,12 +9,14 @@
 //   choose KEY TEXT    the item of a drop-down
 //   resize W H         the main window
 //   wait MS
+//   await FILE         until another program creates FILE (at most a minute)
 //   shot FILE          PNG of the active window
 //   screens FILE       PNG of every screen side by side
 //   dump FILE          JSON of the window, focus, menus, keyed elements, texts and dialogs
 //
 // Empty lines and lines starting with # are skipped. A failing line prints
 // "ui-script: line N: <reason>" and ends the run with 1; otherwise it ends with 0.
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -43,8 +45,12 @@ private:
     QString runLine(const QString &line, int &delayMs);
     void fail(const QString &reason);
 
+    static constexpr int awaitPollMs = 50;
+    static constexpr qint64 awaitLimitMs = 60000;
+
     QPointer<QWidget> m_window;
     QStringList m_lines;
+    QElapsedTimer m_awaitStarted;
     Finish m_finish;
     int m_index = 0;
     QString m_failure;

@@ -1,5 +1,6 @@
 #include "core/ui/DesktopShortcutScope.h"
 
+#include "core/MenuShortcuts.h"
 #include "core/ui/DesktopKeyRouter.h"
 
 #include <QAbstractButton>
@@ -142,12 +143,11 @@ bool EscapeCommandAction::invoke(QWidget *focus) const
 std::vector<DesktopShortcutRow> desktopShortcutMap(const PrompterShortcutTexts &shortcuts)
 {
     std::vector<DesktopShortcutRow> rows;
-    auto fixed = [&rows](int key, MenuSlot slot) { rows.push_back({ShortcutBinding{key, true}, slot}); };
-    fixed(Qt::Key_N, MenuSlot::newScript);
-    fixed(Qt::Key_O, MenuSlot::open);
-    fixed(Qt::Key_F, MenuSlot::search);
-    fixed(Qt::Key_Comma, MenuSlot::settings);
-    fixed(Qt::Key_S, MenuSlot::save);
+    // The fixed keys are the menus' own.
+    auto fixed = [&rows](MenuSlot slot) { rows.push_back({*menuShortcut(slot), slot}); };
+    for (const MenuSlot slot :
+         {MenuSlot::newScript, MenuSlot::open, MenuSlot::search, MenuSlot::settings, MenuSlot::save})
+        fixed(slot);
     auto configurable = [&rows](const QString &text, const QString &fallback, MenuSlot slot, bool escape) {
         DesktopShortcutRow row{ShortcutBinding{}, slot, escape};
         if (const auto parsed = parseShortcut(text)) {
@@ -167,15 +167,9 @@ std::vector<DesktopShortcutRow> desktopShortcutMap(const PrompterShortcutTexts &
     configurable(shortcuts.increasePrompterFont, defaults.increasePrompterFont, MenuSlot::increaseFontSize, false);
     configurable(shortcuts.decreasePrompterFont, defaults.decreasePrompterFont, MenuSlot::decreaseFontSize, false);
     rows.push_back({ShortcutBinding{Qt::Key_E}, MenuSlot::quickEdit, false, int(Qt::Key_E)});
-    auto window = [&rows](int key, MenuSlot slot) {
-        ShortcutBinding binding{key};
-        binding.ctrl = true;
-        binding.alt = true;
-        rows.push_back({binding, slot});
-    };
-    window(Qt::Key_T, MenuSlot::toggleAlwaysOnTop);
-    window(Qt::Key_D, MenuSlot::toggleTopStrip);
-    window(Qt::Key_P, MenuSlot::toggleOutputClickThrough);
+    for (const MenuSlot slot :
+         {MenuSlot::toggleAlwaysOnTop, MenuSlot::toggleTopStrip, MenuSlot::toggleOutputClickThrough})
+        fixed(slot);
     return rows;
 }
 

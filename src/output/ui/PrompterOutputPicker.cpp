@@ -1,5 +1,6 @@
 #include "output/ui/PrompterOutputPicker.h"
 
+#include "core/MenuShortcuts.h"
 #include "core/ui/CircularProgressIndicator.h"
 #include "core/ui/MaterialIcons.h"
 
@@ -234,9 +235,12 @@ void PrompterOutputPicker::rebuild()
            "clickable"),
         true, [this, clickThrough] { m_state->setPickerClickThrough(!clickThrough); }, toggle);
     if (s.clickThrough()) {
-        QLabel *hint = textLabel(tr("While on, the body cannot be dragged to re-anchor; press Ctrl+Alt+P to turn off, "
-                                    "or use the main window"),
-                                 12, 400, m_content);
+        // The key the Window menu shows for click-through, named by the same formatter.
+        const QString key = shortcutMenuLabel(*menuShortcut(MenuSlot::toggleOutputClickThrough));
+        QLabel *hint = textLabel(
+            tr("While on, the body cannot be dragged to re-anchor; press %1 to turn off, or use the main window")
+                .arg(key),
+            12, 400, m_content);
         hint->setObjectName(QStringLiteral("prompter-output-passthrough-hint"));
         m_rows->addWidget(hint);
     }

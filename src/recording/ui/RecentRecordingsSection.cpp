@@ -502,8 +502,7 @@ void RecentRecordingsSection::retrySaveToGallery(const RecentRecording &recordin
         if (outcome.saved)
             self->showRecordingSnack(tr("Saved to gallery"));
         else if (outcome.error == QLatin1String("photo_add_permission_denied"))
-            self->showRecordingSnack(
-                tr("No permission to add to Photos. Allow Oratelle to add photos in system Settings."));
+            self->showRecordingSnack(tr("No permission to save to the gallery."));
         else
             self->showRecordingSnack(tr("Could not save to gallery: ") +
                                      outcome.error.value_or(QStringLiteral("unknown")));

@@ -478,10 +478,9 @@ bool TeleprompterSession::showMicrophoneDeniedSnack(MicrophonePermissionStatus s
     }
     std::weak_ptr<TeleprompterSession> weak = weak_from_this();
     m_host.showSnack(PrompterSnack{
-        QCoreApplication::translate(
-            "TeleprompterSession",
-            "Microphone access was denied. Allow Oratelle to use the microphone in System Settings, then try again."),
-        QCoreApplication::translate("TeleprompterSession", "Open System Settings"), [weak] {
+        QCoreApplication::translate("TeleprompterSession", "Microphone access was denied. Allow Oratelle to use the "
+                                                           "microphone in the sound settings, then try again."),
+        QCoreApplication::translate("TeleprompterSession", "Open Sound Settings"), [weak] {
             if (auto self = weak.lock(); self && self->m_permission)
                 ignoringErrors(self->m_permission->openMicrophoneSettings());
         }});
