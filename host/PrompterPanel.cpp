@@ -85,9 +85,16 @@ void PrompterPanel::moveToScreen(const std::optional<PrompterScreen> &display)
 {
     if (!windowHandle())
         winId();
-    // Another X screen recreates the native window: the hints below go to the new one.
-    if (display && display->screen && windowHandle()->screen() != display->screen)
-        windowHandle()->setScreen(display->screen);
+    QScreen *target = display ? display->screen.data() : nullptr;
+    QScreen *current = windowHandle()->screen();
+    if (!target || target == current)
+        return;
+    // Another X screen has a native window of its own: Qt makes a new one there and leaves it
+    // unmapped, while the widget still counts itself shown. Hidden first, the caller's show()
+    // maps the new window; the hints that follow go to it.
+    if (isVisible() && current && !current->virtualSiblings().contains(target))
+        hide();
+    windowHandle()->setScreen(target);
 }
 
 void PrompterPanel::applyFloatingStyle(PrompterDesktopsBehavior behavior)
@@ -276,7 +283,14 @@ void PrompterPanel::resizeEvent(QResizeEvent *event)
     if (m_floatingStyle) {
         const QSize allowed = m_delegate->windowWillResize(this, QSizeF(event->size())).toSize();
         if (allowed != event->size()) {
-            resize(allowed);
+            // Once the window system's change is through: a resize from inside its report is lost.
+            QMetaObject::invokeMethod(
+                this,
+                [this, allowed] {
+                    if (m_floatingStyle)
+                        resize(allowed);
+                },
+                Qt::QueuedConnection);
             return;
         }
     }

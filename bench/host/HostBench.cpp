@@ -106,8 +106,8 @@ public:
     QList<PrompterScreen> screens() const override { return list; }
     std::optional<PrompterScreen> mainScreen() const override { return list.first(); }
     QList<PrompterScreen> list{
-        {1, QStringLiteral("eDP-1"), true, QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875), nullptr},
-        {2, QStringLiteral("HDMI-1"), false, QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080), nullptr}};
+        {1, QStringLiteral("eDP-1"), true, QRectF(0, 0, 1440, 900), QRectF(0, 25, 1440, 875), 0, nullptr},
+        {2, QStringLiteral("HDMI-1"), false, QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080), 0, nullptr}};
 };
 
 class BenchPanel final : public PrompterWindowControlling

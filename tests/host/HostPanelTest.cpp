@@ -21,8 +21,14 @@ public:
     void windowWillClose(PrompterWindowControlling *) override { ++closes; }
     void windowDidMove(PrompterWindowControlling *) override { ++moves; }
     void windowDidResize(PrompterWindowControlling *) override { ++resizes; }
-    QSizeF windowWillResize(PrompterWindowControlling *, const QSizeF &proposed) override { return proposed; }
+    QSizeF windowWillResize(PrompterWindowControlling *, const QSizeF &proposed) override
+    {
+        ++asked;
+        return proposed.boundedTo(limit);
+    }
 
+    QSizeF limit{100000, 100000};
+    int asked = 0;
     int closes = 0;
     int moves = 0;
     int resizes = 0;
@@ -199,4 +205,26 @@ TEST(HostPanelTest, ReportsMovesResizesAndOutsideCloses)
     EXPECT_EQ(delegate.closes, 1);
     h.settle();
     EXPECT_EQ(h.states.last(), false);
+}
+
+TEST(HostPanelTest, WindowSystemResizesOfTheFloatingStyleAreAskedFirst)
+{
+    PanelHarness h;
+    RecordingDelegate delegate;
+    delegate.limit = QSizeF(1000, 500);
+    h.panel->configureFloating(QRectF(100, 100, 900, 360), std::nullopt);
+    h.panel->setDelegate(&delegate);
+    // A size nobody asked the manager for, as a window manager's resize arrives.
+    h.panel->resize(3000, 2000);
+    ASSERT_TRUE(waitUntil([&] { return h.panel->size() == QSize(1000, 500); }, 5000)) << h.panel->width();
+    EXPECT_GE(delegate.asked, 1);
+    EXPECT_GE(delegate.resizes, 1);
+
+    // The external style takes its display's size without asking.
+    QScreen *hdmiScreen = QGuiApplication::screenAt(QPoint(2000, 500));
+    ASSERT_TRUE(hdmiScreen);
+    const int asked = delegate.asked;
+    h.panel->configureExternal(*SystemPrompterScreenProvider::prompterScreen(hdmiScreen));
+    ASSERT_TRUE(waitUntil([&] { return h.panel->size() == QSize(1920, 1080); }, 5000));
+    EXPECT_EQ(delegate.asked, asked);
 }

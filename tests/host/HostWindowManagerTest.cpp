@@ -1,7 +1,9 @@
 // The output-window manager: placement, modes, refusals, display changes and closing.
 #include "HostTestSupport.h"
 
+#include "host/PrompterPanel.h"
 #include "host/PrompterWindowManager.h"
+#include "support/TestWait.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -144,6 +146,72 @@ TEST(HostWindowManagerTest, ExternalOutputFollowsDisplayChangesAndTheMainWindow)
     EXPECT_TRUE(h.manager->mode().isExternal());
     h.manager->mainWindowDidChangeScreen(&mainWindow);
     EXPECT_EQ(h.lastStatus(), status(QStringLiteral("floating"), QStringLiteral("mainWindowMovedToOutputScreen")));
+}
+
+TEST(HostWindowManagerTest, FloatingComesBackToTheMainWindowsXScreen)
+{
+    // Two X screens: each has coordinates of its own, so their frames overlap. The other screen
+    // is listed first and holds the focus (the output window had it).
+    ManagerHarness h;
+    const PrompterScreen home = makeScreen(1, QStringLiteral("Home"), QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 900));
+    PrompterScreen other = makeScreen(2, QStringLiteral("Other"), QRectF(0, 0, 1280, 720), QRectF(0, 0, 1280, 720));
+    other.desktop = 1;
+    h.screens->list = {other, home};
+    h.screens->main = other;
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_FALSE(h.manager->showExternal(2));
+        EXPECT_EQ(h.panel().externalDisplays.last(), other);
+        EXPECT_EQ(h.defaults.preferences.lastDisplayName(), QStringLiteral("Other"));
+        ASSERT_FALSE(h.manager->transitionToFloating());
+        // Placed on the main window's screen and moved there, not only given its frame.
+        ASSERT_TRUE(h.panel().floatingDisplays.last()) << round;
+        EXPECT_EQ(*h.panel().floatingDisplays.last(), home);
+        EXPECT_EQ(h.panel().frame(), QRectF(270, 270, 900, 360));
+        EXPECT_EQ(h.defaults.preferences.lastDisplayName(), QStringLiteral("Home"));
+    }
+    // Leaving the floating mode saves the frame with the display it lies on.
+    ASSERT_FALSE(h.manager->showExternal(2));
+    EXPECT_EQ(h.defaults.preferences.lastFloatingDisplayID(), std::optional<quint32>(1));
+}
+
+TEST(HostWindowManagerTest, OutputTravelsBetweenTheScreensOfOneDesktop)
+{
+    // The test platform's two screens share one desktop, as two monitors of one X screen do:
+    // the main window on "eDP-1", the external display "HDMI-1" to its right.
+    QScreen *laptop = QGuiApplication::screenAt(QPoint(100, 100));
+    QScreen *hdmi = QGuiApplication::screenAt(QPoint(2000, 500));
+    ASSERT_TRUE(laptop && hdmi);
+    ManagerHarness h;
+    std::shared_ptr<PrompterPanel> panel;
+    h.rebuild([&](PrompterWindowManager::Options &options) {
+        options.screenProvider = std::make_shared<SystemPrompterScreenProvider>();
+        options.mainWindowScreenID = [laptop] { return SystemPrompterScreenProvider::displayId(laptop); };
+        options.resourceFactory = [&panel] {
+            panel = std::make_shared<PrompterPanel>();
+            return std::make_shared<PrompterOutputResource>(panel, nullptr, nullptr);
+        };
+    });
+    const quint32 hdmiId = SystemPrompterScreenProvider::displayId(hdmi);
+    const QRect floating(100, 100, 900, 360);
+    h.defaults.preferences.setFloatingFrame(QRectF(floating));
+
+    ASSERT_FALSE(h.manager->transitionToFloating());
+    ASSERT_TRUE(waitUntil([&] { return panel->geometry() == floating; }, 5000));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(h.manager->showExternal(hdmiId));
+        ASSERT_TRUE(waitUntil([&] { return panel->geometry() == hdmi->geometry(); }, 5000));
+        EXPECT_EQ(panel->screen(), hdmi);
+        EXPECT_EQ(h.defaults.preferences.lastDisplayName(), QStringLiteral("HDMI-1"));
+
+        ASSERT_FALSE(h.manager->transitionToFloating());
+        ASSERT_TRUE(waitUntil([&] { return panel->geometry() == floating; }, 5000)) << panel->geometry().x();
+        EXPECT_EQ(panel->screen(), laptop);
+        EXPECT_TRUE(panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(h.defaults.preferences.lastDisplayName(), QStringLiteral("eDP-1"));
+    }
+    h.manager->closeOutput();
 }
 
 TEST(HostWindowManagerTest, DesktopsAndClickThroughFollowTheStoredPreferences)

@@ -1,0 +1,399 @@
+#!/usr/bin/env python3
+"""The program's windows as a desktop with a window manager sees them.
+
+Starts a virtual X server with two X screens and openbox on each, runs the real program with UI
+scripts, and between the steps reads what the window manager holds: _NET_WM_STATE,
+_NET_WM_DESKTOP and the geometry (xprop, xwininfo), and the files the program stored. Checks:
+keep on top on, restored at the next start, off; the floating output above after every desktops
+change of the picker; external -> floating -> external on the right screen each time, with the
+stored mode and display name following; the click-through key as the picker's hint and the Window
+menu name it; the dark theme's menu bar. Screenshots go to SCREENSHOTS.
+
+Usage: desktop_windows_check.py ORATELLE SCREENSHOTS
+"""
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SCREENS = [(1440, 900), (1280, 720)]
+ALL_DESKTOPS = 0xFFFFFFFF
+STEP_LIMIT_S = 90
+SETTLE_LIMIT_S = 20
+
+
+def run(args, env, check=True):
+    return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
+
+
+class Desktop:
+    """Xvfb with the screens above and openbox managing each of them."""
+
+    def __init__(self, folder):
+        self.processes = []
+        read_end, write_end = os.pipe()
+        screen_args = []
+        for index, (width, height) in enumerate(SCREENS):
+            screen_args += ["-screen", str(index), f"{width}x{height}x24"]
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"] + screen_args,
+                                  pass_fds=[write_end], stdout=subprocess.DEVNULL,
+                                  stderr=open(os.path.join(folder, "xvfb.log"), "w"))
+        self.processes.append(server)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        for index in range(len(SCREENS)):
+            env = dict(os.environ, DISPLAY=f"{self.display}.{index}")
+            self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        deadline = time.monotonic() + SETTLE_LIMIT_S
+        while not all(self.managed(index) for index in range(len(SCREENS))):
+            if time.monotonic() > deadline:
+                raise RuntimeError("openbox did not take the screens")
+            time.sleep(0.1)
+
+    def env(self, screen):
+        return dict(os.environ, DISPLAY=f"{self.display}.{screen}")
+
+    def managed(self, screen):
+        out = run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], self.env(screen), check=False)
+        return "window id" in out
+
+    def windows(self):
+        """The managed windows of the program, on every screen."""
+        found = []
+        for screen in range(len(SCREENS)):
+            env = self.env(screen)
+            clients = run(["xprop", "-root", "_NET_CLIENT_LIST"], env, check=False)
+            if "#" not in clients:
+                continue
+            for window in clients.split("#", 1)[1].replace(",", " ").split():
+                props = run(["xprop", "-id", window, "WM_CLASS", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                             "_NET_WM_DESKTOP"], env, check=False)
+                if '"Oratelle"' not in props:
+                    continue
+                geometry = run(["xwininfo", "-id", window], env, check=False)
+                values = {}
+                for line in geometry.splitlines():
+                    key, _, value = line.strip().partition(":")
+                    values[key] = value.strip()
+                types = props.split("_NET_WM_WINDOW_TYPE(ATOM) =", 1)[-1].splitlines()[0]
+                kind = "output" if "UTILITY" in types.split(",")[0] else (
+                    "main" if "NORMAL" in types.split(",")[0] else "other")
+                desktop = props.split("_NET_WM_DESKTOP(CARDINAL) =", 1)
+                found.append({
+                    "screen": screen,
+                    "kind": kind,
+                    "above": "_NET_WM_STATE_ABOVE" in props,
+                    "desktop": int(desktop[1].split()[0]) if len(desktop) > 1 else None,
+                    "rect": tuple(int(values.get(k, "-1")) for k in
+                                  ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")),
+                })
+        return found
+
+    def close(self):
+        for process in reversed(self.processes):
+            process.terminate()
+        for process in self.processes:
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+class ProgramRun:
+    """One start of the program with a UI script whose steps wait for the checks in between."""
+
+    def __init__(self, desktop, oratelle, home, steps, args=()):
+        self.folder = tempfile.mkdtemp(dir=home)
+        lines = []
+        for index, actions in enumerate(steps):
+            lines += actions + ["wait 300", f"dump {self.step_file(index)}", f"await {self.go_file(index)}"]
+        script = os.path.join(self.folder, "script.txt")
+        with open(script, "w") as out:
+            out.write("\n".join(lines) + "\n")
+        env = desktop.env(0)
+        env.update(HOME=home, QT_QPA_PLATFORM="xcb", ORATELLE_UI_SCRIPT=script,
+                   XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+        env.pop("WAYLAND_DISPLAY", None)
+        self.log = open(os.path.join(self.folder, "program.log"), "w")
+        self.process = subprocess.Popen([oratelle] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def step_file(self, index):
+        return os.path.join(self.folder, f"step-{index}.json")
+
+    def go_file(self, index):
+        return os.path.join(self.folder, f"go-{index}")
+
+    def wait_for_step(self, index):
+        deadline = time.monotonic() + STEP_LIMIT_S
+        while not os.path.exists(self.step_file(index)):
+            if self.process.poll() is not None:
+                raise RuntimeError(f"the program ended with {self.process.returncode} before step {index}")
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"step {index} did not come")
+            time.sleep(0.1)
+        time.sleep(0.1)  # the dump is written in one go; let it close
+        with open(self.step_file(index)) as dump:
+            return json.load(dump)
+
+    def release(self, index):
+        open(self.go_file(index), "w").close()
+
+    def finish(self):
+        try:
+            code = self.process.wait(timeout=STEP_LIMIT_S)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            code = "killed"
+        self.log.close()
+        return code
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def settled(check):
+    """None once check() has answered None three times in a row, else its last complaint."""
+    deadline = time.monotonic() + SETTLE_LIMIT_S
+    streak = 0
+    complaint = "never checked"
+    while time.monotonic() < deadline:
+        complaint = check()
+        streak = streak + 1 if complaint is None else 0
+        if streak >= 3:
+            return None
+        time.sleep(0.2)
+    return complaint
+
+
+def only(windows, kind):
+    matching = [w for w in windows if w["kind"] == kind]
+    return matching[0] if len(matching) == 1 else None
+
+
+def expect_window(desktop, kind, above, desktops, screen=None, rect=None, inside=None):
+    def check():
+        windows = desktop.windows()
+        window = only(windows, kind)
+        if window is None:
+            return f"no single {kind} window among {windows}"
+        problems = []
+        if window["above"] != above:
+            problems.append(f"_NET_WM_STATE_ABOVE {'missing' if above else 'set'}")
+        if window["desktop"] != desktops:
+            problems.append(f"_NET_WM_DESKTOP {window['desktop']}, not {desktops}")
+        if screen is not None and window["screen"] != screen:
+            problems.append(f"on screen {window['screen']}, not {screen}")
+        if rect is not None and window["rect"] != rect:
+            problems.append(f"at {window['rect']}, not {rect}")
+        if inside is not None:
+            x, y, w, h = window["rect"]
+            if x < 0 or y < 0 or x + w > inside[0] or y + h > inside[1]:
+                problems.append(f"at {window['rect']}, not inside {inside}")
+        return "; ".join(problems) or None
+    return settled(check)
+
+
+def expect_absent(desktop, kind):
+    def check():
+        windows = desktop.windows()
+        return None if not [w for w in windows if w["kind"] == kind] else f"a {kind} window is left: {windows}"
+    return settled(check)
+
+
+def stored(home, key):
+    with open(os.path.join(home, ".config", "oratelle", "host-defaults.json")) as defaults:
+        return json.load(defaults).get(key)
+
+
+def expect_stored(home, mode, name):
+    def check():
+        try:
+            got = (stored(home, "OratellePrompterLastMode"), stored(home, "OratellePrompterLastDisplayName"))
+        except (OSError, ValueError) as error:
+            return str(error)
+        return None if got == (mode, name) else f"stored {got}, not {(mode, name)}"
+    return settled(check)
+
+
+def element_text(dump, key):
+    for element in dump.get("elements", []):
+        if element.get("key") == key:
+            return element.get("text")
+    return None
+
+
+def menu_shortcut(dump, menu_title, text):
+    for menu in dump.get("menus", []):
+        if menu.get("title") == menu_title:
+            for item in menu.get("items", []):
+                if item.get("text", "").endswith(text):
+                    return item.get("shortcut")
+    return None
+
+
+def png_mean_brightness(path, rows):
+    """Mean of (r + g + b) / 3 over the given rows of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as file:
+        data = file.read()
+    position, idat, header = 8, b"", None
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        position += 12 + length
+    width, height, depth, colour = header[0], header[1], header[2], header[3]
+    if depth != 8 or colour not in (2, 6):
+        raise ValueError(f"PNG form {depth}/{colour} not read here")
+    channels = 3 if colour == 2 else 4
+    stride = width * channels
+    raw = zlib.decompress(idat)
+    previous = bytearray(stride)
+    total, count = 0, 0
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + predictor) & 0xFF
+        previous = line
+        if y in rows:
+            for x in range(width):
+                pixel = line[x * channels:x * channels + 3]
+                total += sum(pixel) / 3
+                count += 1
+    return total / max(count, 1)
+
+
+def write_settings(home, **values):
+    folder = os.path.join(home, ".config", "oratelle")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "preferences.json")
+    preferences = {}
+    if os.path.exists(path):
+        with open(path) as file:
+            preferences = json.load(file)
+    settings = json.loads(preferences.get("app_settings", "{}"))
+    settings.update(values)
+    preferences["app_settings"] = json.dumps(settings)
+    with open(path, "w") as file:
+        json.dump(preferences, file)
+
+
+def main():
+    oratelle, screenshots = sys.argv[1], sys.argv[2]
+    os.makedirs(screenshots, exist_ok=True)
+    home = tempfile.mkdtemp(prefix="oratelle-desktop-")
+    os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+    failures = []
+    desktop = Desktop(home)
+    current = 0  # openbox starts every screen on its first desktop
+    floating_home = (SCREENS[0][0], SCREENS[0][1])
+    external = (0, 0, SCREENS[1][0], SCREENS[1][1])
+    picker = ["click desktop-prompter-output-switch", "wait 500"]
+    try:
+        write_settings(home, language="en", themeMode="light")
+        # Name, the UI script's lines, and the checks once they ran.
+        first = [
+            ("floating output opens above", [], lambda dump: [
+                expect_window(desktop, "output", True, current, screen=0, inside=floating_home),
+                expect_window(desktop, "main", False, current, screen=0)]),
+            ("keep on top", ["key Meta+Alt+T"], lambda dump: [
+                expect_window(desktop, "main", True, ALL_DESKTOPS, screen=0)]),
+            ("picker: all desktops", picker + ["click prompter-output-desktops-all"], lambda dump: [
+                expect_window(desktop, "output", True, ALL_DESKTOPS, screen=0)]),
+            ("picker: above full-screen", ["click prompter-output-desktops-fullscreen"], lambda dump: [
+                expect_window(desktop, "output", True, ALL_DESKTOPS, screen=0)]),
+            ("picker: current desktop", ["click prompter-output-desktops-current"], lambda dump: [
+                expect_window(desktop, "output", True, current, screen=0)]),
+            ("picker: click-through hint", ["click prompter-output-body-passthrough", "wait 300",
+                                            f"shot {screenshots}/desktop-output-picker-hint.png"], lambda dump: [
+                None if "press Super+Alt+P to turn off" in (element_text(dump, "prompter-output-passthrough-hint")
+                                                            or "")
+                else f"hint reads {element_text(dump, 'prompter-output-passthrough-hint')!r}",
+                None if menu_shortcut(dump, "Window", "Output Window Click-through") == "Super+Alt+P"
+                else f"menu shows {menu_shortcut(dump, 'Window', 'Output Window Click-through')!r}",
+                expect_window(desktop, "output", True, current, screen=0)]),
+            ("external display", ["click prompter-output-body-passthrough", "wait 300",
+                                  "click prompter-output-external"], lambda dump: [
+                expect_window(desktop, "output", False, current, screen=1, rect=external),
+                expect_stored(home, "externalDisplay", "screen")]),
+            ("back to floating", picker + ["click prompter-output-floating"], lambda dump: [
+                expect_window(desktop, "output", True, current, screen=0, inside=floating_home),
+                expect_stored(home, "floating", "screen")]),
+            ("external again", picker + ["click prompter-output-external"], lambda dump: [
+                expect_window(desktop, "output", False, current, screen=1, rect=external),
+                expect_stored(home, "externalDisplay", "screen")]),
+            ("leaving the prompter closes the output", ["click desktop-prompter-back", "wait 1000"], lambda dump: [
+                expect_absent(desktop, "output")]),
+        ]
+        second = [
+            ("keep on top restored at start-up", [f"shot {screenshots}/desktop-dark-menu-bar.png"], lambda dump: [
+                expect_window(desktop, "main", True, ALL_DESKTOPS, screen=0),
+                None if png_mean_brightness(f"{screenshots}/desktop-dark-menu-bar.png", range(2, 18)) < 90
+                else "the menu bar is light in the dark theme"]),
+            ("keep on top off", ["key Meta+Alt+T"], lambda dump: [
+                expect_window(desktop, "main", False, current, screen=0)]),
+        ]
+        for label, steps, args, before in (("first start", first, ["--open-output=floating"], None),
+                                           ("second start, dark theme", second, [],
+                                            lambda: write_settings(home, themeMode="dark"))):
+            if before:
+                before()
+            program = ProgramRun(desktop, oratelle, home, [actions for _, actions, _ in steps], args)
+            try:
+                for index, (name, _, check) in enumerate(steps):
+                    dump = program.wait_for_step(index)
+                    for problem in check(dump):
+                        if problem:
+                            failures.append(f"{label}, {name}: {problem}")
+                            print(f"FAIL {label}, {name}: {problem}", flush=True)
+                    program.release(index)
+                code = program.finish()
+                if code != 0:
+                    failures.append(f"{label}: the program ended with {code}")
+            except RuntimeError as error:
+                failures.append(f"{label}: {error}")
+                with open(os.path.join(program.folder, "program.log")) as log:
+                    print(log.read()[-3000:])
+            finally:
+                program.stop()
+    finally:
+        desktop.close()
+    if failures:
+        print(f"\n{len(failures)} check(s) failed; files in {home}")
+        return 1
+    shutil.rmtree(home, ignore_errors=True)
+    print("every window check held")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
