@@ -5,6 +5,7 @@
 #include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/MenuCommandRegistry.h"
 #include "settings/SettingsStore.h"
+#include "support/Screenshots.h"
 
 #include <QAction>
 #include <QDialog>
@@ -82,6 +83,10 @@ TEST(MenuBarHostTest, ItemsFollowTheMergedRecordSettingsAndFlagInPlace)
     EXPECT_EQ(f.host.actionFor(MenuSlot::toggleTopStrip)->text(), QStringLiteral("Restore Window\tSuper+Alt+D"));
     EXPECT_EQ(f.host.actionFor(MenuSlot::toggleOutputClickThrough)->text(),
               QStringLiteral("✓ Output Window Click-through\tSuper+Alt+P"));
+    // The Window menu as it opens, the keys in their column.
+    QMenu *window = f.host.menuBar()->findChild<QMenu *>(QStringLiteral("menu-window"));
+    window->adjustSize();
+    saveScreenshot(window, QStringLiteral("menu-window-keys.png"));
 }
 
 TEST(MenuBarHostTest, KeysRunOnceThroughMenuOrScope)
