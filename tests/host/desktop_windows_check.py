@@ -5,12 +5,15 @@ Starts a virtual X server with two X screens and openbox on each, runs the real 
 scripts, and between the steps reads what the window manager holds: _NET_WM_STATE,
 _NET_WM_DESKTOP and the geometry (xprop, xwininfo), and the files the program stored. Checks:
 keep on top on, restored at the next start, off; the floating output above after every desktops
-change of the picker; external -> floating -> external on the right screen each time, with the
-stored mode and display name following; the click-through key as the picker's hint and the Window
-menu name it; the dark theme's menu bar. Screenshots go to SCREENSHOTS.
+change of the picker, and held to its screen's size when the window manager resizes it;
+external -> floating -> external on the right screen each time, with the stored mode and display
+name following; the click-through key as the picker's hint and the Window menu name it; the dark
+theme's menu bar. Screenshots go to SCREENSHOTS.
 
 Usage: desktop_windows_check.py ORATELLE SCREENSHOTS
 """
+import ctypes
+import ctypes.util
 import json
 import os
 import shutil
@@ -90,6 +93,7 @@ class Desktop:
                     "main" if "NORMAL" in types.split(",")[0] else "other")
                 desktop = props.split("_NET_WM_DESKTOP(CARDINAL) =", 1)
                 found.append({
+                    "id": int(window, 0),
                     "screen": screen,
                     "kind": kind,
                     "above": "_NET_WM_STATE_ABOVE" in props,
@@ -107,6 +111,46 @@ class Desktop:
                 process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 process.kill()
+
+
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def window_manager_resize(display, window, width, height):
+    """Asks the window manager to resize the window, as a person dragging its edge does
+    (_NET_MOVERESIZE_WINDOW from a user action): the program hears of it only afterwards."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"cannot open {display}")
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(connection, b"_NET_MOVERESIZE_WINDOW", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = (1 << 10) | (1 << 11) | (2 << 12)  # width and height, from the user
+    event.xclient.data[3] = width
+    event.xclient.data[4] = height
+    substructure = (1 << 19) | (1 << 20)
+    x11.XSendEvent(connection, x11.XDefaultRootWindow(connection), 0, substructure, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
 
 
 class ProgramRun:
@@ -203,6 +247,22 @@ def expect_window(desktop, kind, above, desktops, screen=None, rect=None, inside
             if x < 0 or y < 0 or x + w > inside[0] or y + h > inside[1]:
                 problems.append(f"at {window['rect']}, not inside {inside}")
         return "; ".join(problems) or None
+    return settled(check)
+
+
+def expect_resize_capped(desktop, screen):
+    """A window-manager resize far past the screen leaves the output as large as the screen."""
+    output = only(desktop.windows(), "output")
+    if output is None:
+        return "no single output window"
+    window_manager_resize(f"{desktop.display}.{screen}", output["id"], 3000, 2000)
+    width, height = SCREENS[screen]
+
+    def check():
+        window = only(desktop.windows(), "output")
+        if window is None:
+            return "no single output window"
+        return None if window["rect"][2:] == (width, height) else f"sized {window['rect'][2:]}, not {(width, height)}"
     return settled(check)
 
 
@@ -325,6 +385,7 @@ def main():
             ("floating output opens above", [], lambda dump: [
                 expect_window(desktop, "output", True, current, screen=0, inside=floating_home),
                 expect_window(desktop, "main", False, current, screen=0)]),
+            ("window-manager resize", [], lambda dump: [expect_resize_capped(desktop, 0)]),
             ("keep on top", ["key Meta+Alt+T"], lambda dump: [
                 expect_window(desktop, "main", True, ALL_DESKTOPS, screen=0)]),
             ("picker: all desktops", picker + ["click prompter-output-desktops-all"], lambda dump: [
