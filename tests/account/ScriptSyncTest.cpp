@@ -2,7 +2,7 @@
 // the push, the account operations and the faults of a run.
 #include "SyncTestSupport.h"
 #include "account/BackendClient.h"
-#include "support/library/DatabaseTestSupport.h" // LogCapture
+#include "support/LogCapture.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -155,7 +155,8 @@ TEST_F(ScriptSyncTest, PushSendsValidUuidsOnlyAndRequestsCarryTheSession)
 
     EXPECT_TRUE(table->row(upper));
     EXPECT_EQ(table->rowsOf(device.userId()).size(), 1);
-    EXPECT_TRUE(std::any_of(log.warnings.cbegin(), log.warnings.cend(), [](const QString &line) {
+    const QStringList warnings = log.warnings();
+    EXPECT_TRUE(std::any_of(warnings.cbegin(), warnings.cend(), [](const QString &line) {
         return line.endsWith("Skipping sync for script with invalid UUID: not-a-uuid");
     }));
     EXPECT_TRUE(ScriptSyncService::needsPush(*device.scripts().get(invalid.id)));

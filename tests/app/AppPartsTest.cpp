@@ -17,14 +17,15 @@
 
 namespace {
 
-struct LogCapture {
+// The untagged progress lines (debugLogSink) written while it lives.
+struct ProgressLineCapture {
     QStringList lines;
     std::function<void(const QString &)> previous = debugLogSink;
-    LogCapture()
+    ProgressLineCapture()
     {
         debugLogSink = [this](const QString &line) { lines << line; };
     }
-    ~LogCapture() { debugLogSink = previous; }
+    ~ProgressLineCapture() { debugLogSink = previous; }
 };
 
 class FakeLinkSource : public DeepLinkSource
@@ -44,7 +45,7 @@ public:
 
 TEST(LinkServiceTest, LogsLinksWithoutTheirSecrets)
 {
-    LogCapture capture;
+    ProgressLineCapture capture;
     FakeLinkSource source;
     source.link = QUrl(QStringLiteral("io.supabase.oratelle://login-callback?code=SECRET#access_token=TOKEN"));
     LinkService service(&source);

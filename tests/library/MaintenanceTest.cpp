@@ -5,6 +5,7 @@
 #include "library/DatabaseMaintenance.h"
 #include "library/DemoScripts.h"
 #include "library/ScriptCollection.h"
+#include "support/LogCapture.h"
 
 #include <QRegularExpression>
 
@@ -170,13 +171,13 @@ TEST_F(MaintenanceTest, RepairKeepsTheNewestOfEachUuidWithOneWarning)
     EXPECT_EQ(ids, (QList<qint64>{newer, tieHigh, single}));
     Q_UNUSED(older);
     Q_UNUSED(tieLow);
-    ASSERT_EQ(log.warnings.size(), 1);
-    EXPECT_TRUE(log.warnings.first().endsWith(QStringLiteral("Removed 2 duplicate scripts by uuid")));
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings().first().endsWith(QStringLiteral("Removed 2 duplicate scripts by uuid")));
     // The index can be rebuilt: no duplicate is left.
     EXPECT_NO_THROW(db->connection().exec("CREATE UNIQUE INDEX OraScript_uuid ON OraScript (uuid)"));
 
     repairScripts(*db, [] { return fixedNow; });
-    EXPECT_EQ(log.warnings.size(), 1);
+    EXPECT_EQ(log.warnings().size(), 1);
 }
 
 TEST_F(MaintenanceTest, RepairGivesFreshIdentitiesToLegacyAndBlankUuids)
@@ -249,8 +250,8 @@ TEST_F(MaintenanceTest, FailingStepEndsThePassWithOneErrorLine)
     PreferencesStore failing(prefsPath);
     LogCapture log;
     runDatabaseMaintenance(*db, failing, [] { return fixedNow; });
-    ASSERT_EQ(log.errors.size(), 1);
-    EXPECT_TRUE(log.errors.first().endsWith(QStringLiteral("Maintenance error")));
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().first().endsWith(QStringLiteral("Maintenance error")));
     // The demos of this pass are stored; the flag could not be, so the next start checks again.
     EXPECT_EQ(all().size(), 2);
 }

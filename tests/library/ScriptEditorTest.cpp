@@ -10,6 +10,7 @@
 #include "library/ScriptStats.h"
 #include "library/ui/ScriptEditorScreen.h"
 #include "library/ui/ScriptStatsRow.h"
+#include "support/LogCapture.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
@@ -293,8 +294,8 @@ TEST(ScriptEditorPageTest, FailedSaveInPlaceIsLoggedAndKeepsEverything)
     h.type(h.page->contentField(), QStringLiteral("Hello"));
     h.failStore = true;
     EXPECT_FALSE(h.page->saveInPlace());
-    ASSERT_EQ(log.errors.size(), 1);
-    EXPECT_TRUE(log.errors[0].endsWith(QStringLiteral("In-place save failed: disk full")));
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors()[0].endsWith(QStringLiteral("In-place save failed: disk full")));
     EXPECT_EQ(h.page->saveStatusText(), QStringLiteral("Pending Save"));
     EXPECT_EQ(h.page->contentField()->toPlainText(), QStringLiteral("Hello"));
     EXPECT_FALSE(h.page->storedScript().has_value());

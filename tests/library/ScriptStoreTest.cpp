@@ -15,6 +15,7 @@
 #include "library/ScriptProviders.h"
 #include "library/ScriptRepository.h"
 #include "library/SyncRequester.h"
+#include "support/LogCapture.h"
 
 namespace {
 class RecordingSyncController final : public SyncRequester
@@ -139,8 +140,8 @@ TEST_F(ScriptStoreTest, ReadingBeforeTheOpenFailsAndRetryRecovers)
     ScriptListState state = container.read(scriptsProvider);
     EXPECT_TRUE(state.hasError());
     EXPECT_EQ(state.errorText(), QStringLiteral("DatabaseService not initialized. Call initialize() first."));
-    ASSERT_EQ(log.errors.size(), 1);
-    EXPECT_TRUE(log.errors.first().endsWith(QStringLiteral("[Scripts] Failed to load scripts")));
+    ASSERT_EQ(log.errors().size(), 1);
+    EXPECT_TRUE(log.errors().first().endsWith(QStringLiteral("[Scripts] Failed to load scripts")));
 
     open();
     container.invalidate(scriptsProvider);

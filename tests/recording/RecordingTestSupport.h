@@ -71,29 +71,6 @@ public:
     void emitEvent(const QString &event) { emitNativeEvent(event); }
 };
 
-// Collects log lines while alive.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_id = appLogger().addListener([this](const LogEvent &event) { lines.append(event.message); });
-    }
-    ~LogCapture() { appLogger().removeListener(m_id); }
-    bool contains(const QString &text) const
-    {
-        for (const QString &line : lines) {
-            if (line.contains(text))
-                return true;
-        }
-        return false;
-    }
-    QStringList lines;
-
-private:
-    int m_id = 0;
-};
-
 // A host endpoint on its own hub answering "oratelle/media_store" with `reply`.
 struct MediaStoreHost {
     MessageHub hub;

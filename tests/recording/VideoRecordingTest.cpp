@@ -10,6 +10,7 @@
 #include "recording/VideoRecordingNotifier.h"
 #include "recording/VideoStopFlow.h"
 #include "settings/AppSettings.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

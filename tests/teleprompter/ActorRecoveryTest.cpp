@@ -1,4 +1,5 @@
 // Actor failures after installation: one restart per load, re-anchored at the committed index.
+#include "support/LogCapture.h"
 #include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
@@ -86,7 +87,7 @@ TEST(ActorRecoveryTest, AnUnansweredRequestTimesOutAndARestartThatCannotStartFai
     h.timers->advanceMs(15000);
     drainEvents();
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::recovering);
-    EXPECT_TRUE(log.contains(QStringLiteral("[AlignmentV2][cutover] actor observation rejected: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[AlignmentV2][cutover] actor observation rejected: "), LogLevel::warning));
     EXPECT_EQ(controller->trace().outcomeCount(TeleprompterFollowOutcome::error), 1);
     EXPECT_EQ(h.read(alignmentFocusProvider), (VisualFocusState{0, 0, 48, 500}));
 

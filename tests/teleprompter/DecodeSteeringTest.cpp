@@ -1,4 +1,5 @@
 // Decode-profile steering: which profile, why, and the fall back to normal after quiet.
+#include "support/LogCapture.h"
 #include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
@@ -99,7 +100,7 @@ TEST(DecodeSteeringTest, SpeechActivityDropsOnlyAfterTwoSeconds)
 TEST(DecodeSteeringTest, QuietSpeechFallsBackToNormalAfterThreeSeconds)
 {
     Steering s;
-    DebugCapture debug;
+    LogCapture debug;
     auto speech = s.h.read(speechProvider);
     s.controller->onSpeechActivity(true);
     s.h.timers->advanceMs(1000);

@@ -4,9 +4,9 @@
 
 #include "core/DesktopWindowCommands.h"
 #include "core/ui/MenuCommandRegistry.h"
+#include "support/LogCapture.h"
 
 using namespace sessiontest;
-using followtest::LogCapture;
 
 namespace {
 
@@ -42,7 +42,8 @@ TEST_F(PromptingSessionFlow, PreparesStartsAndStopsAfterTheGuardWindow)
 
     LogCapture log;
     ASSERT_TRUE(waitUntilFinished(session->handlePrimaryStop()));
-    EXPECT_TRUE(log.contains(QStringLiteral("Ignored primary stop within guard window after speech start")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Ignored primary stop within guard window after speech start"), LogLevel::warning));
     EXPECT_EQ(h.state(), SpeechRecognitionState::listening);
 
     h.platform.clock->advanceMs(1200);
@@ -64,7 +65,8 @@ TEST_F(PromptingSessionFlow, ExitWithAHangingSpeechStopGoesOnAfterItsLimit)
     EXPECT_EQ(host.closes, 1);
     EXPECT_EQ(h.container->read(prompterOnScreenOwnerProvider), nullptr);
     ASSERT_TRUE(h.advanceUntil([&] { return !session->pendingExitFuture(); }));
-    EXPECT_TRUE(log.contains(QStringLiteral("Exit stopRecognition failed: timed out after 3000 ms")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Exit stopRecognition failed: timed out after 3000 ms"), LogLevel::warning));
     EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
     EXPECT_FALSE(h.keepAwake.holding);
     EXPECT_EQ(h.analytics->ends, QStringList{QStringLiteral("exit pauses=0 resumes=1")});
@@ -93,8 +95,9 @@ TEST_F(PromptingSessionFlow, ASecondSessionPreparingWhileTheFirstReleasesKeepsIt
     second->setKeepScreenAwake(true);
     h.settle();
     ASSERT_TRUE(h.advanceUntil([&] { return !first->pendingExitFuture(); }));
-    EXPECT_TRUE(log.contains(QStringLiteral("Exit dispose video session timed out, continuing")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Exit cleanup skipped: session epoch changed (new session active)")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Exit dispose video session timed out, continuing"), LogLevel::warning));
+    EXPECT_TRUE(log.contains(QStringLiteral("Exit cleanup skipped: session epoch changed (new session active)"),
+                             LogLevel::warning));
     EXPECT_EQ(h.analytics->ends, QStringList{QStringLiteral("exit pauses=0 resumes=1")});
     EXPECT_EQ(h.state(), SpeechRecognitionState::listening); // the newer session's speech is not stopped
     EXPECT_TRUE(h.keepAwake.holding);
@@ -194,7 +197,7 @@ TEST_F(PromptingSessionFlow, StartFailureInPreparingIsReportedAndRetryStartsClea
     LogCapture log;
     QFuture<void> toggled = session->toggleVoiceFollow();
     ASSERT_TRUE(h.settleUntil([&] { return toggled.isFinished(); }));
-    EXPECT_TRUE(log.contains(QStringLiteral("[Speech] Prompter start failed during preparing: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[Speech] Prompter start failed during preparing: "), LogLevel::warning));
     EXPECT_EQ(h.state(), SpeechRecognitionState::error);
     EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
 

@@ -5,6 +5,7 @@
 
 #include "recording/RecordingProviders.h"
 #include "recording/VideoRecordingNotifier.h"
+#include "support/LogCapture.h"
 #include "teleprompter/session/RecordingPrompterVideo.h"
 
 using namespace sessiontest;
@@ -67,7 +68,7 @@ TEST_F(PromptingSessionRecording, ExitWithARecordingStopsItOnceAndClearsTheClock
     session->recordingClock().tick(64'000);
     EXPECT_EQ(session->recordingClock().shownDurationSeconds(), 63);
     recorder()->setState(copyRecordingState({}, VideoRecordingStatus::recording));
-    followtest::DebugCapture log;
+    LogCapture log;
     session->exitPrompterSession();
     session->exitPrompterSession();
     ASSERT_TRUE(h.advanceUntil([&] { return !session->pendingExitFuture(); }));

@@ -1,5 +1,6 @@
 // Observation replies: staleness, classification, statistics, the monotone merge (or a
 // confirmed jump back) and staging.
+#include "support/LogCapture.h"
 #include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
@@ -225,8 +226,8 @@ TEST(ReplyApplicationTest, AnObservationTheShadowLedgerRefusesNeverReachesTheAct
     h.controller()->ingestObservationForAlignment(observationOf(QStringLiteral("hello"), 1));
     drainEvents();
     EXPECT_TRUE(h.workers.observations.isEmpty());
-    EXPECT_TRUE(log.contains(QStringLiteral("[AlignmentV2][shadow] ingest rejected: ")))
-        << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[AlignmentV2][shadow] ingest rejected: "), LogLevel::warning))
+        << log.lines(LogLevel::warning).join('\n').toStdString();
 }
 
 TEST(ReplyApplicationTest, TheControllerHearsTheSpeechSessionsResults)

@@ -1,6 +1,7 @@
 // The script view on the real voice-follow controller: what it draws, how the highlight
 // catches up and migrates, and how wheel, tap and long press steer follow scrolling.
 #include "ScriptViewTestSupport.h"
+#include "support/LogCapture.h"
 #include "teleprompter/follow/SentenceBoundaries.h"
 
 #include <QApplication>
@@ -145,11 +146,10 @@ TEST_F(ScriptViewTest, CatchUpSweepsAndManualSyncStopsIt)
     EXPECT_EQ(h.model().renderedFocus().lockedCharIndex, 100);
     EXPECT_EQ(h.read(renderedFocusNotifier)->value().partialEndIndex, 115);
 
-    DebugCapture log;
+    LogCapture log;
     h.controller()->syncToCharIndex(40);
     EXPECT_FALSE(h.model().isCatchUpActive());
-    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
-                            [](const QString &l) { return l.contains(QStringLiteral("reason=manual_navigation")); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("reason=manual_navigation")));
     EXPECT_EQ(h.model().renderedFocus(), h.read(visualFocusProvider));
     EXPECT_EQ(h.model().focusEpoch(), h.read(visualFocusRevisionProvider));
 }
@@ -301,12 +301,11 @@ TEST_F(ScriptViewTest, TapStartsOnlyTheCooldown)
     QTest::mouseRelease(h.view.get(), Qt::LeftButton, {}, QPoint(400, 300));
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(h.model().isDragging());
-    DebugCapture log;
+    LogCapture log;
     h.follow.timers->advanceMs(284);
     h.speak(focusAt(190, 200, total)); // shown at once; its follow request goes out after the frame
     h.frame(16);
-    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
-                            [](const QString &l) { return l.contains(QStringLiteral("remain=150ms")); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("remain=150ms")));
 }
 
 TEST_F(ScriptViewTest, LongPressSyncsToTheSentenceStartAlsoMirrored)

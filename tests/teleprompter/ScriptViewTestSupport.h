@@ -10,7 +10,6 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using followtest::DebugCapture;
 using followtest::FollowHarness;
 using followtest::FollowHarnessOptions;
 

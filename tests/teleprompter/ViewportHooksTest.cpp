@@ -1,4 +1,5 @@
 // Viewport reports, manual scrolls, drags and style changes.
+#include "support/LogCapture.h"
 #include "support/teleprompter/FollowTestSupport.h"
 
 using namespace followtest;
@@ -18,7 +19,7 @@ TEST(ViewportHooksTest, EveryReportIsStampedSentAndLoggedOnChange)
     FollowHarness h;
     h.start(englishScript(500));
     auto controller = h.controller();
-    DebugCapture debug;
+    LogCapture debug;
     controller->updateViewport(100, 200, ViewportCharRangeSource::rendered, 42.25);
     controller->updateViewport(100, 200, ViewportCharRangeSource::rendered, 42.25);
     drainEvents();

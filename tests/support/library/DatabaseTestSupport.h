@@ -47,22 +47,3 @@ struct ChangeRecorder {
     QObject context;
     QStringList collections;
 };
-
-#include "core/Log.h"
-
-// Collects warning and error events of the app logger while it lives.
-struct LogCapture {
-    LogCapture()
-    {
-        id = appLogger().addListener([this](const LogEvent &event) {
-            if (event.level == LogLevel::warning)
-                warnings.append(event.message);
-            if (event.level == LogLevel::error)
-                errors.append(event.message);
-        });
-    }
-    ~LogCapture() { appLogger().removeListener(id); }
-    int id = 0;
-    QStringList warnings;
-    QStringList errors;
-};

@@ -256,37 +256,6 @@ public:
     std::unique_ptr<ProviderContainer> container;
 };
 
-// Collects the warnings and errors of the app log while it lives.
-struct LogCapture {
-    QStringList lines;
-    int id = appLogger().addListener([this](const LogEvent &event) {
-        if (event.level >= LogLevel::warning)
-            lines.append(event.message);
-    });
-    ~LogCapture() { appLogger().removeListener(id); }
-    bool contains(const QString &text) const
-    {
-        for (const QString &line : lines)
-            if (line.contains(text))
-                return true;
-        return false;
-    }
-};
-
-// Collects every line of the app log (debug lines included) while it lives.
-struct DebugCapture {
-    QStringList lines;
-    int id = appLogger().addListener([this](const LogEvent &event) { lines.append(event.message); });
-    ~DebugCapture() { appLogger().removeListener(id); }
-    int count(const QString &text) const
-    {
-        int found = 0;
-        for (const QString &line : lines)
-            found += line.contains(text) ? 1 : 0;
-        return found;
-    }
-};
-
 // A reply of the current identity (filled in by the scripted worker) with this focus.
 inline AlignmentActorReply replyOf(qint64 ledgerRevision, VisualFocusState focus, bool accepted = true,
                                    const QString &reason = QStringLiteral("tracking_accept"))

@@ -1,0 +1,55 @@
+#pragma once
+// The app log's messages, with their levels, collected while the capture lives.
+#include "core/Log.h"
+
+#include <QList>
+#include <QStringList>
+#include <algorithm>
+
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        m_id = appLogger().addListener([this](const LogEvent &event) { m_events.append(event); });
+    }
+    ~LogCapture() { appLogger().removeListener(m_id); }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // The messages at `atLeast` or above (every one by default).
+    QStringList lines(LogLevel atLeast = LogLevel::trace) const
+    {
+        QStringList found;
+        for (const LogEvent &event : m_events) {
+            if (event.level >= atLeast)
+                found.append(event.message);
+        }
+        return found;
+    }
+    QStringList warnings() const { return at(LogLevel::warning); }
+    QStringList errors() const { return at(LogLevel::error); }
+
+    // How many messages at `atLeast` or above contain `text`.
+    int count(const QString &text, LogLevel atLeast = LogLevel::trace) const
+    {
+        const QStringList candidates = lines(atLeast);
+        return int(std::count_if(candidates.begin(), candidates.end(),
+                                 [&text](const QString &line) { return line.contains(text); }));
+    }
+    bool contains(const QString &text, LogLevel atLeast = LogLevel::trace) const { return count(text, atLeast) > 0; }
+
+private:
+    QStringList at(LogLevel level) const
+    {
+        QStringList found;
+        for (const LogEvent &event : m_events) {
+            if (event.level == level)
+                found.append(event.message);
+        }
+        return found;
+    }
+
+    int m_id = 0;
+    QList<LogEvent> m_events;
+};
