@@ -18,6 +18,11 @@ class QWidget;
 enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 enum class VideoRecordingPhase { idle, preparing, recording, paused, saving };
+// A video is being taken: recording or paused.
+inline bool isRecordingActive(VideoRecordingPhase phase)
+{
+    return phase == VideoRecordingPhase::recording || phase == VideoRecordingPhase::paused;
+}
 
 class PrompterVideoRecording
 {

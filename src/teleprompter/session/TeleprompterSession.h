@@ -9,6 +9,9 @@
 //   session->toggleVoiceFollow();     // play/pause, Space, Retry
 //   session->exitPrompterSession();   // Esc, Exit, close, back
 //   session->dispose();               // when the screen goes away
+//
+// TeleprompterSession.cpp holds the set-up, the preparation and the start; the other parts are
+// in TeleprompterSession<Part>.cpp: Reactions, Microphone, WarmUp, SpeechStop, Exit, Background.
 #include "core/Clock.h"
 #include "core/Providers.h"
 #include "core/Timers.h"
@@ -171,8 +174,6 @@ private:
     QFuture<void> stopListeningInBackground();
     void handleAppResumed();
     void clearPendingExitFuture(int id);
-
-    static QFuture<void> readyFuture();
 
     ProviderContainer &m_container;
     TeleprompterSessionHost &m_host;
