@@ -23,19 +23,19 @@
 #include "teleprompter/chrome/ui/DesktopPrompterChrome.h"
 #include "teleprompter/chrome/ui/ListeningDot.h"
 #include "teleprompter/chrome/ui/PrompterBars.h"
-#include "teleprompter/chrome/ui/PrompterCompactControls.h"
 #include "teleprompter/chrome/ui/PrompterKeyHint.h"
 #include "teleprompter/chrome/ui/PrompterSnackBar.h"
+#include "teleprompter/follow/FollowDebugLines.h"
 #include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/follow/ui/FollowDebugPanel.h"
 #include "teleprompter/layout/PrompterTextStyle.h"
 #include "teleprompter/scriptview/ScriptViewModel.h"
 #include "teleprompter/scriptview/ui/DynamicTextView.h"
 #include "teleprompter/scroll/ui/ArrowKeyScrollScope.h"
 #include "teleprompter/session/AppLifecycleMapping.h"
 #include "teleprompter/session/PrompterDisplayState.h"
-#include "teleprompter/session/ui/CountdownOverlayView.h"
 #include "teleprompter/session/ui/MicrophoneExplanationDialog.h"
-#include "teleprompter/session/ui/PrompterStartControls.h"
+#include "teleprompter/session/ui/PrompterStartLayer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,14 +43,12 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
 
@@ -189,6 +187,16 @@ TeleprompterScreen::~TeleprompterScreen()
     m_shortcutScope = nullptr;
 }
 
+QWidget *TeleprompterScreen::startStateWidget() const
+{
+    return m_startLayer ? m_startLayer->widget() : nullptr;
+}
+
+QWidget *TeleprompterScreen::debugPanel() const
+{
+    return m_debugPanel;
+}
+
 // ---- building -------------------------------------------------------------------------------
 
 void TeleprompterScreen::sessionPrepared()
@@ -218,31 +226,7 @@ void TeleprompterScreen::buildPrompter()
     // A tap on the script is passed on to the body, which toggles the controls.
     column->addWidget(m_scriptView, 1);
 
-    m_debugPanel = new QWidget(m_scriptArea);
-    m_debugPanel->setObjectName(QStringLiteral("prompter-debug-panel"));
-    m_debugPanel->setAutoFillBackground(true);
-    QPalette debugPalette = m_debugPanel->palette();
-    debugPalette.setColor(QPalette::Window, QColor(0, 0, 0, 222));
-    m_debugPanel->setPalette(debugPalette);
-    auto *debugColumn = new QVBoxLayout(m_debugPanel);
-    debugColumn->setContentsMargins(12, 12, 12, 12);
-    debugColumn->setSpacing(2);
-    m_debugHeading = new QLabel(m_debugPanel);
-    QFont heading = m_debugHeading->font();
-    heading.setBold(true);
-    m_debugHeading->setFont(heading);
-    setTextColor(m_debugHeading, Qt::white);
-    debugColumn->addWidget(m_debugHeading);
-    debugColumn->addSpacing(8);
-    for (int i = 0; i < 6; ++i) {
-        auto *line = new QLabel(m_debugPanel);
-        QFont f = line->font();
-        f.setPointSize(12);
-        line->setFont(f);
-        setTextColor(line, QColor(255, 255, 255, 179));
-        debugColumn->addWidget(line);
-        m_debugLabels << line;
-    }
+    m_debugPanel = new FollowDebugPanel(m_scriptArea);
     m_debugPanel->hide();
     column->addWidget(m_debugPanel);
 
@@ -277,6 +261,18 @@ void TeleprompterScreen::buildPrompter()
     m_chrome->setContent(m_body);
     m_arrowScope->setChild(m_chrome);
     m_pages->addWidget(m_shortcutScope);
+
+    QPointer<TeleprompterScreen> guard(this);
+    m_startLayer = std::make_unique<PrompterStartLayer>(
+        m_body, frames,
+        [guard] {
+            if (guard && !guard->m_closing)
+                guard->m_session->cancelStartSequence();
+        },
+        [guard] {
+            if (guard && !guard->m_closing)
+                guard->toggleVoiceFollow();
+        });
 
     installWatchers();
     rebuild();
@@ -344,103 +340,46 @@ void TeleprompterScreen::installWatchers()
 
 QString TeleprompterScreen::titleText() const
 {
-    const std::optional<OraScript> script = m_container.read(selectedScriptProvider);
-    return script ? script->title : QStringLiteral("Oratelle");
+    return prompterTitleText(m_container);
 }
 
 QString TeleprompterScreen::statusText() const
 {
-    const SpeechRecognitionState state = m_container.read(speechRecognitionStateProvider);
-    if (state == SpeechRecognitionState::listening)
-        return QCoreApplication::translate("TeleprompterScreen", "Listening");
-    const std::optional<QString> error = m_container.read(speechErrorMessageProvider);
-    if (state == SpeechRecognitionState::error && error)
-        return *error;
-    return speechStatusLabel(m_container.read(settingsProvider).speechLanguage,
-                             m_container.read(effectiveSpeechLanguageProvider));
+    return prompterStatusText(m_container);
 }
 
 DesktopPrompterChromeInputs TeleprompterScreen::chromeInputs() const
 {
-    const AppSettings settings = m_container.read(settingsProvider);
-    const bool listening = m_container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
-    auto self = const_cast<TeleprompterScreen *>(this);
-    QPointer<TeleprompterScreen> guard(self);
-    auto act = [guard](void (TeleprompterScreen::*action)()) {
-        return [guard, action] {
+    QPointer<TeleprompterScreen> guard(const_cast<TeleprompterScreen *>(this));
+    // Each command does nothing once the screen is gone or closing.
+    auto act = [guard](std::function<void(TeleprompterScreen &)> action) {
+        return [guard, action = std::move(action)] {
             if (guard && !guard->m_closing)
-                (guard.data()->*action)();
+                action(*guard);
         };
     };
-    DesktopPrompterChromeInputs inputs;
-    inputs.title = titleText();
-    inputs.statusText = statusText();
-    inputs.isListening = listening;
-    inputs.textMirrorMode = m_container.read(effectiveMirrorModeProvider);
-    inputs.fontSize = settings.fontSize;
-    inputs.canRewind = hasReadingProgress(m_container);
-    inputs.canStop = listening;
-    inputs.isAlwaysOnTop = settings.mainWindowAlwaysOnTop;
-    inputs.isTopStripActive = m_container.read(mainWindowTopStripActiveProvider);
-    inputs.onBack = act(&TeleprompterScreen::exitPrompterSession);
-    inputs.onToggleMirror = [guard] {
+    PrompterScreenCommands commands;
+    commands.exit = act([](TeleprompterScreen &screen) { screen.exitPrompterSession(); });
+    commands.toggleVoiceFollow = act([](TeleprompterScreen &screen) { screen.toggleVoiceFollow(); });
+    commands.stop = act([](TeleprompterScreen &screen) { screen.m_session->handlePrimaryStop(); });
+    commands.rewind = act([](TeleprompterScreen &screen) { screen.rewindPrompter(); });
+    commands.openQuickEdit = act([](TeleprompterScreen &screen) { screen.openQuickEdit(); });
+    commands.openSettings = act([](TeleprompterScreen &screen) { screen.openSettingsFromPrompter(); });
+    commands.toggleMirror = act([](TeleprompterScreen &screen) { toggleMirrorFromPrompter(screen.m_container); });
+    commands.toggleAlwaysOnTop = act([](TeleprompterScreen &screen) {
+        screen.m_container.notifier(settingsProvider)->toggleMainWindowAlwaysOnTop();
+    });
+    commands.toggleTopStrip = act([](TeleprompterScreen &screen) { screen.m_session->toggleTopStripFromPrompter(); });
+    commands.stepFont = [guard](int direction) {
         if (guard && !guard->m_closing)
-            toggleMirrorFromPrompter(guard->m_container);
+            guard->stepPrompterFont(direction);
     };
-    if (m_container.read(prompterQuickEditProvider))
-        inputs.onEditScript = act(&TeleprompterScreen::openQuickEdit);
-    inputs.onOpenSettings = act(&TeleprompterScreen::openSettingsFromPrompter);
-    inputs.onToggleAlwaysOnTop = [guard] {
-        if (guard && !guard->m_closing)
-            guard->m_container.notifier(settingsProvider)->toggleMainWindowAlwaysOnTop();
-    };
-    inputs.onToggleTopStrip = [guard] {
-        if (guard && !guard->m_closing)
-            guard->m_session->toggleTopStripFromPrompter();
-    };
-    inputs.onStartPause = act(&TeleprompterScreen::toggleVoiceFollow);
-    inputs.onStop = [guard] {
-        if (guard && !guard->m_closing)
-            guard->m_session->handlePrimaryStop();
-    };
-    inputs.onDecreaseFont = [guard] {
-        if (guard && !guard->m_closing)
-            guard->stepPrompterFont(-1);
-    };
-    inputs.onIncreaseFont = [guard] {
-        if (guard && !guard->m_closing)
-            guard->stepPrompterFont(1);
-    };
-    if (inputs.canRewind)
-        inputs.onRewind = act(&TeleprompterScreen::rewindPrompter);
-    if (const auto &output = m_session->outputCoordinator(); output && output->offersOutputControls()) {
-        const PrompterOutputControlState state = output->outputControlState();
-        inputs.isOutputOpen = state.isOpen;
-        inputs.isOutputInterrupted = state.isInterrupted;
-        std::weak_ptr<PrompterOutputCoordinator> weak = output;
-        auto picker = [guard, weak] {
-            if (auto out = weak.lock(); out && guard && !guard->m_closing)
-                out->openOutputPicker(guard);
-        };
-        inputs.onShowOutputPicker = picker;
-        inputs.onSwitchOutput = picker;
-        inputs.onCloseOutput = [guard, weak] {
-            if (auto out = weak.lock(); out && guard && !guard->m_closing)
-                out->closeOutputFromPrompter(guard);
-        };
-        if (state.isFloating)
-            inputs.onResetFloatingPosition = [guard, weak] {
-                if (auto out = weak.lock(); out && guard && !guard->m_closing)
-                    out->resetFloatingFromPrompter();
-            };
-    }
-    inputs.controlsVisible = m_container.read(prompterControlsVisibleProvider);
-    inputs.onVisibilityChanged = [guard](bool visible) {
+    commands.setControlsVisible = [guard](bool visible) {
         if (guard && !guard->m_disposed)
             guard->setPrompterControlsVisible(visible);
     };
-    inputs.autoHideDelayMs = 3000;
-    return inputs;
+    commands.page = [guard]() -> QWidget * { return guard && !guard->m_closing ? guard.data() : nullptr; };
+    return prompterChromeInputs(m_container, m_session->outputCoordinator(), commands);
 }
 
 MenuCommandHandlers TeleprompterScreen::menuCommandHandlers() const
@@ -472,24 +411,8 @@ MenuCommandHandlers TeleprompterScreen::menuCommandHandlers() const
 
 QStringList TeleprompterScreen::debugLines() const
 {
-    const VisualFocusState focus = m_container.read(visualFocusProvider);
-    const SpeechRateStats rates = m_container.read(speechRateProvider)->speechRateStatsOf();
-    const auto &observation = m_session->latestObservation();
-    const QString unit = QCoreApplication::translate("TeleprompterScreen", " w/s");
-    return {
-        QCoreApplication::translate("TeleprompterScreen", "Recognized Text") + QStringLiteral(": ") +
-            (observation ? observation->text : QString()),
-        QCoreApplication::translate("TeleprompterScreen", "Locked") + QStringLiteral(": ") +
-            QString::number(focus.lockedCharIndex),
-        QCoreApplication::translate("TeleprompterScreen", "Partial End") + QStringLiteral(": ") +
-            QString::number(focus.partialEndIndex),
-        QCoreApplication::translate("TeleprompterScreen", "Predicted") + QStringLiteral(": ") +
-            QString::number(focus.predictedCharIndex),
-        QCoreApplication::translate("TeleprompterScreen", "Current Speed") + QStringLiteral(": ") +
-            QString::number(rates.currentWordsPerSecond, 'f', 1) + unit,
-        QCoreApplication::translate("TeleprompterScreen", "Average Speed") + QStringLiteral(": ") +
-            QString::number(rates.averageWordsPerSecond, 'f', 1) + unit,
-    };
+    return followDebugLines(m_container.read(visualFocusProvider),
+                            m_container.read(speechRateProvider)->speechRateStatsOf(), m_session->latestObservation());
 }
 
 void TeleprompterScreen::updateDebugPanel()
@@ -500,12 +423,8 @@ void TeleprompterScreen::updateDebugPanel()
         m_container.read(settingsProvider).debugMode && m_container.read(prompterControlsVisibleProvider);
     if (m_debugPanel->isVisibleTo(m_scriptArea) != shown)
         m_debugPanel->setVisible(shown);
-    if (!shown)
-        return;
-    m_debugHeading->setText(QCoreApplication::translate("TeleprompterScreen", "Debug Mode"));
-    const QStringList lines = debugLines();
-    for (int i = 0; i < m_debugLabels.size(); ++i)
-        m_debugLabels[i]->setText(lines.value(i));
+    if (shown)
+        m_debugPanel->setLines(debugLines());
 }
 
 void TeleprompterScreen::rebuild()
@@ -558,98 +477,11 @@ void TeleprompterScreen::registerMenuCommands()
 
 void TeleprompterScreen::rebuildStartLayer()
 {
-    if (!m_body || m_disposed)
+    if (!m_startLayer || m_disposed)
         return;
     const PrompterStartStateRef state = m_session->startCoordinator()->startState();
-    StartLayerKind kind = StartLayerKind::none;
-    QString errorText;
-    std::optional<QString> folder;
-    switch (state->phase) {
-    case PrompterStartPhase::starting:
-        kind = StartLayerKind::starting;
-        break;
-    case PrompterStartPhase::countdown:
-        kind = StartLayerKind::countdown;
-        break;
-    case PrompterStartPhase::preparing:
-        kind = StartLayerKind::preparing;
-        break;
-    case PrompterStartPhase::idle: {
-        const bool controlsVisible = m_container.read(prompterControlsVisibleProvider);
-        const SpeechRecognitionState recognition = m_container.read(speechRecognitionStateProvider);
-        const std::optional<QString> error = m_container.read(speechErrorMessageProvider);
-        const VideoRecordingPhase video = m_container.read(prompterVideoRecordingProvider)->recordingState();
-        const bool videoBusy = video == VideoRecordingPhase::preparing || video == VideoRecordingPhase::saving;
-        if (controlsVisible && recognition == SpeechRecognitionState::error && error && !videoBusy) {
-            kind = StartLayerKind::errorCard;
-            errorText = *error;
-            folder = m_container.read(speechModelMissingFolderProvider);
-        } else if (!controlsVisible || recognition == SpeechRecognitionState::listening || videoBusy) {
-            kind = StartLayerKind::none;
-        } else {
-            kind = StartLayerKind::startControl;
-        }
-        break;
-    }
-    }
-    if (kind == StartLayerKind::countdown && m_startKind == kind && m_countdown) {
-        m_countdown->setRemainingSeconds(state->remainingSeconds);
-        return;
-    }
-    if (kind == m_startKind && kind != StartLayerKind::errorCard)
-        return;
-    if (kind == StartLayerKind::errorCard && m_startKind == kind && errorText == m_errorCardText &&
-        folder == m_errorCardFolder)
-        return;
-    if (m_startWidget)
-        m_startWidget->deleteLater();
-    if (m_startWidget)
-        m_startWidget->hide();
-    m_startWidget = nullptr;
-    m_countdown = nullptr;
-    m_startKind = kind;
-    m_errorCardText = errorText;
-    m_errorCardFolder = folder;
-    QPointer<TeleprompterScreen> guard(this);
-    auto cancel = [guard] {
-        if (guard && !guard->m_closing)
-            guard->m_session->cancelStartSequence();
-    };
-    switch (kind) {
-    case StartLayerKind::none:
-        break;
-    case StartLayerKind::countdown:
-        m_countdown = new CountdownOverlayView(*m_container.read(frameSchedulerProvider), state->remainingSeconds,
-                                               cancel, m_body);
-        m_startWidget = m_countdown;
-        break;
-    case StartLayerKind::preparing:
-        m_startWidget = new StartProgressView(StartProgressKind::preparing, cancel, m_body);
-        break;
-    case StartLayerKind::starting:
-        m_startWidget = new StartProgressView(StartProgressKind::starting, {}, m_body);
-        break;
-    case StartLayerKind::errorCard:
-        m_startWidget = new PrompterErrorCard(
-            errorText,
-            [guard] {
-                if (guard && !guard->m_closing)
-                    guard->toggleVoiceFollow();
-            },
-            folder, m_body);
-        break;
-    case StartLayerKind::startControl:
-        m_startWidget = new StartModeControl(
-            [guard] {
-                if (guard && !guard->m_closing)
-                    guard->toggleVoiceFollow();
-            },
-            {}, m_body);
-        break;
-    }
-    if (m_startWidget)
-        m_startWidget->show();
-    layoutBody();
+    if (m_startLayer->show(prompterStartLayerContent(m_container, *state)))
+        layoutBody();
 }
 
 void TeleprompterScreen::layoutBody()
@@ -664,35 +496,13 @@ void TeleprompterScreen::layoutBody()
     m_keyHint->place(area.width());
     m_mirrorBadge->adjustSize();
     m_mirrorBadge->move(16, controlsVisible ? 128 : 16);
-    if (m_startWidget) {
-        switch (m_startKind) {
-        case StartLayerKind::countdown:
-        case StartLayerKind::preparing:
-        case StartLayerKind::starting:
-            m_startWidget->setGeometry(area);
-            break;
-        case StartLayerKind::errorCard: {
-            const int width = std::min(PrompterErrorCard::maxWidth, area.width() - 32);
-            m_startWidget->setFixedWidth(width);
-            m_startWidget->adjustSize();
-            m_startWidget->move((area.width() - width) / 2, (area.height() - m_startWidget->height()) / 2);
-            break;
-        }
-        default: {
-            const QSize size = m_startWidget->sizeHint();
-            m_startWidget->setGeometry((area.width() - size.width()) / 2, (area.height() - size.height()) / 2,
-                                       size.width(), size.height());
-            break;
-        }
-        }
-    }
+    m_startLayer->place(area);
     // Bottom to top: script, pill, dot, hint, badge, start layer.
     m_topPill->raise();
     m_dot->raise();
     m_keyHint->raise();
     m_mirrorBadge->raise();
-    if (m_startWidget)
-        m_startWidget->raise();
+    m_startLayer->raise();
 }
 
 // ---- actions --------------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 //   navigator->setPopGuard(screen, [screen] { return screen->handleMaybePop(); });
 #include "core/MenuCommandHandlers.h"
 #include "core/Providers.h"
-#include "teleprompter/chrome/PrompterChromeInputs.h"
+#include "teleprompter/ScreenChromeInputs.h"
 #include "teleprompter/session/TeleprompterSession.h"
 
 #include <QPointer>
@@ -20,11 +20,12 @@
 #include <vector>
 
 class ArrowKeyScrollScope;
-class CountdownOverlayView;
 class DesktopPrompterChrome;
 class DesktopShortcutScope;
 class DynamicTextView;
+class FollowDebugPanel;
 class ListeningDot;
+class PrompterStartLayer;
 class PrompterKeyHint;
 class QLabel;
 class QStackedLayout;
@@ -75,11 +76,12 @@ public:
     DynamicTextView *scriptView() const { return m_scriptView; }
     DesktopShortcutScope *shortcutScope() const { return m_shortcutScope; }
     QWidget *body() const { return m_body; }
-    QWidget *startStateWidget() const { return m_startWidget; }
+    // The start layer's current widget; null while it shows nothing.
+    QWidget *startStateWidget() const;
     QWidget *mirrorBadge() const { return m_mirrorBadge; }
     ListeningDot *listeningDot() const { return m_dot; }
     PrompterKeyHint *keyHint() const { return m_keyHint; }
-    QWidget *debugPanel() const { return m_debugPanel; }
+    QWidget *debugPanel() const;
     QWidget *topPill() const { return m_topPill; }
 
     // TeleprompterSessionHost
@@ -131,19 +133,12 @@ private:
     QWidget *m_body = nullptr;
     QWidget *m_scriptArea = nullptr;
     DynamicTextView *m_scriptView = nullptr;
-    QWidget *m_debugPanel = nullptr;
-    QList<QLabel *> m_debugLabels;
-    QLabel *m_debugHeading = nullptr;
+    FollowDebugPanel *m_debugPanel = nullptr;
     QWidget *m_topPill = nullptr;
     ListeningDot *m_dot = nullptr;
     PrompterKeyHint *m_keyHint = nullptr;
     QWidget *m_mirrorBadge = nullptr;
     QLabel *m_mirrorIcon = nullptr;
     QLabel *m_mirrorText = nullptr;
-    QPointer<QWidget> m_startWidget;
-    CountdownOverlayView *m_countdown = nullptr;
-    enum class StartLayerKind { none, countdown, preparing, starting, errorCard, startControl };
-    StartLayerKind m_startKind = StartLayerKind::none;
-    QString m_errorCardText;
-    std::optional<QString> m_errorCardFolder;
+    std::unique_ptr<PrompterStartLayer> m_startLayer;
 };

@@ -26,16 +26,6 @@ void setShown(QWidget *widget, bool shown)
 }
 } // namespace
 
-bool canDecreasePrompterFont(double fontSize)
-{
-    return !std::isnan(fontSize) && fontSize > 16;
-}
-
-bool canIncreasePrompterFont(double fontSize)
-{
-    return !std::isnan(fontSize) && fontSize < 72;
-}
-
 QString mirrorModeIcon(TextMirrorMode mode)
 {
     switch (mode) {

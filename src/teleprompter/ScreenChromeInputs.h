@@ -1,0 +1,43 @@
+#pragma once
+// The chrome's inputs as the teleprompter screen computes them, without widgets: the texts and
+// states from the engine's state now, and the actions from the screen's commands.
+#include "core/Providers.h"
+#include "teleprompter/chrome/PrompterChromeInputs.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class PrompterOutputCoordinator;
+class QWidget;
+
+// What the screen does for the chrome's controls. The screen makes each one safe to call once it
+// has closed (then it does nothing).
+struct PrompterScreenCommands {
+    using Action = std::function<void()>;
+
+    Action exit;
+    Action toggleVoiceFollow;
+    Action stop;
+    Action rewind;
+    Action openQuickEdit;
+    Action openSettings;
+    Action toggleMirror;
+    Action toggleAlwaysOnTop;
+    Action toggleTopStrip;
+    std::function<void(int direction)> stepFont;
+    std::function<void(bool visible)> setControlsVisible;
+    // The page the output's dialogs open over; null once it is closing, and then the output's
+    // controls do nothing.
+    std::function<QWidget *()> page;
+};
+
+// The script's title, "Oratelle" without a script.
+QString prompterTitleText(ProviderContainer &container);
+// "Listening", the speech error, else the speech language as set and as detected.
+QString prompterStatusText(ProviderContainer &container);
+// The inputs for the state in container now: the edit control only with a quick editor, rewind
+// only with reading progress, the output controls only when output offers them.
+DesktopPrompterChromeInputs prompterChromeInputs(ProviderContainer &container,
+                                                 const std::shared_ptr<PrompterOutputCoordinator> &output,
+                                                 const PrompterScreenCommands &commands);
