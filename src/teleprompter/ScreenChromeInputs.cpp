@@ -49,8 +49,7 @@ DesktopPrompterChromeInputs prompterChromeInputs(ProviderContainer &container,
     inputs.isTopStripActive = container.read(mainWindowTopStripActiveProvider);
     inputs.onBack = commands.exit;
     inputs.onToggleMirror = commands.toggleMirror;
-    if (container.read(prompterQuickEditProvider))
-        inputs.onEditScript = commands.openQuickEdit;
+    inputs.onEditScript = commands.openQuickEdit;
     inputs.onOpenSettings = commands.openSettings;
     inputs.onToggleAlwaysOnTop = commands.toggleAlwaysOnTop;
     inputs.onToggleTopStrip = commands.toggleTopStrip;

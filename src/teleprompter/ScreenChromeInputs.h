@@ -20,7 +20,7 @@ struct PrompterScreenCommands {
     Action toggleVoiceFollow;
     Action stop;
     Action rewind;
-    Action openQuickEdit;
+    Action openQuickEdit; // none: the Edit control is disabled
     Action openSettings;
     Action toggleMirror;
     Action toggleAlwaysOnTop;
@@ -36,8 +36,8 @@ struct PrompterScreenCommands {
 QString prompterTitleText(ProviderContainer &container);
 // "Listening", the speech error, else the speech language as set and as detected.
 QString prompterStatusText(ProviderContainer &container);
-// The inputs for the state in container now: the edit control only with a quick editor, rewind
-// only with reading progress, the output controls only when output offers them.
+// The inputs for the state in container now: rewind only with reading progress, the output
+// controls only when output offers them.
 DesktopPrompterChromeInputs prompterChromeInputs(ProviderContainer &container,
                                                  const std::shared_ptr<PrompterOutputCoordinator> &output,
                                                  const PrompterScreenCommands &commands);

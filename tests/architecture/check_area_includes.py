@@ -21,7 +21,6 @@ SOURCE_SUFFIXES = ('.h', '.cpp', '.hpp', '.h.in')
 
 # (file, included file) pairs, paths from the repository's root.
 KNOWN = {
-    ('src/teleprompter/session/PromptingSessionServices.cpp', 'teleprompter/ui/QuickEdit.h'),
     ('src/teleprompter/scriptview/ProgressMarker.cpp', 'core/ui/AppTheme.h'),
     ('src/teleprompter/scriptview/ProgressMarker.cpp', 'teleprompter/chrome/ui/PrompterChromeTheme.h'),
 }

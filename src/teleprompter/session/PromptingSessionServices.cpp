@@ -1,7 +1,6 @@
 #include "teleprompter/session/PromptingSessionServices.h"
 
 #include "teleprompter/session/RecordingPrompterVideo.h"
-#include "teleprompter/ui/QuickEdit.h"
 
 #include "core/AsyncSupport.h"
 
@@ -51,9 +50,3 @@ const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactor
         };
     },
     "prompterOutputCoordinatorFactoryProvider");
-const Provider<PrompterQuickEdit> prompterQuickEditProvider(
-    [](ProviderRef &ref) -> PrompterQuickEdit {
-        ProviderContainer *container = &ref.container();
-        return [container](QWidget *screen) { openQuickEditOverPrompter(screen, *container); };
-    },
-    "prompterQuickEditProvider");

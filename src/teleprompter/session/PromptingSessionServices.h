@@ -114,8 +114,3 @@ using PrompterOutputCoordinatorFactory = std::function<std::shared_ptr<PrompterO
 extern const Provider<std::shared_ptr<PrompterVideoRecording>> prompterVideoRecordingProvider;
 extern const Provider<std::shared_ptr<PrompterSessionAnalyticsService>> prompterSessionAnalyticsProvider;
 extern const Provider<PrompterOutputCoordinatorFactory> prompterOutputCoordinatorFactoryProvider;
-
-// The quick editor of the prompter's Edit control and E key, shown over the given screen (by
-// default openQuickEditOverPrompter); none leaves Edit disabled and E unbound.
-using PrompterQuickEdit = std::function<void(QWidget *screen)>;
-extern const Provider<PrompterQuickEdit> prompterQuickEditProvider;

@@ -157,3 +157,10 @@ void openQuickEditOverPrompter(QWidget *widget, ProviderContainer &container)
     };
     openQuickEdit(std::move(screen));
 }
+
+const Provider<PrompterQuickEdit> prompterQuickEditProvider(
+    [](ProviderRef &ref) -> PrompterQuickEdit {
+        ProviderContainer *container = &ref.container();
+        return [container](QWidget *screen) { openQuickEditOverPrompter(screen, *container); };
+    },
+    "prompterQuickEditProvider");

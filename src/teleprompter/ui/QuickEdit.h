@@ -41,3 +41,8 @@ QFuture<void> openQuickEdit(QuickEditScreen screen);
 // The prompter's Edit control and E key: the quick editor over a TeleprompterScreen, with its
 // message bar and its session's stop (nothing for any other widget).
 void openQuickEditOverPrompter(QWidget *screen, ProviderContainer &container);
+
+// The quick editor of the prompter's Edit control and E key, shown over the given screen (by
+// default openQuickEditOverPrompter); none leaves Edit disabled and E unbound.
+using PrompterQuickEdit = std::function<void(QWidget *screen)>;
+extern const Provider<PrompterQuickEdit> prompterQuickEditProvider;

@@ -36,6 +36,7 @@
 #include "teleprompter/session/PrompterDisplayState.h"
 #include "teleprompter/session/ui/MicrophoneExplanationDialog.h"
 #include "teleprompter/session/ui/PrompterStartLayer.h"
+#include "teleprompter/ui/QuickEdit.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -363,7 +364,8 @@ DesktopPrompterChromeInputs TeleprompterScreen::chromeInputs() const
     commands.toggleVoiceFollow = act([](TeleprompterScreen &screen) { screen.toggleVoiceFollow(); });
     commands.stop = act([](TeleprompterScreen &screen) { screen.m_session->handlePrimaryStop(); });
     commands.rewind = act([](TeleprompterScreen &screen) { screen.rewindPrompter(); });
-    commands.openQuickEdit = act([](TeleprompterScreen &screen) { screen.openQuickEdit(); });
+    if (m_container.read(prompterQuickEditProvider))
+        commands.openQuickEdit = act([](TeleprompterScreen &screen) { screen.openQuickEdit(); });
     commands.openSettings = act([](TeleprompterScreen &screen) { screen.openSettingsFromPrompter(); });
     commands.toggleMirror = act([](TeleprompterScreen &screen) { toggleMirrorFromPrompter(screen.m_container); });
     commands.toggleAlwaysOnTop = act([](TeleprompterScreen &screen) {
