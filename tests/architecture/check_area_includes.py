@@ -20,10 +20,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]((?:[A-Za-z_]\w*/)+[^/">]+)[">]')
 SOURCE_SUFFIXES = ('.h', '.cpp', '.hpp', '.h.in')
 
 # (file, included file) pairs, paths from the repository's root.
-KNOWN = {
-    ('src/teleprompter/scriptview/ProgressMarker.cpp', 'core/ui/AppTheme.h'),
-    ('src/teleprompter/scriptview/ProgressMarker.cpp', 'teleprompter/chrome/ui/PrompterChromeTheme.h'),
-}
+KNOWN = set()
 
 
 def area_order(architecture_doc):

@@ -216,7 +216,7 @@ TEST(ProgressMarker, ClampsSegmentsAndAnimatesTheCurrentOne)
     marker.setState(4, 0, 0);
     const ProgressMarker::Segment current = marker.segment(0, QPointF(6, 0), 436, 1'000'000);
     EXPECT_EQ(current.rect.size(), QSizeF(8, 4));
-    EXPECT_EQ(current.color, ProgressMarker::currentColor());
+    EXPECT_EQ(current.emphasis, 1);
     EXPECT_DOUBLE_EQ(current.rect.center().x(), 12);
     EXPECT_DOUBLE_EQ(current.rect.center().y(), 18 + 50);
     marker.setState(4, 1, 2'000'000);
@@ -225,7 +225,7 @@ TEST(ProgressMarker, ClampsSegmentsAndAnimatesTheCurrentOne)
     EXPECT_GT(midWidth, 4);
     EXPECT_LT(midWidth, 8);
     EXPECT_EQ(marker.segment(1, QPointF(6, 0), 436, 2'200'000).rect.width(), 8);
-    EXPECT_EQ(marker.segment(0, QPointF(6, 0), 436, 2'200'000).color, ProgressMarker::otherColor());
+    EXPECT_EQ(marker.segment(0, QPointF(6, 0), 436, 2'200'000).emphasis, 0);
 }
 
 TEST(MirrorTransform, FlipsAboutTheCentreAndIsItsOwnInverse)

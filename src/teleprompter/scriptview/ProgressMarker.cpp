@@ -1,7 +1,5 @@
 #include "teleprompter/scriptview/ProgressMarker.h"
 
-#include "core/ui/AppTheme.h"
-#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 #include "teleprompter/scriptview/HighlightGeometry.h"
 
 #include <QCoreApplication>
@@ -29,18 +27,6 @@ bool ProgressMarker::isAnimating(qint64 nowMicros) const
     return m_previous >= 0 && nowMicros - m_changeMicros < animationMicros;
 }
 
-QColor ProgressMarker::currentColor()
-{
-    return PrompterChromeTheme().activeColor;
-}
-
-QColor ProgressMarker::otherColor()
-{
-    QColor color = darkColorScheme().secondaryText;
-    color.setAlpha(71);
-    return color;
-}
-
 ProgressMarker::Segment ProgressMarker::segment(int index, const QPointF &origin, double height, qint64 nowMicros) const
 {
     // 0 = an other segment, 1 = the current one.
@@ -59,7 +45,7 @@ ProgressMarker::Segment ProgressMarker::segment(int index, const QPointF &origin
     const double centreY = origin.y() + verticalInset + share * (index + 0.5);
     const double centreX = origin.x() + columnWidth / 2;
     const QRectF rect(centreX - width / 2, centreY - segmentHeight / 2, width, segmentHeight);
-    return Segment{rect, lerpColor(otherColor(), currentColor(), weight)};
+    return Segment{rect, weight};
 }
 
 QString ProgressMarker::accessibleLabel() const

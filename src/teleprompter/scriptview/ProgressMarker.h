@@ -1,9 +1,8 @@
 #pragma once
 // The document progress marker: a thin rail of one segment per paragraph (at most 10,000) in a
 // 12 px column inset 18 px from top and bottom; the current segment is larger and in the accent
-// colour. Size and colour changes ease out over 180 ms. The view paints it; the segments are
-// not widgets but are answered by index ("prompter-progress-marker-<i>").
-#include <QColor>
+// colour. Size and colour changes ease out over 180 ms. The view paints it (and picks the
+// colours); the segments are not widgets but are answered by index ("prompter-progress-marker-<i>").
 #include <QRectF>
 #include <QString>
 
@@ -27,15 +26,12 @@ public:
 
     struct Segment {
         QRectF rect;
-        QColor color;
+        double emphasis = 0; // 0 another segment, 1 the current one; between while a change eases
     };
     // Segment i inside the column whose top-left is at origin, of the given full height.
     Segment segment(int index, const QPointF &origin, double height, qint64 nowMicros) const;
     // Document progress: paragraph X of Y, in the UI language.
     QString accessibleLabel() const;
-
-    static QColor currentColor();
-    static QColor otherColor();
 
 private:
     int m_count = 0;

@@ -1,5 +1,7 @@
 #include "teleprompter/scriptview/ui/ScriptViewPainter.h"
 
+#include "core/ui/AppTheme.h"
+#include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 #include "teleprompter/layout/GlyphPainting.h"
 #include "teleprompter/layout/HighlightSpans.h"
 #include "teleprompter/scriptview/ScriptViewModel.h"
@@ -11,6 +13,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+
+QColor progressMarkerColor(double emphasis)
+{
+    QColor other = darkColorScheme().secondaryText;
+    other.setAlpha(71);
+    return lerpColor(other, PrompterChromeTheme().activeColor, emphasis);
+}
 
 namespace {
 // The visible paragraphs: [first, last).
@@ -52,7 +61,7 @@ void ScriptViewPainter::paint(QPainter &painter, const ScriptViewModel &model)
         for (int i = 0; i < marker.segmentCount(); ++i) {
             const ProgressMarker::Segment segment =
                 marker.segment(i, QPointF(ProgressMarker::leftOffset, 0), size.height(), now);
-            painter.setBrush(segment.color);
+            painter.setBrush(progressMarkerColor(segment.emphasis));
             const double radius = std::min(4.0, std::min(segment.rect.width(), segment.rect.height()) / 2);
             painter.drawRoundedRect(segment.rect, radius, radius);
         }

@@ -13,6 +13,10 @@
 
 class ScriptViewModel;
 
+// A progress marker segment's colour: the prompter chrome's accent for the current paragraph, the
+// dark theme's secondary text at 28 % for the others, and between them while a change eases.
+QColor progressMarkerColor(double emphasis);
+
 class ScriptViewPainter
 {
 public:
