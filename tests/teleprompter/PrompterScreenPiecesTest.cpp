@@ -1,14 +1,19 @@
 // The teleprompter screen's pieces on their own: the countdown pop, the start controls and the
-// error card, the compact controls, the arrow-key scroller, the key hint and the small actions.
+// error card, what the start layer shows, the compact controls, the arrow-key scroller, the key
+// hint and the small actions.
 #include "ScriptViewTestSupport.h"
 
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
+#include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterScreenActions.h"
+#include "teleprompter/chrome/PrompterChrome.h"
 #include "teleprompter/chrome/ui/PrompterCompactControls.h"
 #include "teleprompter/chrome/ui/PrompterIconButton.h"
 #include "teleprompter/chrome/ui/PrompterKeyHint.h"
 #include "teleprompter/scroll/ui/ArrowKeyScrollScope.h"
+#include "teleprompter/session/PrompterStartLayerContent.h"
+#include "teleprompter/session/PromptingSessionServices.h"
 #include "teleprompter/session/ui/CountdownOverlayView.h"
 #include "teleprompter/session/ui/PrompterStartControls.h"
 
@@ -110,6 +115,61 @@ TEST(PrompterScreenPieces, ErrorCardCutsALongMessageAfterFourLinesAndKeepsRetry)
     EXPECT_EQ(retries, 1);
     EXPECT_EQ(card.folderLabel(), nullptr);
     EXPECT_EQ(PrompterErrorCard(QStringLiteral("Short"), {}).shownMessage(), QStringLiteral("Short"));
+}
+
+struct FixedVideo : PrompterVideoRecording {
+    VideoRecordingPhase phase = VideoRecordingPhase::idle;
+    VideoRecordingPhase recordingState() const override { return phase; }
+};
+
+TEST(PrompterScreenPieces, StartLayerShowsTheRunningStartElseWhatTheIdleScreenAllows)
+{
+    using Kind = PrompterStartLayerKind;
+    using Speech = SpeechRecognitionState;
+    using Video = VideoRecordingPhase;
+    struct Case {
+        const char *name;
+        PrompterStartStateRef start;
+        bool controlsVisible;
+        Speech speech;
+        bool error;
+        Video video;
+        Kind expected;
+    };
+    const auto idle = PrompterStartState::idle();
+    for (const Case &c : {
+             Case{"countdown", PrompterStartState::countdown(2), false, Speech::idle, true, Video::saving,
+                  Kind::countdown},
+             Case{"preparing", PrompterStartState::preparing(), true, Speech::idle, false, Video::idle,
+                  Kind::preparing},
+             Case{"starting", PrompterStartState::starting(), true, Speech::idle, false, Video::idle, Kind::starting},
+             Case{"idle", idle, true, Speech::idle, false, Video::idle, Kind::startControl},
+             Case{"hidden controls", idle, false, Speech::idle, false, Video::idle, Kind::none},
+             Case{"listening", idle, true, Speech::listening, false, Video::idle, Kind::none},
+             Case{"failed start", idle, true, Speech::error, true, Video::recording, Kind::errorCard},
+             Case{"failure while hidden", idle, false, Speech::error, true, Video::idle, Kind::none},
+             Case{"error state without a text", idle, true, Speech::error, false, Video::idle, Kind::startControl},
+             Case{"video being prepared", idle, true, Speech::error, true, Video::preparing, Kind::none},
+             Case{"video being saved", idle, true, Speech::idle, false, Video::saving, Kind::none},
+         }) {
+        auto video = std::make_shared<FixedVideo>();
+        video->phase = c.video;
+        ProviderContainer container(
+            {prompterVideoRecordingProvider.overrideWithValue(std::shared_ptr<PrompterVideoRecording>(video))});
+        container.notifier(prompterControlsVisibleProvider)->setState(c.controlsVisible);
+        container.notifier(speechRecognitionStateProvider)->setState(c.speech);
+        if (c.error)
+            container.notifier(speechErrorMessageProvider)->setState(QStringLiteral("Microphone unavailable"));
+        container.notifier(speechModelMissingFolderProvider)->setState(QStringLiteral("/models/sense-voice"));
+        const PrompterStartLayerContent content = prompterStartLayerContent(container, *c.start);
+        EXPECT_EQ(content.kind, c.expected) << c.name;
+        if (c.expected == Kind::countdown)
+            EXPECT_EQ(content.remainingSeconds, 2);
+        if (c.expected == Kind::errorCard) {
+            EXPECT_EQ(content.errorText, QStringLiteral("Microphone unavailable"));
+            EXPECT_EQ(content.modelFolder, QStringLiteral("/models/sense-voice"));
+        }
+    }
 }
 
 TEST(PrompterScreenPieces, CompactControls)
