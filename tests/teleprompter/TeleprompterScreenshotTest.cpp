@@ -1,10 +1,11 @@
 // Screenshots of the teleprompter screen for a person to look at: loading, the prompter with
-// its bars, the countdown and the error card of a missing speech model.
+// its bars, the countdown, the error card of a missing speech model and the debug panel.
 #include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/follow/VoiceFollowController.h"
+#include "teleprompter/scriptview/ui/DynamicTextView.h"
 #include "teleprompter/session/ui/CountdownOverlayView.h"
 #include "teleprompter/session/ui/PrompterStartControls.h"
 
@@ -83,6 +84,37 @@ TEST(TeleprompterScreenshots, ErrorCardOfAMissingSpeechModel)
     EXPECT_EQ(card->folderLabel()->toolTip(), folder);
     EXPECT_LE(card->width(), PrompterErrorCard::maxWidth);
     h.screenshot(QStringLiteral("teleprompter-error-card.png"));
+}
+
+TEST(TeleprompterScreenshots, DebugPanelUnderTheScriptWhileTheControlsShow)
+{
+    ScreenHarness h;
+    h.open();
+    auto *panel = h.find(QStringLiteral("prompter-debug-panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible());
+    h.updateSettings([](AppSettings &settings) { settings.debugMode = true; });
+    VisualFocusState focus;
+    focus.lockedCharIndex = 42;
+    focus.partialEndIndex = 57;
+    focus.predictedCharIndex = 63;
+    focus.totalChars = h.session.container->read(preparedScriptProvider)->rawText.size();
+    h.session.container->read(voiceFollowControllerProvider)
+        ->publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
+    h.elapse(500);
+    ASSERT_TRUE(panel->isVisible());
+    QStringList texts;
+    for (const QLabel *label : panel->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Debug Mode"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Locked: 42"))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Predicted: 63"))) << texts.join('|').toStdString();
+    EXPECT_GT(panel->geometry().top(), h.screen->scriptView()->geometry().top());
+    h.screenshot(QStringLiteral("teleprompter-debug-panel.png"));
+
+    h.screen->setPrompterControlsVisible(false);
+    h.settle();
+    EXPECT_FALSE(panel->isVisible());
 }
 
 } // namespace
