@@ -90,9 +90,11 @@ TEST(HostPanelTest, FloatingAndExternalStyles)
     EXPECT_EQ(h.panel->desktopsBehavior(), PrompterDesktopsBehavior::currentDesktop);
     EXPECT_TRUE(h.panel->isVisible());
 
-    // Back to floating: smaller than the display again, above other windows.
+    // Back to floating: smaller than the display again, above other windows, on the first display
+    // of the same desktop (one X screen with two monitors).
     h.panel->configureFloating(QRectF(100, 100, 900, 360), std::nullopt);
     EXPECT_EQ(h.panel->frame(), QRectF(100, 100, 900, 360));
+    EXPECT_EQ(h.panel->screen(), QGuiApplication::screenAt(QPoint(100, 100)));
     EXPECT_TRUE(h.panel->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(h.panel->isVisible());
 }
