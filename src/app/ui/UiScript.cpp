@@ -165,6 +165,8 @@ QJsonValue widgetValue(const QWidget *w)
         return combo->currentText();
     if (auto *line = qobject_cast<const QLineEdit *>(w))
         return line->text();
+    if (const QVariant value = w->property(elementValueProperty); value.isValid())
+        return QJsonValue::fromVariant(value);
     return QJsonValue::Null;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Element keys: interactive elements that other code or automation must find carry a stable
 // kebab-case key. A widget's key is its objectName; a keyed row of an item view exposes its
-// key through this model role.
+// key through this model role. A keyed widget whose state is not a standard control's value
+// (a position, a range) offers it in this dynamic property; automation dumps read it.
 #include <Qt>
 
 inline constexpr int elementKeyRole = Qt::UserRole + 0x4b45;
+inline constexpr char elementValueProperty[] = "elementValue";

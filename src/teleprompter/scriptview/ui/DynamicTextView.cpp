@@ -1,5 +1,6 @@
 #include "teleprompter/scriptview/ui/DynamicTextView.h"
 
+#include "core/ui/ElementKeys.h"
 #include "teleprompter/layout/MirrorTransform.h"
 
 #include <QEvent>
@@ -15,6 +16,7 @@ constexpr double pixelsPerNotch = 100;
 DynamicTextView::DynamicTextView(ProviderContainer &container, const ScriptViewInputs &inputs, QWidget *parent)
     : QWidget(parent), m_model(std::make_unique<ScriptViewModel>(container, inputs))
 {
+    setObjectName(QStringLiteral("prompter-script-view"));
     setAttribute(Qt::WA_OpaquePaintEvent, !inputs.transparentBackground);
     setMouseTracking(false);
     m_gutter = new QWidget(this);
@@ -22,9 +24,11 @@ DynamicTextView::DynamicTextView(ProviderContainer &container, const ScriptViewI
     m_gutter->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_model->setRepaintRequester([this] {
         syncGutter();
+        syncElementValue();
         update();
     });
     m_model->setViewportSize(size());
+    syncElementValue();
 }
 
 DynamicTextView::~DynamicTextView() = default;
@@ -59,6 +63,18 @@ void DynamicTextView::syncGutter()
     const QRectF column(ProgressMarker::leftOffset, 0, ProgressMarker::columnWidth, height());
     m_gutter->setGeometry(mirrorTransform(m_model->inputs().mirrorMode, size()).mapRect(column).toRect());
     m_gutter->setAccessibleName(m_model->progressMarker().accessibleLabel());
+}
+
+void DynamicTextView::syncElementValue()
+{
+    const VisualFocusState &focus = m_model->renderedFocus();
+    if (m_shownFocus == focus)
+        return;
+    m_shownFocus = focus;
+    setProperty(elementValueProperty, QVariantMap{{QStringLiteral("confirmedEnd"), focus.lockedCharIndex},
+                                                  {QStringLiteral("readingEnd"), focus.partialEndIndex},
+                                                  {QStringLiteral("predictedEnd"), focus.predictedCharIndex},
+                                                  {QStringLiteral("totalChars"), focus.totalChars}});
 }
 
 void DynamicTextView::paintEvent(QPaintEvent *)

@@ -43,9 +43,12 @@ protected:
 
 private:
     void syncGutter();
+    // The rendered reading position as the element's value, for automation.
+    void syncElementValue();
 
     std::unique_ptr<ScriptViewModel> m_model;
     ScriptViewPainter m_painter;
     QWidget *m_gutter = nullptr;
     std::optional<double> m_thumbGrab;
+    std::optional<VisualFocusState> m_shownFocus;
 };
