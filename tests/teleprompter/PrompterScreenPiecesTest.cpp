@@ -163,8 +163,9 @@ TEST(PrompterScreenPieces, StartLayerShowsTheRunningStartElseWhatTheIdleScreenAl
         container.notifier(speechModelMissingFolderProvider)->setState(QStringLiteral("/models/sense-voice"));
         const PrompterStartLayerContent content = prompterStartLayerContent(container, *c.start);
         EXPECT_EQ(content.kind, c.expected) << c.name;
-        if (c.expected == Kind::countdown)
+        if (c.expected == Kind::countdown) {
             EXPECT_EQ(content.remainingSeconds, 2);
+        }
         if (c.expected == Kind::errorCard) {
             EXPECT_EQ(content.errorText, QStringLiteral("Microphone unavailable"));
             EXPECT_EQ(content.modelFolder, QStringLiteral("/models/sense-voice"));

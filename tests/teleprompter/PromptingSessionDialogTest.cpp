@@ -1,10 +1,14 @@
-// The microphone explanation dialog: its texts, "Continue" and "Not now" by click, Escape.
+// The session's dialogs: the microphone explanation ("Continue" and "Not now" by click, Escape)
+// and the question before the stop ends a recording ("Confirm", "Cancel", Escape).
 #include "core/AsyncSupport.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include "teleprompter/session/ui/MicrophoneExplanationDialog.h"
+#include "teleprompter/session/ui/StopRecordingDialog.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -42,6 +46,45 @@ TEST(PromptingSessionDialog, ContinueAcceptsEverythingElseDeclines)
         ASSERT_TRUE(waitUntilFinished(answer));
         EXPECT_EQ(answer.result(), c.expected);
         ASSERT_TRUE(waitUntil([&] { return window.findChild<MicrophoneExplanationDialog *>() == nullptr; }));
+    }
+}
+
+TEST(PromptingSessionDialog, StopRecordingOnlyConfirmStops)
+{
+    QWidget window;
+    window.resize(640, 400);
+    window.show();
+    struct Case {
+        const char *name;
+        const char *button; // none: Escape
+        bool expected;
+    } cases[] = {{"confirm", "prompter-stop-recording-confirm", true},
+                 {"cancel", "prompter-stop-recording-cancel", false},
+                 {"escape", nullptr, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFuture<bool> answer = askToStopRecording(&window);
+        auto *dialog = window.findChild<QDialog *>(QStringLiteral("prompter-stop-recording-dialog"));
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+        EXPECT_TRUE(dialog->isModal());
+        QStringList texts;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("Stop recording?"),
+                                      QStringLiteral("The current video will be saved. Stop recording now?")}));
+        if (c.button) {
+            auto *button = dialog->findChild<QPushButton *>(QString::fromLatin1(c.button));
+            ASSERT_NE(button, nullptr);
+            if (c.expected)
+                saveScreenshot(dialog, QStringLiteral("prompting-session-stop-recording-dialog.png"));
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+        ASSERT_TRUE(waitUntilFinished(answer));
+        EXPECT_EQ(answer.result(), c.expected);
+        ASSERT_TRUE(waitUntil([&] { return window.findChild<QDialog *>() == nullptr; }));
     }
 }
 

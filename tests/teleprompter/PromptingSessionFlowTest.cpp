@@ -172,8 +172,9 @@ TEST_F(PromptingSessionFlow, MicrophoneRefusalsShowTheirSnackAndStayIdle)
         ASSERT_TRUE(h.settleUntil([&] { return toggled.isFinished(); }));
         EXPECT_EQ(h.phaseOf(session), PrompterStartPhase::idle);
         EXPECT_EQ(h.state(), SpeechRecognitionState::idle);
-        if (c.status == QStringLiteral("notDetermined"))
+        if (c.status == QStringLiteral("notDetermined")) {
             EXPECT_EQ(host.dialogs, QStringList{QStringLiteral("voice-follow prompting")});
+        }
         if (c.snack.isEmpty()) {
             EXPECT_TRUE(host.snacks.isEmpty());
             continue;

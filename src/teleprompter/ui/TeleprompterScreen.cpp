@@ -7,7 +7,6 @@
 #include "core/ui/AppTheme.h"
 #include "core/ui/CircularProgressIndicator.h"
 #include "core/ui/DesktopShortcutScope.h"
-#include "core/ui/MaterialIcons.h"
 #include "core/ui/MenuCommandRegistry.h"
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
@@ -18,13 +17,10 @@
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterScreenActions.h"
 #include "teleprompter/PrompterSettingsOpener.h"
-#include "teleprompter/chrome/MirrorModeLabel.h"
 #include "teleprompter/chrome/PrompterChrome.h"
 #include "teleprompter/chrome/ui/DesktopPrompterChrome.h"
-#include "teleprompter/chrome/ui/ListeningDot.h"
-#include "teleprompter/chrome/ui/PrompterBars.h"
-#include "teleprompter/chrome/ui/PrompterKeyHint.h"
 #include "teleprompter/chrome/ui/PrompterSnackBar.h"
+#include "teleprompter/chrome/ui/PrompterStatusMarks.h"
 #include "teleprompter/follow/FollowDebugLines.h"
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/follow/ui/FollowDebugPanel.h"
@@ -36,53 +32,18 @@
 #include "teleprompter/session/PrompterDisplayState.h"
 #include "teleprompter/session/ui/MicrophoneExplanationDialog.h"
 #include "teleprompter/session/ui/PrompterStartLayer.h"
+#include "teleprompter/session/ui/StopRecordingDialog.h"
 #include "teleprompter/ui/QuickEdit.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
-// A widget painting a rounded fill behind its children.
-class RoundedBox : public QWidget
-{
-public:
-    RoundedBox(const QColor &fill, double radius, QWidget *parent = nullptr)
-        : QWidget(parent), m_fill(fill), m_radius(radius)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    QColor m_fill;
-    double m_radius;
-};
 
 // The prompter body: its layers are placed by the screen; a click that reaches it toggles the
 // controls.
@@ -198,6 +159,26 @@ QWidget *TeleprompterScreen::debugPanel() const
     return m_debugPanel;
 }
 
+QWidget *TeleprompterScreen::topPill() const
+{
+    return m_marks ? m_marks->topPill() : nullptr;
+}
+
+ListeningDot *TeleprompterScreen::listeningDot() const
+{
+    return m_marks ? m_marks->dot() : nullptr;
+}
+
+PrompterKeyHint *TeleprompterScreen::keyHint() const
+{
+    return m_marks ? m_marks->keyHint() : nullptr;
+}
+
+QWidget *TeleprompterScreen::mirrorBadge() const
+{
+    return m_marks ? m_marks->mirrorBadge() : nullptr;
+}
+
 // ---- building -------------------------------------------------------------------------------
 
 void TeleprompterScreen::sessionPrepared()
@@ -231,29 +212,7 @@ void TeleprompterScreen::buildPrompter()
     m_debugPanel->hide();
     column->addWidget(m_debugPanel);
 
-    m_topPill = new RoundedBox(QColor(0, 0, 0, 138), 20, m_body);
-    m_topPill->setObjectName(QStringLiteral("prompter-top-pill"));
-    m_topPill->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_topPill->setFixedSize(32, 16 + QFontMetrics(font()).height());
-    m_dot = new ListeningDot(*frames, m_body);
-    m_keyHint = new PrompterKeyHint(*frames, *m_timers, m_body);
-
-    m_mirrorBadge = new RoundedBox(QColor(255, 193, 7, 204), 4, m_body);
-    m_mirrorBadge->setObjectName(QStringLiteral("prompter-mirror-badge"));
-    m_mirrorBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *badgeRow = new QHBoxLayout(m_mirrorBadge);
-    badgeRow->setContentsMargins(8, 4, 8, 4);
-    badgeRow->setSpacing(4);
-    m_mirrorIcon = new QLabel(m_mirrorBadge);
-    m_mirrorText = new QLabel(m_mirrorBadge);
-    QFont badgeFont = m_mirrorText->font();
-    badgeFont.setPointSize(10);
-    badgeFont.setBold(true);
-    m_mirrorText->setFont(badgeFont);
-    setTextColor(m_mirrorText, Qt::black);
-    badgeRow->addWidget(m_mirrorIcon);
-    badgeRow->addWidget(m_mirrorText);
-    m_mirrorBadge->hide();
+    m_marks = std::make_unique<PrompterStatusMarks>(m_body, font(), *frames, *m_timers);
 
     DesktopPrompterChromeInputs inputs = chromeInputs();
     m_chrome = new DesktopPrompterChrome(*frames, *m_timers, chromeTheme(this), inputs);
@@ -454,16 +413,7 @@ void TeleprompterScreen::rebuild()
     m_shortcutScope->setHandlers(menuCommandHandlers());
 
     const bool listening = m_container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
-    m_topPill->setVisible(!controlsVisible);
-    m_dot->setVisible(!controlsVisible);
-    m_dot->setListening(listening);
-    m_keyHint->setHintEnabled(m_session->keyHintRaised() && listening);
-    m_mirrorBadge->setVisible(mirror != TextMirrorMode::off);
-    if (mirror != TextMirrorMode::off) {
-        m_mirrorIcon->setPixmap(materialIconPixmap(mirrorModeIcon(mirror), Qt::black, 14, devicePixelRatioF()));
-        m_mirrorText->setText(mirrorModeLabel(mirror));
-        m_mirrorBadge->adjustSize();
-    }
+    m_marks->show({controlsVisible, listening, m_session->keyHintRaised() && listening, mirror});
     updateDebugPanel();
     layoutBody();
     registerMenuCommands();
@@ -493,17 +443,10 @@ void TeleprompterScreen::layoutBody()
     const QRect area = m_body->rect();
     const bool controlsVisible = m_container.read(prompterControlsVisibleProvider);
     m_scriptArea->setGeometry(area);
-    m_topPill->move((area.width() - m_topPill->width()) / 2, 50);
-    m_dot->move(area.width() - 16 - ListeningDot::diameter - ListeningDot::glowMargin, 16 - ListeningDot::glowMargin);
-    m_keyHint->place(area.width());
-    m_mirrorBadge->adjustSize();
-    m_mirrorBadge->move(16, controlsVisible ? 128 : 16);
+    m_marks->place(area.width(), controlsVisible);
     m_startLayer->place(area);
-    // Bottom to top: script, pill, dot, hint, badge, start layer.
-    m_topPill->raise();
-    m_dot->raise();
-    m_keyHint->raise();
-    m_mirrorBadge->raise();
+    // Bottom to top: script, status marks, start layer.
+    m_marks->raise();
     m_startLayer->raise();
 }
 
@@ -637,39 +580,7 @@ QFuture<bool> TeleprompterScreen::showMicrophoneExplanationDialog(const QString 
 
 QFuture<bool> TeleprompterScreen::confirmStopRecording()
 {
-    // A tap outside does not close it; Cancel gives false, Confirm true.
-    auto *dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("prompter-stop-recording-dialog"));
-    dialog->setWindowTitle(QCoreApplication::translate("TeleprompterScreen", "Stop recording?"));
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *column = new QVBoxLayout(dialog);
-    auto *title = new QLabel(QCoreApplication::translate("TeleprompterScreen", "Stop recording?"), dialog);
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
-    title->setFont(bold);
-    column->addWidget(title);
-    auto *message = new QLabel(
-        QCoreApplication::translate("TeleprompterScreen", "The current video will be saved. Stop recording now?"),
-        dialog);
-    message->setWordWrap(true);
-    column->addWidget(message);
-    auto *buttons = new QDialogButtonBox(dialog);
-    QPushButton *cancel =
-        buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("prompter-stop-recording-cancel"));
-    QPushButton *confirm =
-        buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Confirm"), QDialogButtonBox::AcceptRole);
-    confirm->setObjectName(QStringLiteral("prompter-stop-recording-confirm"));
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    Completer<bool> answer;
-    connect(dialog, &QDialog::finished, dialog,
-            [answer](int result) mutable { answer.complete(result == QDialog::Accepted); });
-    dialog->open();
-    return answer.future();
+    return askToStopRecording(this);
 }
 
 void TeleprompterScreen::closeRoute()

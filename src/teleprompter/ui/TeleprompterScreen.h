@@ -25,9 +25,9 @@ class DesktopShortcutScope;
 class DynamicTextView;
 class FollowDebugPanel;
 class ListeningDot;
-class PrompterStartLayer;
 class PrompterKeyHint;
-class QLabel;
+class PrompterStartLayer;
+class PrompterStatusMarks;
 class QStackedLayout;
 
 struct TeleprompterScreenEnvironment {
@@ -78,11 +78,11 @@ public:
     QWidget *body() const { return m_body; }
     // The start layer's current widget; null while it shows nothing.
     QWidget *startStateWidget() const;
-    QWidget *mirrorBadge() const { return m_mirrorBadge; }
-    ListeningDot *listeningDot() const { return m_dot; }
-    PrompterKeyHint *keyHint() const { return m_keyHint; }
+    QWidget *mirrorBadge() const;
+    ListeningDot *listeningDot() const;
+    PrompterKeyHint *keyHint() const;
     QWidget *debugPanel() const;
-    QWidget *topPill() const { return m_topPill; }
+    QWidget *topPill() const;
 
     // TeleprompterSessionHost
     bool isMounted() const override { return !m_disposed; }
@@ -134,11 +134,6 @@ private:
     QWidget *m_scriptArea = nullptr;
     DynamicTextView *m_scriptView = nullptr;
     FollowDebugPanel *m_debugPanel = nullptr;
-    QWidget *m_topPill = nullptr;
-    ListeningDot *m_dot = nullptr;
-    PrompterKeyHint *m_keyHint = nullptr;
-    QWidget *m_mirrorBadge = nullptr;
-    QLabel *m_mirrorIcon = nullptr;
-    QLabel *m_mirrorText = nullptr;
+    std::unique_ptr<PrompterStatusMarks> m_marks;
     std::unique_ptr<PrompterStartLayer> m_startLayer;
 };

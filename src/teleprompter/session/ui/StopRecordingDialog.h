@@ -1,0 +1,9 @@
+#pragma once
+// Asks before the primary stop ends a running video recording. A tap outside does not close it;
+// "Confirm" answers true, "Cancel" and Escape false.
+#include <QFuture>
+
+class QWidget;
+
+// Shows the dialog window-modal over parent.
+QFuture<bool> askToStopRecording(QWidget *parent);
