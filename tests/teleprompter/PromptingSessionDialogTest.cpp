@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -86,6 +87,17 @@ TEST(PromptingSessionDialog, StopRecordingOnlyConfirmStops)
         EXPECT_EQ(answer.result(), c.expected);
         ASSERT_TRUE(waitUntil([&] { return window.findChild<QDialog *>() == nullptr; }));
     }
+}
+
+TEST(PromptingSessionDialog, StopRecordingAnswersNoWhenItsPageGoes)
+{
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    QFuture<bool> answer = askToStopRecording(window.get());
+    ASSERT_NE(window->findChild<QDialog *>(QStringLiteral("prompter-stop-recording-dialog")), nullptr);
+    window.reset();
+    ASSERT_TRUE(waitUntilFinished(answer));
+    EXPECT_FALSE(answer.result());
 }
 
 } // namespace

@@ -42,6 +42,8 @@ QFuture<bool> askToStopRecording(QWidget *parent)
     Completer<bool> answer;
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [answer](int result) mutable { answer.complete(result == QDialog::Accepted); });
+    // Closed with its page, it answers too: the stop waiting for it ends rather than stays pending.
+    QObject::connect(dialog, &QObject::destroyed, [answer]() mutable { answer.complete(false); });
     dialog->open();
     return answer.future();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Asks before the primary stop ends a running video recording. A tap outside does not close it;
-// "Confirm" answers true, "Cancel" and Escape false.
+// "Confirm" answers true; "Cancel", Escape and the parent going away false.
 #include <QFuture>
 
 class QWidget;
