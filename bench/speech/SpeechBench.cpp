@@ -1,8 +1,8 @@
-#include "speech/AudioRingBuffer.h"
-#include "speech/EnergyVoiceActivityDetector.h"
-#include "speech/SherpaDecodeWorker.h"
 #include "speech/SherpaDecodeWorkerClient.h"
-#include "speech/SherpaOnnxBackend.h"
+#include "speech/decoder/AudioRingBuffer.h"
+#include "speech/decoder/EnergyVoiceActivityDetector.h"
+#include "speech/decoder/SherpaDecodeWorker.h"
+#include "speech/decoder/SherpaOnnxBackend.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 // The values the observation ledger admits and hands on: entries with their
 // hypotheses, evidence references and their eligibility, the bounded window.
-#include "speech/SpeechEnums.h"
+#include "speech/decoder/SpeechEnums.h"
 
 #include <QHash>
 #include <QList>

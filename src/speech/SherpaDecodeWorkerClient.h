@@ -5,10 +5,10 @@
 // stdout, both as length-prefixed frames of the message codec.
 //
 // The worker program is looked for in this order: ORATELLE_DECODE_WORKER (a path),
-// "oratelle-decode-worker" next to the running executable, then next to libApp.so (where an
-// installed app keeps it, and where the build tree has it), then on the PATH.
-#include "speech/SherpaPartialMessage.h"
-#include "speech/SherpaWorkerInitConfig.h"
+// "oratelle-decode-worker" next to the running executable, then next to the app's libraries
+// (where an installed app keeps it, and where the build tree has it), then on the PATH.
+#include "speech/decoder/SherpaPartialMessage.h"
+#include "speech/decoder/SherpaWorkerInitConfig.h"
 
 #include <QCborValue>
 #include <QException>
@@ -22,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-#include "speech/DecodeWorkerFrames.h"
+#include "speech/decoder/DecodeWorkerFrames.h"
 
 // The error a worker request fails with; message() is the reply's text.
 class SherpaWorkerError : public QException

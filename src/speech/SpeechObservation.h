@@ -2,7 +2,7 @@
 // One recogniser result: the recognised text, where in the audio stream it came
 // from, how it was decoded and when. A plain value; nothing changes it once built.
 #include "core/LocalTimestamp.h"
-#include "speech/SpeechEnums.h"
+#include "speech/decoder/SpeechEnums.h"
 
 #include <QByteArray>
 #include <QJsonObject>

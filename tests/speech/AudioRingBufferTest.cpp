@@ -1,4 +1,4 @@
-#include "speech/AudioRingBuffer.h"
+#include "speech/decoder/AudioRingBuffer.h"
 
 #include <gtest/gtest.h>
 

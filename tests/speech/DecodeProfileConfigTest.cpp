@@ -1,4 +1,4 @@
-#include "speech/DecodeProfileConfig.h"
+#include "speech/decoder/DecodeProfileConfig.h"
 
 #include <gtest/gtest.h>
 

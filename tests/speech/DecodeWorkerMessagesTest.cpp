@@ -1,7 +1,7 @@
-#include "speech/DecodeWorkerFrames.h"
-#include "speech/SenseVoiceModelCheck.h"
-#include "speech/SherpaPartialMessage.h"
-#include "speech/SherpaWorkerInitConfig.h"
+#include "speech/decoder/DecodeWorkerFrames.h"
+#include "speech/decoder/SenseVoiceModelCheck.h"
+#include "speech/decoder/SherpaPartialMessage.h"
+#include "speech/decoder/SherpaWorkerInitConfig.h"
 
 #include <QCborMap>
 #include <gtest/gtest.h>

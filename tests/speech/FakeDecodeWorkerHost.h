@@ -1,6 +1,6 @@
 #pragma once
 // A decode worker host with a hand-driven clock and timer, and a scripted recogniser.
-#include "speech/SherpaDecodeWorker.h"
+#include "speech/decoder/SherpaDecodeWorker.h"
 
 #include <QByteArray>
 #include <QVariantList>

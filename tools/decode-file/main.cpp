@@ -4,8 +4,8 @@
 // chunks at the pace of a microphone (0.2 s each) unless --fast is given.
 // Exit status: 0 done, 1 bad input (missing model file, no audio), 2 usage, 3 worker
 // failure, 4 every decode failed.
-#include "speech/DecodeProfileConfig.h"
 #include "speech/SherpaDecodeWorkerClient.h"
+#include "speech/decoder/DecodeProfileConfig.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -2,7 +2,7 @@
 // The microphone-permission client: asks the host for the authorisation status, asks it to
 // request access, and to open the system's microphone settings.
 #include "core/MethodChannel.h"
-#include "speech/SpeechEnums.h"
+#include "speech/decoder/SpeechEnums.h"
 
 #include <QFuture>
 

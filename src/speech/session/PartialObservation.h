@@ -1,7 +1,7 @@
 #pragma once
 // Turns a decode-worker partial into the app's recognition result.
-#include "speech/SherpaPartialMessage.h"
 #include "speech/SpeechObservation.h"
+#include "speech/decoder/SherpaPartialMessage.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 // What the recogniser uses of a decode-worker client. The app's client is the worker process
 // (SherpaDecodeWorkerClient); tests put a scripted one in its place.
-#include "speech/SherpaPartialMessage.h"
-#include "speech/SherpaWorkerInitConfig.h"
+#include "speech/decoder/SherpaPartialMessage.h"
+#include "speech/decoder/SherpaWorkerInitConfig.h"
 
 #include <QByteArray>
 #include <QFuture>

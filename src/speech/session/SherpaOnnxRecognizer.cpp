@@ -1,8 +1,8 @@
 #include "speech/session/SherpaOnnxRecognizer.h"
 
 #include "core/Log.h"
-#include "speech/DecodeProfileConfig.h"
 #include "speech/audio/QtAudioRecorder.h"
+#include "speech/decoder/DecodeProfileConfig.h"
 #include "speech/session/PartialObservation.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "core/Clock.h"
 #include "core/Providers.h"
 #include "core/Timers.h"
-#include "speech/SpeechEnums.h"
 #include "speech/SpeechObservation.h"
+#include "speech/decoder/SpeechEnums.h"
 #include "speech/session/SpeechRecognizer.h"
 
 #include <QFuture>

@@ -4,8 +4,8 @@
 // activity. Start, stop and prewarm of one recogniser run one after another on its operation
 // chain. Recognisers are shared (std::shared_ptr) and have no QObject parent.
 #include "core/AsyncSupport.h"
-#include "speech/SpeechEnums.h"
 #include "speech/SpeechObservation.h"
+#include "speech/decoder/SpeechEnums.h"
 
 #include <QFuture>
 #include <QObject>

@@ -4,9 +4,9 @@
 #include "core/Log.h"
 #include "core/MessageCodec.h"
 #include "core/MonotonicClock.h"
-#include "speech/DecodeWorkerFrames.h"
-#include "speech/SherpaDecodeWorker.h"
-#include "speech/SherpaOnnxBackend.h"
+#include "speech/decoder/DecodeWorkerFrames.h"
+#include "speech/decoder/SherpaDecodeWorker.h"
+#include "speech/decoder/SherpaOnnxBackend.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

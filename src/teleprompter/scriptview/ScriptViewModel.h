@@ -16,7 +16,7 @@
 #include "core/Providers.h"
 #include "core/Timers.h"
 #include "settings/TextMirrorMode.h"
-#include "speech/SpeechEnums.h"
+#include "speech/decoder/SpeechEnums.h"
 #include "teleprompter/follow/FollowOutcome.h"
 #include "teleprompter/follow/ViewportCharRange.h"
 #include "teleprompter/layout/DisplayRanges.h"

@@ -1,4 +1,4 @@
-#include "speech/SherpaOnnxLibrary.h"
+#include "speech/decoder/SherpaOnnxLibrary.h"
 
 #include "core/AppLibraryLocation.h"
 #include "core/BuildConfig.h"

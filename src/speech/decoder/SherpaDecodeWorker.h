@@ -3,11 +3,11 @@
 // detector, and on its tick (or on demand) re-decodes a quick, slow or idle window of
 // the newest audio, sending each new text as a "partial". Single-threaded: the host
 // hands it one message or tick at a time; it knows nothing of the transport.
-#include "speech/AudioRingBuffer.h"
-#include "speech/DecodeProfileConfig.h"
-#include "speech/EnergyVoiceActivityDetector.h"
-#include "speech/OfflineSpeechRecognizer.h"
-#include "speech/SpeechEnums.h"
+#include "speech/decoder/AudioRingBuffer.h"
+#include "speech/decoder/DecodeProfileConfig.h"
+#include "speech/decoder/EnergyVoiceActivityDetector.h"
+#include "speech/decoder/OfflineSpeechRecognizer.h"
+#include "speech/decoder/SpeechEnums.h"
 
 #include <QCborMap>
 #include <QVariantMap>

@@ -1,8 +1,8 @@
-#include "speech/SherpaOnnxBackend.h"
+#include "speech/decoder/SherpaOnnxBackend.h"
 
 #include "core/Log.h"
-#include "speech/SenseVoiceModelCheck.h"
-#include "speech/SherpaOnnxLibrary.h"
+#include "speech/decoder/SenseVoiceModelCheck.h"
+#include "speech/decoder/SherpaOnnxLibrary.h"
 
 #include <QFileInfo>
 #include <cstring>

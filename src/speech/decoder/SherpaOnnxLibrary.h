@@ -4,11 +4,11 @@
 // Where the library is looked for, first match wins:
 //  1. ORATELLE_SHERPA_ONNX_DIR, when set: only that folder;
 //  2. the folder "sherpa-onnx" next to the running executable, then the executable's folder;
-//  3. the folder "sherpa-onnx" next to libApp.so (an installed app);
+//  3. the folder "sherpa-onnx" next to the app's libraries (an installed app);
 //  4. last, for an uninstalled build: its third-party folder (buildconfig::thirdPartyDir + "/sherpa-onnx");
 //  5. the plain name, through the dynamic loader's search path.
 // libonnxruntime.so must sit next to libsherpa-onnx-c-api.so (its RPATH is $ORIGIN).
-#include "speech/SherpaOnnxApi.h"
+#include "speech/decoder/SherpaOnnxApi.h"
 
 #include <QString>
 #include <QStringList>

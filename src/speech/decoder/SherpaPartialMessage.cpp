@@ -1,4 +1,4 @@
-#include "speech/SherpaPartialMessage.h"
+#include "speech/decoder/SherpaPartialMessage.h"
 
 #include "core/VariantValues.h"
 

@@ -1,4 +1,4 @@
-#include "speech/EnergyVoiceActivityDetector.h"
+#include "speech/decoder/EnergyVoiceActivityDetector.h"
 
 #include <algorithm>
 #include <cmath>

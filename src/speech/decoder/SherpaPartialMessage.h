@@ -1,6 +1,6 @@
 #pragma once
 // One partial result of the decode worker as the client hands it on.
-#include "speech/SpeechEnums.h"
+#include "speech/decoder/SpeechEnums.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 // How much audio each decode cadence needs and uses, per decode profile, and the
 // four fixed tunings the app can run with.
-#include "speech/SpeechEnums.h"
+#include "speech/decoder/SpeechEnums.h"
 
 #include <QDebug>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "speech/SenseVoiceModelCheck.h"
+#include "speech/decoder/SenseVoiceModelCheck.h"
 
 #include <QFile>
 #include <QRegularExpression>

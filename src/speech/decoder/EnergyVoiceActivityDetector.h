@@ -2,7 +2,7 @@
 // Classes audio chunks as speech by peak and RMS against adaptive noise floors,
 // holds speech active for a while after the last loud chunk, and backs decoding
 // off after repeated empty decodes. Times are microseconds; 0 is the epoch ("never").
-#include "speech/SpeechEnums.h"
+#include "speech/decoder/SpeechEnums.h"
 
 #include <QtGlobal>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // The real recogniser backend: sherpa-onnx's offline SenseVoice recogniser.
-#include "speech/OfflineSpeechRecognizer.h"
+#include "speech/decoder/OfflineSpeechRecognizer.h"
 
 class SherpaOnnxBackend : public OfflineRecognizerBackend
 {

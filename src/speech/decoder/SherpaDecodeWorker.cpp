@@ -1,4 +1,4 @@
-#include "speech/SherpaDecodeWorker.h"
+#include "speech/decoder/SherpaDecodeWorker.h"
 
 #include "core/Log.h"
 #include "core/VariantValues.h"

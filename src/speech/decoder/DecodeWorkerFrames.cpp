@@ -1,4 +1,4 @@
-#include "speech/DecodeWorkerFrames.h"
+#include "speech/decoder/DecodeWorkerFrames.h"
 
 #include "core/MessageCodec.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The parameters a decode worker is initialised with, and their request payload.
-#include "speech/DecodeProfileConfig.h"
+#include "speech/decoder/DecodeProfileConfig.h"
 
 #include <QString>
 #include <QVariantMap>

@@ -1,4 +1,4 @@
-#include "speech/SherpaWorkerInitConfig.h"
+#include "speech/decoder/SherpaWorkerInitConfig.h"
 
 QVariantMap SherpaWorkerInitConfig::toPayload() const
 {
