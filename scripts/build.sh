@@ -6,6 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORATELLE_BUILD_DIR:-$root/build}"
 export CCACHE_DIR="${CCACHE_DIR:-$root/build/.ccache}"
+# Lets ccache cache the units built with a precompiled header (and the header just written).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 jobs="${ORATELLE_JOBS:-$(nproc)}"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release ${ORATELLE_CMAKE_ARGS:-}

@@ -1,5 +1,6 @@
 # UI translations: translations/oratelle_<lang>.ts (Qt Linguist) compiled by lrelease and
-# embedded into App under :/i18n/. Included from src/CMakeLists.txt once App exists.
+# embedded into the core library under :/i18n/ (every program that shows a text links it).
+# Included from src/CMakeLists.txt once every area is declared.
 #
 #   cmake --build build --target update_translations   # lupdate: new texts into every .ts file
 #
@@ -11,12 +12,13 @@ set(ORATELLE_TS_FILES
   "${CMAKE_SOURCE_DIR}/translations/oratelle_ja.ts"
   CACHE INTERNAL "")
 file(GLOB ORATELLE_HOST_SOURCES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/host/*.cpp" "${CMAKE_SOURCE_DIR}/host/*.h")
-set(ORATELLE_TRANSLATED_SOURCES ${APP_SOURCES} ${ORATELLE_HOST_SOURCES})
+get_property(ORATELLE_AREA_SOURCES GLOBAL PROPERTY ORATELLE_SOURCES)
+set(ORATELLE_TRANSLATED_SOURCES ${ORATELLE_AREA_SOURCES} ${ORATELLE_HOST_SOURCES})
 list(SORT ORATELLE_TRANSLATED_SOURCES)
 # No line numbers in the .ts files: they would change with every edit of a source.
 set(ORATELLE_LUPDATE_OPTIONS -locations none -no-obsolete CACHE INTERNAL "")
 
-qt_add_translations(App
+qt_add_translations(core
   TS_FILES ${ORATELLE_TS_FILES}
   SOURCES ${ORATELLE_TRANSLATED_SOURCES}
   INCLUDE_DIRECTORIES "${CMAKE_SOURCE_DIR}/src"

@@ -1,4 +1,4 @@
-# Chinese-to-pinyin table of the App library, generated at build time.
+# Chinese-to-pinyin table of the language library, generated at build time.
 # Data source: Unihan_Readings.txt of Debian's unicode-data package (Unicode, Inc.,
 # licence Unicode-DFS-2016); the generator keeps the first reading of each
 # character of U+4E00..U+9FFF without tones. The licence notice, marked as
@@ -25,4 +25,4 @@ add_custom_command(
   DEPENDS "${PINYIN_GENERATOR}" "${PINYIN_SOURCE}" "${PINYIN_NOTICE}"
   COMMENT "Generating the pinyin table from Unihan_Readings.txt"
   VERBATIM)
-target_sources(App PRIVATE "${PINYIN_TABLE}")
+target_sources(language PRIVATE "${PINYIN_TABLE}")
