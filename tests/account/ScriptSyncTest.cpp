@@ -94,8 +94,9 @@ TEST_F(ScriptSyncTest, PullSettlesEachRowByModificationTime)
         const OraScript after = *device.byUuid(uuidA);
         EXPECT_EQ(after.title, c.applied ? "Remote" : "Local");
         // A skipped dirty script is pushed afterwards; the row then holds the local text.
-        if (!c.applied && c.localDirty)
+        if (!c.applied && c.localDirty) {
             EXPECT_EQ(table->row(uuidA)->value("title").toString(), "Local");
+        }
     }
 }
 

@@ -59,9 +59,10 @@ TEST(AuthAnalyticsBridge, SignUpIsSentOnlyForFreshAccountsOnSignIn)
         ASSERT_GE(f.client->calls.size(), 1);
         EXPECT_EQ(f.client->calls.first().kind, QStringLiteral("identify"));
         EXPECT_EQ(f.client->captured().contains(QStringLiteral("user_signed_up")), c.signUpSent);
-        if (c.signUpSent)
+        if (c.signUpSent) {
             EXPECT_EQ(f.client->calls.last().properties->value(QStringLiteral("user_id")).toString(),
                       QStringLiteral("user-7"));
+        }
     }
 }
 

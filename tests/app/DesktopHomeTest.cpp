@@ -165,7 +165,10 @@ struct HomeHarness {
     void answerNextDialog(const QString &buttonKey)
     {
         QTimer::singleShot(0, [buttonKey] {
-            QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; });
+            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; })) {
+                ADD_FAILURE() << "no dialog showed to answer with " << buttonKey.toStdString();
+                return;
+            }
             if (auto *dialog = QApplication::activeModalWidget())
                 if (auto *button = dialog->findChild<QPushButton *>(buttonKey))
                     button->click();

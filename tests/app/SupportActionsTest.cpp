@@ -76,8 +76,8 @@ TEST(SupportActionsLinks, ExternalLinksReportEveryFailure)
     EXPECT_EQ(harness.launcher->launched, QList<QUrl>{QUrl("https://oratelle.example/en/privacy/")});
 
     harness.launcher->mailHandler = false;
-    for (const QString address : {QStringLiteral("http://exa mple.com/%%"), QStringLiteral("not a link"),
-                                  QStringLiteral("mailto:support@oratelle.app"), QStringLiteral("")}) {
+    for (const QString &address : {QStringLiteral("http://exa mple.com/%%"), QStringLiteral("not a link"),
+                                   QStringLiteral("mailto:support@oratelle.app"), QStringLiteral("")}) {
         harness.messages()->hideMessage();
         openExternalLink(harness.page, address);
         EXPECT_EQ(harness.message(), QStringLiteral("Unable to open the link.")) << address.toStdString();

@@ -101,8 +101,9 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
         keys << object.value("key").toString();
         if (object.value("key") == QStringLiteral("sample-row-2"))
             rowChecked = object.value("checked").toBool();
-        if (object.value("key") == QStringLiteral("sample-choice"))
+        if (object.value("key") == QStringLiteral("sample-choice")) {
             EXPECT_EQ(object.value("value").toString(), QStringLiteral("Two"));
+        }
     }
     EXPECT_TRUE(keys.contains(QStringLiteral("sample-field")));
     EXPECT_TRUE(keys.contains(QStringLiteral("sample-row-1")));

@@ -78,10 +78,10 @@ TEST(UpdateCheckRelease, ReadsRowsLoosely)
                                    "https://oratelle.example/download", "  Faster start.\n"}));
     QVariantMap sparse{{"published_at", "2026-05-01 10:00:00.123456+00"}, {"version", QVariant()}};
     EXPECT_EQ(parseAppRelease(sparse), AppRelease{});
-    for (const QString published : {QString(), QStringLiteral(""), QStringLiteral("yesterday")})
+    for (const QString &published : {QString(), QStringLiteral(""), QStringLiteral("yesterday")})
         EXPECT_THROW(parseAppRelease(releaseRow("1.4.0", 28, published)), ReleaseFormatError)
             << published.toStdString();
-    for (const QString published : {QStringLiteral("2026-05-01"), QStringLiteral("2026-05-01T10:00:00.5+02:00")})
+    for (const QString &published : {QStringLiteral("2026-05-01"), QStringLiteral("2026-05-01T10:00:00.5+02:00")})
         EXPECT_NO_THROW(parseAppRelease(releaseRow("1.4.0", 28, published))) << published.toStdString();
 }
 

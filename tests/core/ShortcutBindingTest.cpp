@@ -44,8 +44,9 @@ TEST(ShortcutTextForm, ParsesFormatsAndLabelsAsStored)
         EXPECT_EQ(binding ? shortcutDisplayLabel(*binding) : QStringLiteral("Not set"), QString::fromUtf8(c.label));
         EXPECT_EQ(binding && isReservedSystemShortcut(*binding), c.reserved);
         // A form with modifiers reads back to the same binding.
-        if (binding && binding->hasModifiers())
+        if (binding && binding->hasModifiers()) {
             EXPECT_EQ(parseShortcut(formatShortcut(*binding)), binding);
+        }
     }
 }
 

@@ -120,8 +120,9 @@ TEST(SpeechObservation, FromJsonRejectsBadWireValues)
         const auto result = speechObservationFromJson(QJsonDocument::fromJson(c.json).object(), &error);
         EXPECT_FALSE(result) << c.json;
         EXPECT_TRUE(error.startsWith(QLatin1String(c.key))) << c.json << " -> " << error.toStdString();
-        if (c.why)
+        if (c.why) {
             EXPECT_TRUE(error.endsWith(QLatin1String(c.why))) << c.json << " -> " << error.toStdString();
+        }
     }
     // Large integers survive exactly.
     const auto big = speechObservationFromJson(

@@ -432,7 +432,6 @@ QFuture<void> LoginScreen::onResendVerification(const QString &email)
 {
     QPointer<LoginScreen> mounted(this);
     const auto auth = m_auth;
-    ProviderContainer *container = &m_container;
     std::exception_ptr failure;
     try {
         const QFuture<void> request = auth->resendSignupVerification(email);
@@ -511,7 +510,6 @@ QFuture<void> LoginScreen::onForgotPassword()
 {
     QPointer<LoginScreen> mounted(this);
     const auto auth = m_auth;
-    ProviderContainer *container = &m_container;
     const QString rawEmail = m_email->text();
     const QString email = rawEmail.trimmed();
     m_email->setText(email);

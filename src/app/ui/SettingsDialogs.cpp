@@ -131,7 +131,7 @@ ActionDialog *showChoiceDialog(QWidget *page, const QString &key, const QString 
 ActionDialog *showThemeModeDialog(ProviderContainer &container, QWidget *page)
 {
     QList<ChoiceOption> options;
-    for (const QString mode : {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")})
+    for (const QString &mode : {QStringLiteral("system"), QStringLiteral("light"), QStringLiteral("dark")})
         options.append({mode, themeModeLabel(mode)});
     return showChoiceDialog(page, QStringLiteral("settings-theme-dialog"),
                             text(QT_TRANSLATE_NOOP("SettingsDialogs", "Theme Mode")), options,
@@ -143,8 +143,8 @@ ActionDialog *showAppLanguageDialog(ProviderContainer &container, QWidget *page)
 {
     const QString current = canonicalLanguageCode(container.read(settingsProvider).language);
     QList<ChoiceOption> options;
-    for (const QString code : {QStringLiteral("system"), QStringLiteral("zh-CN"), QStringLiteral("zh-Hant"),
-                               QStringLiteral("en-US"), QStringLiteral("ja-JP")}) {
+    for (const QString &code : {QStringLiteral("system"), QStringLiteral("zh-CN"), QStringLiteral("zh-Hant"),
+                                QStringLiteral("en-US"), QStringLiteral("ja-JP")}) {
         options.append(
             {code, speechLanguageLabel(code), QString(),
              canonicalLanguageCode(code) == current ? ChoiceOption::Marker::check : ChoiceOption::Marker::none});
