@@ -192,18 +192,45 @@ TEST(DocxImport, ParagraphsListItemsBreaksAndTabs)
 
 TEST(DocxImport, NestedParagraphsAndBareRuns)
 {
-    // A text box paragraph counts for its outer paragraph and again on its own.
+    // A text box paragraph is a paragraph of its own; its text is not the outer one's.
     const QString nested = QStringLiteral("<w:p><w:r><w:t>Outer </w:t></w:r><w:r><w:txbxContent>") +
                            docxParagraph(QStringLiteral("<w:t>inner</w:t>")) +
-                           QStringLiteral("</w:txbxContent></w:r></w:p>");
+                           QStringLiteral("</w:txbxContent></w:r><w:r><w:t>text</w:t></w:r></w:p>");
     EXPECT_EQ(extractDocumentTextNow(docxWithBody(nested), QStringLiteral("n.docx")).text,
-              QStringLiteral("Outer inner\ninner"));
+              QStringLiteral("Outer text\ninner"));
+    // Numbering anywhere in a paragraph's properties makes it a list item, also inside a
+    // paragraph nested there; a nested paragraph's properties are its own.
+    const QString lists = QStringLiteral("<w:p><w:pPr><w:p><w:pPr><w:numPr/></w:pPr><w:t>a</w:t></w:p></w:pPr>"
+                                         "<w:t>b</w:t></w:p><w:p><w:pPr><w:p><w:pPr/><w:t>c</w:t></w:p><w:numPr/>"
+                                         "</w:pPr><w:t>d</w:t></w:p>");
+    EXPECT_EQ(extractDocumentTextNow(docxWithBody(lists), QStringLiteral("n.docx")).text,
+              QStringLiteral("- b\n- a\n- d\nc"));
     // Numbering below the first child's properties does not make a list item.
     const QString late = QStringLiteral("<w:p><w:r><w:t>a</w:t></w:r><w:pPr><w:numPr/></w:pPr></w:p>");
     EXPECT_EQ(extractDocumentTextNow(docxWithBody(late), QStringLiteral("n.docx")).text, QStringLiteral("a"));
     // No filled paragraph: the runs are joined without separators.
     const QString runs = QStringLiteral("<w:p/><w:tbl><w:t>Run</w:t><w:t>on</w:t></w:tbl>");
     EXPECT_EQ(extractDocumentTextNow(docxWithBody(runs), QStringLiteral("r.docx")).text, QStringLiteral("Runon"));
+}
+
+TEST(DocxImport, NestingAndEntitiesCannotMultiplyTheText)
+{
+    // 900 levels: each paragraph's word once, not once per enclosing paragraph.
+    const QString text = extractDocumentTextNow(nestedParagraphsDocx(900), QStringLiteral("deep.docx")).text;
+    EXPECT_EQ(text.size(), 900 * 5 - 1);
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 899);
+
+    // 22,000 levels in 2.4 KB: refused before the XML reader holds them all.
+    const QByteArray bomb = nestedParagraphsDocx(22'000);
+    EXPECT_LT(bomb.size(), 2500);
+    EXPECT_EQ(importErrorOf(bomb, QStringLiteral("bomb.docx")), QStringLiteral("DOCX body is nested too deeply"));
+
+    // An entity of 4,000 characters referenced 20,000 times: 80 million characters from 64 KB.
+    const QByteArray entities = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY e \"" + QByteArray(4000, 'x') +
+                                "\">]><w:document xmlns:w=\"urn:w\"><w:body><w:p><w:t>" +
+                                QByteArray("&e;").repeated(20'000) + "</w:t></w:p></w:body></w:document>";
+    EXPECT_EQ(importErrorOf(zipArchive({{QStringLiteral("word/document.xml"), entities}}), QStringLiteral("e.docx")),
+              QStringLiteral("DOCX body must not declare a document type"));
 }
 
 TEST(DocxImport, BrokenDocumentsSayWhy)

@@ -88,80 +88,11 @@ struct DocxParagraph {
 
 // A paragraph still open while the reader walks its descendants.
 struct OpenParagraph {
-    qsizetype index;
+    size_t index; // in the pending paragraphs
     int depth;
     bool firstChildSeen = false;
     bool inProperties = false; // inside the paragraph's own "pPr" (its first child)
 };
-
-struct DocxContent {
-    std::vector<DocxParagraph> paragraphs;
-    QString allRuns; // every "t" in document order, for documents without a filled paragraph
-};
-
-// Collects every "p" at any depth in document order; a nested paragraph's text also counts for
-// the paragraphs around it. Names are compared by their local part only.
-DocxContent readDocxContent(const QByteArray &xml)
-{
-    DocxContent content;
-    std::vector<OpenParagraph> open;
-    std::vector<bool> openIsText; // per open element: is it a "t"
-    QXmlStreamReader reader(xml);
-    const auto appendToOpen = [&](const QString &text) {
-        for (const OpenParagraph &paragraph : open)
-            content.paragraphs[size_t(paragraph.index)].text += text;
-    };
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            const QStringView name = reader.name();
-            const int depth = int(openIsText.size());
-            for (OpenParagraph &paragraph : open) {
-                if (depth == paragraph.depth + 1 && !paragraph.firstChildSeen) {
-                    paragraph.firstChildSeen = true;
-                    paragraph.inProperties = name == QLatin1String("pPr");
-                } else if (paragraph.inProperties && name == QLatin1String("numPr")) {
-                    content.paragraphs[size_t(paragraph.index)].isListItem = true;
-                }
-            }
-            if (name == QLatin1String("tab"))
-                appendToOpen(QStringLiteral(" "));
-            else if (name == QLatin1String("br") || name == QLatin1String("cr"))
-                appendToOpen(QStringLiteral("\n"));
-            openIsText.push_back(name == QLatin1String("t"));
-            if (name == QLatin1String("p")) {
-                content.paragraphs.push_back({});
-                open.push_back({qsizetype(content.paragraphs.size() - 1), depth});
-            }
-            break;
-        }
-        case QXmlStreamReader::EndElement: {
-            openIsText.pop_back();
-            const int depth = int(openIsText.size());
-            if (!open.empty() && open.back().depth == depth) {
-                open.pop_back();
-            }
-            for (OpenParagraph &paragraph : open) {
-                if (depth == paragraph.depth + 1)
-                    paragraph.inProperties = false;
-            }
-            break;
-        }
-        case QXmlStreamReader::Characters:
-            if (!openIsText.empty() && openIsText.back()) {
-                const QString text = reader.text().toString();
-                content.allRuns += text;
-                appendToOpen(text);
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError())
-        throw DocumentFormatError(reader.errorString());
-    return content;
-}
 
 QString cleanDocxParagraph(const DocxParagraph &paragraph, const ImportCleanupOptions &options)
 {
@@ -175,24 +106,167 @@ QString cleanDocxParagraph(const DocxParagraph &paragraph, const ImportCleanupOp
     return trimImportedText(text);
 }
 
+bool isBlank(const QString &text)
+{
+    return trimImportedText(text).isEmpty();
+}
+
+// Reads the body's paragraphs and runs in document order. Text belongs to the innermost open
+// paragraph only: counted for every enclosing paragraph too, nested paragraphs would multiply
+// the text with each level. Each outermost paragraph is cleaned as soon as it closes, so only
+// the cleaned text and the paragraphs of one outermost paragraph are held. Names are compared by
+// their local part only.
+class DocxReader
+{
+public:
+    explicit DocxReader(const ImportCleanupOptions &options) : m_options(options) {}
+
+    QString read(const QByteArray &xml);
+
+private:
+    void startElement(QStringView name);
+    void endElement();
+    void appendToParagraph(QStringView text);
+    void appendRun(QStringView text);
+    void flushParagraphs();
+
+    const ImportCleanupOptions m_options;
+    std::vector<DocxParagraph> m_pending; // paragraphs of the open outermost paragraph
+    std::vector<OpenParagraph> m_open;
+    // Open paragraphs whose properties are being read and which are not list items yet.
+    std::vector<size_t> m_readingProperties;
+    std::vector<bool> m_openIsText; // per open element: is it a "t"
+    QString m_cleaned;              // cleaned paragraphs, one per line
+    bool m_anyFilled = false;
+    QString m_allRuns; // every "t" in document order, while no paragraph held text
+};
+
+QString DocxReader::read(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // Entities declared there could expand a few bytes into gigabytes of text, which the
+            // reader would hold at once; Office documents have none.
+            throw DocumentFormatError(QStringLiteral("DOCX body must not declare a document type"));
+        case QXmlStreamReader::StartElement:
+            startElement(reader.name());
+            break;
+        case QXmlStreamReader::EndElement:
+            endElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!m_openIsText.empty() && m_openIsText.back()) {
+                appendRun(reader.text());
+                appendToParagraph(reader.text());
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        throw DocumentFormatError(reader.errorString());
+    flushParagraphs();
+    if (m_anyFilled)
+        return tidyLines(m_cleaned);
+    return cleanPlainText(std::move(m_allRuns), m_options);
+}
+
+void DocxReader::startElement(QStringView name)
+{
+    const int depth = int(m_openIsText.size());
+    // The XML reader keeps every open element; a body of nothing but start tags would cost it
+    // far more than its own size.
+    if (depth >= maxDocxNestingDepth)
+        throw DocumentFormatError(QStringLiteral("DOCX body is nested too deeply"));
+    if (!m_open.empty()) {
+        // Only the innermost open paragraph can be this element's parent.
+        OpenParagraph &innermost = m_open.back();
+        if (depth == innermost.depth + 1 && !innermost.firstChildSeen) {
+            innermost.firstChildSeen = true;
+            innermost.inProperties = name == QLatin1String("pPr");
+            if (innermost.inProperties && !m_pending[innermost.index].isListItem)
+                m_readingProperties.push_back(m_open.size() - 1);
+        } else if (name == QLatin1String("numPr")) {
+            // Numbering anywhere in the properties makes a list item of every paragraph whose
+            // properties hold it.
+            for (const size_t open : m_readingProperties)
+                m_pending[m_open[open].index].isListItem = true;
+            m_readingProperties.clear();
+        }
+    }
+    if (name == QLatin1String("tab"))
+        appendToParagraph(u" ");
+    else if (name == QLatin1String("br") || name == QLatin1String("cr"))
+        appendToParagraph(u"\n");
+    m_openIsText.push_back(name == QLatin1String("t"));
+    if (name == QLatin1String("p")) {
+        m_pending.push_back({});
+        m_open.push_back({m_pending.size() - 1, depth});
+    }
+}
+
+void DocxReader::endElement()
+{
+    m_openIsText.pop_back();
+    const int depth = int(m_openIsText.size());
+    if (m_open.empty())
+        return;
+    OpenParagraph &innermost = m_open.back();
+    if (innermost.depth == depth) {
+        // A blank paragraph without filled ones inside is dropped at once.
+        if (innermost.index == m_pending.size() - 1 && isBlank(m_pending.back().text))
+            m_pending.pop_back();
+        m_open.pop_back();
+        if (m_open.empty())
+            flushParagraphs();
+    } else if (depth == innermost.depth + 1 && innermost.inProperties) {
+        innermost.inProperties = false;
+        if (!m_readingProperties.empty() && m_readingProperties.back() == m_open.size() - 1)
+            m_readingProperties.pop_back();
+    }
+}
+
+void DocxReader::appendToParagraph(QStringView text)
+{
+    if (m_open.empty())
+        return;
+    m_pending[m_open.back().index].text += text;
+}
+
+void DocxReader::appendRun(QStringView text)
+{
+    if (m_anyFilled)
+        return;
+    m_allRuns += text;
+}
+
+void DocxReader::flushParagraphs()
+{
+    for (const DocxParagraph &paragraph : m_pending) {
+        if (isBlank(paragraph.text))
+            continue;
+        if (!m_anyFilled) {
+            m_anyFilled = true;
+            m_allRuns = QString(); // only read when no paragraph holds text
+        }
+        const QString text = cleanDocxParagraph(paragraph, m_options);
+        if (text.isEmpty())
+            continue;
+        if (!m_cleaned.isEmpty())
+            m_cleaned += QLatin1Char('\n');
+        m_cleaned += text;
+    }
+    m_pending.clear();
+}
+
 } // namespace
 
 QString extractDocxText(const QByteArray &bytes, const ImportCleanupOptions &options)
 {
     const QByteArray body = readDocxBody(bytes);
     checkStrictUtf8(body);
-    const DocxContent content = readDocxContent(body);
-    QStringList cleaned;
-    bool anyFilled = false;
-    for (const DocxParagraph &paragraph : content.paragraphs) {
-        if (trimImportedText(paragraph.text).isEmpty())
-            continue;
-        anyFilled = true;
-        const QString text = cleanDocxParagraph(paragraph, options);
-        if (!text.isEmpty())
-            cleaned.append(text);
-    }
-    if (anyFilled)
-        return tidyLines(cleaned.join(QLatin1Char('\n')));
-    return cleanPlainText(content.allRuns, options);
+    return DocxReader(options).read(body);
 }

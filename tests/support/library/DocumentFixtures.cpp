@@ -48,6 +48,12 @@ QByteArray docxWithBody(const QString &bodyXml)
                        {QStringLiteral("word/document.xml"), document.toUtf8()}});
 }
 
+QByteArray nestedParagraphsDocx(int depth)
+{
+    return docxWithBody(QStringLiteral("<w:p><w:r><w:t>word </w:t></w:r>").repeated(depth) +
+                        QStringLiteral("</w:p>").repeated(depth));
+}
+
 namespace {
 QByteArray pdfString(const QString &text)
 {

@@ -11,6 +11,8 @@
 QByteArray zipArchive(const QList<std::pair<QString, QByteArray>> &entries);
 // A DOCX whose word/document.xml has the given <w:body> children.
 QByteArray docxWithBody(const QString &bodyXml);
+// A DOCX of paragraphs each inside the one before, depth levels deep, each with the run "word ".
+QByteArray nestedParagraphsDocx(int depth);
 
 // One word of a hand-written PDF page, at (x, y) from the page's bottom left, in 12 pt Helvetica.
 struct PdfFixtureWord {
