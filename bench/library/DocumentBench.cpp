@@ -1,4 +1,5 @@
 // Costs of document import, its cleanup and PDF export; all of it runs off the UI thread.
+#include "support/PeakMemory.h"
 #include "support/library/DocumentFixtures.h"
 
 #include "library/OraScript.h"
@@ -8,7 +9,9 @@
 #include "library/documents/PdfText.h"
 #include "library/documents/ScriptExporter.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -92,6 +95,55 @@ void BM_DocxImport10MB(benchmark::State &state)
         benchmark::DoNotOptimize(extractDocumentTextNow(docx, QStringLiteral("Big.docx")));
 }
 BENCHMARK(BM_DocxImport10MB)->Unit(benchmark::kMillisecond);
+
+// A nesting DOCX of 2.4 KB (22,000 paragraphs each inside the one before): refused at once.
+// peakMemoryMB: the process's peak while it is read.
+void BM_DocxNestingBomb(benchmark::State &state)
+{
+    const QByteArray docx = nestedParagraphsDocx(22'000);
+    resetPeakMemory();
+    for (auto _ : state) {
+        try {
+            extractDocumentTextNow(docx, QStringLiteral("Bomb.docx"));
+        } catch (const std::exception &) {
+        }
+    }
+    state.counters["fileBytes"] = double(docx.size());
+    state.counters["peakMemoryMB"] = peakMemoryMB();
+}
+BENCHMARK(BM_DocxNestingBomb)->Unit(benchmark::kMillisecond);
+
+// A 200 MB text file of wrapped lines and paragraphs, read and cleaned as an import does.
+// peakOverInput: the process's peak resident memory while importing, over the file's size.
+void BM_TextImport200MB(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Big.txt"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the text file");
+            return;
+        }
+        QByteArray chunk;
+        for (int i = 0; chunk.size() < 1024 * 1024; ++i)
+            chunk += sentences().at(i % 4).toUtf8() + (i % 2 ? "\n" : " wrap-\nped ") + (i % 9 == 8 ? "\n" : "");
+        for (int i = 0; i < 200; ++i)
+            file.write(chunk);
+    }
+    const double inputMB = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    double baseline = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        baseline = peakMemoryMB();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(readDocumentFileNow(path));
+    }
+    state.counters["inputMB"] = inputMB;
+    state.counters["peakOverInput"] = (peakMemoryMB() - baseline) / inputMB;
+}
+BENCHMARK(BM_TextImport200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PdfImport300Pages(benchmark::State &state)
 {

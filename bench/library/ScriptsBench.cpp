@@ -8,6 +8,7 @@
 #include "library/ScriptListWatcher.h"
 #include "library/ScriptRecords.h"
 #include "library/SqliteConnection.h"
+#include "support/PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,26 +65,6 @@ void spinUntil(Predicate predicate)
 {
     while (!predicate())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// The process's peak resident memory (VmHWM), in MB; resetPeakMemory() starts a new peak.
-void resetPeakMemory()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write("5");
-}
-
-double peakMemoryMB()
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
 }
 
 // peakMemoryMB: the whole process's peak while the database opens and the first list arrives.

@@ -92,7 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
     ImportCleanup, JoinHyphenation,
     testing::Values(TextCase{"spacesAfterBreak", QStringLiteral("exam-\n  ple"), QStringLiteral("example")},
                     TextCase{"compound", QStringLiteral("well-\nknown"), QStringLiteral("wellknown")},
-                    TextCase{"severalBreaks", QStringLiteral("ex-\n\n\u00A0ample"), QStringLiteral("example")},
+                    TextCase{"noBreakSpaceAfterBreak", QStringLiteral("ex-\n\u00A0ample"), QStringLiteral("example")},
+                    // A blank line ends the paragraph: the hyphen stays.
+                    TextCase{"blankLine", QStringLiteral("word-\n\nNext"), QStringLiteral("word-\n\nNext")},
+                    TextCase{"blankLineOfSpaces", QStringLiteral("ex-\n \n\u00A0ample"),
+                             QStringLiteral("ex-\n \n\u00A0ample")},
                     TextCase{"digitAfter", QStringLiteral("page-\n2"), QStringLiteral("page-\n2")},
                     TextCase{"nonAsciiBefore", QStringLiteral("é-\nx"), QStringLiteral("é-\nx")},
                     TextCase{"noBreak", QStringLiteral("well-known"), QStringLiteral("well-known")}));

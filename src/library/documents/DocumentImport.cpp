@@ -8,10 +8,11 @@
 #include "library/documents/PdfText.h"
 #include "library/documents/TextDecoding.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "core/BoundedRead.h"
 
-ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &fileName)
+#include <QFile>
+
+ImportedDocument extractDocumentTextNow(QByteArray bytes, const QString &fileName)
 {
     const QString extension = documentExtension(fileName);
     if (!importableExtensions().contains(extension))
@@ -21,9 +22,12 @@ ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &
     QString text;
     switch (format) {
     case DocumentImportFormat::txt:
-    case DocumentImportFormat::markdown:
-        text = cleanPlainText(decodeImportedText(bytes), options);
+    case DocumentImportFormat::markdown: {
+        QString decoded = decodeImportedText(bytes);
+        bytes = QByteArray(); // the caller's bytes are moved in: no longer held while cleaning
+        text = cleanPlainText(std::move(decoded), options);
         break;
+    }
     case DocumentImportFormat::docx:
         text = extractDocxText(bytes, options);
         break;
@@ -36,17 +40,22 @@ ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &
     return {documentTitleFromFileName(fileName), text};
 }
 
+QString documentTooLargeText()
+{
+    return QStringLiteral("Document is too large");
+}
+
 QByteArray readImportFileBytes(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DocumentImportError(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
-    if (file.size() > maxImportFileBytes)
-        throw DocumentImportError(QStringLiteral("Document is too large"));
-    QByteArray bytes = file.readAll();
+    const std::optional<QByteArray> bytes = readAtMost(file, maxImportFileBytes);
     if (file.error() != QFileDevice::NoError)
         throw DocumentImportError(QStringLiteral("Cannot read file, path = '%1' (%2)").arg(path, file.errorString()));
-    return bytes;
+    if (!bytes)
+        throw DocumentImportError(documentTooLargeText());
+    return *bytes;
 }
 
 ImportedDocument readDocumentFileNow(const QString &path)
@@ -54,9 +63,10 @@ ImportedDocument readDocumentFileNow(const QString &path)
     return extractDocumentTextNow(readImportFileBytes(path), documentBaseName(path));
 }
 
-QFuture<ImportedDocument> extractDocumentText(const QByteArray &bytes, const QString &fileName)
+QFuture<ImportedDocument> extractDocumentText(QByteArray bytes, const QString &fileName)
 {
-    return runInBackground([bytes, fileName] { return extractDocumentTextNow(bytes, fileName); });
+    return runInBackground(
+        [bytes = std::move(bytes), fileName]() mutable { return extractDocumentTextNow(std::move(bytes), fileName); });
 }
 
 QFuture<ImportedDocument> readDocumentFile(const QString &path)

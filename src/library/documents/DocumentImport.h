@@ -7,15 +7,17 @@
 #include <QFuture>
 #include <QString>
 
-// Files above this size are refused before reading.
+// Files above this size are refused ("Document is too large"); the read itself stops there, so a
+// pipe or a device that reports no size is bounded too.
 inline constexpr qint64 maxImportFileBytes = 256ll * 1024 * 1024;
+QString documentTooLargeText();
 
-// Blocking forms; they run on any thread.
-ImportedDocument extractDocumentTextNow(const QByteArray &bytes, const QString &fileName);
+// Blocking forms; they run on any thread. Bytes moved in are let go once decoded.
+ImportedDocument extractDocumentTextNow(QByteArray bytes, const QString &fileName);
 ImportedDocument readDocumentFileNow(const QString &path);
 
 // The same off the calling thread; the result arrives on the caller's event loop when awaited.
-QFuture<ImportedDocument> extractDocumentText(const QByteArray &bytes, const QString &fileName);
+QFuture<ImportedDocument> extractDocumentText(QByteArray bytes, const QString &fileName);
 QFuture<ImportedDocument> readDocumentFile(const QString &path);
 // The file's bytes (the same size limit and read errors as readDocumentFile).
 QByteArray readImportFileBytes(const QString &path);

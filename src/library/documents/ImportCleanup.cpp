@@ -14,6 +14,9 @@ namespace {
 #define IMPORT_SPACE_CLASS                                                                                             \
     "\\x{0009}-\\x{000D}\\x{0020}\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"                     \
     "\\x{205F}\\x{3000}\\x{FEFF}"
+// The same without the line breaks (U+000A..U+000D, U+2028, U+2029).
+#define IMPORT_LINE_SPACE_CLASS                                                                                        \
+    "\\x{0009}\\x{0020}\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"
 
 bool isTrimSpace(char16_t c)
 {
@@ -22,15 +25,11 @@ bool isTrimSpace(char16_t c)
            c == 0xFEFF;
 }
 
+// Only white space within the next line may follow the break: a blank line ends the paragraph.
 const QRegularExpression &hyphenBreakPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("(?<=[A-Za-z])-\\n[" IMPORT_SPACE_CLASS "]*(?=[A-Za-z])"));
-    return pattern;
-}
-
-const QRegularExpression &spaceRunPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral(" {2,}"));
+    static const QRegularExpression pattern(
+        QStringLiteral("(?<=[A-Za-z])-\\n[" IMPORT_LINE_SPACE_CLASS "]*(?=[A-Za-z])"));
     return pattern;
 }
 
@@ -79,14 +78,14 @@ bool isWrittenWithoutSpaces(char32_t c)
     return wide && QChar::script(c) != QChar::Script_Hangul;
 }
 
-char32_t firstCodePoint(const QString &text)
+char32_t firstCodePoint(QStringView text)
 {
     if (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate())
         return QChar::surrogateToUcs4(text.at(0), text.at(1));
     return text.isEmpty() ? 0 : text.at(0).unicode();
 }
 
-char32_t lastCodePoint(const QString &text)
+char32_t lastCodePoint(QStringView text)
 {
     const qsizetype n = text.size();
     if (n > 1 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate())
@@ -95,12 +94,89 @@ char32_t lastCodePoint(const QString &text)
 }
 
 // What goes between a paragraph's text and its next wrapped line.
-QLatin1String lineJoint(const QString &before, const QString &after)
+QLatin1String lineJoint(char32_t before, char32_t after)
 {
-    const bool spaceless =
-        isWrittenWithoutSpaces(lastCodePoint(before)) && isWrittenWithoutSpaces(firstCodePoint(after));
-    return spaceless ? QLatin1String() : QLatin1String(" ");
+    return isWrittenWithoutSpaces(before) && isWrittenWithoutSpaces(after) ? QLatin1String() : QLatin1String(" ");
 }
+
+QStringView trimmedView(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isTrimSpace(text.at(start).unicode()))
+        ++start;
+    while (end > start && isTrimSpace(text.at(end - 1).unicode()))
+        --end;
+    return text.sliced(start, end - start);
+}
+
+// Calls f with each line of text split at "\n", empty lines included.
+template<typename F>
+void forEachLine(QStringView text, F &&f)
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            f(text.sliced(start));
+            return;
+        }
+        f(text.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+// The line with each run of two or more spaces made one, then trimmed; buffer holds it when it
+// had to change.
+QStringView cleanLine(QStringView line, QString &buffer)
+{
+    if (!line.contains(QLatin1String("  ")))
+        return trimmedView(line);
+    buffer.clear();
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) == QLatin1Char(' ') && i > 0 && line.at(i - 1) == QLatin1Char(' '))
+            continue;
+        buffer += line.at(i);
+    }
+    return trimmedView(buffer);
+}
+
+bool isBullet(QStringView line)
+{
+    return bulletPattern().match(line).hasMatch();
+}
+
+// Writes lines as tidyLines leaves them: no blank line at the start or the end, at most one
+// blank line between two lines.
+class TidyWriter
+{
+public:
+    explicit TidyWriter(qsizetype expectedSize) { m_text.reserve(expectedSize); }
+
+    void line(QStringView line)
+    {
+        if (!m_text.isEmpty())
+            m_text += m_blankPending ? QLatin1String("\n\n") : QLatin1String("\n");
+        m_blankPending = false;
+        m_text += line;
+    }
+    void continueLine(QLatin1String joint, QStringView more)
+    {
+        m_text += joint;
+        m_text += more;
+    }
+    void blankLine() { m_blankPending = !m_text.isEmpty(); }
+    char32_t lastCodePoint() const { return ::lastCodePoint(m_text); }
+    QString take()
+    {
+        m_text.squeeze();
+        return std::move(m_text);
+    }
+
+private:
+    QString m_text;
+    bool m_blankPending = false;
+};
 
 // More than two occurrences: on two pages a line that merely stands once near each top stays.
 constexpr int repeatThreshold = 3;
@@ -223,90 +299,68 @@ QString joinHyphenatedWords(const QString &text)
 
 QStringList splitCleanLines(const QString &text)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.contains(QLatin1String("  ")))
-            line.replace(spaceRunPattern(), QStringLiteral(" "));
-        line = trimImportedText(line);
-    }
+    QStringList lines;
+    QString buffer;
+    forEachLine(text, [&](QStringView line) { lines.append(cleanLine(line, buffer).toString()); });
     return lines;
 }
 
 bool isBulletLine(const QString &line)
 {
-    return bulletPattern().match(line).hasMatch();
+    return isBullet(line);
 }
 
 QString mergeLinesIntoParagraphs(const QString &text)
 {
-    if (!text.contains(QLatin1Char('\n'))) // one line: nothing to merge
-        return splitCleanLines(text).constFirst();
-    const QStringList lines = splitCleanLines(text);
-    QStringList output;
-    QString current;
+    // One pass over the lines, writing tidy output at once: memory stays at the input and the
+    // output, and a paragraph of many lines grows in place.
+    TidyWriter out(text.size());
+    QString buffer;
+    bool paragraphOpen = false;
     bool atBreak = true;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
+    forEachLine(text, [&](QStringView rawLine) {
+        const QStringView line = cleanLine(rawLine, buffer);
         if (line.isEmpty()) {
-            if (!current.isEmpty()) {
-                output.append(current);
-                current.clear();
-            }
-            if (!atBreak && !output.isEmpty())
-                output.append(QString());
+            paragraphOpen = false;
+            if (!atBreak)
+                out.blankLine();
             atBreak = true;
-            continue;
+            return;
         }
-        QString candidate;
-        if (!current.isEmpty() && !isBulletLine(line)) {
-            const QString rest = trimImportedTextStart(line);
-            candidate = current + lineJoint(current, rest) + rest;
+        if (paragraphOpen && !isBullet(line)) {
+            out.continueLine(lineJoint(out.lastCodePoint(), firstCodePoint(line)), line);
         } else {
-            if (!current.isEmpty())
-                output.append(current);
-            candidate = line;
-        }
-        if (i == lines.size() - 1 || lines.at(i + 1).isEmpty()) {
-            output.append(candidate);
-            current.clear();
-        } else {
-            current = candidate;
+            out.line(line);
+            paragraphOpen = true;
         }
         atBreak = false;
-    }
-    if (!current.isEmpty())
-        output.append(current);
-    return tidyLines(output.join(QLatin1Char('\n')));
+    });
+    return out.take();
 }
 
 QString tidyLines(const QString &text)
 {
     if (!text.contains(QLatin1Char('\n')))
         return trimImportedText(text);
-    QStringList kept;
-    bool pendingBreak = false;
-    for (const QString &rawLine : text.split(QLatin1Char('\n'))) {
-        const QString line = trimImportedText(rawLine);
-        if (line.isEmpty()) {
-            pendingBreak = !kept.isEmpty();
-            continue;
-        }
-        if (pendingBreak)
-            kept.append(QString());
-        pendingBreak = false;
-        kept.append(line);
-    }
-    return trimImportedText(kept.join(QLatin1Char('\n')));
+    TidyWriter out(text.size());
+    forEachLine(text, [&](QStringView line) {
+        line = trimmedView(line);
+        if (line.isEmpty())
+            out.blankLine();
+        else
+            out.line(line);
+    });
+    return out.take();
 }
 
-QString cleanPlainText(const QString &text, const ImportCleanupOptions &options)
+QString cleanPlainText(QString text, const ImportCleanupOptions &options)
 {
-    QString out = normalizeImportedText(text);
+    // Each step replaces the text, so no more than two copies are ever held.
+    text = normalizeImportedText(text);
     if (options.joinHyphenation)
-        out = joinHyphenatedWords(out);
-    if (options.mergeLines)
-        out = mergeLinesIntoParagraphs(out);
-    return tidyLines(out);
+        text = joinHyphenatedWords(text);
+    // Merged text is tidy already.
+    return options.mergeLines ? mergeLinesIntoParagraphs(text) : tidyLines(text);
 }
 
 bool isPageNumberLine(const QString &line)

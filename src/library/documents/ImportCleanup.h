@@ -37,7 +37,7 @@ bool isBulletLine(const QString &line);
 // written without spaces. Bullet lines start new lines; paragraphs keep one empty line between.
 QString mergeLinesIntoParagraphs(const QString &text);
 QString tidyLines(const QString &text);
-QString cleanPlainText(const QString &text, const ImportCleanupOptions &options);
+QString cleanPlainText(QString text, const ImportCleanupOptions &options);
 bool isPageNumberLine(const QString &line);
 QList<QStringList> removeRepeatedHeadersFooters(const QList<QStringList> &pages);
 QString cleanPdfPages(const QStringList &pageTexts, const ImportCleanupOptions &options);

@@ -1,0 +1,24 @@
+#pragma once
+// The process's peak resident memory (VmHWM), in MB; resetPeakMemory() starts a new peak.
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+inline void resetPeakMemory()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write("5");
+}
+
+inline double peakMemoryMB()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
