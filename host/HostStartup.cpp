@@ -1,5 +1,7 @@
 #include "host/HostStartup.h"
 
+#include "core/BoundedRead.h"
+#include "library/documents/DocumentImport.h"
 #include "library/documents/TextDecoding.h"
 
 #include <QFile>
@@ -25,12 +27,14 @@ ImportTextRead readImportText(const QString &source)
     QFile file;
     const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly)
                                       : (file.setFileName(source), file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = opened ? file.readAll() : QByteArray();
-    if (!opened || file.error() != QFileDevice::NoError) {
-        const QString name = standardInput ? QStringLiteral("standard input") : QStringLiteral("\"%1\"").arg(source);
+    // The app refuses a larger document at every start: the read stops at its limit.
+    const std::optional<QByteArray> bytes = opened ? readAtMost(file, maxImportFileBytes) : QByteArray();
+    const QString name = standardInput ? QStringLiteral("standard input") : QStringLiteral("\"%1\"").arg(source);
+    if (!opened || file.error() != QFileDevice::NoError)
         return {std::nullopt, QStringLiteral("Oratelle could not read %1: %2.").arg(name, file.errorString())};
-    }
-    return {decodeImportedText(bytes), QString()};
+    if (!bytes)
+        return {std::nullopt, QStringLiteral("Oratelle could not read %1: %2.").arg(name, documentTooLargeText())};
+    return {decodeImportedText(*bytes), QString()};
 }
 
 void preferX11WhenAvailable()

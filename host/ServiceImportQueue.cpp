@@ -1,6 +1,7 @@
 #include "host/ServiceImportQueue.h"
 
 #include "host/HostLog.h"
+#include "library/documents/DocumentImport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,8 +13,41 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
+
+// Held while one import is counted and written; a process that dies lets go of it with its
+// descriptors. Hidden, so listing never sees the file.
+class QueueLock
+{
+public:
+    explicit QueueLock(const QString &folder)
+        : m_fd(::open(QFile::encodeName(QDir(folder).filePath(QStringLiteral(".queue.lock"))).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd < 0)
+            throw std::runtime_error(std::strerror(errno));
+        // Waits in the kernel's queue of waiters, not in polling rounds.
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int error = errno;
+                ::close(m_fd);
+                throw std::runtime_error(std::strerror(error));
+            }
+        }
+    }
+    ~QueueLock() { ::close(m_fd); }
+    QueueLock(const QueueLock &) = delete;
+    QueueLock &operator=(const QueueLock &) = delete;
+
+private:
+    int m_fd;
+};
 
 std::optional<QString> optionalString(const QJsonObject &object, const QString &key, bool *ok)
 {
@@ -101,6 +135,9 @@ QString ServiceImportError::servicesMessage() const
         return QStringLiteral("Oratelle could not read any text from the selection.");
     case Kind::noStorageDirectory:
         return QStringLiteral("Oratelle could not access its pending-import storage.");
+    case Kind::tooLarge:
+        return QStringLiteral("The selection is larger than Oratelle can import (%1 MB).")
+            .arg(maxImportFileBytes / (1024 * 1024));
     }
     return {};
 }
@@ -137,13 +174,18 @@ QString ServiceImportQueue::enqueue(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         throw ServiceImportError(ServiceImportError::Kind::emptyText);
+    // The library reads the staged file with the same limit as any document.
+    const QByteArray bytes = trimmed.toUtf8();
+    if (bytes.size() > maxImportFileBytes)
+        throw ServiceImportError(ServiceImportError::Kind::tooLarge);
     const QDir folder(queueDirectory());
+    const QueueLock lock(folder.path());
     if (readManifests().size() >= maximumPendingImports)
         throw ServiceImportError(ServiceImportError::Kind::queueFull, maximumPendingImports);
 
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QString textPath = folder.filePath(id + QStringLiteral(".txt"));
-    writeAtomically(textPath, trimmed.toUtf8());
+    writeAtomically(textPath, bytes);
 
     QDateTime createdAt = m_now().toUTC();
     createdAt.setTime(QTime(createdAt.time().hour(), createdAt.time().minute(), createdAt.time().second()));

@@ -39,7 +39,7 @@ struct ServiceImportManifest {
 class ServiceImportError : public std::runtime_error
 {
 public:
-    enum class Kind { queueFull, emptyText, noStorageDirectory };
+    enum class Kind { queueFull, emptyText, noStorageDirectory, tooLarge };
 
     explicit ServiceImportError(Kind kind, int count = 0);
     Kind kind() const { return m_kind; }
@@ -65,8 +65,10 @@ public:
     static ServiceImportQueue &shared();
     static QString defaultAppDataFolder();
 
-    // Stages one import and tells the library; returns the new id. Throws ServiceImportError,
-    // or std::runtime_error when a file cannot be written.
+    // Stages one import and tells the library; returns the new id. Counting the pending imports
+    // and writing the new one are one step under the queue's lock, so imports staged at the same
+    // time by several processes never pass the cap. Throws ServiceImportError, or
+    // std::runtime_error when a file cannot be written or the lock not taken.
     QString enqueue(const QString &text);
     // The pending manifests as a JSON array, oldest first.
     QString pendingImportsJSON() const;

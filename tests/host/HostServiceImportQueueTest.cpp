@@ -7,6 +7,7 @@
 #include "host/HostStartup.h"
 #include "host/ServiceImportProvider.h"
 #include "host/ServiceImportQueue.h"
+#include "library/documents/DocumentImport.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -80,6 +81,12 @@ TEST(HostServiceImportQueueTest, RefusalsStageNothing)
     const QString empty = QStringLiteral("Oratelle could not read any text from the selection.");
     EXPECT_EQ(f.provider.createScriptFromSelection(QStringLiteral(" \n\t\n  ")), empty);
     EXPECT_EQ(f.provider.createScriptFromSelection(std::nullopt), empty);
+    EXPECT_TRUE(f.files().isEmpty());
+
+    // More than the library reads of a document once it is UTF-8 (3 bytes per character here).
+    const QString huge = QString(QChar(0x4E2D)).repeated(maxImportFileBytes / 3 + 1);
+    EXPECT_EQ(f.provider.createScriptFromSelection(huge),
+              QStringLiteral("The selection is larger than Oratelle can import (256 MB)."));
     EXPECT_TRUE(f.files().isEmpty());
 
     ServiceImportQueue homeless([] { return QString(); });
@@ -261,4 +268,65 @@ TEST(HostServiceImportQueueTest, ImportCommandHandsOverToTheRunningInstance)
         << refusal.toStdString();
     EXPECT_TRUE(ServiceImportQueue().readManifests().isEmpty());
     QCoreApplication::setApplicationName(previousName);
+}
+
+namespace {
+// The program, started as another program would start it to hand over text.
+QString oratelleProgram()
+{
+    return QString::fromUtf8(qgetenv("ORATELLE_BINARY_DIR")) + QStringLiteral("/Oratelle");
+}
+} // namespace
+
+TEST(HostServiceImportQueueTest, ParallelImportCommandsNeverPassTheCap)
+{
+    const QString previousName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Oratelle"));
+    InstanceServer running(defaultInstanceName());
+    ASSERT_TRUE(running.listen());
+    ServiceImportQueue queue;
+    for (int index = 0; index < 40; ++index)
+        queue.enqueue(QStringLiteral("waiting %1").arg(index));
+
+    std::vector<std::unique_ptr<QProcess>> commands;
+    for (int index = 0; index < 20; ++index) {
+        auto command = std::make_unique<QProcess>();
+        command->start(oratelleProgram(), {QStringLiteral("--import-text"), QStringLiteral("-")});
+        command->write(QStringLiteral("selection %1").arg(index).toUtf8());
+        command->closeWriteChannel();
+        commands.push_back(std::move(command));
+    }
+    int staged = 0;
+    int refused = 0;
+    for (const auto &command : commands) {
+        ASSERT_TRUE(waitUntil([&] { return command->state() == QProcess::NotRunning; }, 60000));
+        if (command->exitCode() == 0) {
+            ++staged;
+        } else {
+            ++refused;
+            const QByteArray refusal = command->readAllStandardError();
+            EXPECT_TRUE(refusal.contains("Oratelle already holds 50 unimported selections.")) << refusal.toStdString();
+        }
+    }
+    EXPECT_EQ(staged, 10);
+    EXPECT_EQ(refused, 10);
+    const QList<ServiceImportManifest> pending = queue.readManifests();
+    EXPECT_EQ(pending.size(), 50);
+    for (const ServiceImportManifest &manifest : pending)
+        queue.clearPendingImport(manifest.id);
+    QCoreApplication::setApplicationName(previousName);
+}
+
+TEST(HostServiceImportQueueTest, ImportCommandStopsReadingAtTheAppsLimit)
+{
+    // 300 MB on standard input: refused once 256 MB are read, with the reason, nothing staged.
+    QProcess command;
+    command.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("head -c 300000000 /dev/zero | '%1' --import-text -").arg(oratelleProgram())});
+    ASSERT_TRUE(waitUntil([&] { return command.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(command.exitCode(), 1);
+    EXPECT_TRUE(
+        command.readAllStandardError().contains("Oratelle could not read standard input: Document is too large."));
+    EXPECT_TRUE(ServiceImportQueue().readManifests().isEmpty());
 }

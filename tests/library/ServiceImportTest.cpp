@@ -157,7 +157,7 @@ TEST(ServiceImportFlow, AListThatDoesNotLoadInFiveSecondsOffersImportNow)
     EXPECT_TRUE(harness.editor.openings.isEmpty());
 }
 
-TEST(ServiceImportDrain, ABrokenManifestStaysQueuedAndDoesNotHoldUpTheNextOne)
+TEST(ServiceImportDrain, AManifestThatCanNeverImportLeavesTheQueueWithOneNotice)
 {
     QueueHarness harness;
     harness.loadScripts();
@@ -169,12 +169,15 @@ TEST(ServiceImportDrain, ABrokenManifestStaysQueuedAndDoesNotHoldUpTheNextOne)
     EXPECT_EQ(harness.editor.openings.at(0).content, QStringLiteral("Hello from the selection\n\nmore text"));
     harness.editor.save(QStringLiteral("Hello"), QStringLiteral("Hello from the selection\n\nmore text"));
     await(drained);
-    EXPECT_EQ(harness.host.cleared, QStringList{QStringLiteral("good")});
-    ASSERT_EQ(harness.host.queue.size(), 1);
-    EXPECT_EQ(harness.host.queue.at(0).value("id").toString(), QStringLiteral("empty"));
+    EXPECT_EQ(harness.host.cleared, (QStringList{QStringLiteral("empty"), QStringLiteral("good")}));
+    EXPECT_TRUE(harness.host.queue.isEmpty());
     EXPECT_EQ(harness.messageTexts(), QStringList{QStringLiteral("Share import failed: Imported document is empty")});
     EXPECT_FALSE(harness.queue->hasPendingImports());
     EXPECT_FALSE(harness.queue->isDraining());
+
+    // The next start finds nothing to say.
+    await(harness.queue->drainServiceImports());
+    EXPECT_EQ(harness.messageTexts().size(), 1);
 }
 
 TEST(ServiceImportDrain, OneDrainPerBurstOfAnnouncements)

@@ -89,10 +89,22 @@ QFuture<void> ServiceImportDrain::drain()
 QFuture<ImportedTextOutcome> ServiceImportDrain::importManifest(ShareImportManifest manifest)
 {
     const std::shared_ptr<ServiceImportDrain> self = shared_from_this();
-    QFuture<std::optional<QString>> reading = readFirstShareItem(manifest);
-    const std::optional<QString> text = co_await reading;
+    std::optional<QString> text;
+    std::exception_ptr unreadable;
+    try {
+        QFuture<std::optional<QString>> reading = readFirstShareItem(manifest);
+        text = co_await reading;
+    } catch (...) {
+        unreadable = std::current_exception();
+    }
     if (!m_host.isShown())
         co_return ImportedTextOutcome::failed;
+    if (unreadable) {
+        // Its files will read no better next time (too large, not a document, gone): it leaves
+        // the queue after this one notice instead of failing at every start.
+        m_host.show({shareImportFailedText(errorText(unreadable))});
+        co_return ImportedTextOutcome::discarded;
+    }
     if (!text) {
         m_host.show({QCoreApplication::translate("ImportedText",
                                                  "Only plain text, TXT, and Markdown shares are supported for now")});

@@ -1,8 +1,8 @@
 #pragma once
 // Drains the services import queue one manifest at a time into the import editor. A manifest
 // leaves the queue only after it was saved or discarded; a deferred or failed one stays queued
-// across drains and launches. A manifest that cannot be read stays queued too, is reported
-// once per drain, and never holds up the manifests behind it.
+// across drains and launches. A manifest whose text cannot be read is reported once and
+// discarded, and never holds up the manifests behind it.
 #include "library/documents/ImportedTextFlow.h"
 #include "library/documents/ServiceImportClient.h"
 
