@@ -99,17 +99,24 @@ void QtHttpClient::send(const HttpRequest &request, HttpCallback done)
     };
     auto progress = std::make_shared<Progress>();
 
-    auto *connectTimer = new QTimer(reply);
-    connectTimer->setSingleShot(true);
-    QObject::connect(connectTimer, &QTimer::timeout, reply, [reply, progress] {
+    // Every request has a limit, whatever its method: a connection that moves no byte for the
+    // time-out (while connecting, or waiting for an answer that never comes) fails as a socket
+    // error. Each sign of progress starts the limit again, so a long transfer that keeps moving
+    // is not cut.
+    auto *silenceTimer = new QTimer(reply);
+    silenceTimer->setSingleShot(true);
+    QObject::connect(silenceTimer, &QTimer::timeout, reply, [reply, progress] {
         progress->timedOut = true;
         reply->abort();
     });
-    connectTimer->start(m_connectTimeoutMs);
-    const auto connected = [connectTimer] { connectTimer->stop(); };
-    QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, connected);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, connectTimer, connected);
-    QObject::connect(reply, &QNetworkReply::readyRead, connectTimer, connected);
+    silenceTimer->start(m_connectTimeoutMs);
+    const auto moved = [silenceTimer] { silenceTimer->start(); };
+    QObject::connect(reply, &QNetworkReply::encrypted, silenceTimer, moved);
+    QObject::connect(reply, &QNetworkReply::requestSent, silenceTimer, moved);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, silenceTimer, moved);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, silenceTimer, moved);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, silenceTimer, moved);
+    QObject::connect(reply, &QNetworkReply::readyRead, silenceTimer, moved);
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [progress](const QList<QSslError> &errors) {
         if (!errors.isEmpty())
             progress->certificateRejected = true;

@@ -1,5 +1,5 @@
 #pragma once
-// HttpClient over QNetworkAccessManager, with a connection time-out.
+// HttpClient over QNetworkAccessManager, with a time-out for connections that go silent.
 // Certificates are always verified: against the system's CAs and any extra
 // CA certificates the client is given.
 #include "account/HttpClient.h"
@@ -14,8 +14,9 @@ class QNetworkAccessManager;
 class QtHttpClient : public HttpClient
 {
 public:
-    // A connection that has not sent its request after connectTimeoutMs fails
-    // as a socket error; once connected, a request may take as long as it needs.
+    // A request that moves no byte for connectTimeoutMs (connecting, sending, or waiting for
+    // the answer) fails as a socket error, "Network error: Connection timed out"; one that keeps
+    // moving may take as long as it needs.
     explicit QtHttpClient(int connectTimeoutMs, QList<QSslCertificate> extraCaCertificates = {});
     ~QtHttpClient() override;
 

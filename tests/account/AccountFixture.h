@@ -120,6 +120,7 @@ struct AccountFixture : ::testing::Test {
     std::shared_ptr<AnalyticsService> analytics =
         std::make_shared<AnalyticsService>(analyticsClient, "key", "https://a.example");
     std::unique_ptr<ProviderContainer> container;
+    int httpTimeoutMs = 8000; // how long the backend's connections may stay silent
 
     void SetUp() override
     {
@@ -130,7 +131,7 @@ struct AccountFixture : ::testing::Test {
         backend = std::make_shared<BackendClient>(
             hosts.primary.url(), QStringLiteral("anon-key"),
             std::make_shared<FallbackHostClient>(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
-                                                 std::chrono::seconds(600), trustingClient()),
+                                                 std::chrono::seconds(600), trustingClient(httpTimeoutMs)),
             store);
         googleClient = std::make_shared<GoogleLoopbackSignIn>(google.config(), google.browser(),
                                                               [] { return std::make_shared<QtHttpClient>(8000); });

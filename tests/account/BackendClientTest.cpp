@@ -345,6 +345,27 @@ TEST(QtHttpClientTest, RefusedConnectionIsANetworkError)
     EXPECT_EQ(errorText(closed.error), QStringLiteral("HTTP client is closed"));
 }
 
+TEST(QtHttpClientTest, APeerThatReadsAndNeverAnswersTimesOutForEveryMethod)
+{
+    TestBackend silent(false);
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    silent.setBehaviour(TestBackend::Behaviour::hold);
+    QtHttpClient client(300); // a shortened limit
+    for (const QByteArray method : {"GET", "POST", "PATCH", "PUT", "DELETE", "HEAD"}) {
+        HttpRequest request;
+        request.method = method;
+        request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/rest/v1/ora_scripts").arg(silent.port()));
+        if (method != "GET" && method != "HEAD")
+            request.body = R"({"title":"Talk"})";
+        const HttpResult result = sendAndWait(client, request);
+        ASSERT_TRUE(result.error) << method.constData();
+        EXPECT_TRUE(isNetworkError(result.error)) << method.constData();
+        EXPECT_EQ(errorText(result.error), QStringLiteral("Network error: Connection timed out")) << method.constData();
+        EXPECT_EQ(silent.requests().size(), 1) << "the request arrived whole: " << method.constData();
+        silent.clearRequests();
+    }
+}
+
 TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
 {
     struct Case {

@@ -227,6 +227,24 @@ TEST_F(LoginScreenTest, BothHostsDownOnSignIn)
     EXPECT_EQ(analyticsClient->named("auth_failed").last().properties.value("reason_code"), QVariant("network_error"));
 }
 
+namespace {
+struct SilentBackendLoginTest : LoginScreenTest {
+    SilentBackendLoginTest() { httpTimeoutMs = 500; }
+};
+} // namespace
+
+TEST_F(SilentBackendLoginTest, HostsThatNeverAnswerEndTheSignInWithANetworkError)
+{
+    auth->addUser(email, password);
+    hosts.primary.setBehaviour(TestBackend::Behaviour::hold);
+    hosts.fallback.setBehaviour(TestBackend::Behaviour::hold);
+    submit(email, password);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isLoading(); }, 10000));
+    EXPECT_EQ(lastMessage(), QStringLiteral("Network connection failed. Please try again."));
+    EXPECT_TRUE(screen->mainButton()->isEnabled());
+    EXPECT_FALSE(backend->auth().currentSession());
+}
+
 TEST_F(LoginScreenTest, GoogleThroughTheBrowserSignsInAndCancelShowsNothing)
 {
     hosts.primary.route("GET", "/avatar.jpg", [](const TestRequest &) {

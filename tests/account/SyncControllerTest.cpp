@@ -33,13 +33,17 @@ struct SyncControllerTest : SyncFixture {
         SyncFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        device = makeDevice(8000);
+    }
+    std::unique_ptr<SyncDevice> makeDevice(int httpTimeoutMs)
+    {
         std::vector<ProviderOverride> overrides;
         overrides.push_back(
             appResumeSourceProvider.overrideWithValue(std::static_pointer_cast<AppResumeSource>(resume)));
         overrides.push_back(syncControllerProvider.overrideWith([](ProviderRef &ref) {
             return std::static_pointer_cast<SyncRequester>(ref.watch(cloudSyncControllerProvider));
         }));
-        device = std::make_unique<SyncDevice>(hosts, std::move(overrides));
+        return std::make_unique<SyncDevice>(hosts, std::move(overrides), httpTimeoutMs);
     }
 
     SyncController &controller() { return *device->container->read(cloudSyncControllerProvider); }
@@ -104,6 +108,29 @@ TEST_F(SyncControllerTest, UnforcedRunsWaitForCloudSyncAndFailuresShowAsState)
     waitFor(controller().sync(true));
     EXPECT_EQ(state(), SyncRunState::failed("未登录"));
     EXPECT_EQ(syncFailureMessage("未登录"), "Sync failed: 未登录");
+}
+
+TEST_F(SyncControllerTest, ASilentBackendFailsTheRunWithANetworkErrorAndTheNextRunGoesAhead)
+{
+    device = makeDevice(500); // a shortened limit for a silent connection
+    device->signIn("ada@example.com");
+    setCloudSync(true);
+    device->create("Local");
+    // Both hosts read the request and never answer.
+    hosts.primary.setBehaviour(TestBackend::Behaviour::hold);
+    hosts.fallback.setBehaviour(TestBackend::Behaviour::hold);
+    QFuture<void> silent = controller().sync(true);
+    ASSERT_TRUE(waitUntil([&] { return silent.isFinished(); }, 10000));
+    EXPECT_EQ(state().kind, SyncRunState::Kind::failed);
+    EXPECT_EQ(state().message, "Network error: Connection timed out");
+
+    // Nothing holds up the next run.
+    hosts.primary.setBehaviour(TestBackend::Behaviour::answer);
+    hosts.fallback.setBehaviour(TestBackend::Behaviour::answer);
+    QFuture<void> next = controller().sync(true);
+    ASSERT_TRUE(waitUntil([&] { return next.isFinished(); }, 10000));
+    EXPECT_EQ(state(), SyncRunState::idle());
+    EXPECT_EQ(table->rows.size(), 1);
 }
 
 TEST_F(SyncControllerTest, ResumesRunAtMostEveryFiveMinutes)

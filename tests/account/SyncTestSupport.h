@@ -26,7 +26,8 @@ inline QDateTime syncNow()
 }
 
 struct SyncDevice {
-    SyncDevice(TestBackendPair &hosts, std::vector<ProviderOverride> extra = {})
+    // httpTimeoutMs: how long a connection may stay silent.
+    SyncDevice(TestBackendPair &hosts, std::vector<ProviderOverride> extra = {}, int httpTimeoutMs = 8000)
         : clock(syncNow()), prefs(std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")))),
           service(serviceOptions())
     {
@@ -34,7 +35,7 @@ struct SyncDevice {
         backend = std::make_shared<BackendClient>(
             hosts.primary.url(), QStringLiteral("anon-key"),
             std::make_shared<FallbackHostClient>(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"),
-                                                 std::chrono::seconds(600), trustingClient()),
+                                                 std::chrono::seconds(600), trustingClient(httpTimeoutMs)),
             std::make_shared<InMemorySecretStore>());
         std::vector<ProviderOverride> overrides{
             sharedPreferencesProvider.overrideWithValue(prefs), databaseServiceProvider.overrideWithValue(&service),
