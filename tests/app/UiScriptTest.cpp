@@ -26,6 +26,7 @@ struct ScriptedWindow {
         {sharedPreferencesProvider.overrideWithValue(PreferencesStore::open(dir.filePath(QStringLiteral("p.json"))))}};
     QWidget *content = new QWidget;
     QLineEdit *field = new QLineEdit(content);
+    QLineEdit *secret = new QLineEdit(content);
     QPushButton *button = new QPushButton(QStringLiteral("Press"), content);
     QComboBox *choice = new QComboBox(content);
     QListWidget *list = new QListWidget(content);
@@ -37,6 +38,8 @@ struct ScriptedWindow {
     ScriptedWindow()
     {
         field->setObjectName(QStringLiteral("sample-field"));
+        secret->setObjectName(QStringLiteral("sample-password"));
+        secret->setEchoMode(QLineEdit::Password);
         button->setObjectName(QStringLiteral("sample-button"));
         choice->setObjectName(QStringLiteral("sample-choice"));
         text->setObjectName(QStringLiteral("sample-text"));
@@ -46,8 +49,9 @@ struct ScriptedWindow {
             item->setData(elementKeyRole, QString::fromLatin1(key));
         }
         auto *column = new QVBoxLayout(content);
-        for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(button),
-                           static_cast<QWidget *>(choice), static_cast<QWidget *>(list), static_cast<QWidget *>(text)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(field), static_cast<QWidget *>(secret), static_cast<QWidget *>(button),
+              static_cast<QWidget *>(choice), static_cast<QWidget *>(list), static_cast<QWidget *>(text)})
             column->addWidget(w);
         QObject::connect(button, &QPushButton::clicked, [this] { ++presses; });
         host.resize(640, 480);
@@ -74,6 +78,7 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
     const QString shot = w.dir.filePath(QStringLiteral("shot.png"));
     // The row click comes first: like a real click it takes the focus, and the field's selection with it.
     w.run({QStringLiteral("click sample-button"), QStringLiteral("click sample-row-2"),
+           QStringLiteral("click sample-password"), QStringLiteral("type hunter2"),
            QStringLiteral("click sample-field"), QStringLiteral("type hi there"), QStringLiteral("key Ctrl+A"),
            QStringLiteral("# a comment"), QString(), QStringLiteral("choose sample-choice Two"),
            QStringLiteral("wait 1"), QStringLiteral("shot ") + shot, QStringLiteral("dump ") + dump});
@@ -86,7 +91,11 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
 
     QFile file(dump);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    const QByteArray bytes = file.readAll();
+    // A password is dumped as the window shows it: masked.
+    EXPECT_EQ(w.secret->text(), QStringLiteral("hunter2"));
+    EXPECT_FALSE(bytes.contains("hunter2"));
+    const QJsonObject json = QJsonDocument::fromJson(bytes).object();
     EXPECT_EQ(json.value("window").toObject().value("width").toInt(), 640);
     EXPECT_EQ(json.value("menus").toArray().size(), 5);
     const QJsonObject file0 = json.value("menus").toArray().at(1).toObject();
@@ -106,6 +115,7 @@ TEST(UiScriptTest, DrivesKeyedElementsAndDumpsTheWindow)
         }
     }
     EXPECT_TRUE(keys.contains(QStringLiteral("sample-field")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("sample-password")));
     EXPECT_TRUE(keys.contains(QStringLiteral("sample-row-1")));
     EXPECT_TRUE(rowChecked);
     EXPECT_TRUE(json.value("texts").toArray().contains(QStringLiteral("Press")));

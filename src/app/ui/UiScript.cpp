@@ -138,6 +138,12 @@ void sendKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
     later(qApp, [key, modifiers, text] { deliverKey(key, modifiers, text); });
 }
 
+// A password field's text as the window shows it (masked), never in the clear.
+QString lineEditText(const QLineEdit *line)
+{
+    return line->echoMode() == QLineEdit::Normal ? line->text() : line->displayText();
+}
+
 QString widgetText(const QWidget *w)
 {
     if (auto *button = qobject_cast<const QAbstractButton *>(w))
@@ -145,7 +151,7 @@ QString widgetText(const QWidget *w)
     if (auto *label = qobject_cast<const QLabel *>(w))
         return label->text();
     if (auto *line = qobject_cast<const QLineEdit *>(w))
-        return line->text();
+        return lineEditText(line);
     if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
         return plain->toPlainText();
     if (auto *rich = qobject_cast<const QTextEdit *>(w))
@@ -164,7 +170,7 @@ QJsonValue widgetValue(const QWidget *w)
     if (auto *combo = qobject_cast<const QComboBox *>(w))
         return combo->currentText();
     if (auto *line = qobject_cast<const QLineEdit *>(w))
-        return line->text();
+        return lineEditText(line);
     if (const QVariant value = w->property(elementValueProperty); value.isValid())
         return QJsonValue::fromVariant(value);
     return QJsonValue::Null;
