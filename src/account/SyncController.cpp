@@ -11,8 +11,23 @@
 #include <QObject>
 #include <map>
 
-const StateProvider<SyncRunState> syncStateProvider([](ProviderRef &) { return SyncRunState::idle(); },
-                                                    "syncStateProvider");
+namespace {
+// The signed-in user's id: the sync state starts again when it changes, not when the user's
+// other details do.
+const Provider<QString> syncUserIdProvider(
+    [](ProviderRef &ref) {
+        const std::optional<AuthUser> user = ref.watch(currentUserProvider);
+        return user ? user->id : QString();
+    },
+    "syncUserIdProvider");
+} // namespace
+
+const StateProvider<SyncRunState> syncStateProvider(
+    [](ProviderRef &ref) {
+        ref.watch(syncUserIdProvider);
+        return SyncRunState::notSynced();
+    },
+    "syncStateProvider");
 
 namespace {
 QFuture<void> afterPrevious(std::shared_ptr<SyncController> self, std::optional<QFuture<void>> previous, bool force)
@@ -68,7 +83,9 @@ QFuture<void> SyncController::runSyncGuarded(bool force)
 {
     const auto self = shared_from_this();
     if (!force && !m_container.read(settingsProvider).cloudSyncEnabled) {
-        setState(SyncRunState::idle());
+        // Clears a failure; a run that did not happen is no success.
+        if (state().kind == SyncRunState::Kind::failed)
+            setState(SyncRunState::notSynced());
         co_return;
     }
     if (m_disposed)

@@ -16,10 +16,13 @@
 class Clock;
 
 struct SyncRunState {
-    enum class Kind { idle, running, failed };
+    // notSynced: no run has succeeded for the signed-in user in this run of the app (the state
+    // again after a user change); idle: the last run succeeded.
+    enum class Kind { notSynced, idle, running, failed };
     Kind kind = Kind::idle;
     QString message; // of a failed run
 
+    static SyncRunState notSynced() { return {Kind::notSynced, {}}; }
     static SyncRunState idle() { return {}; }
     static SyncRunState running() { return {Kind::running, {}}; }
     static SyncRunState failed(const QString &message) { return {Kind::failed, message}; }

@@ -3,6 +3,7 @@
 #include "account/SyncController.h"
 #include "SyncTestSupport.h"
 #include "account/ui/SyncLifecycleObserver.h"
+#include "account/ui/SyncStatusWidgets.h"
 #include "library/ScriptActions.h"
 #include "settings/SettingsStore.h"
 
@@ -91,7 +92,7 @@ TEST_F(SyncControllerTest, UnforcedRunsWaitForCloudSyncAndFailuresShowAsState)
     device->signIn("ada@example.com");
     device->create("Local");
     waitFor(controller().sync(false));
-    EXPECT_EQ(state(), SyncRunState::idle());
+    EXPECT_EQ(state(), SyncRunState::notSynced()) << "a run that did not happen is no success";
     EXPECT_EQ(pulls(), 0) << "nothing is sent while cloud sync is off";
 
     table->upgradeRequired = true;
@@ -101,10 +102,14 @@ TEST_F(SyncControllerTest, UnforcedRunsWaitForCloudSyncAndFailuresShowAsState)
               "This app version is too old. Upgrade to continue using cloud sync.");
     // An unforced run with sync off clears the failure.
     waitFor(controller().sync(false));
-    EXPECT_EQ(state(), SyncRunState::idle());
+    EXPECT_EQ(state(), SyncRunState::notSynced());
 
     table->upgradeRequired = false;
+    waitFor(controller().sync(true));
+    EXPECT_EQ(state(), SyncRunState::idle());
+    // Another user starts from "not synced".
     waitFor(device->backend->auth().signOut());
+    EXPECT_EQ(state(), SyncRunState::notSynced());
     waitFor(controller().sync(true));
     EXPECT_EQ(state(), SyncRunState::failed("未登录"));
     EXPECT_EQ(syncFailureMessage("未登录"), "Sync failed: 未登录");
@@ -115,6 +120,7 @@ TEST_F(SyncControllerTest, ASilentBackendFailsTheRunWithANetworkErrorAndTheNextR
     device = makeDevice(500); // a shortened limit for a silent connection
     device->signIn("ada@example.com");
     setCloudSync(true);
+    EXPECT_EQ(desktopSyncStatusOf(*device->container), DesktopSyncStatus::notSynced) << "no run yet";
     device->create("Local");
     // Both hosts read the request and never answer.
     hosts.primary.setBehaviour(TestBackend::Behaviour::hold);
@@ -130,6 +136,7 @@ TEST_F(SyncControllerTest, ASilentBackendFailsTheRunWithANetworkErrorAndTheNextR
     QFuture<void> next = controller().sync(true);
     ASSERT_TRUE(waitUntil([&] { return next.isFinished(); }, 10000));
     EXPECT_EQ(state(), SyncRunState::idle());
+    EXPECT_EQ(desktopSyncStatusOf(*device->container), DesktopSyncStatus::synced);
     EXPECT_EQ(table->rows.size(), 1);
 }
 
@@ -164,7 +171,6 @@ TEST_F(SyncControllerTest, ResumesRunAtMostEveryFiveMinutes)
     EXPECT_EQ(pulls(), 3);
 }
 
-#include "account/ui/SyncStatusWidgets.h"
 #include "support/Screenshots.h"
 
 #include <QDir>
@@ -184,7 +190,7 @@ TEST_F(SyncControllerTest, HomeButtonFollowsTheRunAndTellsHowItWent)
     EXPECT_TRUE(idle.isHidden()) << "hidden while cloud sync is off";
     setCloudSync(true);
     EXPECT_FALSE(idle.isHidden());
-    EXPECT_EQ(idle.button()->toolTip(), "Sync completed") << "before any run";
+    EXPECT_EQ(idle.button()->toolTip(), "Not synced yet") << "before any run";
     bar.show();
 
     // Three copies in the three states for one picture.

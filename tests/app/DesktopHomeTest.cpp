@@ -1,5 +1,6 @@
 // The desktop home: the library beside the detail card, collapsing, creating through the
 // editor, deleting after the confirmation, and the settings section; driven by clicks and keys.
+#include "account/AuthProviders.h"
 #include "app/ui/DesktopHomeShell.h"
 #include "app/ui/DesktopSettingsPage.h"
 #include "app/ui/HomeActions.h"
@@ -97,6 +98,8 @@ struct HomeHarness {
         databaseServiceProvider.overrideWithValue(&service),
         syncControllerProvider.overrideWithValue(std::shared_ptr<SyncRequester>(sync)),
         analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
+        // Signed out, with no backend behind it.
+        currentUserProvider.overrideWithValue(std::optional<AuthUser>()),
     }};
     QWidget window;
     Navigator *navigator = nullptr;

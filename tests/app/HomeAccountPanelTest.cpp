@@ -126,7 +126,7 @@ TEST(HomeAccountPanelTest, SignInFromTheSidebarThenSyncNowAndTheAccountEntry)
     EXPECT_FALSE(h.inSlot(u"desktop-sync-now"_s)) << "no sync button while cloud sync is off";
 
     h.container->notifier(settingsProvider)->setCloudSyncEnabled(true);
-    EXPECT_EQ(h.statusLabel(), "Synced");
+    EXPECT_EQ(h.statusLabel(), "Not synced yet") << "no run has succeeded yet";
     auto *syncNow = h.inSlot<QPushButton>(u"desktop-sync-now"_s);
     ASSERT_TRUE(syncNow);
     EXPECT_EQ(syncNow->text(), "Sync now");

@@ -33,6 +33,8 @@ QString statusIconName(DesktopSyncStatus status)
         return QStringLiteral("cloud_off");
     case DesktopSyncStatus::syncing:
         return QStringLiteral("sync");
+    case DesktopSyncStatus::notSynced:
+        return QStringLiteral("cloud_queue");
     case DesktopSyncStatus::synced:
         return QStringLiteral("cloud_done");
     case DesktopSyncStatus::failed:
@@ -71,6 +73,8 @@ QString desktopSyncStatusLabel(DesktopSyncStatus status)
         return text(QT_TRANSLATE_NOOP("CloudSync", "Sync disabled"));
     case DesktopSyncStatus::syncing:
         return text(QT_TRANSLATE_NOOP("CloudSync", "Syncing"));
+    case DesktopSyncStatus::notSynced:
+        return text(QT_TRANSLATE_NOOP("CloudSync", "Not synced yet"));
     case DesktopSyncStatus::synced:
         return text(QT_TRANSLATE_NOOP("CloudSync", "Synced"));
     case DesktopSyncStatus::failed:
@@ -90,6 +94,8 @@ DesktopSyncStatus desktopSyncStatusOf(ProviderContainer &container)
         return DesktopSyncStatus::syncing;
     if (state.kind == SyncRunState::Kind::failed)
         return DesktopSyncStatus::failed;
+    if (state.kind == SyncRunState::Kind::notSynced)
+        return DesktopSyncStatus::notSynced;
     return DesktopSyncStatus::synced;
 }
 
@@ -127,6 +133,9 @@ void HomeSyncButton::refresh()
     } else if (state.kind == SyncRunState::Kind::failed) {
         m_button->setIcon(accountIcon(QStringLiteral("cloud_off"), QColor(0xD3, 0x2F, 0x2F), 24));
         m_button->setToolTip(syncFailureMessage(state.message));
+    } else if (state.kind == SyncRunState::Kind::notSynced) {
+        m_button->setIcon(accountIcon(QStringLiteral("cloud_queue"), palette().color(QPalette::WindowText), 24));
+        m_button->setToolTip(desktopSyncStatusLabel(DesktopSyncStatus::notSynced));
     } else {
         m_button->setIcon(accountIcon(QStringLiteral("cloud_done"), palette().color(QPalette::WindowText), 24));
         m_button->setToolTip(text(QT_TRANSLATE_NOOP("CloudSync", "Sync completed")));

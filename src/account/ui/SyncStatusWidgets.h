@@ -13,7 +13,8 @@ class QPushButton;
 class QToolButton;
 class CircularProgressIndicator;
 
-enum class DesktopSyncStatus { signedOut, disabled, syncing, synced, failed };
+// notSynced: signed in with sync on, and no run has succeeded yet.
+enum class DesktopSyncStatus { signedOut, disabled, syncing, notSynced, synced, failed };
 
 QString desktopSyncStatusLabel(DesktopSyncStatus status);
 // The status of the desktop home shell from the user, the setting and the controller's state.
