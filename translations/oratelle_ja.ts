@@ -246,6 +246,10 @@
         <source>Cloud data deleted successfully</source>
         <translation>クラウドデータを削除しました</translation>
     </message>
+    <message>
+        <source>Not synced yet</source>
+        <translation>未同期</translation>
+    </message>
 </context>
 <context>
     <name>CloudSyncSettingsBlock</name>
@@ -2038,6 +2042,13 @@
     </message>
 </context>
 <context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Some settings could not be read and were reset to their defaults. What was stored is kept in %1.</source>
+        <translation>一部の設定を読み込めなかったため、既定値に戻しました。保存されていた内容は %1 に残してあります。</translation>
+    </message>
+</context>
+<context>
     <name>ShareSheetDialog</name>
     <message>
         <source>Save As…</source>
@@ -2190,6 +2201,17 @@
     <message>
         <source>Retry</source>
         <translation>再試行</translation>
+    </message>
+</context>
+<context>
+    <name>StartupNotices</name>
+    <message>
+        <source>Your preferences could not be read; Oratelle started with its defaults. The damaged file was kept as %1.</source>
+        <translation>環境設定を読み込めなかったため、Oratelle は既定の設定で起動しました。破損したファイルは %1 として残してあります。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>

@@ -246,6 +246,10 @@
         <source>Cloud data deleted successfully</source>
         <translation>云端数据已删除</translation>
     </message>
+    <message>
+        <source>Not synced yet</source>
+        <translation>尚未同步</translation>
+    </message>
 </context>
 <context>
     <name>CloudSyncSettingsBlock</name>
@@ -2038,6 +2042,13 @@
     </message>
 </context>
 <context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Some settings could not be read and were reset to their defaults. What was stored is kept in %1.</source>
+        <translation>部分设置无法读取，已恢复为默认值。原来保存的内容保留在 %1。</translation>
+    </message>
+</context>
+<context>
     <name>ShareSheetDialog</name>
     <message>
         <source>Save As…</source>
@@ -2190,6 +2201,17 @@
     <message>
         <source>Retry</source>
         <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>StartupNotices</name>
+    <message>
+        <source>Your preferences could not be read; Oratelle started with its defaults. The damaged file was kept as %1.</source>
+        <translation>无法读取偏好设置，Oratelle 已使用默认设置启动。损坏的文件已保留为 %1。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>好</translation>
     </message>
 </context>
 <context>

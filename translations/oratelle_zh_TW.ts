@@ -246,6 +246,10 @@
         <source>Cloud data deleted successfully</source>
         <translation>雲端數據已刪除</translation>
     </message>
+    <message>
+        <source>Not synced yet</source>
+        <translation>尚未同步</translation>
+    </message>
 </context>
 <context>
     <name>CloudSyncSettingsBlock</name>
@@ -2038,6 +2042,13 @@
     </message>
 </context>
 <context>
+    <name>SettingsStore</name>
+    <message>
+        <source>Some settings could not be read and were reset to their defaults. What was stored is kept in %1.</source>
+        <translation>部分設定無法讀取，已恢復為預設值。原本儲存的內容保留在 %1。</translation>
+    </message>
+</context>
+<context>
     <name>ShareSheetDialog</name>
     <message>
         <source>Save As…</source>
@@ -2190,6 +2201,17 @@
     <message>
         <source>Retry</source>
         <translation>重試</translation>
+    </message>
+</context>
+<context>
+    <name>StartupNotices</name>
+    <message>
+        <source>Your preferences could not be read; Oratelle started with its defaults. The damaged file was kept as %1.</source>
+        <translation>無法讀取偏好設定，Oratelle 已使用預設設定啟動。損壞的檔案已保留為 %1。</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>好</translation>
     </message>
 </context>
 <context>

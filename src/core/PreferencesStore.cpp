@@ -32,7 +32,8 @@ PreferencesStore::PreferencesStore(const QString &path) : m_path(path)
     QString aside = path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFile::exists(aside); ++n)
         aside = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    QFile::rename(path, aside);
+    if (QFile::rename(path, aside))
+        m_setAsidePath = aside;
     m_loadError = QStringLiteral("Unreadable preferences moved to %1: %2")
                       .arg(aside, parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
                                                                                : parseError.errorString());
@@ -55,6 +56,12 @@ QString PreferencesStore::loadError() const
 {
     QMutexLocker lock(&m_mutex);
     return m_loadError;
+}
+
+QString PreferencesStore::setAsidePath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_setAsidePath;
 }
 
 QString PreferencesStore::error() const

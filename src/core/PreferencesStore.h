@@ -32,6 +32,8 @@ public:
 
     QString path() const { return m_path; }
     QString loadError() const;
+    // Where an unreadable file was moved at load, empty when none was.
+    QString setAsidePath() const;
     // Text of the last failed write, empty after a successful one.
     QString error() const;
 
@@ -63,5 +65,6 @@ private:
     mutable QMutex m_mutex;
     QJsonObject m_values;
     QString m_loadError;
+    QString m_setAsidePath;
     QString m_error;
 };

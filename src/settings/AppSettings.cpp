@@ -255,14 +255,29 @@ QString settingsToJsonText(const AppSettings &settings)
     return writeJsonObject(settingsToJson(settings));
 }
 
-AppSettings settingsFromJson(const QJsonObject &json)
+SettingsRead readSettingsFieldByField(const QJsonObject &json)
 {
     const AppSettings &defaults = defaultAppSettings();
-    AppSettings settings;
-#define ORATELLE_READ(kind, name) settings.name = read##kind(json, QStringLiteral(#name), defaults.name);
+    SettingsRead read;
+#define ORATELLE_READ(kind, name)                                                                                      \
+    try {                                                                                                              \
+        read.settings.name = read##kind(json, QStringLiteral(#name), defaults.name);                                   \
+    } catch (const SettingsFormatError &error) {                                                                       \
+        read.unreadableKeys.append(QStringLiteral(#name));                                                             \
+        if (read.firstError.isEmpty())                                                                                 \
+            read.firstError = QString::fromUtf8(error.what());                                                         \
+    }
     ORATELLE_SETTINGS_FIELDS(ORATELLE_READ)
 #undef ORATELLE_READ
-    return settings;
+    return read;
+}
+
+AppSettings settingsFromJson(const QJsonObject &json)
+{
+    SettingsRead read = readSettingsFieldByField(json);
+    if (!read.unreadableKeys.isEmpty())
+        throw SettingsFormatError(read.firstError.toStdString());
+    return read.settings;
 }
 
 void migrateLegacySettingsJson(QJsonObject &json)

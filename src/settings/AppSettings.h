@@ -120,6 +120,14 @@ OrderedJsonObject settingsToJson(const AppSettings &settings);
 QString settingsToJsonText(const AppSettings &settings);
 // Reads the 42 fields; throws SettingsFormatError on a wrongly typed value. Does not normalise.
 AppSettings settingsFromJson(const QJsonObject &json);
+// The same field by field: a wrongly typed value gives that field's default alone, and its key
+// is listed.
+struct SettingsRead {
+    AppSettings settings;
+    QStringList unreadableKeys;
+    QString firstError;
+};
+SettingsRead readSettingsFieldByField(const QJsonObject &json);
 // Copies legacy keys to their current names, in place, before settingsFromJson.
 void migrateLegacySettingsJson(QJsonObject &json);
 AppSettings normalizeSettings(const AppSettings &settings);

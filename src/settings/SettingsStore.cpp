@@ -1,5 +1,8 @@
 #include "settings/SettingsStore.h"
 
+#include "core/StartupNotices.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,38 +37,43 @@ QString SettingsRepository::storedValueText() const
     return QString::fromUtf8(QJsonDocument(QJsonArray{QJsonValue::fromVariant(value)}).toJson(QJsonDocument::Compact));
 }
 
-AppSettings SettingsRepository::loadSettings() const
+AppSettings SettingsRepository::loadSettings(bool *reset) const
 {
+    const auto setAside = [&](const QString &text) {
+        keepUnreadableText(text);
+        if (reset)
+            *reset = true;
+    };
     const std::optional<QString> stored = m_store->getString(appSettingsKey);
     if (!stored) {
         // A value of another type under the key is as unreadable as bad JSON.
         if (m_store->containsKey(appSettingsKey))
-            keepUnreadableText(storedValueText());
+            setAside(storedValueText());
         saveSettingsJson(defaultAppSettings());
         return defaultAppSettings();
     }
-    try {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            throw SettingsFormatError("Stored settings are not a JSON object");
-        QJsonObject json = document.object();
-        migrateLegacySettingsJson(json);
-        const AppSettings parsed = settingsFromJson(json);
-        const AppSettings normalized = normalizeSettings(parsed);
-        if (!settingsEquals(normalized, parsed)) {
-            try {
-                saveSettingsJson(normalized);
-            } catch (const SettingsWriteError &) {
-                // The stored text was readable; only rewriting it failed: keep what the user had.
-            }
-        }
-        return normalized;
-    } catch (...) {
-        keepUnreadableText(*stored);
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        setAside(*stored);
+        saveSettingsJson(defaultAppSettings());
+        return defaultAppSettings();
     }
-    saveSettingsJson(defaultAppSettings());
-    return defaultAppSettings();
+    QJsonObject json = document.object();
+    migrateLegacySettingsJson(json);
+    // One unreadable field costs that field alone, never the language or the rest.
+    const SettingsRead read = readSettingsFieldByField(json);
+    const AppSettings normalized = normalizeSettings(read.settings);
+    if (!read.unreadableKeys.isEmpty())
+        setAside(*stored);
+    if (!read.unreadableKeys.isEmpty() || !settingsEquals(normalized, read.settings)) {
+        try {
+            saveSettingsJson(normalized);
+        } catch (const SettingsWriteError &) {
+            // Only rewriting failed: what was read stays in use.
+        }
+    }
+    return normalized;
 }
 
 void SettingsRepository::saveSettingsJson(const AppSettings &settings) const
@@ -83,12 +91,25 @@ void SettingsRepository::clearStoredSettings() const
 AppSettings SettingsNotifier::build()
 {
     m_repository = ref().read(settingsRepositoryProvider);
+    bool reset = false;
+    AppSettings settings = defaultAppSettings();
     try {
-        return m_repository->loadSettings();
+        settings = m_repository->loadSettings(&reset);
     } catch (const SettingsWriteError &) {
         // A store that cannot be written still reads; keep the defaults in memory.
-        return defaultAppSettings();
     }
+    if (reset) {
+        const QString kept = m_repository->backupPath();
+        ref().read(startupNoticesProvider)->post([kept] { return settingsResetNotice(kept); });
+    }
+    return settings;
+}
+
+QString settingsResetNotice(const QString &keptPath)
+{
+    return QCoreApplication::translate("SettingsStore", "Some settings could not be read and were reset to their "
+                                                        "defaults. What was stored is kept in %1.")
+        .arg(keptPath);
 }
 
 void SettingsNotifier::updateSettings(const AppSettings &settings)

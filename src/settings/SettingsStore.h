@@ -25,10 +25,11 @@ class SettingsRepository
 public:
     explicit SettingsRepository(std::shared_ptr<PreferencesStore> store);
 
-    // The stored record, normalised. Missing, unreadable or wrongly typed JSON
-    // gives the defaults, which are then written; unreadable text is first
-    // copied to backupPath() so that it is not lost.
-    AppSettings loadSettings() const;
+    // The stored record, normalised. Missing or unreadable JSON gives the defaults, which are
+    // then written; a wrongly typed value gives its field's default alone, every other field
+    // keeping its value, and the record is rewritten. Unreadable text is first copied to
+    // backupPath() so that it is not lost; reset then tells whether that happened.
+    AppSettings loadSettings(bool *reset = nullptr) const;
     // Writes the record as it is (callers pass a normalised one). Throws SettingsWriteError.
     void saveSettingsJson(const AppSettings &settings) const;
     void clearStoredSettings() const;
@@ -89,13 +90,17 @@ public:
 
 protected:
     // The stored record, read at once: the store is already in memory, so
-    // readers never see the defaults flash by before the stored settings.
+    // readers never see the defaults flash by before the stored settings. Stored settings that
+    // could not be read all are a start-up notice (startupNoticesProvider).
     AppSettings build() override;
 
 private:
     void change(const AppSettingsChanges &changes);
     std::shared_ptr<SettingsRepository> m_repository;
 };
+
+// The start-up notice of settings that could not be read, naming where they were kept.
+QString settingsResetNotice(const QString &keptPath);
 
 inline const Provider<std::shared_ptr<SettingsRepository>> settingsRepositoryProvider(
     [](ProviderRef &ref) { return std::make_shared<SettingsRepository>(ref.read(sharedPreferencesProvider)); },

@@ -112,7 +112,7 @@ TEST(StartupGateTest, ShowsProgressThenTheWrappedHome)
     EXPECT_EQ(gate.home(), nullptr);
     processEvents();
     ASSERT_EQ(gate.phase(), StartupGate::Phase::ready);
-    // PasswordRecoveryListener > SyncLifecycleObserver > UpdateCheckHost > ShareImportHost > home.
+    // PasswordRecoveryListener > SyncLifecycleObserver > UpdateCheckHost > StartupNoticeHost > ShareImportHost > home.
     QStringList chain;
     auto *listener = dynamic_cast<PasswordRecoveryListener *>(gate.home());
     ASSERT_TRUE(listener);
@@ -125,8 +125,8 @@ TEST(StartupGateTest, ShowsProgressThenTheWrappedHome)
         chain << wrapper->objectName();
         widget = wrapper->child();
     }
-    EXPECT_EQ(chain,
-              (QStringList{"PasswordRecoveryListener", "SyncLifecycleObserver", "UpdateCheckHost", "ShareImportHost"}));
+    EXPECT_EQ(chain, (QStringList{"PasswordRecoveryListener", "SyncLifecycleObserver", "UpdateCheckHost",
+                                  "StartupNoticeHost", "ShareImportHost"}));
     EXPECT_EQ(widget, built);
     // Ready is final: no second run.
     gate.startAppInitialization();

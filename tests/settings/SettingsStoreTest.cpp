@@ -1,5 +1,6 @@
 #include "settings/SettingsStore.h"
 #include "core/SharedPreferencesProvider.h"
+#include "core/StartupNotices.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,6 +69,33 @@ TEST_F(SettingsStoreFixture, UnreadableStoredTextIsBackedUpAndReplaced)
     QFile backup(repository().backupPath());
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     EXPECT_EQ(backup.readAll(), QByteArray("[7]"));
+}
+
+TEST_F(SettingsStoreFixture, AWronglyTypedFieldDefaultsAloneAndIsToldOnce)
+{
+    const QString text = QStringLiteral(
+        "{\"language\":\"ja\",\"fontSize\":\"big\",\"lineHeight\":2.0,\"mirrorMode\":\"yes\",\"themeMode\":\"dark\"}");
+    store->setString(appSettingsKey, text);
+    const AppSettings loaded = state();
+    EXPECT_EQ(loaded.language, QStringLiteral("ja-JP"));
+    EXPECT_EQ(loaded.lineHeight, 2.0);
+    EXPECT_EQ(loaded.themeMode, QStringLiteral("dark"));
+    EXPECT_EQ(loaded.fontSize, defaultAppSettings().fontSize);
+    EXPECT_EQ(loaded.textMirrorMode, TextMirrorMode::off);
+    // Rewritten whole with what was read; the text as it was stays in the backup.
+    EXPECT_EQ(stored(), settingsToJsonText(loaded));
+    QFile backup(repository().backupPath());
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(backup.readAll()), text);
+    const QList<std::function<QString()>> notices = container->read(startupNoticesProvider)->take();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()(), settingsResetNotice(repository().backupPath()));
+    EXPECT_TRUE(notices.first()().contains(repository().backupPath()));
+
+    // The next start reads them well and says nothing.
+    restart();
+    EXPECT_EQ(state().language, QStringLiteral("ja-JP"));
+    EXPECT_TRUE(container->read(startupNoticesProvider)->take().isEmpty());
 }
 
 TEST_F(SettingsStoreFixture, OutOfRangeValuesLoadNormalisedAndAreRewritten)

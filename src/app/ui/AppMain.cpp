@@ -21,6 +21,7 @@
 #include "core/Log.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
+#include "core/StartupNotices.h"
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
@@ -121,6 +122,14 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
     overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
     setRootProviderContainer(std::make_unique<ProviderContainer>(std::move(overrides)));
     ProviderContainer &container = *rootProviderContainer();
+    if (const QString aside = preferences->setAsidePath(); !aside.isEmpty()) {
+        container.read(startupNoticesProvider)->post([aside] {
+            return QCoreApplication::translate("StartupNotices",
+                                               "Your preferences could not be read; Oratelle started with its "
+                                               "defaults. The damaged file was kept as %1.")
+                .arg(aside);
+        });
+    }
 
     static QtTimerScheduler timers;
     auto *app = new MainApp(

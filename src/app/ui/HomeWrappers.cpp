@@ -5,6 +5,7 @@
 #include "app/ui/UpdatePrompts.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
+#include "core/StartupNotices.h"
 #include "core/ui/MessageArea.h"
 #include "library/ScriptProviders.h"
 #include "library/documents/ServiceImportClient.h"
@@ -14,6 +15,7 @@
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/session/PrompterOnScreenOwner.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -134,18 +136,47 @@ void ShareImportHost::framePainted()
     QTimer::singleShot(0, this, [this] { m_queue->drainServiceImports(); });
 }
 
+StartupNoticeHost::StartupNoticeHost(QWidget *child, Show show, QWidget *parent)
+    : PassThroughWrapper(QStringLiteral("StartupNoticeHost"), child, parent), m_show(std::move(show))
+{
+}
+
+void StartupNoticeHost::framePainted()
+{
+    ProviderContainer *container = providerContainerOf(this);
+    if (m_shown || !container)
+        return;
+    m_shown = true;
+    QTimer::singleShot(0, this, [this, container] {
+        QStringList texts;
+        for (const std::function<QString()> &text : container->read(startupNoticesProvider)->take())
+            texts.append(text());
+        if (!texts.isEmpty())
+            m_show(texts.join(QLatin1Char(' ')), QCoreApplication::translate("StartupNotices", "OK"));
+    });
+}
+
 QWidget *wrapHome(QWidget *home)
 {
-    auto *shareImport = new ShareImportHost(home);
-    // Import messages show over the script area, in the home's own message area.
+    // Import messages and notices show over the script area, in the home's own message area.
     const QPointer<QWidget> page(home);
-    shareImport->setMessageSink([page](const SnackMessage &message) {
-        auto *area = page ? page->findChild<MessageArea *>(QStringLiteral("desktop-scripts-messenger")) : nullptr;
-        if (area)
+    const auto homeMessages = [page] {
+        return page ? page->findChild<MessageArea *>(QStringLiteral("desktop-scripts-messenger")) : nullptr;
+    };
+    auto *shareImport = new ShareImportHost(home);
+    shareImport->setMessageSink([homeMessages](const SnackMessage &message) {
+        if (MessageArea *area = homeMessages())
             area->showMessage(message.text, message.actionLabel, message.action);
         else
             logDebug(message.text, QStringLiteral("ShareImport"));
     });
+    // The start is busy and the user is told only this once: the notice stays until dismissed.
+    auto *notices = new StartupNoticeHost(shareImport, [homeMessages](const QString &text, const QString &dismiss) {
+        if (MessageArea *area = homeMessages())
+            area->showMessage(text, dismiss, {}, true);
+        else
+            logWarning(text);
+    });
     return new PasswordRecoveryListener(
-        new SyncLifecycleObserver(new UpdateCheckHost(shareImport), rootProviderContainer()));
+        new SyncLifecycleObserver(new UpdateCheckHost(notices), rootProviderContainer()));
 }

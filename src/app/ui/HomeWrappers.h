@@ -1,5 +1,5 @@
 #pragma once
-// The four wrappers the start-up gate puts around the home. Each shows its one
+// The wrappers the start-up gate puts around the home. Each shows its one
 // child unchanged; their background duties arrive with the account, update
 // and import features.
 #include "core/Providers.h"
@@ -88,5 +88,22 @@ private:
     bool m_drainedAfterFirstFrame = false;
 };
 
-// PasswordRecoveryListener(SyncLifecycleObserver(UpdateCheckHost(ShareImportHost(home)))).
+// Shows the start-up notices (startupNoticesProvider) once, after the first frame, as one
+// message that stays until the user dismisses it.
+class StartupNoticeHost : public PassThroughWrapper
+{
+public:
+    // show(text, dismissLabel) puts up the message.
+    using Show = std::function<void(const QString &text, const QString &dismissLabel)>;
+    StartupNoticeHost(QWidget *child, Show show, QWidget *parent = nullptr);
+
+protected:
+    void framePainted() override;
+
+private:
+    Show m_show;
+    bool m_shown = false;
+};
+
+// PasswordRecoveryListener(SyncLifecycleObserver(UpdateCheckHost(StartupNoticeHost(ShareImportHost(home))))).
 QWidget *wrapHome(QWidget *home);
