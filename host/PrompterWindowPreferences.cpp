@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 PrompterWindowPreferences::PrompterWindowPreferences(std::shared_ptr<PreferencesStore> store)
     : defaults(std::move(store))
@@ -71,17 +72,21 @@ void PrompterWindowPreferences::setLastDisplayName(const std::optional<QString> 
 
 std::optional<quint32> PrompterWindowPreferences::lastFloatingDisplayID() const
 {
-    std::optional<qint64> stored = defaults->getInt(lastFloatingDisplayIdKey);
-    if (!stored) {
-        const std::optional<double> real = defaults->getDouble(lastFloatingDisplayIdKey);
-        if (!real || !std::isfinite(*real))
+    // A display ID is an unsigned 32-bit number; anything else stored (1e300, -1, 2^32 + 1) names
+    // no display, and is range-checked before it is converted.
+    constexpr double largest = std::numeric_limits<quint32>::max();
+    if (const std::optional<qint64> stored = defaults->getInt(lastFloatingDisplayIdKey)) {
+        if (*stored < 1 || *stored > qint64(largest))
             return std::nullopt;
-        stored = qint64(std::trunc(*real));
+        return quint32(*stored);
     }
-    const quint32 id = quint32(*stored);
-    if (id == 0)
+    const std::optional<double> real = defaults->getDouble(lastFloatingDisplayIdKey);
+    if (!real || !std::isfinite(*real))
         return std::nullopt;
-    return id;
+    const double whole = std::trunc(*real);
+    if (whole < 1 || whole > largest)
+        return std::nullopt;
+    return quint32(whole);
 }
 
 void PrompterWindowPreferences::setLastFloatingDisplayID(std::optional<quint32> id)

@@ -153,6 +153,24 @@ TEST(HostScreensTest, PreferencesLiveInTheHostDefaultsFile)
     EXPECT_FALSE(preferences.lastFloatingDisplayID());
     defaults.store->setString(PrompterWindowPreferences::lastFloatingDisplayIdKey, QStringLiteral("7"));
     EXPECT_FALSE(preferences.lastFloatingDisplayID());
+    // Numbers outside the unsigned 32-bit range name no display (1e300 is no conversion to try);
+    // reals are cut to whole numbers.
+    const std::pair<double, std::optional<quint32>> reals[] = {{1e300, std::nullopt},
+                                                               {-1e300, std::nullopt},
+                                                               {4294967296.0, std::nullopt},
+                                                               {0.5, std::nullopt},
+                                                               {2.9, 2u},
+                                                               {4294967295.5, 4294967295u}};
+    for (const auto &[value, expected] : reals) {
+        defaults.store->setDouble(PrompterWindowPreferences::lastFloatingDisplayIdKey, value);
+        EXPECT_EQ(preferences.lastFloatingDisplayID(), expected) << value;
+    }
+    const std::pair<qint64, std::optional<quint32>> integers[] = {
+        {-1, std::nullopt}, {4294967297, std::nullopt}, {4294967295, 4294967295u}, {7, 7u}};
+    for (const auto &[value, expected] : integers) {
+        defaults.store->setInt(PrompterWindowPreferences::lastFloatingDisplayIdKey, value);
+        EXPECT_EQ(preferences.lastFloatingDisplayID(), expected) << value;
+    }
     defaults.store->setString(PrompterWindowPreferences::lastDesktopsBehaviorKey, QStringLiteral("everywhere"));
     EXPECT_EQ(preferences.lastDesktopsBehavior(), PrompterDesktopsBehavior::currentDesktop);
     defaults.store->setString(PrompterWindowPreferences::floatingFrameKey, QStringLiteral("{{1, 2}, {3}}"));

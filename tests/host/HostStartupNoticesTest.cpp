@@ -1,5 +1,6 @@
 // The program started on damaged preferences: what it keeps, and the one notice it gives.
-#include "TestWait.h"
+#include "support/Screenshots.h"
+#include "support/TestWait.h"
 
 #include "settings/AppSettings.h"
 
@@ -41,11 +42,9 @@ struct ProgramHome {
     {
         const QString script = home.filePath(QStringLiteral("script.txt"));
         const QString dump = home.filePath(QStringLiteral("dump.json"));
-        const QString shots = qEnvironmentVariable("ORATELLE_BINARY_DIR") + QStringLiteral("/screenshots");
-        QDir().mkpath(shots);
         QFile lines(script);
         EXPECT_TRUE(lines.open(QIODevice::WriteOnly));
-        lines.write(QStringLiteral("wait 300\ndump %1\nshot %2/%3\n").arg(dump, shots, screenshot).toUtf8());
+        lines.write(QStringLiteral("wait 300\ndump %1\nshot %2\n").arg(dump, screenshotPath(screenshot)).toUtf8());
         lines.close();
         QFile::remove(dump);
 
