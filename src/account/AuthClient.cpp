@@ -414,38 +414,53 @@ bool AuthClient::isAuthLink(const QUrl &link)
     return link.scheme() == redirect.scheme() && link.host() == redirect.host();
 }
 
-QFuture<void> AuthClient::handleLink(const QUrl &link)
+std::optional<AuthClient::LinkContent> AuthClient::readLink(const QUrl &link, qint64 nowSeconds)
+{
+    if (!isAuthLink(link))
+        return std::nullopt;
+    const QUrlQuery query(link);
+    if (query.hasQueryItem(QStringLiteral("code")))
+        return LinkContent{query.queryItemValue(QStringLiteral("code")), {}, {}, 0};
+    const QUrlQuery fragment(link.fragment());
+    LinkContent content;
+    content.accessToken = fragment.queryItemValue(QStringLiteral("access_token"));
+    content.refreshToken = fragment.queryItemValue(QStringLiteral("refresh_token"));
+    if (content.accessToken.isEmpty() || content.refreshToken.isEmpty() ||
+        fragment.queryItemValue(QStringLiteral("type")) != QLatin1String("recovery"))
+        return std::nullopt;
+    const QString expiresAt = fragment.queryItemValue(QStringLiteral("expires_at"));
+    content.expiresAt =
+        expiresAt.isEmpty()
+            ? expiryFromNow(nowSeconds, fragment.queryItemValue(QStringLiteral("expires_in")).toLongLong())
+            : expiresAt.toLongLong();
+    if (content.expiresAt <= 0)
+        content.expiresAt = expiryFromNow(nowSeconds, 3600);
+    return content;
+}
+
+QFuture<void> AuthClient::handleLink(QUrl link)
 {
     auto self = shared_from_this();
     if (!isAuthLink(link)) {
         debugLogSink(QStringLiteral("[Auth] Ignoring link ") + redactedLink(link));
         co_return;
     }
-    const QUrlQuery query(link);
-    const QUrlQuery fragment(link.fragment());
+    const std::optional<LinkContent> content = readLink(link, nowSeconds());
+    if (!content) {
+        debugLogSink(QStringLiteral("[Auth] Link without sign-in data: ") + redactedLink(link));
+        co_return;
+    }
     std::exception_ptr failure;
     try {
-        if (query.hasQueryItem(QStringLiteral("code"))) {
-            const QFuture<AuthResponse> exchange = exchangeCodeForSession(query.queryItemValue(QStringLiteral("code")));
+        if (content->code) {
+            const QFuture<AuthResponse> exchange = exchangeCodeForSession(*content->code);
             co_await exchange;
             co_return;
         }
-        const QString accessToken = fragment.queryItemValue(QStringLiteral("access_token"));
-        const QString refreshToken = fragment.queryItemValue(QStringLiteral("refresh_token"));
-        if (accessToken.isEmpty() || refreshToken.isEmpty() ||
-            fragment.queryItemValue(QStringLiteral("type")) != QLatin1String("recovery")) {
-            debugLogSink(QStringLiteral("[Auth] Link without sign-in data: ") + redactedLink(link));
-            co_return;
-        }
-        const AuthUser user = co_await fetchUser(accessToken);
-        AuthSession session{accessToken, refreshToken, 0, user};
-        const QString expiresAt = fragment.queryItemValue(QStringLiteral("expires_at"));
-        session.expiresAt = expiresAt.isEmpty()
-                                ? nowSeconds() + fragment.queryItemValue(QStringLiteral("expires_in")).toLongLong()
-                                : expiresAt.toLongLong();
-        if (session.expiresAt <= 0)
-            session.expiresAt = nowSeconds() + 3600;
-        setSession(session, AuthChangeEvent::passwordRecovery);
+        const QFuture<AuthUser> fetching = fetchUser(content->accessToken);
+        const AuthUser user = co_await fetching;
+        setSession({content->accessToken, content->refreshToken, content->expiresAt, user},
+                   AuthChangeEvent::passwordRecovery);
     } catch (...) {
         failure = std::current_exception();
     }

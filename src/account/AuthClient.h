@@ -65,8 +65,17 @@ public:
     QFuture<AuthResponse> exchangeCodeForSession(const QString &authCode);
     // A link of the e-mails: "?code=" signs in, a recovery fragment opens a
     // passwordRecovery session. Other links are logged redacted and ignored.
-    QFuture<void> handleLink(const QUrl &link);
+    QFuture<void> handleLink(QUrl link);
     static bool isAuthLink(const QUrl &link);
+    // What such a link carries: a sign-in code, or a recovery session (tokens and expiry; an
+    // expiry that is not after the epoch becomes an hour from now). None for anything else.
+    struct LinkContent {
+        std::optional<QString> code;
+        QString accessToken;
+        QString refreshToken;
+        qint64 expiresAt = 0;
+    };
+    static std::optional<LinkContent> readLink(const QUrl &link, qint64 nowSeconds);
 
     // The access token for a backend call (refreshed first when it expires
     // within 60 s), or the anonymous key when signed out.

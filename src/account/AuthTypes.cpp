@@ -1,5 +1,7 @@
 #include "account/AuthTypes.h"
 
+#include <limits>
+
 namespace {
 QString orNull(const std::optional<QString> &value)
 {
@@ -81,9 +83,17 @@ std::optional<AuthSession> authSessionFromJson(const QVariantMap &json, qint64 n
     if (json.contains(QStringLiteral("expires_at")))
         session.expiresAt = json.value(QStringLiteral("expires_at")).toLongLong();
     else
-        session.expiresAt = nowSeconds + json.value(QStringLiteral("expires_in"), 3600).toLongLong();
+        session.expiresAt = expiryFromNow(nowSeconds, json.value(QStringLiteral("expires_in"), 3600).toLongLong());
     session.user = authUserFromJson(json.value(QStringLiteral("user")).toMap());
     return session;
+}
+
+qint64 expiryFromNow(qint64 nowSeconds, qint64 expiresIn)
+{
+    qint64 expiry = 0;
+    if (!__builtin_add_overflow(nowSeconds, expiresIn, &expiry))
+        return expiry;
+    return expiresIn > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
 QVariantMap authSessionToJson(const AuthSession &session)

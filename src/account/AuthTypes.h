@@ -94,6 +94,9 @@ QVariantMap authUserToJson(const AuthUser &user);
 // A session answer {access_token, refresh_token, expires_in or expires_at, user};
 // none when a token is missing. nowSeconds dates expires_in.
 std::optional<AuthSession> authSessionFromJson(const QVariantMap &json, qint64 nowSeconds);
+// nowSeconds + expiresIn, held at the ends of the 64-bit range instead of overflowing (the
+// server's or a link's "expires_in" can be any number).
+qint64 expiryFromNow(qint64 nowSeconds, qint64 expiresIn);
 QVariantMap authSessionToJson(const AuthSession &session);
 // The message of an error answer: "msg", "message", "error_description" or
 // "error", the first that is a non-empty text.

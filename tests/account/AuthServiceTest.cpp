@@ -193,6 +193,35 @@ TEST_F(AuthServiceTest, LinksOnlyFromTheAppsCallbackAndTrustedTokens)
     EXPECT_EQ(auth->user(email)->password, QStringLiteral("      "));
 }
 
+// "expires_in" comes from a link anyone can hand over, or from the server: any number dates the
+// session without overflowing the clock's range.
+TEST(AuthExpiryTest, AnyLifetimeDatesTheSessionInsideTheClocksRange)
+{
+    const qint64 now = 1'780'000'000;
+    const qint64 latest = std::numeric_limits<qint64>::max();
+    const struct {
+        const char *expiresIn;
+        qint64 expected;
+    } cases[] = {
+        {"60", now + 60},
+        {"9223372036854775807", latest},
+        // At or before the epoch: an hour from now, as for a link without an expiry.
+        {"-9223372036854775808", now + 3600},
+        {"-1780000000", now + 3600},
+    };
+    for (const auto &c : cases) {
+        const QUrl link(QStringLiteral("io.supabase.oratelle://login-callback#access_token=a&refresh_token=r"
+                                       "&type=recovery&expires_in=") +
+                        QLatin1String(c.expiresIn));
+        const std::optional<AuthClient::LinkContent> content = AuthClient::readLink(link, now);
+        ASSERT_TRUE(content) << c.expiresIn;
+        EXPECT_EQ(content->expiresAt, c.expected) << c.expiresIn;
+    }
+    const std::optional<AuthSession> answer = authSessionFromJson(
+        {{"access_token", "a"}, {"refresh_token", "r"}, {"expires_in", QVariant::fromValue(latest)}}, now);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->expiresAt, latest);
+}
 TEST_F(AuthServiceTest, PasswordResetRequestOnTwoHosts)
 {
     struct Case {
