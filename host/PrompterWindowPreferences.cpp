@@ -30,8 +30,14 @@ QRectF PrompterWindowPreferences::rectFromText(const QString &text)
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch())
         return QRectF();
-    return QRectF(match.captured(1).toDouble(), match.captured(2).toDouble(), match.captured(3).toDouble(),
-                  match.captured(4).toDouble());
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        values[i] = match.captured(i + 1).toDouble();
+        // A number too large for a double (1e400) is no coordinate: the text reads as unparsable.
+        if (!std::isfinite(values[i]))
+            return QRectF();
+    }
+    return QRectF(values[0], values[1], values[2], values[3]);
 }
 
 std::optional<QRectF> PrompterWindowPreferences::floatingFrame() const

@@ -46,6 +46,8 @@ public:
     bool lastBodyPassthrough() const;
     void setLastBodyPassthrough(bool enabled);
 
+    // "{{x, y}, {width, height}}"; text that does not read as four finite numbers gives the
+    // empty rectangle.
     static QString rectText(const QRectF &rect);
     static QRectF rectFromText(const QString &text);
 

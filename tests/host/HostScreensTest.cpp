@@ -173,8 +173,10 @@ TEST(HostScreensTest, PreferencesLiveInTheHostDefaultsFile)
     }
     defaults.store->setString(PrompterWindowPreferences::lastDesktopsBehaviorKey, QStringLiteral("everywhere"));
     EXPECT_EQ(preferences.lastDesktopsBehavior(), PrompterDesktopsBehavior::currentDesktop);
-    defaults.store->setString(PrompterWindowPreferences::floatingFrameKey, QStringLiteral("{{1, 2}, {3}}"));
-    EXPECT_EQ(preferences.floatingFrame(), QRectF());
+    for (const char *unreadable : {"{{1, 2}, {3}}", "{{1e400, 2}, {3, 4}}"}) {
+        defaults.store->setString(PrompterWindowPreferences::floatingFrameKey, QString::fromLatin1(unreadable));
+        EXPECT_EQ(preferences.floatingFrame(), QRectF()) << unreadable;
+    }
     defaults.store->setString(PrompterWindowPreferences::floatingFrameKey,
                               QStringLiteral("{{-10.5, 2e1}, {480, 240}}"));
     EXPECT_EQ(preferences.floatingFrame(), QRectF(-10.5, 20, 480, 240));
