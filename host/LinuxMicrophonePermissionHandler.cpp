@@ -58,6 +58,15 @@ QString linuxMicrophoneStatus(const LinuxMicrophoneAccess &access)
     return access.opens(device) ? QStringLiteral("authorized") : QStringLiteral("denied");
 }
 
+bool hasLinuxSoundSettings(const LinuxMicrophoneAccess &access)
+{
+    for (const SettingsCommand &command : settingsCommands) {
+        if (!access.findProgram(QString::fromLatin1(command.program)).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 bool openLinuxSoundSettings(const LinuxMicrophoneAccess &access)
 {
     for (const SettingsCommand &command : settingsCommands) {
@@ -76,6 +85,8 @@ void registerLinuxMicrophonePermissionHandler(BinaryMessenger *hostMessenger, Li
                 return respond(MethodResult::success(linuxMicrophoneStatus(access)));
             if (call.method == QLatin1String("request"))
                 return respond(MethodResult::success(linuxMicrophoneStatus(access) == QLatin1String("authorized")));
+            if (call.method == QLatin1String("canOpenSettings"))
+                return respond(MethodResult::success(hasLinuxSoundSettings(access)));
             if (call.method == QLatin1String("openSettings")) {
                 // Whether a settings program opened is not reported.
                 openLinuxSoundSettings(access);

@@ -4,7 +4,8 @@
 // when there is none: nothing refuses access, and the start reports the missing device), and
 // "denied" when opening it fails. "request" answers whether the device opens; "openSettings"
 // starts the desktop's sound settings where one is installed and answers no value either way
-// (the host's channels never answer an error).
+// (the host's channels never answer an error); "canOpenSettings" answers whether one is installed,
+// so the app offers its button only then.
 #include "core/BinaryMessenger.h"
 
 #include <QAudioDevice>
@@ -25,6 +26,8 @@ struct LinuxMicrophoneAccess {
 };
 
 QString linuxMicrophoneStatus(const LinuxMicrophoneAccess &access);
+// Whether a sound-settings program of a common desktop is installed.
+bool hasLinuxSoundSettings(const LinuxMicrophoneAccess &access);
 // Starts the first sound-settings program found; false when none is installed or starts.
 bool openLinuxSoundSettings(const LinuxMicrophoneAccess &access);
 

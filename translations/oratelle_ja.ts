@@ -1361,6 +1361,22 @@
         <source>Retry</source>
         <translation>再試行</translation>
     </message>
+    <message>
+        <source>No audio input device available. Connect or enable a microphone, then press Retry.</source>
+        <translation>音声入力デバイスがありません。マイクを接続するか有効にしてから「再試行」を押してください。</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>コピー</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>フォルダーを開く</translation>
+    </message>
+    <message>
+        <source>Sound settings</source>
+        <translation>サウンド設定</translation>
+    </message>
 </context>
 <context>
     <name>PrompterTextSettingsBlock</name>
@@ -2307,6 +2323,14 @@
         <source>Confirm</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>Speech model missing</source>
+        <translation>音声モデルがありません</translation>
+    </message>
+    <message>
+        <source>No microphone</source>
+        <translation>マイクがありません</translation>
+    </message>
 </context>
 <context>
     <name>TeleprompterSession</name>
@@ -2337,6 +2361,10 @@
     <message>
         <source>Open Sound Settings</source>
         <translation>サウンド設定を開く</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened.</source>
+        <translation>フォルダーを開けませんでした。</translation>
     </message>
 </context>
 <context>

@@ -1361,6 +1361,22 @@
         <source>Retry</source>
         <translation>重试</translation>
     </message>
+    <message>
+        <source>No audio input device available. Connect or enable a microphone, then press Retry.</source>
+        <translation>没有可用的音频输入设备。请连接或启用麦克风，然后点“重试”。</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>打开文件夹</translation>
+    </message>
+    <message>
+        <source>Sound settings</source>
+        <translation>声音设置</translation>
+    </message>
 </context>
 <context>
     <name>PrompterTextSettingsBlock</name>
@@ -2307,6 +2323,14 @@
         <source>Confirm</source>
         <translation>确定</translation>
     </message>
+    <message>
+        <source>Speech model missing</source>
+        <translation>缺少语音模型</translation>
+    </message>
+    <message>
+        <source>No microphone</source>
+        <translation>没有麦克风</translation>
+    </message>
 </context>
 <context>
     <name>TeleprompterSession</name>
@@ -2337,6 +2361,10 @@
     <message>
         <source>Open Sound Settings</source>
         <translation>打开声音设置</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened.</source>
+        <translation>无法打开该文件夹。</translation>
     </message>
 </context>
 <context>

@@ -1361,6 +1361,22 @@
         <source>Retry</source>
         <translation>重試</translation>
     </message>
+    <message>
+        <source>No audio input device available. Connect or enable a microphone, then press Retry.</source>
+        <translation>沒有可用的音訊輸入裝置。請連接或啟用麥克風，然後點「重試」。</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Open folder</source>
+        <translation>開啟資料夾</translation>
+    </message>
+    <message>
+        <source>Sound settings</source>
+        <translation>聲音設定</translation>
+    </message>
 </context>
 <context>
     <name>PrompterTextSettingsBlock</name>
@@ -2307,6 +2323,14 @@
         <source>Confirm</source>
         <translation>確定</translation>
     </message>
+    <message>
+        <source>Speech model missing</source>
+        <translation>缺少語音模型</translation>
+    </message>
+    <message>
+        <source>No microphone</source>
+        <translation>沒有麥克風</translation>
+    </message>
 </context>
 <context>
     <name>TeleprompterSession</name>
@@ -2337,6 +2361,10 @@
     <message>
         <source>Open Sound Settings</source>
         <translation>開啟聲音設定</translation>
+    </message>
+    <message>
+        <source>The folder could not be opened.</source>
+        <translation>無法開啟該資料夾。</translation>
     </message>
 </context>
 <context>

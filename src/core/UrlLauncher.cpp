@@ -23,6 +23,11 @@ bool DesktopUrlLauncher::launch(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+bool DesktopUrlLauncher::openFolder(const QString &path)
+{
+    return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 QString DesktopUrlLauncher::defaultHandlerFor(const QString &scheme)
 {
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));

@@ -1,7 +1,7 @@
 #pragma once
-// Opens addresses in other applications (the browser, the mail client). The desktop's
-// launcher opens http and https, and mailto only when a mail handler is registered
-// (xdg-mime); tests put a fake in its place.
+// Opens addresses in other applications (the browser, the mail client), and the app's own folders
+// in the file manager. The desktop's launcher opens http and https, and mailto only when a mail
+// handler is registered (xdg-mime); tests put a fake in its place.
 #include "core/Providers.h"
 
 #include <QUrl>
@@ -15,6 +15,8 @@ public:
     virtual bool canLaunch(const QUrl &url) = 0;
     // Opens the address outside the app; false when that did not work.
     virtual bool launch(const QUrl &url) = 0;
+    // Shows a local folder the app chose in the desktop's file manager; false when none started.
+    virtual bool openFolder(const QString &path) = 0;
 };
 
 class DesktopUrlLauncher final : public UrlLauncher
@@ -22,6 +24,7 @@ class DesktopUrlLauncher final : public UrlLauncher
 public:
     bool canLaunch(const QUrl &url) override;
     bool launch(const QUrl &url) override;
+    bool openFolder(const QString &path) override;
 
     // The desktop's default application for a URL scheme ("" when there is none).
     static QString defaultHandlerFor(const QString &scheme);

@@ -25,8 +25,14 @@ QString prompterStatusText(ProviderContainer &container)
     if (state == SpeechRecognitionState::listening)
         return QCoreApplication::translate("TeleprompterScreen", "Listening");
     const std::optional<QString> error = container.read(speechErrorMessageProvider);
-    if (state == SpeechRecognitionState::error && error)
+    if (state == SpeechRecognitionState::error && error) {
+        // What the user has to fix, in their language; the error text names the engine's parts.
+        if (const auto problem = container.read(speechSetupProblemProvider))
+            return problem->kind == SpeechSetupProblemKind::speechModelMissing
+                       ? QCoreApplication::translate("TeleprompterScreen", "Speech model missing")
+                       : QCoreApplication::translate("TeleprompterScreen", "No microphone");
         return *error;
+    }
     return speechStatusLabel(container.read(settingsProvider).speechLanguage,
                              container.read(effectiveSpeechLanguageProvider));
 }

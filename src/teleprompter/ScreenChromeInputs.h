@@ -34,7 +34,8 @@ struct PrompterScreenCommands {
 
 // The script's title, "Oratelle" without a script.
 QString prompterTitleText(ProviderContainer &container);
-// "Listening", the speech error, else the speech language as set and as detected.
+// "Listening", the speech error (or what to fix: a missing speech model, no microphone), else
+// the speech language as set and as detected.
 QString prompterStatusText(ProviderContainer &container);
 // The inputs for the state in container now: rewind only with reading progress, the output
 // controls only when output offers them.

@@ -3,10 +3,10 @@
 // English texts, and a URL launcher that records what it is asked to open.
 #include "core/AppLocalizations.h"
 #include "core/Providers.h"
-#include "core/UrlLauncher.h"
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 
+#include "support/FakeUrlLauncher.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include <QApplication>
@@ -16,26 +16,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
-
-class FakeUrlLauncher final : public UrlLauncher
-{
-public:
-    bool mailHandler = true;
-    bool launchWorks = true;
-    QList<QUrl> launched;
-    bool canLaunch(const QUrl &url) override
-    {
-        const QString scheme = url.scheme();
-        if (scheme == QLatin1String("mailto"))
-            return mailHandler;
-        return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-    }
-    bool launch(const QUrl &url) override
-    {
-        launched.append(url);
-        return launchWorks && canLaunch(url);
-    }
-};
 
 struct PageHarness {
     std::shared_ptr<FakeUrlLauncher> launcher = std::make_shared<FakeUrlLauncher>();

@@ -68,15 +68,23 @@ TEST_F(PermissionChannelTest, LinuxHandlerAnswersFromTheInputDevice)
     EXPECT_EQ(awaitValue(permission.queryMicrophonePermission()), MicrophonePermissionStatus::authorized);
     EXPECT_EQ(linuxMicrophoneStatus(access), QStringLiteral("authorized"));
 
-    // No sound-settings program: still no value, never an error.
+    // No sound-settings program: none is offered, and opening still answers no value, never an error.
+    EXPECT_FALSE(awaitValue(permission.canOpenMicrophoneSettings()));
     QFuture<void> unavailable = permission.openMicrophoneSettings();
     ASSERT_TRUE(waitUntilFinished(unavailable));
     EXPECT_EQ(futureError(unavailable), QString());
     EXPECT_TRUE(launched.isEmpty());
 
     installed = {QStringLiteral("pavucontrol"), QStringLiteral("gnome-control-center")};
+    EXPECT_TRUE(awaitValue(permission.canOpenMicrophoneSettings()));
     ASSERT_TRUE(waitUntilFinished(permission.openMicrophoneSettings()));
     EXPECT_EQ(launched, QStringList{QStringLiteral("/usr/bin/gnome-control-center sound")});
+}
+
+TEST_F(PermissionChannelTest, WithoutTheHostsAnswerNoSettingsAreOffered)
+{
+    MicrophonePermission permission(&engine); // no handler on the host's end
+    EXPECT_FALSE(awaitValue(permission.canOpenMicrophoneSettings()));
 }
 
 } // namespace

@@ -93,18 +93,36 @@ TEST_F(SpeechSessionTest, StartsOnceListensAndStopsBackToIdle)
     EXPECT_EQ(seen.size(), 1);
 }
 
-TEST_F(SpeechSessionTest, StartFailureShowsTheCutTextAndALaterStartClearsIt)
+TEST_F(SpeechSessionTest, StartFailureShowsTheCutTextWhatToFixAndALaterStartClearsIt)
 {
-    platform.nextRecorderStart.error = QStringLiteral("No audio input device available");
+    auto problem = [this] { return container->read(speechSetupProblemProvider); };
+    // The model files are missing: the error names the folder they belong in.
+    const QString folder = QStringLiteral("/opt/oratelle/assets/models/sensevoice");
+    platform.missingModelFolder = folder;
+    EXPECT_NE(outcome(speech()->startListening()), QString());
+    EXPECT_EQ(state(), SpeechRecognitionState::error);
+    EXPECT_EQ(problem(), (SpeechSetupProblem{SpeechSetupProblemKind::speechModelMissing, folder}));
+    platform.missingModelFolder.reset();
+
+    // No input device at all.
+    platform.recorder().start.failure = std::make_exception_ptr(AudioInputMissingError());
     EXPECT_EQ(outcome(speech()->startListening()), QStringLiteral("No audio input device available"));
     EXPECT_EQ(state(), SpeechRecognitionState::error);
     EXPECT_EQ(errorMessage(), QStringLiteral("No audio input device available"));
+    EXPECT_EQ(problem(), (SpeechSetupProblem{SpeechSetupProblemKind::noAudioInputDevice, QString()}));
     EXPECT_FALSE(platform.recorder().isRecording());
+
+    // Any other failure has nothing for the user to fix outside the app.
+    platform.recorder().start =
+        ScriptedStep{QStringLiteral("Audio input device \"USB\" could not be opened (error 1)")};
+    EXPECT_NE(outcome(speech()->startListening()), QString());
+    EXPECT_EQ(problem(), std::nullopt);
 
     platform.recorder().start = ScriptedStep{}; // a device appeared
     EXPECT_EQ(outcome(speech()->startListening()), QString());
     EXPECT_EQ(state(), SpeechRecognitionState::listening);
     EXPECT_EQ(errorMessage(), std::nullopt);
+    EXPECT_EQ(problem(), std::nullopt);
 
     // A stream error while listening (the worker died) shows as an error too.
     platform.worker().die(QStringLiteral("sherpa decode worker crashed"));

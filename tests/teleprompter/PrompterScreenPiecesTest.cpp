@@ -11,17 +11,21 @@
 #include "teleprompter/chrome/ui/PrompterCompactControls.h"
 #include "teleprompter/chrome/ui/PrompterIconButton.h"
 #include "teleprompter/chrome/ui/PrompterKeyHint.h"
+#include "teleprompter/layout/ClearOfReadingLine.h"
 #include "teleprompter/scroll/ui/ArrowKeyScrollScope.h"
 #include "teleprompter/session/PrompterStartLayerContent.h"
 #include "teleprompter/session/PromptingSessionServices.h"
 #include "teleprompter/session/ui/CountdownOverlayView.h"
 #include "teleprompter/session/ui/PrompterStartControls.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -113,7 +117,8 @@ TEST(PrompterScreenPieces, ErrorCardCutsALongMessageAfterFourLinesAndKeepsRetry)
     EXPECT_LE(retry->geometry().right(), card.width());
     QTest::mouseClick(retry, Qt::LeftButton);
     EXPECT_EQ(retries, 1);
-    EXPECT_EQ(card.folderLabel(), nullptr);
+    EXPECT_EQ(card.folderView(), nullptr);
+    EXPECT_EQ(card.soundSettingsButton(), nullptr);
     EXPECT_EQ(PrompterErrorCard(QStringLiteral("Short"), {}).shownMessage(), QStringLiteral("Short"));
 }
 
@@ -160,7 +165,9 @@ TEST(PrompterScreenPieces, StartLayerShowsTheRunningStartElseWhatTheIdleScreenAl
         container.notifier(speechRecognitionStateProvider)->setState(c.speech);
         if (c.error)
             container.notifier(speechErrorMessageProvider)->setState(QStringLiteral("Microphone unavailable"));
-        container.notifier(speechModelMissingFolderProvider)->setState(QStringLiteral("/models/sense-voice"));
+        const SpeechSetupProblem problem{SpeechSetupProblemKind::speechModelMissing,
+                                         QStringLiteral("/models/sense-voice")};
+        container.notifier(speechSetupProblemProvider)->setState(problem);
         const PrompterStartLayerContent content = prompterStartLayerContent(container, *c.start);
         EXPECT_EQ(content.kind, c.expected) << c.name;
         if (c.expected == Kind::countdown) {
@@ -168,8 +175,87 @@ TEST(PrompterScreenPieces, StartLayerShowsTheRunningStartElseWhatTheIdleScreenAl
         }
         if (c.expected == Kind::errorCard) {
             EXPECT_EQ(content.errorText, QStringLiteral("Microphone unavailable"));
-            EXPECT_EQ(content.modelFolder, QStringLiteral("/models/sense-voice"));
+            EXPECT_EQ(content.problem, problem);
         }
+    }
+}
+
+TEST(PrompterScreenPieces, SetupErrorCardsSayWhatToDoInFull)
+{
+    const QString folder = QStringLiteral("/home/presenter/.local/share/oratelle/assets/models/"
+                                          "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17");
+    const QString engineText = QStringLiteral("No Sherpa model assets found under assets/models/sherpa-onnx");
+    PrompterErrorCard model(engineText, {}, SpeechSetupProblem{SpeechSetupProblemKind::speechModelMissing, folder});
+    model.fitToWidth(PrompterErrorCard::maxWidth);
+    model.show();
+    // Our own words, whole; the folder whole, wrapped over lines, selectable.
+    EXPECT_EQ(model.shownMessage(), QStringLiteral("Speech model not installed. Put model.int8.onnx and tokens.txt "
+                                                   "into this folder, then press Retry:"));
+    QTextEdit *path = model.folderView();
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->toPlainText(), folder);
+    EXPECT_TRUE(path->isReadOnly());
+    EXPECT_TRUE(path->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_GE(path->height(), 2 * path->fontMetrics().lineSpacing()) << "the folder does not wrap";
+    EXPECT_GE(path->height(), path->heightForWidth(path->width())) << "the folder is cut";
+    EXPECT_LT(path->height(), path->heightForWidth(path->width()) + path->fontMetrics().lineSpacing())
+        << "an empty line under the folder";
+    EXPECT_LE(model.copyFolderButton()->mapTo(&model, QPoint(0, model.copyFolderButton()->height())).y(),
+              model.height() - 12);
+    EXPECT_LE(model.retryButton()->geometry().right(), model.width());
+
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(model.copyFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), folder);
+    // Open folder only with somewhere to open it.
+    EXPECT_FALSE(model.openFolderButton()->isVisibleTo(&model));
+    QStringList opened;
+    model.setOpenFolderAction([&](const QString &f) { opened.append(f); });
+    ASSERT_TRUE(model.openFolderButton()->isVisibleTo(&model));
+    QTest::mouseClick(model.openFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{folder});
+    EXPECT_EQ(model.soundSettingsButton(), nullptr);
+
+    PrompterErrorCard input(QStringLiteral("No audio input device available"), {},
+                            SpeechSetupProblem{SpeechSetupProblemKind::noAudioInputDevice, QString()});
+    input.fitToWidth(PrompterErrorCard::maxWidth);
+    input.show();
+    EXPECT_EQ(input.shownMessage(), QStringLiteral("No audio input device available. Connect or enable a microphone, "
+                                                   "then press Retry."));
+    EXPECT_EQ(input.folderView(), nullptr);
+    ASSERT_NE(input.soundSettingsButton(), nullptr);
+    EXPECT_FALSE(input.soundSettingsButton()->isVisibleTo(&input)); // until the desktop is known to have them
+    int settingsOpened = 0;
+    input.setSoundSettingsAction([&] { ++settingsOpened; });
+    ASSERT_TRUE(input.soundSettingsButton()->isVisibleTo(&input));
+    QTest::mouseClick(input.soundSettingsButton(), Qt::LeftButton);
+    EXPECT_EQ(settingsOpened, 1);
+}
+
+TEST(PrompterScreenPieces, CardsGoBesideTheReadingLine)
+{
+    const QRect reading(0, 88, 1000, 624);
+    const QRect body(0, 0, 1000, 800);
+    struct Case {
+        const char *name;
+        QSize box;
+        int lineTop, lineBottom;
+        QRect expected;
+    };
+    for (const Case &c : {
+             // Room above the line: centred there, clear of the bars.
+             Case{"above", {380, 200}, 375, 425, QRect(310, 125, 380, 200)},
+             // The band near the top: below the line.
+             Case{"below", {380, 200}, 120, 170, QRect(310, 347, 380, 200)},
+             // Too tall for the reading area on either side: the whole view's room above.
+             Case{"over the bars", {380, 340}, 375, 425, QRect(310, 11, 380, 340)},
+             // Fits nowhere: against the far edge of the larger room.
+             Case{"nowhere", {380, 500}, 300, 350, QRect(310, 300, 380, 500)},
+         }) {
+        const QRect placed = placeClearOfReadingLine({reading, body}, c.box, c.lineTop, c.lineBottom, 12);
+        EXPECT_EQ(placed, c.expected) << c.name;
+        const bool fits = QString::fromLatin1(c.name) != QLatin1String("nowhere");
+        EXPECT_EQ(placed.intersects(QRect(0, c.lineTop, 1000, c.lineBottom - c.lineTop)), !fits) << c.name;
     }
 }
 

@@ -1,9 +1,11 @@
 // The teleprompter screen driven by clicks, keys and pointer moves: its keyed controls, texts
 // and enablement, font steps, the countdown, the bars hiding while listening, Escape, the
 // mirror badge, the output controls and the menu record.
+#include "support/FakeUrlLauncher.h"
 #include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "core/ui/MenuCommandRegistry.h"
+#include "speech/audio/AudioRecorder.h"
 #include "teleprompter/chrome/ui/ListeningDot.h"
 #include "teleprompter/chrome/ui/PrompterBars.h"
 #include "teleprompter/chrome/ui/PrompterIconButton.h"
@@ -16,8 +18,11 @@
 #include "teleprompter/scriptview/ui/DynamicTextView.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
 
 using namespace screentest;
 
@@ -375,11 +380,25 @@ TEST(TeleprompterScreen, AssistiveTechnologyOrKeyboardFocusKeepsTheBarsWhileList
 
 namespace {
 
+// The card leaves the reading band's first line in sight: it does not cross the first line of
+// the script's first paragraph, where the reading starts.
+void expectFirstLineInSight(ScreenHarness &h, const QWidget *card)
+{
+    DynamicTextView *view = h.screen->scriptView();
+    const ScriptViewModel &model = view->model();
+    const QRectF paragraph = model.paragraphRect(0);
+    const QRect line = QRect(view->mapTo(h.screen->body(), view->toWidget(paragraph.topLeft()).toPoint()),
+                             QSize(int(paragraph.width()), int(model.geometry().lineHeight)));
+    EXPECT_FALSE(card->geometry().intersects(line)) << "card over the first line";
+}
+
 TEST(TeleprompterScreen, MissingSpeechModelSaysWhereToPutItUntilTheFilesAreThere)
 {
-    ScreenHarness h;
-    const QString folder = QStringLiteral("/opt/oratelle/assets/models/"
-                                          "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17");
+    auto launcher = std::make_shared<FakeUrlLauncher>();
+    ScreenHarness h(englishDemo(), {urlLauncherProvider.overrideWithValue(std::shared_ptr<UrlLauncher>(launcher))});
+    QTemporaryDir base;
+    const QString folder =
+        base.filePath(QStringLiteral("assets/models/sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17"));
     h.session.platform.missingModelFolder = folder;
     h.open();
     EXPECT_EQ(h.find(QStringLiteral("prompter-error-card")), nullptr);
@@ -387,18 +406,26 @@ TEST(TeleprompterScreen, MissingSpeechModelSaysWhereToPutItUntilTheFilesAreThere
     auto *card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));
     ASSERT_TRUE(card && card->isVisible());
     EXPECT_TRUE(card->shownMessage().startsWith(QStringLiteral("Speech model not installed.")));
-    ASSERT_NE(card->folderLabel(), nullptr);
-    EXPECT_EQ(card->folderLabel()->toolTip(), folder);
-    EXPECT_TRUE(card->folderLabel()->text().endsWith(QStringLiteral("2024-07-17")));
-    EXPECT_TRUE(card->folderLabel()->text().contains(QChar(0x2026))); // elided in the middle
+    ASSERT_NE(card->folderView(), nullptr);
+    EXPECT_EQ(card->folderView()->toPlainText(), folder);
+    expectFirstLineInSight(h, card);
+    // The chip names what is missing, not the engine's error.
+    auto *chip = h.find<PrompterStatusChip>(QStringLiteral("desktop-prompter-status-chip"));
+    EXPECT_EQ(chip->text(), QStringLiteral("Speech model missing"));
+    EXPECT_EQ(chip->shownText(), chip->text());
+
+    // Open folder makes the folder, so there is one to open, and opens it.
+    QTest::mouseClick(card->openFolderButton(), Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(launcher->launched, QList<QUrl>{QUrl::fromLocalFile(folder)});
 
     // Retry before the files are there: the hint again.
     QTest::mouseClick(card->retryButton(), Qt::LeftButton);
     h.elapse(500);
     card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));
     ASSERT_TRUE(card && card->isVisible());
-    ASSERT_NE(card->folderLabel(), nullptr) << card->shownMessage().toStdString();
-    EXPECT_EQ(card->folderLabel()->toolTip(), folder);
+    ASSERT_NE(card->folderView(), nullptr) << card->shownMessage().toStdString();
+    EXPECT_EQ(card->folderView()->toPlainText(), folder);
 
     // With the files in place Retry starts.
     h.session.platform.missingModelFolder.reset();
@@ -409,6 +436,33 @@ TEST(TeleprompterScreen, MissingSpeechModelSaysWhereToPutItUntilTheFilesAreThere
     h.settle();
     EXPECT_FALSE(h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card")) &&
                  h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"))->isVisible());
+    EXPECT_EQ(chip->text(), QStringLiteral("Listening"));
+}
+
+TEST(TeleprompterScreen, WithoutAnInputDeviceTheCardSaysWhatToDoAndOffersTheSoundSettings)
+{
+    for (const bool desktopHasSettings : {true, false}) {
+        SCOPED_TRACE(desktopHasSettings ? "with sound settings" : "without sound settings");
+        ScreenHarness h;
+        h.session.microphone.hasSettings = desktopHasSettings;
+        h.session.platform.nextRecorderStart.failure = std::make_exception_ptr(AudioInputMissingError());
+        h.open();
+        h.screen->toggleVoiceFollow();
+        h.elapse(3500); // past the countdown, into the failed start
+        auto *card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));
+        ASSERT_TRUE(card && card->isVisible());
+        EXPECT_EQ(card->shownMessage(), QStringLiteral("No audio input device available. Connect or enable a "
+                                                       "microphone, then press Retry."));
+        EXPECT_EQ(h.find<PrompterStatusChip>(QStringLiteral("desktop-prompter-status-chip"))->text(),
+                  QStringLiteral("No microphone"));
+        expectFirstLineInSight(h, card);
+        ASSERT_NE(card->soundSettingsButton(), nullptr);
+        ASSERT_EQ(card->soundSettingsButton()->isVisible(), desktopHasSettings);
+        if (desktopHasSettings) {
+            QTest::mouseClick(card->soundSettingsButton(), Qt::LeftButton);
+            EXPECT_TRUE(h.session.settleUntil([&] { return h.session.microphone.settingsOpened == 1; }));
+        }
+    }
 }
 
 } // namespace

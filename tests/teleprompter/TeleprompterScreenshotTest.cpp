@@ -1,13 +1,18 @@
 // Screenshots of the teleprompter screen for a person to look at: loading, the prompter with
-// its bars, the countdown, the error card of a missing speech model and the debug panel.
+// its bars, the countdown, the error cards of a missing speech model (in English and Japanese)
+// and of a missing microphone, and the debug panel.
 #include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
+#include "core/AppLocalizations.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/chrome/ui/PrompterBars.h"
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/follow/VoiceFollowController.h"
 #include "teleprompter/scriptview/ui/DynamicTextView.h"
 #include "teleprompter/session/ui/CountdownOverlayView.h"
 #include "teleprompter/session/ui/PrompterStartControls.h"
+
+#include <QTextEdit>
 
 using namespace screentest;
 
@@ -65,25 +70,48 @@ TEST(TeleprompterScreenshots, CountdownShowingTwo)
     h.screenshot(QStringLiteral("teleprompter-countdown.png"));
 }
 
-TEST(TeleprompterScreenshots, ErrorCardOfAMissingSpeechModel)
+TEST(TeleprompterScreenshots, ErrorCardsOfAMissingSpeechModelAndMicrophone)
 {
-    ScreenHarness h;
-    h.open();
-    const QString folder = QStringLiteral("/usr/share/oratelle/assets/models/"
+    const QString folder = QStringLiteral("/home/presenter/src/oratelle/build/assets/models/"
                                           "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17");
-    auto &container = *h.session.container;
-    container.notifier(speechModelMissingFolderProvider)->setState(std::optional<QString>(folder));
-    container.notifier(speechErrorMessageProvider)
-        ->setState(
-            std::optional<QString>(QStringLiteral("No Sherpa model assets found under assets/models/sherpa-onnx")));
-    container.notifier(speechRecognitionStateProvider)->setState(SpeechRecognitionState::error);
-    h.settle();
-    auto *card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));
-    ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(card->shownMessage().startsWith(QStringLiteral("Speech model not installed.")));
-    EXPECT_EQ(card->folderLabel()->toolTip(), folder);
-    EXPECT_LE(card->width(), PrompterErrorCard::maxWidth);
-    h.screenshot(QStringLiteral("teleprompter-error-card.png"));
+    struct Case {
+        const char *file;
+        const AppLocalizations *language;
+        SpeechSetupProblem problem;
+        QString errorText;
+        QString chip;
+    };
+    const SpeechSetupProblem model{SpeechSetupProblemKind::speechModelMissing, folder};
+    const SpeechSetupProblem input{SpeechSetupProblemKind::noAudioInputDevice, QString()};
+    const QString modelError = QStringLiteral("No Sherpa model assets found under assets/models/sherpa-onnx");
+    const QString inputError = QStringLiteral("No audio input device available");
+    for (const Case &c : {
+             Case{"teleprompter-error-card.png", &EnglishLocalizations::instance(), model, modelError,
+                  QStringLiteral("Speech model missing")},
+             Case{"teleprompter-error-card-ja.png", &JapaneseLocalizations::instance(), model, modelError,
+                  QStringLiteral("音声モデルがありません")},
+             Case{"teleprompter-error-card-no-microphone.png", &EnglishLocalizations::instance(), input, inputError,
+                  QStringLiteral("No microphone")},
+         }) {
+        SCOPED_TRACE(c.file);
+        ScreenHarness h;
+        h.open();
+        setAppLocalizations(&h.navigator, *c.language);
+        auto &container = *h.session.container;
+        container.notifier(speechSetupProblemProvider)->setState(c.problem);
+        container.notifier(speechErrorMessageProvider)->setState(std::optional<QString>(c.errorText));
+        container.notifier(speechRecognitionStateProvider)->setState(SpeechRecognitionState::error);
+        h.settle();
+        auto *card = h.find<PrompterErrorCard>(QStringLiteral("prompter-error-card"));
+        ASSERT_NE(card, nullptr);
+        EXPECT_LE(card->width(), PrompterErrorCard::maxWidth);
+        EXPECT_EQ(card->folderView() ? card->folderView()->toPlainText() : QString(),
+                  c.problem.kind == SpeechSetupProblemKind::speechModelMissing ? folder : QString());
+        auto *chip = h.find<PrompterStatusChip>(QStringLiteral("desktop-prompter-status-chip"));
+        EXPECT_EQ(chip->text(), c.chip);
+        EXPECT_EQ(chip->shownText(), c.chip);
+        h.screenshot(QString::fromLatin1(c.file));
+    }
 }
 
 TEST(TeleprompterScreenshots, DebugPanelUnderTheScriptWhileTheControlsShow)

@@ -1,6 +1,8 @@
 #pragma once
 // The microphone as a stream of 16-bit PCM byte chunks. The recogniser owns one recorder,
 // starts it with a RecordConfig and forwards every chunk to the decode worker.
+#include "core/AsyncSupport.h"
+
 #include <QByteArray>
 #include <QFuture>
 #include <QObject>
@@ -19,6 +21,13 @@ struct RecordConfig {
     int streamBufferSize = 6400;
 
     friend bool operator==(const RecordConfig &, const RecordConfig &) = default;
+};
+
+// The machine offers no audio input device at all: the user has to connect or enable one.
+class AudioInputMissingError : public SpeechError
+{
+public:
+    AudioInputMissingError() : SpeechError(QStringLiteral("No audio input device available")) {}
 };
 
 class AudioRecorder : public QObject

@@ -49,7 +49,7 @@ QFuture<void> QtAudioRecorder::startStream(const RecordConfig &config)
 
     const QAudioDevice device = m_deviceSource();
     if (device.isNull())
-        return failedFuture(std::make_exception_ptr(SpeechError(QStringLiteral("No audio input device available"))));
+        return failedFuture(std::make_exception_ptr(AudioInputMissingError()));
     QAudioFormat format;
     format.setSampleRate(config.sampleRate);
     format.setChannelCount(config.numChannels);

@@ -39,6 +39,17 @@ QFuture<void> MicrophonePermission::openMicrophoneSettings() const
     co_await invokeChannelMethod(m_channel, QStringLiteral("openSettings"));
 }
 
+QFuture<bool> MicrophonePermission::canOpenMicrophoneSettings() const
+{
+    const QFuture<QVariant> reply = invokeChannelMethod(m_channel, QStringLiteral("canOpenSettings"));
+    try {
+        const QVariant answer = co_await reply;
+        co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
+    } catch (...) {
+    }
+    co_return false;
+}
+
 QFuture<bool> MicrophonePermission::isMicrophoneAuthorizedQuietly() const
 {
     const QFuture<QVariant> reply = invokeChannelMethod(m_channel, QStringLiteral("getStatus"));

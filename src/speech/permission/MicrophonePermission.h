@@ -1,6 +1,6 @@
 #pragma once
 // The microphone-permission client: asks the host for the authorisation status, asks it to
-// request access, and to open the system's microphone settings.
+// request access, and to open the system's microphone settings (and whether it has any).
 #include "core/MethodChannel.h"
 #include "speech/decoder/SpeechEnums.h"
 
@@ -21,6 +21,8 @@ public:
     QFuture<MicrophonePermissionStatus> queryMicrophonePermission() const;
     QFuture<bool> requestMicrophonePermission() const;
     QFuture<void> openMicrophoneSettings() const;
+    // Whether the host has settings to open; never fails (a host without the answer gives false).
+    QFuture<bool> canOpenMicrophoneSettings() const;
     // True exactly when authorised; never fails (a failure logs a warning and gives false).
     QFuture<bool> isMicrophoneAuthorizedQuietly() const;
 

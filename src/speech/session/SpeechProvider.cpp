@@ -2,7 +2,6 @@
 
 #include "core/Log.h"
 #include "core/StateError.h"
-#include "speech/model/SherpaModelPreparation.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SherpaOnnxRecognizer.h"
 
@@ -38,9 +37,9 @@ void disconnectAll(QList<QMetaObject::Connection> &connections)
 const StateProvider<SpeechRecognitionState>
     speechRecognitionStateProvider([](ProviderRef &) { return SpeechRecognitionState::idle; },
                                    "speechRecognitionStateProvider");
-const StateProvider<std::optional<QString>>
-    speechModelMissingFolderProvider([](ProviderRef &) { return std::optional<QString>(); },
-                                     "speechModelMissingFolderProvider");
+const StateProvider<std::optional<SpeechSetupProblem>>
+    speechSetupProblemProvider([](ProviderRef &) { return std::optional<SpeechSetupProblem>(); },
+                               "speechSetupProblemProvider");
 const StateProvider<std::optional<QString>>
     speechErrorMessageProvider([](ProviderRef &) { return std::optional<QString>(); }, "speechErrorMessageProvider");
 const StateProvider<QString> partialTextProvider([](ProviderRef &) { return QString(); }, "partialTextProvider");
@@ -272,6 +271,7 @@ void SpeechProvider::subscribeRecognizer(const std::shared_ptr<SpeechRecognizer>
         }));
     publish(speechRecognitionStateProvider, SpeechRecognitionState::listening);
     publish(speechErrorMessageProvider, std::optional<QString>());
+    publish(speechSetupProblemProvider, std::optional<SpeechSetupProblem>());
 }
 
 QFuture<void> SpeechProvider::startOnCurrentRecognizer()
@@ -376,6 +376,7 @@ void SpeechProvider::resetSession()
     cancelSubscriptions();
     publish(speechRecognitionStateProvider, SpeechRecognitionState::idle);
     publish(speechErrorMessageProvider, std::optional<QString>());
+    publish(speechSetupProblemProvider, std::optional<SpeechSetupProblem>());
     publish(lastFinalObservationProvider, std::optional<SpeechObservation>());
     publish(recentFinalTextsProvider, QStringList());
     resetPartialThrottle();
@@ -436,20 +437,12 @@ QFuture<void> SpeechProvider::prewarmBody(quint64 serial)
 
 void SpeechProvider::reportSpeechFailure(std::exception_ptr failure)
 {
-    std::optional<QString> folder;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SpeechModelMissingError &missing) {
-        if (!missing.searchFolder().isEmpty())
-            folder = missing.searchFolder();
-    } catch (...) {
-    }
-    reportSpeechError(errorText(failure), folder);
+    reportSpeechError(errorText(failure), speechSetupProblemOf(failure));
 }
 
-void SpeechProvider::reportSpeechError(const QString &errorText, const std::optional<QString> &missingModelFolder)
+void SpeechProvider::reportSpeechError(const QString &errorText, const std::optional<SpeechSetupProblem> &problem)
 {
-    publish(speechModelMissingFolderProvider, missingModelFolder);
+    publish(speechSetupProblemProvider, problem);
     publish(speechRecognitionStateProvider, SpeechRecognitionState::error);
     publish(speechErrorMessageProvider, std::optional<QString>(cutErrorText(errorText)));
 }

@@ -9,6 +9,7 @@
 #include "speech/SpeechObservation.h"
 #include "speech/decoder/SpeechEnums.h"
 #include "speech/session/SpeechRecognizer.h"
+#include "speech/session/SpeechSetupProblem.h"
 
 #include <QFuture>
 #include <QList>
@@ -24,8 +25,8 @@ extern const StateProvider<QString> partialTextProvider;
 extern const StateProvider<std::optional<SpeechObservation>> latestPartialObservationProvider;
 extern const StateProvider<std::optional<SpeechObservation>> lastFinalObservationProvider;
 extern const StateProvider<QStringList> recentFinalTextsProvider;
-// The folder to put the speech model into, while the last failure was its missing files.
-extern const StateProvider<std::optional<QString>> speechModelMissingFolderProvider;
+// What the user has to fix, while the last failure was a missing speech model or input device.
+extern const StateProvider<std::optional<SpeechSetupProblem>> speechSetupProblemProvider;
 
 // The error's text without a leading "Type: " part, trimmed, cut to 80 characters.
 QString cutErrorText(const QString &errorText);
@@ -72,8 +73,8 @@ public:
     void resetSession();
     void resetAfterRecognizerRebuild(const QString &reason);
     QFuture<void> prewarmRecognizer();
-    void reportSpeechError(const QString &errorText, const std::optional<QString> &missingModelFolder = std::nullopt);
-    // The error's text, and the model folder when the model files are missing.
+    void reportSpeechError(const QString &errorText, const std::optional<SpeechSetupProblem> &problem = std::nullopt);
+    // The error's text, and what the user has to fix when the failure says so.
     void reportSpeechFailure(std::exception_ptr failure);
     void setSpeechErrorState(const QString &errorText) { reportSpeechError(errorText); }
     void setSpeechErrorState(std::exception_ptr failure) { reportSpeechFailure(failure); }

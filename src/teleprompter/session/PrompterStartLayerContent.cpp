@@ -27,7 +27,7 @@ PrompterStartLayerContent prompterStartLayerContent(ProviderContainer &container
         if (controlsVisible && recognition == SpeechRecognitionState::error && error && !videoBusy) {
             content.kind = PrompterStartLayerKind::errorCard;
             content.errorText = *error;
-            content.modelFolder = container.read(speechModelMissingFolderProvider);
+            content.problem = container.read(speechSetupProblemProvider);
         } else if (!controlsVisible || recognition == SpeechRecognitionState::listening || videoBusy) {
             content.kind = PrompterStartLayerKind::none;
         } else {

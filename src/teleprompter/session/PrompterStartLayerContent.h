@@ -4,6 +4,7 @@
 // the controls show and no video is being prepared or saved), else the start control, or
 // nothing while listening or with the controls hidden.
 #include "core/Providers.h"
+#include "speech/session/SpeechSetupProblem.h"
 #include "teleprompter/session/PrompterStartState.h"
 
 #include <QString>
@@ -13,9 +14,9 @@ enum class PrompterStartLayerKind { none, countdown, preparing, starting, errorC
 
 struct PrompterStartLayerContent {
     PrompterStartLayerKind kind = PrompterStartLayerKind::none;
-    int remainingSeconds = 0;           // countdown
-    QString errorText;                  // error card
-    std::optional<QString> modelFolder; // error card: where the missing speech model belongs
+    int remainingSeconds = 0;                  // countdown
+    QString errorText;                         // error card
+    std::optional<SpeechSetupProblem> problem; // error card: what the user fixes outside the app
 };
 
 PrompterStartLayerContent prompterStartLayerContent(ProviderContainer &container, const PrompterStartState &state);

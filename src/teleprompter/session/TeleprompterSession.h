@@ -101,6 +101,13 @@ public:
     QFuture<void> setKeepScreenAwake(bool enabled) { return m_keepAwake.setKeepScreenAwake(enabled); }
     // The chrome's dock and restore: the home's top-strip toggle, flipped only while mounted.
     QFuture<void> toggleTopStripFromPrompter();
+    // The desktop's sound settings, offered when a start found no input device: whether the host
+    // has them (never fails), and opening them (errors ignored).
+    QFuture<bool> canOpenSoundSettings() const;
+    void openSoundSettings();
+    // Shows the speech model's folder in the file manager, made first so there is one to open;
+    // a snack bar says so when that does not work.
+    void openSpeechModelFolder(const QString &folder);
 
     // What the screen draws.
     const std::shared_ptr<PrompterStartCoordinator> &startCoordinator() const { return m_startCoordinator; }

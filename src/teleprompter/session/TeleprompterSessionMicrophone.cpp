@@ -1,11 +1,14 @@
 // The microphone before a start: the permission asked after the app's own explanation, and the
-// snack that says why listening cannot start when it is denied or restricted.
+// snack that says why listening cannot start when it is denied or restricted. After a failed
+// start: the desktop's sound settings and the speech model's folder, which the error card opens.
 #include "teleprompter/session/TeleprompterSession.h"
 
 #include "core/AsyncSupport.h"
+#include "core/UrlLauncher.h"
 #include "speech/permission/MicrophonePermission.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 QFuture<bool> TeleprompterSession::ensureMicrophonePermission(QString purpose)
 {
@@ -56,4 +59,25 @@ bool TeleprompterSession::showMicrophoneDeniedSnack(MicrophonePermissionStatus s
                 ignoringErrors(self->m_permission->openMicrophoneSettings());
         }});
     return false;
+}
+
+QFuture<bool> TeleprompterSession::canOpenSoundSettings() const
+{
+    return m_permission ? m_permission->canOpenMicrophoneSettings() : ::readyFuture(false);
+}
+
+void TeleprompterSession::openSoundSettings()
+{
+    if (m_permission && mounted())
+        ignoringErrors(m_permission->openMicrophoneSettings());
+}
+
+void TeleprompterSession::openSpeechModelFolder(const QString &folder)
+{
+    if (!mounted())
+        return;
+    const bool made = QDir().mkpath(folder);
+    const std::shared_ptr<UrlLauncher> launcher = m_container.read(urlLauncherProvider);
+    if (!made || !launcher->openFolder(folder))
+        showSnackMessage(QCoreApplication::translate("TeleprompterSession", "The folder could not be opened."));
 }

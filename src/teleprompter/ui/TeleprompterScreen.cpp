@@ -233,6 +233,16 @@ void TeleprompterScreen::buildPrompter()
             if (guard && !guard->m_closing)
                 guard->toggleVoiceFollow();
         });
+    m_startLayer->setSetupActions(
+        [guard](const QString &folder) {
+            if (guard && !guard->m_closing)
+                guard->m_session->openSpeechModelFolder(folder);
+        },
+        [guard] { return guard ? guard->m_session->canOpenSoundSettings() : readyFuture(false); },
+        [guard] {
+            if (guard && !guard->m_closing)
+                guard->m_session->openSoundSettings();
+        });
 
     installWatchers();
     rebuild();
@@ -259,7 +269,7 @@ void TeleprompterScreen::installWatchers()
         if (!m_disposed)
             rebuild();
     }));
-    m_watchers.push_back(m_container.listen(speechModelMissingFolderProvider, [this](const auto &, const auto &) {
+    m_watchers.push_back(m_container.listen(speechSetupProblemProvider, [this](const auto &, const auto &) {
         if (!m_disposed)
             rebuildStartLayer();
     }));
@@ -444,10 +454,27 @@ void TeleprompterScreen::layoutBody()
     const bool controlsVisible = m_container.read(prompterControlsVisibleProvider);
     m_scriptArea->setGeometry(area);
     m_marks->place(area.width(), controlsVisible);
-    m_startLayer->place(area);
+    m_startLayer->place(area, readingLineSpan());
     // Bottom to top: script, status marks, start layer.
     m_marks->raise();
     m_startLayer->raise();
+}
+
+std::optional<ReadingLineSpan> TeleprompterScreen::readingLineSpan() const
+{
+    // The script view's layout is unmirrored; its anchor line and reading area go onto the body.
+    const PrompterLayoutGeometry &geometry = m_scriptView->model().geometry();
+    if (geometry.lineHeight <= 0)
+        return std::nullopt;
+    auto bodyY = [this](double viewY) {
+        return m_scriptView->mapTo(m_body, m_scriptView->toWidget(QPointF(0, viewY)).toPoint()).y();
+    };
+    const int lineA = bodyY(geometry.anchorY - geometry.lineHeight / 2);
+    const int lineB = bodyY(geometry.anchorY + geometry.lineHeight / 2);
+    const int readingA = bodyY(geometry.readingTop);
+    const int readingB = bodyY(geometry.readingBottom);
+    return ReadingLineSpan{std::min(lineA, lineB), std::max(lineA, lineB), std::min(readingA, readingB),
+                           std::max(readingA, readingB)};
 }
 
 // ---- actions --------------------------------------------------------------------------------

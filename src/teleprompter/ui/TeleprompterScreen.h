@@ -11,6 +11,7 @@
 #include "core/MenuCommandHandlers.h"
 #include "core/Providers.h"
 #include "teleprompter/ScreenChromeInputs.h"
+#include "teleprompter/layout/ClearOfReadingLine.h"
 #include "teleprompter/session/TeleprompterSession.h"
 
 #include <QPointer>
@@ -110,6 +111,8 @@ private:
     void rebuildStartLayer();
     void updateDebugPanel();
     void layoutBody();
+    // Where the reading band's line is on the body, so the start layer's card leaves it in sight.
+    std::optional<ReadingLineSpan> readingLineSpan() const;
     void registerMenuCommands();
     void onApplicationStateChanged();
 

@@ -15,6 +15,8 @@
 // How a scripted asynchronous step ends: at once, with an error, or not until released.
 struct ScriptedStep {
     std::optional<QString> error;
+    // A failure of a particular kind, in place of a plain error text.
+    std::exception_ptr failure;
     bool hang = false;
     std::optional<Completer<void>> held;
 
@@ -24,6 +26,8 @@ struct ScriptedStep {
             held = Completer<void>();
             return held->future();
         }
+        if (failure)
+            return failedFuture(failure);
         if (error)
             return failedFuture(std::make_exception_ptr(SpeechError(*error)));
         return readyFuture();
@@ -53,7 +57,7 @@ public:
         ++starts;
         lastConfig = config;
         QFuture<void> outcome = start.run();
-        if (!start.hang && !start.error)
+        if (!start.hang && !start.error && !start.failure)
             recording = true;
         return outcome;
     }

@@ -110,6 +110,7 @@ struct FakeMicrophoneHost {
     bool grant = false;
     int requests = 0;
     int settingsOpened = 0;
+    bool hasSettings = true; // the desktop has sound settings to open
 
     FakeMicrophoneHost()
     {
@@ -122,6 +123,8 @@ struct FakeMicrophoneHost {
                     status = grant ? QStringLiteral("authorized") : statusAfterRequest;
                     return respond(MethodResult::success(grant));
                 }
+                if (call.method == QStringLiteral("canOpenSettings"))
+                    return respond(MethodResult::success(hasSettings));
                 ++settingsOpened;
                 respond(MethodResult::success());
             });

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -84,7 +85,7 @@ PrompterStatusChip::PrompterStatusChip(const QString &objectName, QWidget *paren
     QFont f = font();
     f.setPixelSize(13);
     setFont(f);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void PrompterStatusChip::setText(const QString &text)
@@ -111,10 +112,29 @@ void PrompterStatusChip::setBorderColor(const QColor &color)
     update();
 }
 
+int PrompterStatusChip::textWidth() const
+{
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text))) + 1;
+}
+
+QRect PrompterStatusChip::textRect() const
+{
+    return QRect(23, 0, width() - 23 - 10, height());
+}
+
+QString PrompterStatusChip::shownText() const
+{
+    return fontMetrics().elidedText(m_text, Qt::ElideRight, textRect().width());
+}
+
 QSize PrompterStatusChip::sizeHint() const
 {
-    const int textWidth = std::min(fontMetrics().horizontalAdvance(m_text), maxTextWidth);
-    return QSize(10 + 7 + 6 + textWidth + 10, 28);
+    return QSize(10 + 7 + 6 + textWidth() + 10, 28);
+}
+
+QSize PrompterStatusChip::minimumSizeHint() const
+{
+    return QSize(10 + 7 + 6 + std::min(textWidth(), minTextWidth) + 10, 28);
 }
 
 void PrompterStatusChip::paintEvent(QPaintEvent *)
@@ -129,9 +149,7 @@ void PrompterStatusChip::paintEvent(QPaintEvent *)
     painter.setBrush(m_dot);
     painter.drawEllipse(QRectF(10, (height() - 7) / 2.0, 7, 7));
     painter.setPen(QColor(255, 255, 255, 179));
-    const QRect textRect(23, 0, width() - 23 - 10, height());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     fontMetrics().elidedText(m_text, Qt::ElideRight, textRect.width()));
+    painter.drawText(textRect(), Qt::AlignVCenter | Qt::AlignLeft, shownText());
 }
 
 PrompterBarSeparator::PrompterBarSeparator(int boxWidth, QWidget *parent) : QWidget(parent)

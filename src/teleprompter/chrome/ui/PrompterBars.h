@@ -32,24 +32,32 @@ private:
     QColor m_color = Qt::white;
 };
 
-// A capsule with a 7 px dot and a line of text at most 180 px wide.
+// A capsule with a 7 px dot and a line of text, as wide as its text: only a text wider than
+// minTextWidth is cut (with an ellipsis), and only when the bar has no room for it.
 class PrompterStatusChip : public QWidget
 {
 public:
     PrompterStatusChip(const QString &objectName, QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const { return m_text; }
+    // The text as drawn at the chip's width.
+    QString shownText() const;
     void setDotColor(const QColor &color);
     QColor dotColor() const { return m_dot; }
     void setBorderColor(const QColor &color);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
-    static constexpr int maxTextWidth = 180;
+    static constexpr int minTextWidth = 180;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The text's full width, rounded up: a chip of this width draws it whole.
+    int textWidth() const;
+    QRect textRect() const;
+
     QString m_text;
     QColor m_dot;
     QColor m_border = Qt::transparent;

@@ -4,14 +4,21 @@
 #include "core/ui/MaterialIcons.h"
 #include "teleprompter/chrome/ui/PrompterIconButton.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -22,6 +29,56 @@ void setTextColor(QWidget *widget, const QColor &color)
     palette.setColor(QPalette::Text, color);
     widget->setPalette(palette);
 }
+
+// A folder path shown whole: read-only, selectable, wrapped anywhere (a path has no spaces to
+// wrap at), as tall as its lines at the width it is given.
+class FolderPathView : public QTextEdit
+{
+public:
+    FolderPathView(const QString &path, QWidget *parent) : QTextEdit(parent)
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setStyleSheet(QStringLiteral("QTextEdit { color: rgba(255,255,255,215); background: rgba(0,0,0,60);"
+                                     " border-radius: 4px; }"));
+        document()->setDocumentMargin(4);
+        QFont mono = font();
+        mono.setPixelSize(12);
+        mono.setStyleHint(QFont::Monospace);
+        mono.setFamilies({QStringLiteral("monospace")});
+        setFont(mono);
+        setPlainText(path);
+        setToolTip(path);
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        std::unique_ptr<QTextDocument> measure(document()->clone());
+        measure->setDefaultFont(font());
+        QTextOption option = measure->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        measure->setDefaultTextOption(option);
+        measure->setTextWidth(std::max(1, width - 2 * frameWidth()));
+        return int(std::ceil(measure->size().height())) + 2 * frameWidth();
+    }
+    QSize sizeHint() const override { return QSize(120, heightForWidth(width() > 0 ? width() : 120)); }
+    QSize minimumSizeHint() const override { return QSize(40, heightForWidth(width() > 0 ? width() : 120)); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTextEdit::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width())
+            updateGeometry();
+    }
+};
 } // namespace
 
 QString elideToLines(const QString &text, const QFont &font, int width, int maxLines)
@@ -197,7 +254,7 @@ void StartProgressView::mouseReleaseEvent(QMouseEvent *event)
 // ---- error card -----------------------------------------------------------------------------
 
 PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void()> onRetry,
-                                     std::optional<QString> missingModelFolder, QWidget *parent)
+                                     std::optional<SpeechSetupProblem> problem, QWidget *parent)
     : QWidget(parent), m_message(message)
 {
     setObjectName(QStringLiteral("prompter-error-card"));
@@ -222,24 +279,55 @@ PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void(
     m_text->setFont(font);
     setTextColor(m_text, Qt::white);
     column->addWidget(m_text);
-    if (missingModelFolder) {
-        m_message = QCoreApplication::translate(
-            "PrompterStartControls",
-            "Speech model not installed. Put model.int8.onnx and tokens.txt into this folder, then "
-            "press Retry:");
-        m_folderPath = *missingModelFolder;
-        m_folder = new QLabel(this);
+    if (problem) {
+        // Our own words on what to do: shown whole, wrapped.
+        m_wholeMessage = true;
+        m_text->setWordWrap(true);
+        m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_message = problem->kind == SpeechSetupProblemKind::speechModelMissing
+                        ? QCoreApplication::translate("PrompterStartControls",
+                                                      "Speech model not installed. Put model.int8.onnx and "
+                                                      "tokens.txt into this folder, then press Retry:")
+                        : QCoreApplication::translate("PrompterStartControls",
+                                                      "No audio input device available. Connect or enable a "
+                                                      "microphone, then press Retry.");
+    }
+    if (problem && problem->kind == SpeechSetupProblemKind::speechModelMissing) {
+        m_folder = new FolderPathView(problem->modelFolder, this);
         m_folder->setObjectName(QStringLiteral("prompter-error-folder"));
-        m_folder->setToolTip(m_folderPath);
-        m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        m_folder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QFont mono = m_folder->font();
-        mono.setPixelSize(12);
-        mono.setStyleHint(QFont::Monospace);
-        mono.setFamilies({QStringLiteral("monospace")});
-        m_folder->setFont(mono);
-        setTextColor(m_folder, QColor(255, 255, 255, 179));
         column->addWidget(m_folder);
+    }
+    if (problem) {
+        m_actions = new QWidget(this);
+        auto *actions = new QHBoxLayout(m_actions);
+        actions->setContentsMargins(0, 0, 0, 0);
+        actions->setSpacing(8);
+        actions->addStretch(1);
+        column->addWidget(m_actions);
+    }
+    if (m_folder) {
+        m_copyFolder =
+            addActionButton("prompter-error-copy-folder", QCoreApplication::translate("PrompterStartControls", "Copy"));
+        const QString folder = problem->modelFolder;
+        QObject::connect(m_copyFolder, &QPushButton::clicked, this,
+                         [folder] { QGuiApplication::clipboard()->setText(folder); });
+        m_openFolder = addActionButton("prompter-error-open-folder",
+                                       QCoreApplication::translate("PrompterStartControls", "Open folder"));
+        QObject::connect(m_openFolder, &QPushButton::clicked, this, [this, folder] {
+            if (const auto open = m_onOpenFolder)
+                open(folder);
+        });
+        m_openFolder->hide();
+    }
+    if (problem && problem->kind == SpeechSetupProblemKind::noAudioInputDevice) {
+        m_soundSettings = addActionButton("prompter-error-sound-settings",
+                                          QCoreApplication::translate("PrompterStartControls", "Sound settings"));
+        QObject::connect(m_soundSettings, &QPushButton::clicked, this, [this] {
+            if (const auto open = m_onSoundSettings)
+                open();
+        });
+        m_soundSettings->hide();
     }
     row->addLayout(column, 1);
     m_retry = new QPushButton(QCoreApplication::translate("PrompterStartControls", "Retry"), this);
@@ -258,6 +346,39 @@ PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void(
     elide();
 }
 
+QPushButton *PrompterErrorCard::addActionButton(const char *key, const QString &text)
+{
+    auto *button = new QPushButton(text, m_actions);
+    button->setObjectName(QString::fromLatin1(key));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: white; padding: 4px 10px; border: 1px solid "
+                                         "rgba(255,255,255,60); border-radius: 6px; background: transparent; }"
+                                         "QPushButton:hover { background: rgba(255,255,255,20); }"));
+    static_cast<QHBoxLayout *>(m_actions->layout())->insertWidget(m_actions->layout()->count() - 1, button);
+    return button;
+}
+
+void PrompterErrorCard::setOpenFolderAction(std::function<void(const QString &)> action)
+{
+    m_onOpenFolder = std::move(action);
+    if (m_openFolder)
+        m_openFolder->setVisible(bool(m_onOpenFolder));
+}
+
+void PrompterErrorCard::setSoundSettingsAction(std::function<void()> action)
+{
+    m_onSoundSettings = std::move(action);
+    if (m_soundSettings)
+        m_soundSettings->setVisible(bool(m_onSoundSettings));
+}
+
+void PrompterErrorCard::fitToWidth(int width)
+{
+    setFixedWidth(width);
+    resize(width, layout()->totalHeightForWidth(width));
+    elide();
+}
+
 QString PrompterErrorCard::shownMessage() const
 {
     return m_text->text();
@@ -265,11 +386,12 @@ QString PrompterErrorCard::shownMessage() const
 
 void PrompterErrorCard::elide()
 {
+    if (m_wholeMessage) {
+        m_text->setText(m_message);
+        return;
+    }
     const int width = std::max(40, m_text->width());
     m_text->setText(elideToLines(m_message, m_text->font(), width, maxLines));
-    if (m_folder)
-        m_folder->setText(
-            m_folder->fontMetrics().elidedText(m_folderPath, Qt::ElideMiddle, std::max(40, m_folder->width())));
 }
 
 void PrompterErrorCard::resizeEvent(QResizeEvent *event)

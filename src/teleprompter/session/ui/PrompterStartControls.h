@@ -3,6 +3,7 @@
 // tiles while idle, the start-progress overlay while preparing or starting, and the error card
 // with Retry after a failed start. They hold no state: each shows what it is given and calls
 // what it is given.
+#include "speech/session/SpeechSetupProblem.h"
 #include "teleprompter/session/PrompterStartState.h"
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 class PrompterIconButton;
 class QLabel;
 class QPushButton;
+class QTextEdit;
 
 // An 80 px round icon button with its label (at most 2 lines) underneath; both run the action.
 class StartModeTile : public QWidget
@@ -74,8 +76,10 @@ private:
 };
 
 // At most 380 px wide: an error icon, the message (at most 4 lines, cut with an ellipsis, in the
-// free width) and "Retry", which always stays visible. When the speech model is missing, the
-// card says where to put it instead of the cut error text.
+// free width) and "Retry", which always stays visible. A failure the user fixes outside the app
+// says what to do in full instead: a missing speech model shows its whole folder (wrapping,
+// selectable) with Copy and Open folder; a missing input device offers the sound settings when
+// the desktop has them (setSoundSettingsAction).
 class PrompterErrorCard : public QWidget
 {
 public:
@@ -83,11 +87,21 @@ public:
     static constexpr int maxLines = 4;
 
     PrompterErrorCard(const QString &message, std::function<void()> onRetry,
-                      std::optional<QString> missingModelFolder = std::nullopt, QWidget *parent = nullptr);
+                      std::optional<SpeechSetupProblem> problem = std::nullopt, QWidget *parent = nullptr);
+    // Takes the width and the height its contents need at that width.
+    void fitToWidth(int width);
     QString shownMessage() const;
     QString fullMessage() const { return m_message; }
     QPushButton *retryButton() const { return m_retry; }
-    QLabel *folderLabel() const { return m_folder; }
+    // The speech model's folder, whole; null unless the model is missing.
+    QTextEdit *folderView() const { return m_folder; }
+    QPushButton *copyFolderButton() const { return m_copyFolder; }
+    QPushButton *openFolderButton() const { return m_openFolder; }
+    QPushButton *soundSettingsButton() const { return m_soundSettings; }
+    // Open folder runs this with the folder; the button shows only with an action.
+    void setOpenFolderAction(std::function<void(const QString &)> action);
+    // The desktop's sound settings; the button shows only with an action.
+    void setSoundSettingsAction(std::function<void()> action);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -97,11 +111,18 @@ protected:
 
 private:
     void elide();
+    QPushButton *addActionButton(const char *key, const QString &text);
 
     QString m_message;
+    bool m_wholeMessage = false;
     QLabel *m_text;
-    QLabel *m_folder = nullptr;
-    QString m_folderPath;
+    QTextEdit *m_folder = nullptr;
+    QWidget *m_actions = nullptr;
+    QPushButton *m_copyFolder = nullptr;
+    QPushButton *m_openFolder = nullptr;
+    QPushButton *m_soundSettings = nullptr;
+    std::function<void(const QString &)> m_onOpenFolder;
+    std::function<void()> m_onSoundSettings;
     QPushButton *m_retry;
 };
 

@@ -1,5 +1,6 @@
 #include "teleprompter/session/ui/PrompterStartLayer.h"
 
+#include "core/AsyncSupport.h"
 #include "core/FrameScheduler.h"
 #include "teleprompter/session/ui/CountdownOverlayView.h"
 #include "teleprompter/session/ui/PrompterStartControls.h"
@@ -12,6 +13,14 @@ PrompterStartLayer::PrompterStartLayer(QWidget *body, std::shared_ptr<FrameSched
 {
 }
 
+void PrompterStartLayer::setSetupActions(std::function<void(const QString &)> openModelFolder,
+                                         std::function<QFuture<bool>()> canOpenSoundSettings, Action openSoundSettings)
+{
+    m_openModelFolder = std::move(openModelFolder);
+    m_canOpenSoundSettings = std::move(canOpenSoundSettings);
+    m_openSoundSettings = std::move(openSoundSettings);
+}
+
 bool PrompterStartLayer::show(const PrompterStartLayerContent &content)
 {
     const PrompterStartLayerKind kind = content.kind;
@@ -22,7 +31,7 @@ bool PrompterStartLayer::show(const PrompterStartLayerContent &content)
     if (kind == m_shown.kind && kind != PrompterStartLayerKind::errorCard)
         return false;
     if (kind == PrompterStartLayerKind::errorCard && m_shown.kind == kind && content.errorText == m_shown.errorText &&
-        content.modelFolder == m_shown.modelFolder)
+        content.problem == m_shown.problem)
         return false;
     if (m_widget)
         m_widget->deleteLater();
@@ -44,9 +53,15 @@ bool PrompterStartLayer::show(const PrompterStartLayerContent &content)
     case PrompterStartLayerKind::starting:
         m_widget = new StartProgressView(StartProgressKind::starting, {}, m_body);
         break;
-    case PrompterStartLayerKind::errorCard:
-        m_widget = new PrompterErrorCard(content.errorText, m_onStart, content.modelFolder, m_body);
+    case PrompterStartLayerKind::errorCard: {
+        auto *card = new PrompterErrorCard(content.errorText, m_onStart, content.problem, m_body);
+        if (m_openModelFolder)
+            card->setOpenFolderAction(m_openModelFolder);
+        m_widget = card;
+        if (content.problem && content.problem->kind == SpeechSetupProblemKind::noAudioInputDevice)
+            offerSoundSettings();
         break;
+    }
     case PrompterStartLayerKind::startControl:
         m_widget = new StartModeControl(m_onStart, {}, m_body);
         break;
@@ -56,8 +71,25 @@ bool PrompterStartLayer::show(const PrompterStartLayerContent &content)
     return true;
 }
 
-void PrompterStartLayer::place(const QRect &area)
+void PrompterStartLayer::offerSoundSettings()
 {
+    if (!m_canOpenSoundSettings || !m_openSoundSettings)
+        return;
+    QPointer<QWidget> card = m_widget;
+    std::weak_ptr<bool> alive = m_alive;
+    whenFinished(m_canOpenSoundSettings(), [this, card, alive](QFuture<bool> answer) {
+        // The answer may come after the layer or its card has gone.
+        if (alive.expired() || !card || card != m_widget || futureFailure(answer) || !answer.result())
+            return;
+        static_cast<PrompterErrorCard *>(card.data())->setSoundSettingsAction(m_openSoundSettings);
+        place(m_area, m_line);
+    });
+}
+
+void PrompterStartLayer::place(const QRect &area, const std::optional<ReadingLineSpan> &line)
+{
+    m_area = area;
+    m_line = line;
     if (!m_widget)
         return;
     switch (m_shown.kind) {
@@ -67,10 +99,15 @@ void PrompterStartLayer::place(const QRect &area)
         m_widget->setGeometry(area);
         break;
     case PrompterStartLayerKind::errorCard: {
+        auto *card = static_cast<PrompterErrorCard *>(m_widget.data());
         const int width = std::min(PrompterErrorCard::maxWidth, area.width() - 32);
-        m_widget->setFixedWidth(width);
-        m_widget->adjustSize();
-        m_widget->move((area.width() - width) / 2, (area.height() - m_widget->height()) / 2);
+        card->fitToWidth(width);
+        if (!line) {
+            card->move((area.width() - width) / 2, (area.height() - card->height()) / 2);
+            break;
+        }
+        const QRect reading(area.left(), line->readingTop, area.width(), line->readingBottom - line->readingTop);
+        card->setGeometry(placeClearOfReadingLine({reading, area}, card->size(), line->lineTop, line->lineBottom, 12));
         break;
     }
     default: {

@@ -2,13 +2,17 @@
 // The layer over the script before listening (what it shows: PrompterStartLayerContent): one
 // widget in the prompter body at a time, replaced only when what it shows changes; a countdown
 // tick only sets the new number.
+#include "teleprompter/layout/ClearOfReadingLine.h"
 #include "teleprompter/session/PrompterStartLayerContent.h"
+
+#include <QFuture>
 
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CountdownOverlayView;
 class FrameScheduler;
@@ -21,11 +25,16 @@ public:
     // onCancel cancels a running start; onStart starts voice follow (the start control, Retry).
     PrompterStartLayer(QWidget *body, std::shared_ptr<FrameScheduler> frames, Action onCancel, Action onStart);
 
+    // What the error card of a setup problem offers: opening the speech model's folder, and the
+    // desktop's sound settings once canOpenSoundSettings answers true.
+    void setSetupActions(std::function<void(const QString &)> openModelFolder,
+                         std::function<QFuture<bool>()> canOpenSoundSettings, Action openSoundSettings);
+
     // True when the layer's widget was replaced (or removed): the caller places it again.
     bool show(const PrompterStartLayerContent &content);
-    // The countdown and the progress views cover the area; the error card and the start control
-    // sit in its middle.
-    void place(const QRect &area);
+    // The countdown and the progress views cover the area; the start control sits in its middle,
+    // the error card beside the reading band's line when it is known (else in the middle).
+    void place(const QRect &area, const std::optional<ReadingLineSpan> &line = std::nullopt);
     void raise();
 
     // Null while the layer shows nothing.
@@ -33,10 +42,18 @@ public:
     PrompterStartLayerKind kind() const { return m_shown.kind; }
 
 private:
+    void offerSoundSettings();
+
     QWidget *m_body;
     std::shared_ptr<FrameScheduler> m_frames;
     Action m_onCancel;
     Action m_onStart;
+    std::function<void(const QString &)> m_openModelFolder;
+    std::function<QFuture<bool>()> m_canOpenSoundSettings;
+    Action m_openSoundSettings;
+    QRect m_area;
+    std::optional<ReadingLineSpan> m_line;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     PrompterStartLayerContent m_shown;
     QPointer<QWidget> m_widget;
     CountdownOverlayView *m_countdown = nullptr;
