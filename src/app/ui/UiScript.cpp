@@ -158,7 +158,8 @@ QString widgetText(const QWidget *w)
         return rich->toPlainText();
     if (auto *combo = qobject_cast<const QComboBox *>(w))
         return combo->currentText();
-    return QString();
+    // A drawn control (a chip, a marker) reads as its accessible name.
+    return w->accessibleName();
 }
 
 QJsonValue widgetValue(const QWidget *w)

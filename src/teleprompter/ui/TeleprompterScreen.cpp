@@ -19,6 +19,7 @@
 #include "teleprompter/PrompterSettingsOpener.h"
 #include "teleprompter/chrome/PrompterChrome.h"
 #include "teleprompter/chrome/ui/DesktopPrompterChrome.h"
+#include "teleprompter/chrome/ui/PrompterBars.h"
 #include "teleprompter/chrome/ui/PrompterSnackBar.h"
 #include "teleprompter/chrome/ui/PrompterStatusMarks.h"
 #include "teleprompter/follow/FollowDebugLines.h"
@@ -473,8 +474,17 @@ std::optional<ReadingLineSpan> TeleprompterScreen::readingLineSpan() const
     const int lineB = bodyY(geometry.anchorY + geometry.lineHeight / 2);
     const int readingA = bodyY(geometry.readingTop);
     const int readingB = bodyY(geometry.readingBottom);
-    return ReadingLineSpan{std::min(lineA, lineB), std::max(lineA, lineB), std::min(readingA, readingB),
-                           std::max(readingA, readingB)};
+    ReadingLineSpan span{
+        std::min(lineA, lineB), std::max(lineA, lineB), std::min(readingA, readingB), std::max(readingA, readingB), 0,
+        m_body->height()};
+    // The bars lie over the body while they show.
+    if (m_chrome && m_container.read(prompterControlsVisibleProvider)) {
+        if (const QWidget *top = m_chrome->statusBar(); top && top->isVisible())
+            span.barsTop = top->mapTo(m_chrome, QPoint(0, top->height())).y() - m_body->mapTo(m_chrome, QPoint()).y();
+        if (const QWidget *bottom = m_chrome->transportBar(); bottom && bottom->isVisible())
+            span.barsBottom = bottom->mapTo(m_chrome, QPoint()).y() - m_body->mapTo(m_chrome, QPoint()).y();
+    }
+    return span;
 }
 
 // ---- actions --------------------------------------------------------------------------------

@@ -43,8 +43,9 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setStyleSheet(QStringLiteral("QTextEdit { color: rgba(255,255,255,215); background: rgba(0,0,0,60);"
-                                     " border-radius: 4px; }"));
+        // Not the app's text-field look (padding, border): a plain dark strip.
+        setStyleSheet(QStringLiteral("QTextEdit, QTextEdit:focus { color: rgba(255,255,255,215); background: "
+                                     "rgba(0,0,0,60); border: none; border-radius: 4px; padding: 0px; }"));
         document()->setDocumentMargin(4);
         QFont mono = font();
         mono.setPixelSize(12);

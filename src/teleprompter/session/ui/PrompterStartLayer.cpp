@@ -107,7 +107,9 @@ void PrompterStartLayer::place(const QRect &area, const std::optional<ReadingLin
             break;
         }
         const QRect reading(area.left(), line->readingTop, area.width(), line->readingBottom - line->readingTop);
-        card->setGeometry(placeClearOfReadingLine({reading, area}, card->size(), line->lineTop, line->lineBottom, 12));
+        const QRect betweenBars(area.left(), line->barsTop, area.width(), line->barsBottom - line->barsTop);
+        card->setGeometry(
+            placeClearOfReadingLine({reading, betweenBars, area}, card->size(), line->lineTop, line->lineBottom, 12));
         break;
     }
     default: {

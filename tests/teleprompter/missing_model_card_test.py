@@ -1,0 +1,136 @@
+"""The prompter of the program a user runs, without the speech model, in English and Japanese.
+
+Usage: missing_model_card_test.py BUILD_DIR OUTPUT_DIR
+
+The real Oratelle runs under Xvfb with an asset folder that lacks the speech model and a UI
+script that opens a script in the prompter and presses Start. The error card must show the
+whole folder the two files belong in, with Copy, Open folder and Retry; the status chip must
+name the missing model in the UI's language (never the engine's error); Retry shows the card
+again; Esc leaves and the app exits 0. The screenshots go to OUTPUT_DIR.
+"""
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+BUILD, OUTPUT = (pathlib.Path(p) for p in sys.argv[1:3])
+MODEL_FOLDER = "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17"
+APP_LIMIT_S = 240
+LANGUAGES = [
+    # name, LANG, the chip's text
+    ("en", "en_US.UTF-8", "Speech model missing"),
+    ("ja", "ja_JP.UTF-8", "音声モデルがありません"),
+]
+
+
+def fail(message, log=""):
+    print(log)
+    print("FAILED: " + message)
+    sys.exit(1)
+
+
+def asset_base(work):
+    """The build's assets without any speech model."""
+    base = work / "base"
+    models = base / "assets" / "models"
+    models.mkdir(parents=True)
+    for entry in (BUILD / "assets").iterdir():
+        if entry.name != "models":
+            (base / "assets" / entry.name).symlink_to(entry)
+    for entry in (BUILD / "assets" / "models").iterdir():
+        if entry.name != MODEL_FOLDER:
+            (models / entry.name).symlink_to(entry)
+    (base / "AssetManifest.json").symlink_to(BUILD / "AssetManifest.json")
+    return base
+
+
+def element(dump, key):
+    return next((e for e in dump["elements"] if e["key"] == key), None)
+
+
+def run(name, lang, chip_text):
+    work = pathlib.Path(tempfile.mkdtemp(prefix="missing-model-%s-" % name))
+    try:
+        base = asset_base(work)
+        folder = str(base / "assets" / "models" / MODEL_FOLDER)
+        card, again, left = (work / f for f in ("card.json", "again.json", "left.json"))
+        shot = OUTPUT / ("prompter-missing-model-%s.png" % name)
+        script = work / "ui-script.txt"
+        script.write_text("\n".join([
+            "# The demo scripts of a fresh data folder; the first opens in the prompter.",
+            "wait 1500",
+            "click desktop-script-row-1",
+            "wait 500",
+            "click desktop-script-start",
+            "wait 3000",
+            "click desktop-prompter-start-pause",
+            "wait 3000",
+            "dump %s" % card,
+            "shot %s" % shot,
+            "click prompter-error-retry",
+            "wait 2000",
+            "dump %s" % again,
+            "key Esc",
+            "wait 2000",
+            "dump %s" % left,
+        ]) + "\n")
+        runtime = work / "runtime"
+        runtime.mkdir(mode=0o700)
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": str(work / "home"),
+            "XDG_RUNTIME_DIR": str(runtime),
+            "LANG": lang,
+            "LANGUAGE": lang.split(".")[0],
+            "QT_QPA_PLATFORM": "xcb",
+            "ORATELLE_UI_SCRIPT": str(script),
+            "ORATELLE_ASSET_BASE_DIR": str(base),
+            # No sound server: the start fails on the model before it looks for a microphone.
+            "PULSE_SERVER": "unix:%s" % (runtime / "no-pulse"),
+        }
+        done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", str(BUILD / "Oratelle")],
+                              env=env, capture_output=True, text=True, timeout=APP_LIMIT_S)
+        log = done.stdout + done.stderr
+        if done.returncode != 0:
+            fail("%s: the app exited with %d" % (name, done.returncode), log)
+        for dump_file in (card, again):
+            dump = json.loads(dump_file.read_text())
+            path = element(dump, "prompter-error-folder")
+            if path is None:
+                fail("%s: no error card with the folder (%s)" % (name, dump_file.name), log)
+            if path["text"] != folder:
+                fail("%s: the folder shown is %r, not %r" % (name, path["text"], folder), log)
+            for key in ("prompter-error-copy-folder", "prompter-error-open-folder", "prompter-error-retry"):
+                if element(dump, key) is None:
+                    fail("%s: no %s on the card" % (name, key), log)
+            chip = element(dump, "desktop-prompter-status-chip")
+            if chip is None or chip["text"] != chip_text:
+                fail("%s: the status chip reads %r, not %r" % (name, chip and chip["text"], chip_text), log)
+            view = element(dump, "prompter-script-view")
+            card_box = element(dump, "prompter-error-card")
+            if view is None or card_box is None:
+                fail("%s: no script view or card in the dump" % name, log)
+            # The reading band sits in the middle of the view at the start: the card is above it.
+            middle = view["y"] + view["height"] * 0.45
+            if card_box["y"] + card_box["height"] > middle:
+                fail("%s: the card reaches into the reading band (%s)" % (name, card_box), log)
+        if element(json.loads(left.read_text()), "prompter-script-view") is not None:
+            fail("%s: Esc did not leave the prompter" % name, log)
+        print("%s: the card shows %s; the chip reads %r" % (name, folder, chip_text))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    if not shutil.which("xvfb-run"):
+        fail("xvfb-run is missing (scripts/apt-packages.d)")
+    OUTPUT.mkdir(parents=True, exist_ok=True)
+    for name, lang, chip_text in LANGUAGES:
+        run(name, lang, chip_text)
+
+
+if __name__ == "__main__":
+    main()
