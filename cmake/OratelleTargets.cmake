@@ -136,7 +136,8 @@ function(oratelle_test_build_options target)
 endfunction()
 
 # oratelle_add_test_suite(NAME SOURCES... LIBS <the libraries it tests>... [PLATFORM QPA])
-# PLATFORM: the Qt platform the tests run on (offscreen by default).
+# PLATFORM: the Qt platform the tests run on (offscreen by default). Each test is labelled NAME
+# (ctest -L '^core$' runs one program's tests).
 function(oratelle_add_test_suite name)
   cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_PLATFORM)
@@ -153,7 +154,7 @@ function(oratelle_add_test_suite name)
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}" LABELS "${name}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

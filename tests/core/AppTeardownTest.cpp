@@ -63,6 +63,14 @@ TEST(AppTeardown, WorkLeftQueuedAtExitLetsTheProcessEnd)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // The child leaves its work behind on purpose: in a sanitized build, what it still holds at
+    // exit is no leak to report.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString asanOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions +
+                                                           (asanOptions.isEmpty() ? QString() : QStringLiteral(":")) +
+                                                           QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_also_run_disabled_tests"),
                  QStringLiteral("--gtest_filter=AppTeardown.DISABLED_ChildLeavesWorkBehind")});
