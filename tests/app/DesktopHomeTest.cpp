@@ -197,6 +197,35 @@ TEST(DesktopHomeFilterTest, TrimmedCaseInsensitiveTitleOrContentMatches)
     EXPECT_TRUE(filterScriptsByQuery(scripts, u"zzz"_s, {}).isEmpty());
 }
 
+TEST(DesktopHomeFilterTest, ShownScriptIsTheSelectedOneWhileListedElseTheFirstListedRow)
+{
+    auto summaries = [](std::initializer_list<qint64> ids) {
+        QList<ScriptSummary> list;
+        for (qint64 id : ids) {
+            ScriptSummary summary;
+            summary.id = id;
+            list << summary;
+        }
+        return list;
+    };
+    const QList<ScriptSummary> all = summaries({5, 4, 3});
+    struct Case {
+        QList<ScriptSummary> rows;
+        std::optional<qint64> selected;
+        std::optional<qint64> shown;
+    } cases[] = {
+        {all, std::nullopt, 5}, // nothing selected: the newest, highlighted
+        {all, 3, 3},            // the selection while the list shows it
+        {summaries({4}), 3, 4}, // a search that hides it: the match it left
+        {summaries({}), 3, 3},  // nothing matches: the selection stays on the card
+        {summaries({}), 9, 5},  // a selection that is gone: the newest of all
+        {summaries({4, 3}), std::nullopt, 4},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shownScriptId(all, c.rows, c.selected), c.shown) << c.selected.value_or(-1);
+    EXPECT_EQ(shownScriptId({}, {}, 3), std::nullopt);
+}
+
 TEST(DesktopHomeTest, LibraryAndCardShowNewestFirstAndTheSidebarCollapses)
 {
     HomeHarness h;

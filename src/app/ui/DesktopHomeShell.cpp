@@ -127,14 +127,22 @@ void DesktopHomeShell::setScripts(const AsyncValue<QList<ScriptSummary>> &script
 {
     m_scripts = scripts;
     refilter();
-    m_area->setState(scripts, m_selected);
 }
 
 void DesktopHomeShell::setSelectedId(std::optional<qint64> id)
 {
     m_selected = id;
-    m_library->setSelectedId(id);
-    m_area->setState(m_scripts, id);
+    showScript();
+}
+
+void DesktopHomeShell::showScript()
+{
+    // The card and the highlighted row always name the same script.
+    std::optional<qint64> shown;
+    if (const QList<ScriptSummary> *all = m_scripts.valueOrNull(); all && !m_scripts.hasError())
+        shown = shownScriptId(*all, m_filtered, m_selected);
+    m_library->setSelectedId(shown);
+    m_area->setState(m_scripts, shown);
 }
 
 void DesktopHomeShell::setDark(bool dark)
@@ -154,13 +162,17 @@ void DesktopHomeShell::refilter()
 {
     const QList<ScriptSummary> *scripts = m_scripts.valueOrNull();
     if (!scripts || m_scripts.hasError()) {
+        m_filtered.clear();
         m_library->setState(m_scripts);
+        showScript();
         return;
     }
     QSet<qint64> matches;
     if (!m_query.trimmed().isEmpty() && m_contentMatches)
         matches = m_contentMatches(m_query);
-    m_library->setState(AsyncValue<QList<ScriptSummary>>::data(filterScriptsByQuery(*scripts, m_query, matches)));
+    m_filtered = filterScriptsByQuery(*scripts, m_query, matches);
+    m_library->setState(AsyncValue<QList<ScriptSummary>>::data(m_filtered));
+    showScript();
 }
 
 void DesktopHomeShell::setSidebarCollapsed(bool collapsed)

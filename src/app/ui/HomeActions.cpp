@@ -150,12 +150,17 @@ QFuture<void> HomeActions::runEditor(QWidget *context, ScriptEditorConfig config
             const OraScript script = result.value<OraScript>();
             try {
                 auto actions = container.read(scriptActionsProvider);
+                qint64 storedId = script.id;
                 if (script.id == autoIncrementId)
-                    actions->createScriptRecord(script.content, script.description, script.title, script.tags);
+                    storedId =
+                        actions->createScriptRecord(script.content, script.description, script.title, script.tags);
                 else
                     actions->updateScriptRecord(script);
-                if (isNew)
+                if (isNew) {
+                    // The new script is the one the home shows and highlights next.
+                    HomeActions(container).selectScriptId(storedId);
                     captureEvent(container, u"create_script"_s);
+                }
                 promise->finish();
             } catch (...) {
                 const QString error = errorText(std::current_exception());

@@ -1,6 +1,8 @@
 #include "library/ui/DesktopScriptDetailCard.h"
 
+#include "core/AppLocalizations.h"
 #include "core/ui/CircularProgressIndicator.h"
+#include "core/ui/ElidedText.h"
 #include "core/ui/MaterialIcons.h"
 #include "library/ScriptStats.h"
 #include "library/ui/ScriptStatsRow.h"
@@ -19,13 +21,6 @@
 #include <QTextCursor>
 
 using namespace Qt::StringLiterals;
-
-QString formatCardReadingTime(qint64 seconds)
-{
-    const QString minutes = QCoreApplication::translate("DesktopScriptDetailCard", "m ", "after the minutes");
-    const QString secs = QCoreApplication::translate("DesktopScriptDetailCard", "s", "after the seconds");
-    return QString::number(seconds / 60) + minutes + QString::number(seconds % 60) + secs;
-}
 
 QString formatCardDate(const QDateTime &when, const QLocale &locale)
 {
@@ -70,7 +65,7 @@ DesktopScriptDetailCard::DesktopScriptDetailCard(Actions actions, QWidget *paren
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
     titleFont.setWeight(QFont::DemiBold);
     m_title->setFont(titleFont);
-    m_title->setMaximumHeight(QFontMetrics(titleFont).lineSpacing() * 4 + 4);
+    m_title->installEventFilter(this);
     m_date = new QLabel(this);
     m_date->setObjectName(u"desktop-script-detail-date"_s);
     titleBlock->addWidget(m_title);
@@ -82,6 +77,8 @@ DesktopScriptDetailCard::DesktopScriptDetailCard(Actions actions, QWidget *paren
     m_buttons->setContentsMargins(0, 0, 0, 0);
     m_start = cardButton(u"desktop-script-start"_s, u"play_arrow"_s, buttonBox);
     m_start->setDefault(true);
+    m_start->setProperty("accent", true); // filled in the theme's accent colour
+    setThemedIcon(m_start, u"play_arrow"_s, QPalette::HighlightedText, 18);
     m_edit = cardButton(u"desktop-script-edit"_s, u"edit"_s, buttonBox);
     m_export = cardButton(u"desktop-script-export"_s, u"ios_share"_s, buttonBox);
     m_delete = cardButton(u"desktop-script-delete"_s, u"delete"_s, buttonBox);
@@ -138,8 +135,8 @@ DesktopScriptDetailCard::DesktopScriptDetailCard(Actions actions, QWidget *paren
 void DesktopScriptDetailCard::setScript(const OraScript &script)
 {
     m_script = script;
-    m_title->setText(script.title);
-    m_date->setText(formatCardDate(script.updatedAt, QLocale()));
+    showTitle();
+    m_date->setText(formatCardDate(script.updatedAt, appLocalizationsOf(this).locale()));
     m_description->setText(script.description);
     m_description->setVisible(!script.description.isEmpty());
     // Line height 1.6: the text goes in with the block format, so every block it makes has it
@@ -165,7 +162,8 @@ void DesktopScriptDetailCard::retranslate()
     m_stats->setItems({
         {tr("Characters"), QString::number(m_script->wordCount), std::nullopt},
         {tr("Lines"), QString::number(cardLineCount(m_script->content)), std::nullopt},
-        {tr("Est. Time"), formatCardReadingTime(estimateReadingTime(m_script->content)), std::nullopt},
+        {tr("Est. Time"),
+         formatReadingTime(estimateReadingTime(m_script->content), appLocalizationsOf(this).language()), std::nullopt},
     });
 }
 
@@ -177,10 +175,28 @@ void DesktopScriptDetailCard::applyLayout()
     m_buttons->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 
+void DesktopScriptDetailCard::showTitle()
+{
+    if (!m_script)
+        return;
+    // At most four lines, the last one cut with an ellipsis.
+    const int width = m_title->width() > 0 ? m_title->contentsRect().width() : 0;
+    m_title->setText(elideToLines(m_script->title, m_title->font(), width, titleMaxLines));
+    const auto bare = [](QString text) { return text.remove(u' ').remove(u'\n'); };
+    m_title->setToolTip(bare(m_title->text()) == bare(m_script->title) ? QString() : m_script->title);
+}
+
 void DesktopScriptDetailCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     applyLayout();
+}
+
+bool DesktopScriptDetailCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        showTitle();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopScriptDetailCard::changeEvent(QEvent *event)
@@ -188,7 +204,7 @@ void DesktopScriptDetailCard::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
         if (m_script)
-            m_date->setText(formatCardDate(m_script->updatedAt, QLocale()));
+            m_date->setText(formatCardDate(m_script->updatedAt, appLocalizationsOf(this).locale()));
     }
     QWidget::changeEvent(event);
 }

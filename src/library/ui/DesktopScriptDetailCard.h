@@ -16,8 +16,6 @@ class QPushButton;
 class QStackedLayout;
 class ScriptStatsRow;
 
-// "Xm Ys" in the UI language (the card always shows both numbers).
-QString formatCardReadingTime(qint64 seconds);
 // The abbreviated date of the UI language ("Mar 5, 2026", "2026年3月5日").
 QString formatCardDate(const QDateTime &when, const QLocale &locale);
 // 0 for empty content, else the line feeds plus one.
@@ -29,6 +27,7 @@ class DesktopScriptDetailCard : public QWidget
 public:
     static constexpr int wideMinWidth = 640;
     static constexpr int contentMaxWidth = 820;
+    static constexpr int titleMaxLines = 4;
 
     struct Actions {
         std::function<void()> start, edit, remove;
@@ -44,10 +43,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void retranslate();
     void applyLayout();
+    void showTitle();
 
     Actions m_actions;
     std::optional<OraScript> m_script;

@@ -125,6 +125,3 @@ private:
     std::function<void()> m_onSoundSettings;
     QPushButton *m_retry;
 };
-
-// The message text cut to at most maxLines lines of width at the font, ending in an ellipsis.
-QString elideToLines(const QString &text, const QFont &font, int width, int maxLines);
