@@ -280,6 +280,9 @@ void ScriptEditorScreen::buildViews()
     m_bodyStack->addWidget(m_narrowScroll);
     m_wide = false; // forces the first arrangement
     m_layoutApplied = false;
+    // The arrangement follows the body's own size, which can change after the page's (a page
+    // sized while hidden gets its body laid out only when shown).
+    m_body->installEventFilter(this);
     applyLayout();
 }
 
@@ -348,7 +351,6 @@ void ScriptEditorScreen::changeEvent(QEvent *event)
 
 void ScriptEditorScreen::retranslate()
 {
-    m_pageTitle->setText(m_draft.editsStoredScript() ? tr("Edit Script") : tr("New Script"));
     m_importAction->setToolTip(tr("Import File"));
     m_saveAction->setToolTip(tr("Save"));
     m_importButton->setText(tr("Import File"));
@@ -392,6 +394,8 @@ void ScriptEditorScreen::refresh()
                                                                               : "check_circle";
     m_statusIcon->setPixmap(materialIconPixmap(QString::fromLatin1(statusIcon), iconColor, 20, devicePixelRatioF()));
     m_statusIcon->setToolTip(saveStatusText());
+    // Once saved, the new script is a stored one being edited.
+    m_pageTitle->setText(m_draft.editsStoredScript() || m_draft.storedScript() ? tr("Edit Script") : tr("New Script"));
     const bool changed = m_draft.hasUnsavedChanges();
     m_saveAction->setEnabled(changed);
     const bool savedLook = status == ScriptEditorSaveStatus::saved;
@@ -596,6 +600,8 @@ void ScriptEditorScreen::closePage(const QVariant &result)
 
 bool ScriptEditorScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_body && event->type() == QEvent::Resize)
+        applyLayout();
     if (watched == m_content && event->type() == QEvent::FocusIn) {
         QPointer<ScriptEditorScreen> self(this);
         TimerScheduler &timers = m_timers ? *m_timers : defaultTimers();
