@@ -116,7 +116,7 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
         }
         return searchIndex->matches(query);
     };
-    auto *settingsPage = new DesktopSettingsPage(container, [self] {
+    auto *settingsPage = m_settingsPage = new DesktopSettingsPage(container, [self] {
         if (self)
             self->setSection(DesktopSection::scripts);
     });
@@ -164,6 +164,9 @@ void DesktopHomeScreen::refresh()
 
 void DesktopHomeScreen::setSection(DesktopSection section)
 {
+    // Settings opened anew start at Account, at the top, wherever they were left.
+    if (section == DesktopSection::settings && m_section != section && m_settingsPage)
+        m_settingsPage->view()->startAtTop();
     m_section = section;
     m_shell->setSection(section);
     registerMenu();
@@ -177,11 +180,14 @@ QFuture<bool> DesktopHomeScreen::switchDesktopSection(DesktopSection section)
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     QPointer<DesktopHomeScreen> self(this);
-    // After the next frame, when the page above is gone.
-    QTimer::singleShot(0, this, [self, section, promise] {
-        if (self)
+    QPointer<Navigator> pages(navigator);
+    // After the next frame, when the page above is gone. A page still above the home (one pop
+    // per call, or a page that closes itself later) keeps the home's commands from acting.
+    QTimer::singleShot(0, this, [self, pages, section, promise] {
+        const bool free = self && !(pages && pages->canPop());
+        if (free)
             self->setSection(section);
-        promise->addResult(bool(self));
+        promise->addResult(free);
         promise->finish();
     });
     return promise->future();

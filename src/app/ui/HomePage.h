@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class DesktopSettingsPage;
 class ProviderContainer;
 class HomeActions;
 
@@ -34,6 +35,7 @@ private:
     ProviderContainer &m_container;
     DesktopSection m_section = DesktopSection::scripts;
     DesktopHomeShell *m_shell = nullptr;
+    DesktopSettingsPage *m_settingsPage = nullptr;
     std::unique_ptr<int> m_menuOwnerToken = std::make_unique<int>(0);
     ProviderSubscription m_settingsSubscription;
     ProviderSubscription m_scriptsSubscription;

@@ -168,6 +168,15 @@ void SettingsWindowView::navigateTo(SettingsSection section)
     m_animation->start();
 }
 
+void SettingsWindowView::startAtTop()
+{
+    m_animation->stop();
+    ++m_generation;
+    m_sidebarScrolling = false;
+    m_scroll->verticalScrollBar()->setValue(0);
+    setSelected(SettingsSection::account);
+}
+
 void SettingsWindowView::trackVisibleSettingsSection()
 {
     QScrollBar *bar = m_scroll->verticalScrollBar();

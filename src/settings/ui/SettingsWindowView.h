@@ -37,6 +37,8 @@ public:
     QPropertyAnimation *navigationAnimation() const { return m_animation; }
 
     void navigateTo(SettingsSection section);
+    // As a new view: Account selected, the column at the top, no navigation running.
+    void startAtTop();
     void trackVisibleSettingsSection();
 
 signals:
