@@ -143,15 +143,39 @@ QString shortcutKeyName(int key)
     return shortcutKeyLabel(key).toLower().remove(QLatin1Char(' '));
 }
 
+namespace {
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Shift:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 std::optional<ShortcutBinding> parseShortcut(const QString &text)
 {
     if (auto legacy = legacyShortcutBinding(text))
         return legacy;
     const QStringList parts = text.split(QLatin1Char('+'));
-    if (parts.size() < 2)
-        return std::nullopt;
     const std::optional<int> key = shortcutKeyFromName(parts.last());
     if (!key)
+        return std::nullopt;
+    // A bare key name (a presentation clicker's "pagedown", "f5", "b") is that key alone; a
+    // modifier key alone is no shortcut.
+    if (parts.size() == 1 && isModifierKey(*key))
         return std::nullopt;
     ShortcutBinding binding;
     binding.key = *key;

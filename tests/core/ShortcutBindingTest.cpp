@@ -20,8 +20,15 @@ TEST(ShortcutTextForm, ParsesFormatsAndLabelsAsStored)
         {"meta+Equal", "", "Not set", false}, // key names are not case-folded
         {"Meta+equal", "equal", "=", false},  // nor are modifier words: Meta is ignored
         {"x+k", "k", "K", false},
-        {"k", "", "Not set", false},
         {"", "", "Not set", false},
+        // Bare keys, as presentation clickers send them.
+        {"k", "k", "K", false},
+        {"pagedown", "pagedown", "Page Down", false},
+        {"pageup", "pageup", "Page Up", false},
+        {"f5", "f5", "F5", false},
+        {"b", "b", "B", false},
+        {"shift", "", "Not set", false}, // a modifier alone is no shortcut
+        {"nosuchkey", "", "Not set", false},
         {"meta+q", "meta+q", "Ctrl + Q", true},
         {"meta+shift+q", "meta+shift+q", "Ctrl + Shift + Q", false},
         {"ctrl+q", "ctrl+q", "Super + Q", false},
@@ -43,8 +50,8 @@ TEST(ShortcutTextForm, ParsesFormatsAndLabelsAsStored)
         EXPECT_EQ(binding ? formatShortcut(*binding) : QString(), QString::fromUtf8(c.form));
         EXPECT_EQ(binding ? shortcutDisplayLabel(*binding) : QStringLiteral("Not set"), QString::fromUtf8(c.label));
         EXPECT_EQ(binding && isReservedSystemShortcut(*binding), c.reserved);
-        // A form with modifiers reads back to the same binding.
-        if (binding && binding->hasModifiers()) {
+        // Every form that parses reads back to the same binding.
+        if (binding) {
             EXPECT_EQ(parseShortcut(formatShortcut(*binding)), binding);
         }
     }
@@ -79,7 +86,7 @@ TEST(DesktopShortcutMapTest, UnparsableRowsTakeTheirDefaultWithoutGuard)
 {
     PrompterShortcutTexts texts;
     texts.togglePrompter = QString();                      // cleared
-    texts.rewindPrompter = QStringLiteral("k");            // does not parse
+    texts.rewindPrompter = QStringLiteral("nosuchkey");    // does not parse
     texts.increasePrompterFont = QStringLiteral("meta+k"); // custom
     const std::vector<DesktopShortcutRow> rows = desktopShortcutMap(texts);
     ASSERT_EQ(rows.size(), 14u);

@@ -55,14 +55,21 @@ TEST(ShortcutSettingsTest, RecordingRefusesReservedUnusableAndTakenCombinations)
 
     QTest::keyClick(toggle, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(field->errorText(), QStringLiteral("Ctrl + Q/W is reserved by the system"));
-    QTest::keyClick(toggle, Qt::Key_K);
+    QTest::keyClick(toggle, Qt::Key_Plus, Qt::ControlModifier); // no text form reads back as it
     EXPECT_EQ(field->errorText(), QStringLiteral("This combination can't be used"));
     QTest::keyClick(toggle, Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(field->errorText(), QStringLiteral("This shortcut is already in use"));
     EXPECT_TRUE(field->isCapturing());
     EXPECT_EQ(h.settings().shortcutTogglePrompter, QStringLiteral("space"));
 
+    // A presentation clicker's bare Page Down is taken as it comes.
+    QTest::keyClick(toggle, Qt::Key_PageDown);
+    EXPECT_FALSE(field->isCapturing());
+    EXPECT_EQ(h.settings().shortcutTogglePrompter, QStringLiteral("pagedown"));
+    EXPECT_EQ(field->shownText(), QStringLiteral("Page Down"));
+
     // Ctrl + S would be the menu's Save anywhere else; the capturing field takes it.
+    QTest::mouseClick(toggle, Qt::LeftButton);
     QTest::keyClick(toggle, Qt::Key_K, Qt::ControlModifier | Qt::MetaModifier);
     EXPECT_FALSE(field->isCapturing());
     EXPECT_TRUE(field->errorText().isEmpty());
