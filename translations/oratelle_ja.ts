@@ -371,16 +371,6 @@
 <context>
     <name>DesktopScriptDetailCard</name>
     <message>
-        <source>m </source>
-        <comment>after the minutes</comment>
-        <translation>分 </translation>
-    </message>
-    <message>
-        <source>s</source>
-        <comment>after the seconds</comment>
-        <translation>秒</translation>
-    </message>
-    <message>
         <source>Start</source>
         <translation>開始</translation>
     </message>
@@ -532,26 +522,6 @@
     <message>
         <source>Language</source>
         <translation>言語</translation>
-    </message>
-    <message>
-        <source>Follow System</source>
-        <translation>システムに従う</translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation>中国語</translation>
-    </message>
-    <message>
-        <source>Traditional Chinese</source>
-        <translation>繁体字中国語</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>英語</translation>
-    </message>
-    <message>
-        <source>Japanese</source>
-        <translation>日本語</translation>
     </message>
 </context>
 <context>

@@ -371,16 +371,6 @@
 <context>
     <name>DesktopScriptDetailCard</name>
     <message>
-        <source>m </source>
-        <comment>after the minutes</comment>
-        <translation>分</translation>
-    </message>
-    <message>
-        <source>s</source>
-        <comment>after the seconds</comment>
-        <translation>秒</translation>
-    </message>
-    <message>
         <source>Start</source>
         <translation>开始</translation>
     </message>
@@ -532,26 +522,6 @@
     <message>
         <source>Language</source>
         <translation>语言</translation>
-    </message>
-    <message>
-        <source>Follow System</source>
-        <translation>跟随系统</translation>
-    </message>
-    <message>
-        <source>Chinese</source>
-        <translation>中文</translation>
-    </message>
-    <message>
-        <source>Traditional Chinese</source>
-        <translation>繁體中文</translation>
-    </message>
-    <message>
-        <source>English</source>
-        <translation>English</translation>
-    </message>
-    <message>
-        <source>Japanese</source>
-        <translation>日语</translation>
     </message>
 </context>
 <context>

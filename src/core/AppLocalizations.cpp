@@ -189,7 +189,14 @@ QLocale resolveAppLocale(const std::optional<QLocale> &explicitLocale, const QSt
     if (explicitLocale && isSupportedAppLocale(*explicitLocale))
         return lookupAppLocalizations(*explicitLocale).locale();
     if (!explicitLocale) {
+        // A C or POSIX locale (LANG=C.UTF-8, or no LANG at all) names no language: English.
+        if (preferredLanguages.isEmpty())
+            return EnglishLocalizations::instance().locale();
         for (const QString &name : preferredLanguages) {
+            const QString bare = name.section(u'.', 0, 0);
+            if (bare.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ||
+                bare.compare(QLatin1String("POSIX"), Qt::CaseInsensitive) == 0)
+                return EnglishLocalizations::instance().locale();
             const LocaleParts parts = partsOfName(name);
             if (supported(parts))
                 return lookup(parts).locale();

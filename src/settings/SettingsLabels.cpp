@@ -37,6 +37,23 @@ QString speechLanguageLabel(const QString &code)
     return code;
 }
 
+QString appLanguageName(const QString &code)
+{
+    // Each language in its own name, so a reader finds theirs whatever the UI shows now.
+    const QString canonical = canonicalLanguageCode(code);
+    if (canonical == QLatin1String("system"))
+        return text(QT_TRANSLATE_NOOP("SettingsLabels", "Follow System"));
+    if (canonical == QLatin1String("zh-CN"))
+        return QStringLiteral("简体中文");
+    if (canonical == QLatin1String("zh-Hant"))
+        return QStringLiteral("繁體中文");
+    if (canonical == QLatin1String("en-US"))
+        return QStringLiteral("English");
+    if (canonical == QLatin1String("ja-JP"))
+        return QStringLiteral("日本語");
+    return code;
+}
+
 QString speechLanguageSummary(const QString &speechLanguageSetting, const std::optional<QString> &detectedLanguage,
                               const QString &effectiveLanguage, bool openedFromPrompter)
 {

@@ -40,6 +40,12 @@ TEST(AppLocalizationsTest, ResolvesOneOfFourInstances)
         {"system", {QStringLiteral("fr-FR"), QStringLiteral("ja")}, AppUiLanguage::japanese},
         {"system", {QStringLiteral("en_GB")}, AppUiLanguage::english},
         {"unknown", {QStringLiteral("en-US")}, AppUiLanguage::english},
+        // A C or POSIX locale (LANG=C.UTF-8, or unset) names no language: English.
+        {"system", {QStringLiteral("C")}, AppUiLanguage::english},
+        {"system", {QStringLiteral("C.UTF-8")}, AppUiLanguage::english},
+        {"system", {QStringLiteral("POSIX")}, AppUiLanguage::english},
+        {"system", {}, AppUiLanguage::english},
+        {"system", {QStringLiteral("fr-FR"), QStringLiteral("C")}, AppUiLanguage::english},
     };
     for (const auto &c : cases)
         EXPECT_EQ(appLocalizationsForSetting(QString::fromLatin1(c.setting), c.system).language(), c.expected)

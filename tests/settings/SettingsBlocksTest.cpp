@@ -122,11 +122,12 @@ TEST(GeneralSettingsTest, ThemeAndLanguageRowsFollowAndWriteTheSettings)
     auto block = h.show<GeneralSettingsBlock>();
     QComboBox *language = block->findChild<QComboBox *>(QStringLiteral("settings-appearance-app-language"));
     ASSERT_NE(language, nullptr);
-    EXPECT_EQ(language->currentText(), QStringLiteral("Chinese"));
+    EXPECT_EQ(language->currentText(), QStringLiteral("简体中文"));
     QStringList items;
     for (int i = 0; i < language->count(); ++i)
         items << language->itemText(i);
-    EXPECT_EQ(items, (QStringList{"Follow System", "Chinese", "Traditional Chinese", "English", "Japanese"}));
+    // Each language in its own name, whatever the UI language.
+    EXPECT_EQ(items, (QStringList{"Follow System", "简体中文", "繁體中文", "English", "日本語"}));
 
     language->setCurrentIndex(1);
     emit language->activated(1);

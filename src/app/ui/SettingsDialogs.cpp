@@ -146,7 +146,7 @@ ActionDialog *showAppLanguageDialog(ProviderContainer &container, QWidget *page)
     for (const QString &code : {QStringLiteral("system"), QStringLiteral("zh-CN"), QStringLiteral("zh-Hant"),
                                 QStringLiteral("en-US"), QStringLiteral("ja-JP")}) {
         options.append(
-            {code, speechLanguageLabel(code), QString(),
+            {code, appLanguageName(code), QString(),
              canonicalLanguageCode(code) == current ? ChoiceOption::Marker::check : ChoiceOption::Marker::none});
     }
     return showChoiceDialog(page, QStringLiteral("settings-language-dialog"),

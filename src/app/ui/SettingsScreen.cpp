@@ -219,7 +219,7 @@ void SettingsScreen::refresh()
     m_fontSize->setValue(settings.fontSize);
     m_lineHeight->setValue(settings.lineHeight);
     m_themeMode->setSubtitle(themeModeLabel(settings.themeMode));
-    m_language->setSubtitle(speechLanguageLabel(settings.language));
+    m_language->setSubtitle(appLanguageName(settings.language));
     std::optional<QString> detected;
     QString effective;
     if (m_openedFromPrompter) {

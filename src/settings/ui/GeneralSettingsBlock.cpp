@@ -1,5 +1,6 @@
 #include "settings/ui/GeneralSettingsBlock.h"
 
+#include "settings/SettingsLabels.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/SettingsChoiceRow.h"
 #include "settings/ui/SettingsDropdownRow.h"
@@ -38,9 +39,6 @@ void GeneralSettingsBlock::retranslate()
     m_theme->setSegmentLabel(u"light"_s, tr("Light Mode"));
     m_theme->setSegmentLabel(u"dark"_s, tr("Dark Mode"));
     m_language->setLabel(tr("Language"));
-    m_language->setItemText(u"system"_s, tr("Follow System"));
-    m_language->setItemText(u"zh-CN"_s, tr("Chinese"));
-    m_language->setItemText(u"zh-Hant"_s, tr("Traditional Chinese"));
-    m_language->setItemText(u"en-US"_s, tr("English"));
-    m_language->setItemText(u"ja-JP"_s, tr("Japanese"));
+    for (const QString &code : {u"system"_s, u"zh-CN"_s, u"zh-Hant"_s, u"en-US"_s, u"ja-JP"_s})
+        m_language->setItemText(code, appLanguageName(code));
 }
