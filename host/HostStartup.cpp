@@ -1,6 +1,7 @@
 #include "host/HostStartup.h"
 
 #include "core/BoundedRead.h"
+#include "core/BuildConfig.h"
 #include "library/documents/DocumentImport.h"
 #include "library/documents/TextDecoding.h"
 
@@ -19,6 +20,30 @@ HostStartOptions parseHostStartOptions(const QStringList &arguments)
             options.openOutput = argument.section(QLatin1Char('='), 1);
     }
     return options;
+}
+
+QString hostUsageText()
+{
+    return QStringLiteral(
+        "Usage: Oratelle [OPTION]\n"
+        "A teleprompter whose scroll follows the speaker's voice.\n"
+        "\n"
+        "  --import-text FILE           make the text of FILE a new script (- reads standard input);\n"
+        "                               a running Oratelle opens it\n"
+        "  --open-output=floating|external\n"
+        "                               open the newest script in the prompter with its output window\n"
+        "  --check-installation         report where the library, assets, speech model and decode\n"
+        "                               worker are found, and start the worker once\n"
+        "  --help                       print these options and exit\n"
+        "  --version                    print the version and exit\n"
+        "\n"
+        "ORATELLE_UI_SCRIPT=FILE runs the lines of FILE once the home has painted (see README.md).\n");
+}
+
+QString hostVersionText()
+{
+    return QStringLiteral("Oratelle %1 (build %2)\n")
+        .arg(QString::fromUtf8(buildconfig::appVersion), QString::fromUtf8(buildconfig::buildNumber));
 }
 
 ImportTextRead readImportText(const QString &source)

@@ -16,6 +16,11 @@ struct HostStartOptions {
 
 HostStartOptions parseHostStartOptions(const QStringList &arguments);
 
+// "Oratelle --help": the options the program takes, one per line.
+QString hostUsageText();
+// "Oratelle --version": "Oratelle <version> (build <number>)".
+QString hostVersionText();
+
 // What "--import-text" read: the text, or why there is none.
 struct ImportTextRead {
     std::optional<QString> text;

@@ -17,6 +17,17 @@
 
 int main(int argc, char **argv)
 {
+    // Answered before any window system is touched, so they work without a display.
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0) {
+            QTextStream(stdout) << hostUsageText();
+            return 0;
+        }
+        if (std::strcmp(argv[index], "--version") == 0) {
+            QTextStream(stdout) << hostVersionText();
+            return 0;
+        }
+    }
     // Wayland lets no client place its windows or keep them above others, which the output
     // needs: run through XWayland when the user did not choose a platform.
     preferX11WhenAvailable();
