@@ -279,6 +279,7 @@ def check_prompter_keys(oratelle, display, work, failures):
         # The prompter's own settings screen, then Ctrl+N: no editor over the prompter.
         "click desktop-prompter-settings", "wait 600", f"dump {step('settings-screen.json')}",
         "key Ctrl+N", "wait 800", f"dump {step('after-ctrl-n.json')}",
+        "click desktop-prompter-back", "wait 1500",
     ])
     if code != 0:
         failures.append(f"prompter run: exit {code}: {output[-2000:]}")
