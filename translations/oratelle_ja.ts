@@ -9,15 +9,11 @@
     </message>
     <message>
         <source>© 2026 Oratelle. All rights reserved.</source>
-        <translation>© 2026 Oratelle. All rights reserved.</translation>
+        <translation>© 2026 Oratelle. 無断転載を禁じます。</translation>
     </message>
     <message>
         <source>Check for Updates</source>
         <translation>更新を確認</translation>
-    </message>
-    <message>
-        <source>Check whether a newer self_host build is available</source>
-        <translation>新しい self_host ビルドがあるか確認します</translation>
     </message>
     <message>
         <source>Collected / Shared Personal Information</source>
@@ -66,6 +62,33 @@
     <message>
         <source>Permanently delete your account and cloud data</source>
         <translation>アカウントとクラウドデータを完全に削除します</translation>
+    </message>
+    <message>
+        <source>Check whether a newer build of Oratelle is available</source>
+        <translation>Oratelle の新しいビルドがあるか確認します</translation>
+    </message>
+</context>
+<context>
+    <name>AboutTexts</name>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>バージョン %1 (ビルド %2)</translation>
+    </message>
+    <message>
+        <source>English pronunciations: the CMU Pronouncing Dictionary, © Carnegie Mellon University, BSD 2-Clause licence.</source>
+        <translation>英語の発音: CMU Pronouncing Dictionary、© Carnegie Mellon University、BSD 2-Clause ライセンス。</translation>
+    </message>
+    <message>
+        <source>Japanese word readings: IPAdic, NAIST licence with the ICOT terms.</source>
+        <translation>日本語の単語の読み: IPAdic、NAIST ライセンス (ICOT の条項を含む)。</translation>
+    </message>
+    <message>
+        <source>Kanji readings: KANJIDIC2, © Electronic Dictionary Research and Development Group, EDRDG licence (CC BY-SA 3.0).</source>
+        <translation>漢字の読み: KANJIDIC2、© Electronic Dictionary Research and Development Group、EDRDG ライセンス (CC BY-SA 3.0)。</translation>
+    </message>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>あなたの声に合わせて進む音声追従型テレプロンプター</translation>
     </message>
 </context>
 <context>

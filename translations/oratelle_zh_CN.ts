@@ -16,10 +16,6 @@
         <translation>检查更新</translation>
     </message>
     <message>
-        <source>Check whether a newer self_host build is available</source>
-        <translation>查看 self_host 渠道是否有新版本</translation>
-    </message>
-    <message>
         <source>Collected / Shared Personal Information</source>
         <translation>收集/共享个人信息清单</translation>
     </message>
@@ -66,6 +62,33 @@
     <message>
         <source>Permanently delete your account and cloud data</source>
         <translation>永久删除账号与云端数据</translation>
+    </message>
+    <message>
+        <source>Check whether a newer build of Oratelle is available</source>
+        <translation>查看是否有 Oratelle 的新版本</translation>
+    </message>
+</context>
+<context>
+    <name>AboutTexts</name>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>版本 %1（构建 %2）</translation>
+    </message>
+    <message>
+        <source>English pronunciations: the CMU Pronouncing Dictionary, © Carnegie Mellon University, BSD 2-Clause licence.</source>
+        <translation>英语发音：CMU Pronouncing Dictionary，© Carnegie Mellon University，BSD 2-Clause 许可。</translation>
+    </message>
+    <message>
+        <source>Japanese word readings: IPAdic, NAIST licence with the ICOT terms.</source>
+        <translation>日语词语读音：IPAdic，NAIST 许可（含 ICOT 条款）。</translation>
+    </message>
+    <message>
+        <source>Kanji readings: KANJIDIC2, © Electronic Dictionary Research and Development Group, EDRDG licence (CC BY-SA 3.0).</source>
+        <translation>汉字读音：KANJIDIC2，© Electronic Dictionary Research and Development Group，EDRDG 许可（CC BY-SA 3.0）。</translation>
+    </message>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>会听你说话的语音跟随提词器</translation>
     </message>
 </context>
 <context>

@@ -16,10 +16,6 @@
         <translation>檢查更新</translation>
     </message>
     <message>
-        <source>Check whether a newer self_host build is available</source>
-        <translation>查看 self_host 渠道是否有新版本</translation>
-    </message>
-    <message>
         <source>Collected / Shared Personal Information</source>
         <translation>收集/共享個人資訊清單</translation>
     </message>
@@ -66,6 +62,33 @@
     <message>
         <source>Permanently delete your account and cloud data</source>
         <translation>永久刪除帳號與雲端數據</translation>
+    </message>
+    <message>
+        <source>Check whether a newer build of Oratelle is available</source>
+        <translation>查看是否有 Oratelle 的新版本</translation>
+    </message>
+</context>
+<context>
+    <name>AboutTexts</name>
+    <message>
+        <source>Version %1 (build %2)</source>
+        <translation>版本 %1（組建 %2）</translation>
+    </message>
+    <message>
+        <source>English pronunciations: the CMU Pronouncing Dictionary, © Carnegie Mellon University, BSD 2-Clause licence.</source>
+        <translation>英語發音：CMU Pronouncing Dictionary，© Carnegie Mellon University，BSD 2-Clause 授權。</translation>
+    </message>
+    <message>
+        <source>Japanese word readings: IPAdic, NAIST licence with the ICOT terms.</source>
+        <translation>日語詞語讀音：IPAdic，NAIST 授權（含 ICOT 條款）。</translation>
+    </message>
+    <message>
+        <source>Kanji readings: KANJIDIC2, © Electronic Dictionary Research and Development Group, EDRDG licence (CC BY-SA 3.0).</source>
+        <translation>漢字讀音：KANJIDIC2，© Electronic Dictionary Research and Development Group，EDRDG 授權（CC BY-SA 3.0）。</translation>
+    </message>
+    <message>
+        <source>Voice-follow teleprompter that listens to you speak</source>
+        <translation>會聽你說話的語音跟隨提詞器</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "app/ui/AboutSettingsBlock.h"
 #include "account/AuthProviders.h"
+#include "app/ui/AboutTexts.h"
 
 #include "account/ui/DeleteAccountDialog.h"
 #include "app/ui/PersonalInformationPage.h"
@@ -54,6 +55,11 @@ AboutSettingsBlock::AboutSettingsBlock(ProviderContainer &container, QWidget *pa
     m_name->setObjectName(QStringLiteral("settings-about-name"));
     styleSettingsLabel(m_name, SettingsTextStyle::largeTitle, QFont::DemiBold);
     rows()->addWidget(m_name);
+    m_version = new QLabel(this);
+    m_version->setObjectName(QStringLiteral("settings-about-version"));
+    m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    styleSettingsLabel(m_version, SettingsTextStyle::bodyMedium);
+    rows()->addWidget(m_version);
     rows()->addSpacing(8);
     m_tagline = new QLabel(this);
     m_tagline->setObjectName(QStringLiteral("settings-about-tagline"));
@@ -65,6 +71,19 @@ AboutSettingsBlock::AboutSettingsBlock(ProviderContainer &container, QWidget *pa
     m_notice->setObjectName(QStringLiteral("settings-about-legal-notice"));
     styleSettingsLabel(m_notice, SettingsTextStyle::bodySmall, QFont::Normal, true);
     rows()->addWidget(m_notice);
+    rows()->addSpacing(8);
+    // The licences of the data the app bundles, and where the project lives.
+    m_dataNotices = new QLabel(this);
+    m_dataNotices->setObjectName(QStringLiteral("settings-about-data-notices"));
+    m_dataNotices->setWordWrap(true);
+    styleSettingsLabel(m_dataNotices, SettingsTextStyle::bodySmall, QFont::Normal, true);
+    rows()->addWidget(m_dataNotices);
+    rows()->addSpacing(4);
+    m_site = new QLabel(this);
+    m_site->setObjectName(QStringLiteral("settings-about-site"));
+    m_site->setOpenExternalLinks(false);
+    connect(m_site, &QLabel::linkActivated, this, [this](const QString &link) { openExternalLink(this, link); });
+    rows()->addWidget(m_site);
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     divider->setFixedHeight(1);
@@ -133,9 +152,12 @@ void AboutSettingsBlock::retranslate()
 {
     m_name->setText(QStringLiteral("Oratelle"));
     m_tagline->setText(tr("Voice-follow teleprompter that listens to you speak"));
+    m_version->setText(aboutVersionLine());
     m_notice->setText(tr("© 2026 Oratelle. All rights reserved."));
+    m_dataNotices->setText(bundledDataNotices().join(QLatin1Char('\n')));
+    m_site->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(projectSiteAddress().toHtmlEscaped()));
     m_checkUpdates->setTitle(tr("Check for Updates"));
-    m_checkUpdates->setSubtitle(tr("Check whether a newer self_host build is available"));
+    m_checkUpdates->setSubtitle(tr("Check whether a newer build of Oratelle is available"));
     m_dataLists->setTitle(tr("Collected / Shared Personal Information"));
     m_dataLists->setSubtitle(tr("View collected/shared personal information"));
     m_support->setTitle(tr("Support"));

@@ -28,7 +28,10 @@ private:
 
     QLabel *m_name = nullptr;
     QLabel *m_tagline = nullptr;
+    QLabel *m_version = nullptr;
     QLabel *m_notice = nullptr;
+    QLabel *m_dataNotices = nullptr;
+    QLabel *m_site = nullptr;
     SettingsNavigationRow *m_checkUpdates = nullptr;
     SettingsNavigationRow *m_dataLists = nullptr;
     SettingsGroup *m_support = nullptr;

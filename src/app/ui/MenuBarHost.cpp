@@ -1,5 +1,6 @@
 #include "app/ui/MenuBarHost.h"
 
+#include "app/ui/AboutTexts.h"
 #include "core/DesktopWindowCommands.h"
 #include "core/MenuShortcuts.h"
 #include "core/analytics/AnalyticsService.h"
@@ -294,10 +295,8 @@ void MenuBarHost::buildAppMenus()
     m_appMenu->setObjectName(QStringLiteral("menu-app"));
     m_aboutAction = m_appMenu->addAction(QString());
     m_aboutAction->setObjectName(QStringLiteral("menu-about"));
-    connect(m_aboutAction, &QAction::triggered, this, [this] {
-        const QString version = packageVersionText().value_or(QString());
-        QMessageBox::about(this, MenuLabels::about(), QStringLiteral("%1 %2").arg(appTitle(), version).trimmed());
-    });
+    connect(m_aboutAction, &QAction::triggered, this,
+            [this] { QMessageBox::about(this, MenuLabels::about(), aboutDialogText()); });
     addSlotAction(m_appMenu, MenuSlot::settings, "menu-settings");
     m_appMenu->addSeparator();
     m_quitAction = m_appMenu->addAction(QString());
