@@ -11,6 +11,7 @@
 #include "core/PackageInfo.h"
 #include "core/ui/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
+#include "recording/CameraRecordingSession.h"
 #include "recording/RecordingProfile.h"
 #include "settings/SettingsLabels.h"
 #include "settings/SettingsStore.h"
@@ -139,6 +140,8 @@ void SettingsScreen::build()
     });
     for (SettingsSwitchRow *row : {m_echoCancel, m_noiseSuppress, m_autoGain})
         m_audioGroup->addRow(row);
+    // A desktop with no camera recorder offers no recording quality to choose.
+    m_recordingQuality->setVisible(cameraRecordingSupported);
     m_playbackSection = section(QStringLiteral("playback"), {m_keepScreenOn, m_recordingQuality, m_audioGroup});
 
     m_cloudSync = switchRow(QStringLiteral("settings-cloud-sync"),

@@ -175,8 +175,12 @@ SettingsScreenSection::SettingsScreenSection(const QString &key, QWidget *parent
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(colors.secondaryText.name()));
-    m_title->setContentsMargins(16, 16, 16, 10);
-    layout->addWidget(m_title);
+    // The inset lives in a layout: a style sheet's repolish restores a label's own margins to
+    // what they were at its first polish, which moved a title back to the edge.
+    auto *titleInset = new QVBoxLayout;
+    titleInset->setContentsMargins(16, 16, 16, 10);
+    titleInset->addWidget(m_title);
+    layout->addLayout(titleInset);
     auto *card = new QFrame(this);
     card->setObjectName(key + QStringLiteral("-card"));
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
