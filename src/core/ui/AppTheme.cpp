@@ -97,7 +97,10 @@ QProgressBar::chunk { background: %5; }
                .arg(css(c.text), css(c.secondaryText), css(c.surface), css(c.outline), css(c.primary), css(c.onPrimary),
                     menuShadowless, css(c.chip), css(c.divider))
                .arg(css(c.sliderInactiveTrack), css(c.sliderThumb)) +
-           segmentStyleSheet(c);
+           segmentStyleSheet(c) +
+           // A disabled filled button: the main text colour, faint, on a faint fill; readable.
+           QStringLiteral("QPushButton[accent=\"true\"]:disabled { background: %1; color: %2; }\n")
+               .arg(css(withAlpha(c.text, 0.12)), css(withAlpha(c.text, 0.6)));
 }
 
 AppTheme buildTheme(const AppColorScheme &colors)

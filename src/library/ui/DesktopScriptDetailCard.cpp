@@ -40,6 +40,24 @@ int cardLineCount(const QString &content)
 }
 
 namespace {
+// The script's text: the box takes the card's width, the lines stay within the reading width
+// (the space beyond it is margin inside the box, with the scroll bar at the box's edge).
+class ReadingTextView : public QPlainTextEdit
+{
+public:
+    ReadingTextView(int readingWidth, QWidget *parent) : QPlainTextEdit(parent), m_readingWidth(readingWidth) {}
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        setViewportMargins(0, 0, qMax(0, width() - m_readingWidth), 0);
+        QPlainTextEdit::resizeEvent(event);
+    }
+
+private:
+    int m_readingWidth;
+};
+
 QPushButton *cardButton(const QString &key, const QString &icon, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
@@ -120,12 +138,11 @@ DesktopScriptDetailCard::DesktopScriptDetailCard(Actions actions, QWidget *paren
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     layout->addWidget(divider);
-    m_content = new QPlainTextEdit(this);
+    m_content = new ReadingTextView(contentMaxWidth, this);
     m_content->setObjectName(u"desktop-script-preview-content"_s);
     m_content->setReadOnly(true);
     m_content->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_content->setFrameShape(QFrame::NoFrame);
-    m_content->setMaximumWidth(contentMaxWidth);
     m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     layout->addWidget(m_content, 1);

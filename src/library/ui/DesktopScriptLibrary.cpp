@@ -232,6 +232,11 @@ DesktopScriptLibrary::DesktopScriptLibrary(ScriptLibraryActions actions, QWidget
     m_error = new QWidget(this);
     auto *errorLayout = new QVBoxLayout(m_error);
     errorLayout->addStretch();
+    m_errorIcon = new QLabel(m_error);
+    m_errorIcon->setObjectName(u"desktop-script-list-error-icon"_s);
+    m_errorIcon->setAlignment(Qt::AlignCenter);
+    m_errorIcon->setPixmap(materialIconPixmap(u"error_outline"_s, QColor(0xD3, 0x2F, 0x2F), 32));
+    errorLayout->addWidget(m_errorIcon);
     m_errorText = new QLabel(m_error);
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
@@ -391,6 +396,7 @@ void DesktopScriptLibrary::refresh()
 {
     if (m_state.hasError()) {
         m_errorText->setVisible(!m_compact);
+        m_errorIcon->setVisible(!m_compact);
         m_retry->setText(m_compact ? QString() : tr("Retry"));
         m_stack->setCurrentWidget(m_error);
     } else if (!m_state.valueOrNull()) {

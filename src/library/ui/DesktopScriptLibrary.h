@@ -123,6 +123,6 @@ private:
     QToolButton *m_newCompact = nullptr, *m_importCompact = nullptr;
     QLineEdit *m_search = nullptr;
     QAction *m_searchIcon = nullptr;
-    QLabel *m_errorText = nullptr, *m_noMatch = nullptr;
+    QLabel *m_errorIcon = nullptr, *m_errorText = nullptr, *m_noMatch = nullptr;
     QListView *m_list = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "library/ui/QuickScriptEditor.h"
 
 #include "core/AsyncSupport.h"
+#include "core/ui/AppTheme.h"
 #include "core/ui/CircularProgressIndicator.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageArea.h"
@@ -98,10 +99,16 @@ QuickScriptEditorDialog::QuickScriptEditorDialog(QuickScriptEditorOptions config
     m_save->setObjectName(QStringLiteral("quick-editor-save"));
     m_save->setAutoDefault(false);
     m_save->setMinimumWidth(88);
+    // Disabled (nothing to save), the label stays readable: the text colour, faint, on a faint fill.
+    const QColor text = colorSchemeOf(this).text;
+    const auto faint = [&text](double alpha) {
+        return QStringLiteral("rgba(%1,%2,%3,%4)").arg(text.red()).arg(text.green()).arg(text.blue()).arg(alpha);
+    };
     m_save->setStyleSheet(
         QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text);"
                        " border: none; border-radius: 18px; padding: 8px 20px; }"
-                       "QPushButton:disabled { background: palette(midlight); color: palette(mid); }"));
+                       "QPushButton:disabled { background: %1; color: %2; }")
+            .arg(faint(0.12), faint(0.6)));
     m_saveProgress = new CircularProgressIndicator(m_save);
     m_saveProgress->setFixedSize(18, 18);
     m_saveProgress->hide();
