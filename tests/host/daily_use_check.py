@@ -176,6 +176,8 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
         f"dump {step('settings-sync.json')}",
         "click desktop-settings-back", "wait 200", "key Ctrl+,", "wait 400", f"dump {step('settings-again.json')}",
         "click desktop-settings-nav-about", "wait 700", f"shot {shots}/about-en.png", f"dump {step('about.json')}",
+        "click menu-about", "wait 300", f"shot {shots}/about-dialog-en.png", f"dump {step('about-dialog.json')}",
+        "key Escape", "wait 200",
     ])
     if code != 0:
         failures.append(f"library run: exit {code}: {output[-2000:]}")
@@ -234,6 +236,19 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
         failures.append("settings opened again are not scrolled to the top")
 
 
+    dump = load(step("about.json"))
+    texts = " ".join(dump["texts"])
+    for expected in ("Version 0.1.0 (build ", "CMU Pronouncing Dictionary", "IPAdic", "KANJIDIC2", "https://"):
+        if expected not in texts:
+            failures.append(f"About lacks {expected!r}")
+    if "self_host" in texts:
+        failures.append("About still names self_host")
+    dialogs = load(step("about-dialog.json"))["dialogs"]
+    dialog = " ".join(" ".join(d["texts"]) for d in dialogs)
+    for expected in ("Version 0.1.0 (build ", "KANJIDIC2", "https://"):
+        if expected not in dialog:
+            failures.append(f"the About dialog lacks {expected!r}: {dialog!r}")
+
 
 def check_japanese(oratelle, display, work, shots, failures):
     home = tempfile.mkdtemp(dir=work)
@@ -257,6 +272,9 @@ def check_japanese(oratelle, display, work, shots, failures):
     save = element(load(step("editor.json")), "desktop-editor-save")
     if not save or save["y"] + save["height"] > 760:
         failures.append("Japanese editor at 1100x760: Save off screen")
+    texts = " ".join(load(step("about.json"))["texts"])
+    if "バージョン 0.1.0" not in texts or "無断転載" not in texts:
+        failures.append("the Japanese About lacks its version or its copyright line")
 
 
 def check_prompter_keys(oratelle, display, work, failures):
@@ -291,8 +309,14 @@ def check_prompter_keys(oratelle, display, work, failures):
         failures.append(f"the recorder shows {label and label['text']!r}")
     if "start failed during preparing" not in output:
         failures.append("the bound Page Down did not start the prompter")
-    if not elements_starting(load(step("settings-screen.json")), "settings-screen"):
+    dump = load(step("settings-screen.json"))
+    if not elements_starting(dump, "settings-screen"):
         failures.append("the prompter's settings screen did not open")
+    titles = {item["x"] for item in elements_starting(dump, "settings-section-") if item["key"].endswith("-title")}
+    if len(titles) != 1:
+        failures.append(f"the settings screen's section titles stand at x {sorted(titles)}")
+    if element(dump, "settings-recording-quality"):
+        failures.append("the settings screen offers a recording quality on a desktop with no camera recorder")
     dump = load(step("after-ctrl-n.json"))
     if elements_starting(dump, "desktop-editor"):
         failures.append("Ctrl+N over the prompter's settings screen opened the editor")
