@@ -1,7 +1,7 @@
 #include "app/ui/AboutTexts.h"
 
-#include "core/PackageInfo.h"
 #include "core/BuildConfig.h"
+#include "core/PackageInfo.h"
 
 #include <QCoreApplication>
 
