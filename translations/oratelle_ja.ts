@@ -1710,6 +1710,13 @@
     </message>
 </context>
 <context>
+    <name>ScriptRowDelegate</name>
+    <message>
+        <source>More controls</source>
+        <translation>その他の操作</translation>
+    </message>
+</context>
+<context>
     <name>ScriptStats</name>
     <message>
         <source>Characters</source>

@@ -286,7 +286,10 @@ def check_prompter_keys(oratelle, display, work, failures):
     env = program_env(display, home, LANG="C.UTF-8")
     step = lambda name: os.path.join(folder, name)
     code, output = run_script(oratelle, env, folder, "prompter", [
-        "resize 1100 760", "wait 300",
+        "resize 1100 760", "wait 300", f"dump {step('home.json')}",
+        # A row's menu through its dots button (the demo scripts are 1 and 2).
+        "click desktop-script-row-menu-1", "wait 300", "click desktop-script-row-edit", "wait 500",
+        f"dump {step('row-edit.json')}", "click desktop-editor-back", "wait 300",
         # The first recorder is Start / Pause.
         "key Ctrl+,", "wait 300", "click desktop-settings-nav-shortcuts", "wait 600",
         "click shortcut-capture-toggle", "key PgDown", "wait 300", f"dump {step('recorded.json')}",
@@ -302,6 +305,14 @@ def check_prompter_keys(oratelle, display, work, failures):
     if code != 0:
         failures.append(f"prompter run: exit {code}: {output[-2000:]}")
         return
+    dump = load(step("home.json"))
+    rows = [r["key"] for r in elements_starting(dump, "desktop-script-row-") if "menu" not in r["key"]]
+    menus = [r["key"] for r in elements_starting(dump, "desktop-script-row-menu-")]
+    if [key.replace("row-menu-", "row-") for key in menus] != rows:
+        failures.append(f"row menu buttons {menus} for rows {rows}")
+    title = element(load(step("row-edit.json")), "desktop-editor-title")
+    if not title or "演示" not in title["text"]:
+        failures.append(f"the row menu's Edit opened {title and title['text']!r}")
     if stored_settings(home).get("shortcutTogglePrompter") != "pagedown":
         failures.append(f"recorded Start / Pause: {stored_settings(home).get('shortcutTogglePrompter')!r}")
     label = element(load(step("recorded.json")), "shortcut-capture-label")

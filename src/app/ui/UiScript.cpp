@@ -4,6 +4,7 @@
 #include "core/ui/ElementKeys.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -25,6 +26,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -54,7 +56,25 @@ QList<QWidget *> searchWindows()
 struct RowHit {
     QAbstractItemView *view = nullptr;
     QModelIndex index;
+    std::optional<QRect> part; // a keyed part of the row (in the viewport), else the whole row
 };
+
+// The keyed parts a row's delegate draws (a menu button painted in the row), in the viewport.
+QList<std::pair<QString, QRect>> rowParts(QAbstractItemView *view, const QModelIndex &index)
+{
+    QList<std::pair<QString, QRect>> parts;
+    QVariantList found;
+    QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+    if (!delegate || delegate->metaObject()->indexOfMethod(elementPartsSignature) < 0 ||
+        !QMetaObject::invokeMethod(delegate, "elementParts", Q_RETURN_ARG(QVariantList, found),
+                                   Q_ARG(QModelIndex, index), Q_ARG(QRect, view->visualRect(index))))
+        return parts;
+    for (const QVariant &item : found) {
+        const QVariantMap part = item.toMap();
+        parts.append({part.value(QStringLiteral("key")).toString(), part.value(QStringLiteral("rect")).toRect()});
+    }
+    return parts;
+}
 
 RowHit findRow(const QString &key)
 {
@@ -65,7 +85,14 @@ RowHit findRow(const QString &key)
             const QModelIndexList hits =
                 view->model()->match(view->model()->index(0, 0), elementKeyRole, key, 1, Qt::MatchExactly);
             if (!hits.isEmpty())
-                return {view, hits.first()};
+                return {view, hits.first(), std::nullopt};
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, 0);
+                for (const auto &[partKey, rect] : rowParts(view, index)) {
+                    if (partKey == key)
+                        return {view, index, rect};
+                }
+            }
         }
     }
     return {};
@@ -218,6 +245,19 @@ void appendElements(QWidget *window, const QString &windowKind, QJsonArray &elem
                                 {"enabled", bool(model->flags(index) & Qt::ItemIsEnabled)},
                                 {"checked", view->selectionModel() && view->selectionModel()->isSelected(index)},
                                 {"value", QJsonValue::Null}});
+                for (const auto &[partKey, partRect] : rowParts(view, index)) {
+                    const QPoint partAt = view->viewport()->mapTo(window, partRect.topLeft());
+                    elements.append(QJsonObject{{"key", partKey},
+                                                {"window", windowKind},
+                                                {"x", partAt.x()},
+                                                {"y", partAt.y()},
+                                                {"width", partRect.width()},
+                                                {"height", partRect.height()},
+                                                {"text", QString()},
+                                                {"enabled", true},
+                                                {"checked", false},
+                                                {"value", QJsonValue::Null}});
+                }
             }
         }
     }
@@ -338,7 +378,14 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
             return QStringLiteral("no element %1").arg(rest);
         row.view->scrollTo(row.index);
         QWidget *viewport = row.view->viewport();
-        const QPoint centre = row.view->visualRect(row.index).center();
+        // A part's place is read after the scroll, like the row's.
+        QPoint centre = row.view->visualRect(row.index).center();
+        if (row.part) {
+            for (const auto &[partKey, rect] : rowParts(row.view, row.index)) {
+                if (partKey == rest)
+                    centre = rect.center();
+            }
+        }
         later(viewport, [viewport, centre] { clickAt(viewport, centre); });
         return QString();
     }

@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,7 +19,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyleHints>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -194,6 +199,30 @@ bool ScriptRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+QString ScriptRowDelegate::menuButtonLabel(const QString &title)
+{
+    return tr("More controls") + u": "_s + title;
+}
+
+bool ScriptRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    if (!m_compact && event->type() == QEvent::ToolTip && menuButtonRect(option.rect).contains(event->pos())) {
+        QToolTip::showText(event->globalPos(), menuButtonLabel(index.data().toString()), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+QVariantList ScriptRowDelegate::elementParts(const QModelIndex &index, const QRect &rowRect) const
+{
+    if (m_compact || !index.isValid())
+        return {};
+    return {QVariantMap{
+        {u"key"_s, u"desktop-script-row-menu-"_s + QString::number(index.data(ScriptListModel::idRole).toLongLong())},
+        {u"rect"_s, menuButtonRect(rowRect)}}};
+}
+
 namespace {
 QPushButton *keyedButton(const QString &key, bool filled, QWidget *parent)
 {
@@ -326,6 +355,17 @@ DesktopScriptLibrary::DesktopScriptLibrary(ScriptLibraryActions actions, QWidget
     connect(m_delegate, &ScriptRowDelegate::menuRequested, this, [this](const QModelIndex &index, const QPoint &at) {
         openRowMenu(m_model->scripts().at(index.row()), at);
     });
+    // Keys: Enter or Space selects the current row; the menu key or Shift+F10 opens its menu.
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(QApplication::styleHints()->mousePressAndHoldInterval());
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        const QModelIndex index = m_list->indexAt(m_pressAt);
+        if (index.isValid() && !m_compact)
+            openRowMenu(m_model->scripts().at(index.row()), m_list->viewport()->mapToGlobal(m_pressAt));
+    });
     dataLayout->addWidget(m_list, 1);
     m_noMatch = new QLabel(m_data);
     m_noMatch->setAlignment(Qt::AlignCenter);
@@ -359,6 +399,56 @@ QMenu *DesktopScriptLibrary::openRowMenu(const ScriptSummary &script, const QPoi
     menu->setStyleSheet(u"QMenu::item#desktop-script-row-delete { color: #D32F2F; }"_s);
     menu->popup(globalPos);
     return menu;
+}
+
+void DesktopScriptLibrary::openMenuAtButton(const QModelIndex &index)
+{
+    const QRect dots = ScriptRowDelegate::menuButtonRect(m_list->visualRect(index));
+    openRowMenu(m_model->scripts().at(index.row()), m_list->viewport()->mapToGlobal(dots.bottomLeft()));
+}
+
+bool DesktopScriptLibrary::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = m_list->currentIndex();
+        if (current.isValid()) {
+            const bool menuKey =
+                key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+            if (menuKey && !m_compact) {
+                openMenuAtButton(current);
+                return true;
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space) &&
+                key->modifiers() == Qt::NoModifier && m_actions.select) {
+                m_actions.select(m_model->scripts().at(current.row()));
+                return true;
+            }
+        }
+    }
+    if (watched == m_list->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            m_pressAt = mouse->position().toPoint();
+            if (mouse->button() == Qt::LeftButton)
+                m_longPress->start();
+            break;
+        }
+        case QEvent::MouseMove:
+            if ((static_cast<QMouseEvent *>(event)->position().toPoint() - m_pressAt).manhattanLength() >
+                QApplication::startDragDistance())
+                m_longPress->stop();
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::Leave:
+            m_longPress->stop();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopScriptLibrary::setState(const AsyncValue<QList<ScriptSummary>> &state)

@@ -18,6 +18,7 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
+class QTimer;
 class QToolButton;
 
 // The scripts, in order, whose lower-cased title holds the trimmed, lower-cased query, or whose
@@ -64,6 +65,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    // "More controls: <title>" over a row's dots button.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+    // The row's dots button as a keyed part ("desktop-script-row-menu-<id>"), for automation.
+    Q_INVOKABLE QVariantList elementParts(const QModelIndex &index, const QRect &rowRect) const;
+    static QString menuButtonLabel(const QString &title);
     // Where the dots button of a row is drawn.
     static QRect menuButtonRect(const QRect &row);
 
@@ -105,8 +112,10 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void openMenuAtButton(const QModelIndex &index);
     void retranslate();
     void refresh();
     void placeActionButtons();
@@ -125,4 +134,7 @@ private:
     QAction *m_searchIcon = nullptr;
     QLabel *m_errorIcon = nullptr, *m_errorText = nullptr, *m_noMatch = nullptr;
     QListView *m_list = nullptr;
+    // A press held still on a row opens its menu (long press).
+    QTimer *m_longPress = nullptr;
+    QPoint m_pressAt;
 };
