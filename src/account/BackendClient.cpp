@@ -16,8 +16,25 @@ std::shared_ptr<BackendClient> &instance()
     return client;
 }
 
-// The decoded answer, or the BackendException of an error status or a non-JSON body.
-QVariant decodeAnswer(const HttpResponse &response)
+QFuture<QVariant> sendJson(std::shared_ptr<HttpClient> http, std::shared_ptr<AuthClient> auth, HttpRequest request,
+                           HttpHeaders extraHeaders)
+{
+    const QString token = co_await auth->bearerToken();
+    HttpHeaders headers{{"apikey", auth->anonKey().toUtf8()},
+                        {"Authorization", "Bearer " + token.toUtf8()},
+                        {"Content-Type", "application/json"},
+                        {"Accept", "application/json"}};
+    for (const auto &[name, value] : extraHeaders) {
+        headers.removeIf([&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+        headers.append({name, value});
+    }
+    request.headers = headers;
+    const HttpResponse response = co_await sendHttp(*http, request);
+    co_return decodeBackendAnswer(response);
+}
+} // namespace
+
+QVariant decodeBackendAnswer(const HttpResponse &response)
 {
     // The body is wrapped so that plain values (a number, null) parse too.
     QJsonParseError parseError;
@@ -41,24 +58,6 @@ QVariant decodeAnswer(const HttpResponse &response)
         throw BackendException(response.statusCode, QStringLiteral("The backend's answer is not JSON"));
     return decoded.isNull() ? QVariant() : decoded;
 }
-
-QFuture<QVariant> sendJson(std::shared_ptr<HttpClient> http, std::shared_ptr<AuthClient> auth, HttpRequest request,
-                           HttpHeaders extraHeaders)
-{
-    const QString token = co_await auth->bearerToken();
-    HttpHeaders headers{{"apikey", auth->anonKey().toUtf8()},
-                        {"Authorization", "Bearer " + token.toUtf8()},
-                        {"Content-Type", "application/json"},
-                        {"Accept", "application/json"}};
-    for (const auto &[name, value] : extraHeaders) {
-        headers.removeIf([&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
-        headers.append({name, value});
-    }
-    request.headers = headers;
-    const HttpResponse response = co_await sendHttp(*http, request);
-    co_return decodeAnswer(response);
-}
-} // namespace
 
 BackendClient::BackendClient(QUrl url, QString anonKey, std::shared_ptr<HttpClient> httpClient,
                              std::shared_ptr<SecretStore> secretStore, std::shared_ptr<TimerScheduler> timers)

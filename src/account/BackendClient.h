@@ -40,6 +40,10 @@ private:
     QString m_hint;
 };
 
+// The backend's answer decoded from its JSON body (a plain value, null included), or the
+// BackendException of an error status or a body that is not JSON.
+QVariant decodeBackendAnswer(const HttpResponse &response);
+
 // The decoded JSON result (a list of rows, one row as a map, a plain value, or
 // an invalid QVariant for nothing) or the error.
 using BackendRpcCallback = std::function<void(const QVariant &result, std::exception_ptr error)>;
