@@ -19,6 +19,7 @@
 #include "core/CrashCapture.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
+#include "core/PendingDisposals.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/StartupNotices.h"
@@ -56,7 +57,10 @@ PostStartupAnalytics analyticsFor(ProviderContainer &container)
 }
 } // namespace
 
-// How long quitting waits for the recogniser's disposal at most.
+// How long quitting waits at most for the disposals that read services (each is bounded by its
+// own, shorter limit; this only keeps a fault in one of them from holding the exit), and then
+// for the recogniser's disposal (ending its decode worker process).
+constexpr int shutdownServiceDisposalLimitMs = 8000;
 constexpr int shutdownDisposalLimitMs = 3000;
 
 static QPointer<QMainWindow> &appWindow()
@@ -65,26 +69,42 @@ static QPointer<QMainWindow> &appWindow()
     return window;
 }
 
+namespace {
+// Runs the event loop until future has finished or limitMs have passed; true when it finished.
+bool waitWhileRunning(const QFuture<void> &future, int limitMs)
+{
+    if (future.isFinished())
+        return true;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    loop.exec();
+    return future.isFinished();
+}
+} // namespace
+
 void shutDownApp()
 {
-    // Widgets first: they hold subscriptions and services of the container.
+    // Widgets first: they hold subscriptions and services of the container. Deleting the prompter
+    // starts its session's release (recogniser, recording session, keep-awake).
     if (QMainWindow *window = appWindow())
         delete window->centralWidget();
+    ProviderContainer *container = rootProviderContainer();
+    // Those releases read services of the container: they finish before it goes.
+    if (container && container->exists(pendingDisposalsProvider)) {
+        const QFuture<void> released = container->read(pendingDisposalsProvider)->allDone();
+        if (!waitWhileRunning(released, shutdownServiceDisposalLimitMs))
+            logWarning(QStringLiteral("Quit did not wait longer for a disposal"), QStringLiteral("App"));
+    }
     std::shared_ptr<RecognizerDisposeChain> disposals;
-    if (ProviderContainer *container = rootProviderContainer();
-        container && container->exists(recognizerDisposeChainProvider))
+    if (container && container->exists(recognizerDisposeChainProvider))
         disposals = container->read(recognizerDisposeChainProvider);
     setRootProviderContainer(nullptr);
-    // Disposing the recogniser (and ending its decode worker process) is asynchronous: the
-    // event loop runs until it is done, within a bound so a stuck worker cannot hold the exit.
-    if (disposals && !disposals->tail().isFinished()) {
-        QEventLoop loop;
-        QFutureWatcher<void> watcher;
-        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(shutdownDisposalLimitMs, &loop, &QEventLoop::quit);
-        watcher.setFuture(disposals->tail());
-        loop.exec();
-    }
+    // Disposing the container queues the recogniser's own disposal; it needs no container.
+    if (disposals)
+        waitWhileRunning(disposals->tail(), shutdownDisposalLimitMs);
     databaseServiceInstance().closeDatabase();
 }
 

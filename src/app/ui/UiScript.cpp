@@ -430,6 +430,13 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
         m_window->resize(width, height);
         return QString();
     }
+    if (command == QLatin1String("close")) {
+        // As the title bar's close button: the window is asked, and may refuse.
+        if (!m_window)
+            return QStringLiteral("no window to close");
+        m_window->close();
+        return QString();
+    }
     if (command == QLatin1String("wait")) {
         bool ok = false;
         delayMs = rest.toInt(&ok);
