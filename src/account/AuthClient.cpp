@@ -80,7 +80,8 @@ QFuture<void> AuthClient::restore()
     const int generation = m_generation;
     std::optional<QString> stored;
     try {
-        stored = co_await m_store->read(QString::fromLatin1(authSessionStorageKey));
+        const auto pending = m_store->read(QString::fromLatin1(authSessionStorageKey));
+        stored = co_await pending;
     } catch (...) {
         logWarning(QStringLiteral("The stored session could not be read: ") + errorText(std::current_exception()),
                    QStringLiteral("Auth"));
@@ -222,7 +223,8 @@ QFuture<QString> AuthClient::bearerToken()
         co_return m_anonKey;
     if (isExpiring(*m_session)) {
         try {
-            const AuthSession session = co_await refreshSession();
+            const auto pending = refreshSession();
+            const AuthSession session = co_await pending;
             co_return session.accessToken;
         } catch (...) {
         }
@@ -230,8 +232,8 @@ QFuture<QString> AuthClient::bearerToken()
     co_return m_session ? m_session->accessToken : m_anonKey;
 }
 
-QFuture<QVariant> AuthClient::call(const QByteArray &method, const QString &path, const QUrlQuery &query,
-                                   const std::optional<QVariantMap> &body, const std::optional<QString> &bearer)
+QFuture<QVariant> AuthClient::call(QByteArray method, QString path, QUrlQuery query, std::optional<QVariantMap> body,
+                                   std::optional<QString> bearer)
 {
     auto self = shared_from_this();
     HttpRequest request;
@@ -253,7 +255,8 @@ QFuture<QVariant> AuthClient::call(const QByteArray &method, const QString &path
     HttpResponse response;
     std::exception_ptr transport;
     try {
-        response = co_await sendHttp(*m_http, request);
+        const auto pending = sendHttp(*m_http, request);
+        response = co_await pending;
     } catch (...) {
         transport = std::current_exception();
     }
@@ -287,7 +290,7 @@ AuthResponse AuthClient::acceptSessionAnswer(const QVariant &answer, AuthChangeE
     return {std::nullopt, authUserFromJson(user)};
 }
 
-QFuture<AuthResponse> AuthClient::signUp(const QString &email, const QString &password, const QString &emailRedirectTo)
+QFuture<AuthResponse> AuthClient::signUp(QString email, QString password, QString emailRedirectTo)
 {
     auto self = shared_from_this();
     const QString verifier = generateCodeVerifier();
@@ -304,7 +307,7 @@ QFuture<AuthResponse> AuthClient::signUp(const QString &email, const QString &pa
     co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
 }
 
-QFuture<AuthResponse> AuthClient::signInWithPassword(const QString &email, const QString &password)
+QFuture<AuthResponse> AuthClient::signInWithPassword(QString email, QString password)
 {
     auto self = shared_from_this();
     const QFuture<QVariant> pending3 = call(
@@ -314,8 +317,7 @@ QFuture<AuthResponse> AuthClient::signInWithPassword(const QString &email, const
     co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
 }
 
-QFuture<AuthResponse> AuthClient::signInWithIdToken(const QString &provider, const QString &idToken,
-                                                    const std::optional<QString> &nonce)
+QFuture<AuthResponse> AuthClient::signInWithIdToken(QString provider, QString idToken, std::optional<QString> nonce)
 {
     auto self = shared_from_this();
     QVariantMap body{{QStringLiteral("provider"), provider}, {QStringLiteral("id_token"), idToken}};
@@ -328,7 +330,7 @@ QFuture<AuthResponse> AuthClient::signInWithIdToken(const QString &provider, con
     co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
 }
 
-QFuture<void> AuthClient::resendSignup(const QString &email, const QString &emailRedirectTo)
+QFuture<void> AuthClient::resendSignup(QString email, QString emailRedirectTo)
 {
     auto self = shared_from_this();
     const QFuture<QVariant> pending5 =
@@ -364,7 +366,7 @@ QFuture<void> AuthClient::signOut()
         std::rethrow_exception(failure);
 }
 
-QFuture<AuthUser> AuthClient::fetchUser(const QString &accessToken)
+QFuture<AuthUser> AuthClient::fetchUser(QString accessToken)
 {
     auto self = shared_from_this();
     const QFuture<QVariant> pending7 = call(methodGet, QStringLiteral("/user"), QUrlQuery(), std::nullopt, accessToken);
@@ -372,12 +374,13 @@ QFuture<AuthUser> AuthClient::fetchUser(const QString &accessToken)
     co_return authUserFromJson(answer.toMap());
 }
 
-QFuture<AuthUser> AuthClient::updatePassword(const QString &password)
+QFuture<AuthUser> AuthClient::updatePassword(QString password)
 {
     auto self = shared_from_this();
     if (!m_session)
         throw AuthSessionMissingException();
-    const QString token = co_await bearerToken();
+    const auto pending = bearerToken();
+    const QString token = co_await pending;
     if (!m_session)
         throw AuthSessionMissingException();
     const QFuture<QVariant> pending8 = call(methodPut, QStringLiteral("/user"), QUrlQuery(),
@@ -392,11 +395,12 @@ QFuture<AuthUser> AuthClient::updatePassword(const QString &password)
     co_return user;
 }
 
-QFuture<AuthResponse> AuthClient::exchangeCodeForSession(const QString &authCode)
+QFuture<AuthResponse> AuthClient::exchangeCodeForSession(QString authCode)
 {
     auto self = shared_from_this();
     const QString key = QString::fromLatin1(authCodeVerifierStorageKey);
-    const std::optional<QString> verifier = co_await m_store->read(key);
+    const auto pending = m_store->read(key);
+    const std::optional<QString> verifier = co_await pending;
     if (!verifier)
         throw AuthException(QStringLiteral("Code verifier could not be found in local storage."));
     const QFuture<QVariant> pending9 =
@@ -404,7 +408,8 @@ QFuture<AuthResponse> AuthClient::exchangeCodeForSession(const QString &authCode
              QVariantMap{{QStringLiteral("auth_code"), authCode}, {QStringLiteral("code_verifier"), *verifier}},
              std::nullopt);
     const QVariant answer = co_await pending9;
-    co_await m_store->remove(key);
+    const auto pending2 = m_store->remove(key);
+    co_await pending2;
     co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
 }
 

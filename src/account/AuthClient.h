@@ -50,19 +50,19 @@ public:
     int onAuthStateChange(EventListener onEvent, ErrorListener onError = {});
     void removeAuthStateListener(int id);
 
-    QFuture<AuthResponse> signUp(const QString &email, const QString &password, const QString &emailRedirectTo);
-    QFuture<AuthResponse> signInWithPassword(const QString &email, const QString &password);
-    QFuture<AuthResponse> signInWithIdToken(const QString &provider, const QString &idToken,
-                                            const std::optional<QString> &nonce = std::nullopt);
-    QFuture<void> resendSignup(const QString &email, const QString &emailRedirectTo);
+    QFuture<AuthResponse> signUp(QString email, QString password, QString emailRedirectTo);
+    QFuture<AuthResponse> signInWithPassword(QString email, QString password);
+    QFuture<AuthResponse> signInWithIdToken(QString provider, QString idToken,
+                                            std::optional<QString> nonce = std::nullopt);
+    QFuture<void> resendSignup(QString email, QString emailRedirectTo);
     // Ends the local session first (signedOut), then tells the server; its
     // 401 and 404 answers are ignored, other failures reach the caller.
     QFuture<void> signOut();
     // Throws AuthSessionMissingException without a session; nothing is sent then.
-    QFuture<AuthUser> updatePassword(const QString &password);
-    QFuture<AuthUser> fetchUser(const QString &accessToken);
+    QFuture<AuthUser> updatePassword(QString password);
+    QFuture<AuthUser> fetchUser(QString accessToken);
     QFuture<AuthSession> refreshSession();
-    QFuture<AuthResponse> exchangeCodeForSession(const QString &authCode);
+    QFuture<AuthResponse> exchangeCodeForSession(QString authCode);
     // A link of the e-mails: "?code=" signs in, a recovery fragment opens a
     // passwordRecovery session. Other links are logged redacted and ignored.
     QFuture<void> handleLink(QUrl link);
@@ -85,8 +85,8 @@ public:
 private:
     QFuture<void> restore();
     QFuture<AuthSession> doRefresh();
-    QFuture<QVariant> call(const QByteArray &method, const QString &path, const QUrlQuery &query,
-                           const std::optional<QVariantMap> &body, const std::optional<QString> &bearer);
+    QFuture<QVariant> call(QByteArray method, QString path, QUrlQuery query, std::optional<QVariantMap> body,
+                           std::optional<QString> bearer);
     AuthResponse acceptSessionAnswer(const QVariant &answer, AuthChangeEvent event);
     void setSession(const AuthSession &session, AuthChangeEvent event);
     void clearSession();

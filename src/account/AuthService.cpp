@@ -107,7 +107,7 @@ QFuture<AuthResponse> AuthService::signInWithGoogle()
     co_return response;
 }
 
-QFuture<AuthResponse> AuthService::signUpWithEmail(const QString &email, const QString &password)
+QFuture<AuthResponse> AuthService::signUpWithEmail(QString email, QString password)
 {
     auto self = shared_from_this();
     const QFuture<AuthResponse> signUp =
@@ -117,7 +117,7 @@ QFuture<AuthResponse> AuthService::signUpWithEmail(const QString &email, const Q
     co_return response;
 }
 
-QFuture<AuthResponse> AuthService::signInWithEmail(const QString &email, const QString &password)
+QFuture<AuthResponse> AuthService::signInWithEmail(QString email, QString password)
 {
     auto self = shared_from_this();
     const QFuture<AuthResponse> signIn = m_backend->auth().signInWithPassword(email, password);
@@ -149,7 +149,7 @@ std::optional<QString> recoveryErrorMessage(const QString &body)
     return value.toString();
 }
 
-QFuture<void> AuthService::sendPasswordResetEmail(const QString &email)
+QFuture<void> AuthService::sendPasswordResetEmail(QString email)
 {
     auto self = shared_from_this();
     QList<QUrl> addresses{QUrl(m_config.backendUrl + QStringLiteral("/auth/v1/recover"))};

@@ -40,10 +40,10 @@ public:
 
     QFuture<AuthResponse> signInWithApple();
     QFuture<AuthResponse> signInWithGoogle();
-    QFuture<AuthResponse> signUpWithEmail(const QString &email, const QString &password);
-    QFuture<AuthResponse> signInWithEmail(const QString &email, const QString &password);
+    QFuture<AuthResponse> signUpWithEmail(QString email, QString password);
+    QFuture<AuthResponse> signInWithEmail(QString email, QString password);
     QFuture<void> resendSignupVerification(const QString &email);
-    QFuture<void> sendPasswordResetEmail(const QString &email);
+    QFuture<void> sendPasswordResetEmail(QString email);
     QFuture<void> signOutEverywhere();
     QFuture<void> deleteAccountOnServer();
     // The screen that started a Google sign-in closed.

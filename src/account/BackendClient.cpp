@@ -19,7 +19,8 @@ std::shared_ptr<BackendClient> &instance()
 QFuture<QVariant> sendJson(std::shared_ptr<HttpClient> http, std::shared_ptr<AuthClient> auth, HttpRequest request,
                            HttpHeaders extraHeaders)
 {
-    const QString token = co_await auth->bearerToken();
+    const auto pending = auth->bearerToken();
+    const QString token = co_await pending;
     HttpHeaders headers{{"apikey", auth->anonKey().toUtf8()},
                         {"Authorization", "Bearer " + token.toUtf8()},
                         {"Content-Type", "application/json"},
@@ -29,8 +30,16 @@ QFuture<QVariant> sendJson(std::shared_ptr<HttpClient> http, std::shared_ptr<Aut
         headers.append({name, value});
     }
     request.headers = headers;
-    const HttpResponse response = co_await sendHttp(*http, request);
+    const auto pending2 = sendHttp(*http, request);
+    const HttpResponse response = co_await pending2;
     co_return decodeBackendAnswer(response);
+}
+
+QFuture<HttpHeaders> authHeadersOf(std::shared_ptr<AuthClient> auth)
+{
+    const auto pending = auth->bearerToken();
+    const QString token = co_await pending;
+    co_return HttpHeaders{{"apikey", auth->anonKey().toUtf8()}, {"Authorization", "Bearer " + token.toUtf8()}};
 }
 } // namespace
 
@@ -78,9 +87,7 @@ QUrl BackendClient::endpoint(const QString &path) const
 
 QFuture<HttpHeaders> BackendClient::authHeaders() const
 {
-    const auto auth = m_auth;
-    const QString token = co_await auth->bearerToken();
-    co_return HttpHeaders{{"apikey", auth->anonKey().toUtf8()}, {"Authorization", "Bearer " + token.toUtf8()}};
+    return authHeadersOf(m_auth);
 }
 
 void BackendClient::rpc(const QString &function, const QVariantMap &params, BackendRpcCallback done) const

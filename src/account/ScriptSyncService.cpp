@@ -135,8 +135,10 @@ QFuture<SyncResult> ScriptSyncService::runSync()
     if (!signedInUserId())
         co_return SyncResult{false, QString::fromUtf8(notSignedInError)};
     try {
-        co_await self->pullRemoteChanges();
-        co_await self->pushLocalChanges();
+        const auto pending = self->pullRemoteChanges();
+        co_await pending;
+        const auto pending2 = self->pushLocalChanges();
+        co_await pending2;
         co_return SyncResult{true, std::nullopt};
     } catch (const BackendException &error) {
         co_return SyncResult{false, mapSyncError(error)};
@@ -178,7 +180,8 @@ QFuture<void> ScriptSyncService::pullRemoteChanges()
     QList<QVariantMap> rows;
     QUrlQuery query = first;
     for (;;) {
-        const QVariantList page = (co_await self->m_backend->restGet(QLatin1String(scriptsTable), query)).toList();
+        const QFuture<QVariant> fetched = self->m_backend->restGet(QLatin1String(scriptsTable), query);
+        const QVariantList page = (co_await fetched).toList();
         if (page.isEmpty())
             break;
         for (const QVariant &row : page)
@@ -256,7 +259,7 @@ QFuture<void> ScriptSyncService::pushLocalChanges()
     const auto userId = signedInUserId();
     if (!userId)
         throw std::runtime_error(notSignedInError);
-    for (const OraScript &script : dirty) {
+    for (OraScript script : dirty) {
         if (!script.uuid || !uuidPattern().match(*script.uuid).hasMatch()) {
             logWarning(QStringLiteral("Skipping sync for script with invalid UUID: ") +
                        script.uuid.value_or(QString()));
@@ -276,7 +279,8 @@ QFuture<void> ScriptSyncService::pushLocalChanges()
             {QStringLiteral("synced_at"), syncTimestamp(self->nowUtc())},
         };
         const HttpHeaders prefer{{QByteArrayLiteral("Prefer"), QByteArrayLiteral("resolution=merge-duplicates")}};
-        co_await self->m_backend->restPost(QLatin1String(scriptsTable), row, QUrlQuery(), prefer);
+        const auto pending = self->m_backend->restPost(QLatin1String(scriptsTable), row, QUrlQuery(), prefer);
+        co_await pending;
         self->markPushed(script);
     }
 }
@@ -323,7 +327,8 @@ QFuture<void> ScriptSyncService::deleteCloudData()
         throw std::runtime_error(notSignedInError);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("user_id"), QStringLiteral("eq.") + *userId);
-    co_await self->m_backend->restDelete(QLatin1String(scriptsTable), query);
+    const auto pending = self->m_backend->restDelete(QLatin1String(scriptsTable), query);
+    co_await pending;
     self->forgetPullCursor();
     self->m_database->writeTxn([&] {
         ScriptCollection scripts = scriptsCollection(*self->m_database);

@@ -39,7 +39,8 @@ QFuture<void> afterPrevious(std::shared_ptr<SyncController> self, std::optional<
             // The next run goes ahead whatever became of the one before.
         }
     }
-    co_await self->runSyncGuarded(force);
+    const auto pending = self->runSyncGuarded(force);
+    co_await pending;
 }
 } // namespace
 
@@ -91,7 +92,8 @@ QFuture<void> SyncController::runSyncGuarded(bool force)
     if (m_disposed)
         co_return;
     setState(SyncRunState::running());
-    const SyncResult result = co_await m_container.read(syncServiceProvider)->runSync();
+    const auto pending = m_container.read(syncServiceProvider)->runSync();
+    const SyncResult result = co_await pending;
     if (self->m_disposed)
         co_return;
     if (result.success)
@@ -120,7 +122,8 @@ QFuture<void> SyncController::autoSyncOnResume()
     if (!m_container.read(settingsRepositoryProvider)->loadSettings().cloudSyncEnabled)
         co_return;
     m_lastAutoSyncAt = now;
-    co_await self->sync(false);
+    const auto pending = self->sync(false);
+    co_await pending;
 }
 
 const Provider<std::shared_ptr<SyncController>> cloudSyncControllerProvider(

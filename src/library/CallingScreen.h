@@ -3,11 +3,12 @@
 // its provider container, and its message area, captured before any asynchronous step so a
 // message still shows after a dialog has closed. Widget code makes one with callingScreenOf
 // (library/ui/WidgetCallingScreen.h) and reads its widget; the operations only ask isShown().
+#include "core/ProviderContainerHandle.h"
+
 #include <QPointer>
 #include <QString>
 #include <functional>
 
-class ProviderContainer;
 class QWidget;
 
 // A transient message at the bottom of the page, with an optional action.
@@ -20,7 +21,7 @@ struct SnackMessage {
 
 struct CallingScreen {
     QPointer<QWidget> widget;
-    ProviderContainer *container = nullptr;
+    ProviderContainerHandle container;
     std::function<void(const SnackMessage &)> showMessage;
 
     // False once the screen has gone away.

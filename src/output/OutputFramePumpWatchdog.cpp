@@ -87,8 +87,10 @@ QFuture<void> OutputFramePumpWatchdog::healFramePump()
     // The store outlives its watchdog's heals: both die with the binding, which keeps the store.
     auto store = m_store.shared_from_this();
     try {
-        co_await store->sendResizeFloatingBy(QPointF(1, 1));
-        co_await store->sendResizeFloatingBy(QPointF(-1, -1));
+        const auto pending = store->sendResizeFloatingBy(QPointF(1, 1));
+        co_await pending;
+        const auto pending2 = store->sendResizeFloatingBy(QPointF(-1, -1));
+        co_await pending2;
     } catch (...) {
         logWarning(QStringLiteral("🔧 [输出窗] 帧泵自愈的尺寸摆动失败：") + exceptionText(std::current_exception()),
                    kTag);

@@ -148,8 +148,10 @@ QFuture<void> PrompterOutputMainChannel::runAfter(std::shared_ptr<PrompterOutput
     // A command still queued when the endpoint goes away runs nothing.
     if (self->m_disposed)
         co_return;
-    if (handler)
-        co_await handler(command);
+    if (handler) {
+        const auto pending = handler(command);
+        co_await pending;
+    }
     if (self->m_disposed)
         co_return;
     self->m_processedIds.removeAll(command.id);

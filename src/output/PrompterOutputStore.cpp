@@ -91,7 +91,8 @@ QFuture<QVariant> PrompterOutputStore::handleSnapshot(QVariant arguments)
     } catch (const PrompterOutputResyncRequired &) {
     }
     if (!decoded) {
-        co_await ignoringErrors(requestOutputSnapshot());
+        const auto pending = ignoringErrors(requestOutputSnapshot());
+        co_await pending;
         co_return QVariant();
     }
     const PrompterOutputSnapshot &snapshot = *decoded;
@@ -116,7 +117,8 @@ QFuture<QVariant> PrompterOutputStore::handleDelta(QVariant arguments)
     } catch (const PrompterOutputResyncRequired &) {
     }
     if (!delta || !m_frame || m_frame->sequence + 1 < delta->sequence) {
-        co_await ignoringErrors(requestOutputSnapshot());
+        const auto pending = ignoringErrors(requestOutputSnapshot());
+        co_await pending;
         co_return QVariant();
     }
     std::optional<PrompterOutputFrameState> next;
@@ -125,7 +127,8 @@ QFuture<QVariant> PrompterOutputStore::handleDelta(QVariant arguments)
     } catch (const PrompterOutputResyncRequired &) {
     }
     if (!next) {
-        co_await ignoringErrors(requestOutputSnapshot());
+        const auto pending2 = ignoringErrors(requestOutputSnapshot());
+        co_await pending2;
         co_return QVariant();
     }
     if (!m_disposed && !(*next == *m_frame))
@@ -140,7 +143,8 @@ QFuture<QVariant> PrompterOutputStore::handleMode(QVariant arguments)
     if (isMap(arguments))
         mode = parseOutputMode(arguments.toMap().value(QStringLiteral("mode")));
     if (!mode) {
-        co_await ignoringErrors(requestOutputSnapshot());
+        const auto pending = ignoringErrors(requestOutputSnapshot());
+        co_await pending;
         co_return QVariant();
     }
     if (!m_disposed)
@@ -193,10 +197,11 @@ void PrompterOutputStore::setFrame(const PrompterOutputFrameState &frame, bool n
     emit changed();
 }
 
-QFuture<void> PrompterOutputStore::invokeVoid(const QString &method, const QVariant &arguments)
+QFuture<void> PrompterOutputStore::invokeVoid(QString method, QVariant arguments)
 {
     auto self = shared_from_this();
-    co_await m_invoke(method, arguments);
+    const auto pending = m_invoke(method, arguments);
+    co_await pending;
 }
 
 QFuture<void> PrompterOutputStore::startOutputHandshake()
@@ -209,7 +214,8 @@ QFuture<void> PrompterOutputStore::startOutputHandshake()
     auto run = [](std::shared_ptr<PrompterOutputStore> self) -> QFuture<void> {
         std::exception_ptr failure;
         try {
-            co_await self->m_invoke(QStringLiteral("ready"), QVariant());
+            const auto pending = self->m_invoke(QStringLiteral("ready"), QVariant());
+            co_await pending;
         } catch (...) {
             failure = std::current_exception();
         }
@@ -284,7 +290,8 @@ QFuture<std::optional<bool>> PrompterOutputStore::queryPrimaryMouseButton()
     if (m_disposed)
         co_return std::nullopt;
     auto self = shared_from_this();
-    const QVariant reply = co_await m_invoke(QStringLiteral("isPrimaryMouseButtonDown"), QVariantMap());
+    const auto pending = m_invoke(QStringLiteral("isPrimaryMouseButtonDown"), QVariantMap());
+    const QVariant reply = co_await pending;
     if (reply.typeId() == QMetaType::Bool)
         co_return reply.toBool();
     co_return std::nullopt;

@@ -84,7 +84,7 @@ private:
     QFuture<QVariant> handleMode(QVariant arguments);
     QVariant handleStatus(const QVariant &arguments);
     QVariant handleLocale(const QVariant &arguments);
-    QFuture<void> invokeVoid(const QString &method, const QVariant &arguments = QVariant());
+    QFuture<void> invokeVoid(QString method, QVariant arguments = QVariant());
     void setFrame(const PrompterOutputFrameState &frame, bool newLists);
 
     Invoke m_invoke;

@@ -42,12 +42,14 @@ QFuture<GallerySaveOutcome> saveVideoToGalleryChecked(std::shared_ptr<CameraReco
     std::optional<Completer<void>> previous = std::exchange(session->lastGallerySave, lock);
     if (previous) {
         try {
-            co_await withTimeout(previous->future(), saveTurnLimitMs, *access.timers);
+            const auto pending = withTimeout(previous->future(), saveTurnLimitMs, *access.timers);
+            co_await pending;
         } catch (...) {
         }
     }
     try {
-        co_return co_await saveVideoToGalleryCall(session, trimmed, lock, access);
+        const auto pending2 = saveVideoToGalleryCall(session, trimmed, lock, access);
+        co_return co_await pending2;
     } catch (...) {
         lock.complete();
         throw;
@@ -72,7 +74,8 @@ QFuture<GallerySaveOutcome> saveVideoToGalleryCall(std::shared_ptr<CameraRecordi
         lock.complete();
     });
     try {
-        const QVariant reply = co_await withTimeout(call, saveReplyLimitMs, *access.timers);
+        const auto pending = withTimeout(call, saveReplyLimitMs, *access.timers);
+        const QVariant reply = co_await pending;
         if (reply.isNull())
             co_return GallerySaveOutcome{false, QStringLiteral("native_result_null"), std::nullopt};
         if (reply.typeId() != QMetaType::QVariantMap)

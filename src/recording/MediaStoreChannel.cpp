@@ -7,14 +7,13 @@
 #include <QVariantMap>
 #include <cmath>
 
-QFuture<VideoMetadata> MediaStoreChannel::readVideoMetadataCall(const QString &path) const
+namespace {
+QFuture<VideoMetadata> metadataOf(QFuture<QVariant> call)
 {
-    const MethodChannel channel(QString::fromLatin1(mediaStoreChannelName), m_messenger);
-    QFuture<QVariant> call =
-        invokeChannelMethod(channel, QStringLiteral("readVideoMetadata"), QVariantMap{{QStringLiteral("path"), path}});
     VideoMetadata metadata;
     try {
-        const QVariantMap reply = (co_await call).toMap();
+        const QVariant answer = co_await call;
+        const QVariantMap reply = answer.toMap();
         const QVariant label = reply.value(QStringLiteral("label"));
         if (label.typeId() == QMetaType::QString && !label.toString().isEmpty())
             metadata.label = label.toString();
@@ -27,6 +26,14 @@ QFuture<VideoMetadata> MediaStoreChannel::readVideoMetadataCall(const QString &p
         metadata = {};
     }
     co_return metadata;
+}
+} // namespace
+
+QFuture<VideoMetadata> MediaStoreChannel::readVideoMetadataCall(const QString &path) const
+{
+    const MethodChannel channel(QString::fromLatin1(mediaStoreChannelName), m_messenger);
+    return metadataOf(
+        invokeChannelMethod(channel, QStringLiteral("readVideoMetadata"), QVariantMap{{QStringLiteral("path"), path}}));
 }
 
 const Provider<std::shared_ptr<MediaStoreChannel>> mediaStoreProvider(

@@ -138,7 +138,8 @@ QFuture<void> RecentRecordingsService::migrateRecentRecordings()
         }
         m_preferences->remove(key);
     }
-    co_await recentRecordingsStartupCheck();
+    const auto pending = recentRecordingsStartupCheck();
+    co_await pending;
 }
 
 QFuture<void> RecentRecordingsService::recentRecordingsStartupCheck()
@@ -148,11 +149,13 @@ QFuture<void> RecentRecordingsService::recentRecordingsStartupCheck()
         co_return;
     Completer<void> delay;
     std::shared_ptr<Timer> timer(m_timers->singleShot(startupCheckDelayMs, [delay]() mutable { delay.complete(); }));
-    co_await delay.future();
+    const auto pending = delay.future();
+    co_await pending;
     std::optional<QString> failure;
     try {
         relinkRecordings();
-        co_await importUntrackedRecordings();
+        const auto pending2 = importUntrackedRecordings();
+        co_await pending2;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -228,11 +231,12 @@ QFuture<void> RecentRecordingsService::importUntrackedRecordings()
     if (files.isEmpty())
         co_return;
     QList<RecentRecording> found;
-    for (const QString &file : files) {
+    for (QString file : files) {
         const QDateTime modified = QFileInfo(file).lastModified();
         if (!modified.isValid())
             continue;
-        const VideoMetadata metadata = co_await m_mediaStore->readVideoMetadataCall(file);
+        const auto pending = m_mediaStore->readVideoMetadataCall(file);
+        const VideoMetadata metadata = co_await pending;
         RecentRecording recording;
         recording.path = file;
         recording.createdAtMillis = modified.toMSecsSinceEpoch();
@@ -291,8 +295,8 @@ QFuture<GalleryRetryOutcome> RecentRecordingsService::retrySaveRecordingToGaller
         co_return GalleryRetryOutcome{false, QStringLiteral("local_file_not_found")};
     if (!m_saveSession)
         m_saveSession = ref().read(cameraRecordingSessionFactoryProvider)();
-    const GallerySaveOutcome outcome =
-        co_await saveVideoToGalleryChecked(m_saveSession, *file, {m_messenger, m_timers});
+    const auto pending = saveVideoToGalleryChecked(m_saveSession, *file, {m_messenger, m_timers});
+    const GallerySaveOutcome outcome = co_await pending;
     RecentRecordingChanges changes{.path = file, .savedToGallery = outcome.saved, .clearGalleryError = outcome.saved};
     if (!outcome.saved && outcome.error)
         changes.galleryError = outcome.error;

@@ -107,7 +107,8 @@ QFuture<VideoStopResult> VideoRecordingNotifier::performVideoStop(qint64 operati
     std::optional<QString> error;
     bool recovered = false;
     try {
-        file = co_await session->stopRecording();
+        const auto pending = session->stopRecording();
+        file = co_await pending;
         if (file->isEmpty())
             file.reset(); // an empty path names no file
     } catch (...) {
@@ -115,7 +116,8 @@ QFuture<VideoStopResult> VideoRecordingNotifier::performVideoStop(qint64 operati
     }
     if (!file) {
         try {
-            std::optional<QString> second = co_await session->recoverLastRecording();
+            const auto pending2 = session->recoverLastRecording();
+            std::optional<QString> second = co_await pending2;
             if (second && !second->isEmpty()) {
                 file = second;
                 recovered = true;
@@ -141,8 +143,10 @@ QFuture<VideoStopResult> VideoRecordingNotifier::performVideoStop(qint64 operati
             result.error = error;
             co_return result;
         }
-        saved = co_await saveVideoToGalleryChecked(session, *file, mediaStoreAccess());
-        const std::optional<QString> label = co_await session->readRecordingLabel(*file);
+        const auto pending3 = saveVideoToGalleryChecked(session, *file, mediaStoreAccess());
+        saved = co_await pending3;
+        const auto pending4 = session->readRecordingLabel(*file);
+        const std::optional<QString> label = co_await pending4;
         if (isCurrent(operation)) {
             const VideoRecordingState current = currentState();
             VideoRecordingState next = copyRecordingState(current, VideoRecordingStatus::ready,
@@ -182,7 +186,8 @@ QFuture<void> VideoRecordingNotifier::disposeVideoSession()
     bool timedOut = false;
     if (m_runningStop) {
         try {
-            co_await withTimeout(*m_runningStop, waitForStopLimitMs, *m_timers);
+            const auto pending = withTimeout(*m_runningStop, waitForStopLimitMs, *m_timers);
+            co_await pending;
         } catch (const TimeoutError &) {
             timedOut = true;
         } catch (...) {
@@ -190,7 +195,8 @@ QFuture<void> VideoRecordingNotifier::disposeVideoSession()
     }
     const std::shared_ptr<CameraRecordingSession> session = m_session;
     try {
-        co_await withTimeout(session->disposeRecordingSession(), releaseSessionLimitMs, *m_timers);
+        const auto pending2 = withTimeout(session->disposeRecordingSession(), releaseSessionLimitMs, *m_timers);
+        co_await pending2;
     } catch (const TimeoutError &) {
         timedOut = true;
     }

@@ -46,7 +46,8 @@ QFuture<void> stopVideoForExit(std::shared_ptr<VideoStopScreen> screen, VideoSto
 {
     std::optional<QString> failure;
     try {
-        const VideoStopResult result = co_await context.notifier->stopVideoRecording(0);
+        const auto pending = context.notifier->stopVideoRecording(0);
+        const VideoStopResult result = co_await pending;
         logVideoStop(QStringLiteral("video_stop_native_done"),
                      {{QStringLiteral("status"), videoRecordingStatusName(context.recordingState.status)},
                       {QStringLiteral("path"), result.path.value_or(QString())},
@@ -56,7 +57,8 @@ QFuture<void> stopVideoForExit(std::shared_ptr<VideoStopScreen> screen, VideoSto
         std::optional<QString> speechStopError;
         if (isRecordingOfCurrentSession(*screen, context)) {
             try {
-                speechStopError = co_await screen->stopRecognitionWithTimeout(stopRecognitionLimitMs);
+                const auto pending2 = screen->stopRecognitionWithTimeout(stopRecognitionLimitMs);
+                speechStopError = co_await pending2;
                 if (speechStopError)
                     logWarning(QStringLiteral("Stop recognition timeout/failed: ") + *speechStopError, speechTag);
             } catch (...) {
@@ -66,13 +68,15 @@ QFuture<void> stopVideoForExit(std::shared_ptr<VideoStopScreen> screen, VideoSto
             }
             screen->stopListeningKeepHighlight();
             try {
-                co_await screen->setKeepScreenAwake(false);
+                const auto pending3 = screen->setKeepScreenAwake(false);
+                co_await pending3;
             } catch (...) {
                 logWarning(QStringLiteral("Release wakelock failed: ") + errorText(std::current_exception()),
                            settingsTag);
             }
         }
-        co_await handleVideoStopResult(screen, context, videoStopResultWithError(result, speechStopError));
+        const auto pending4 = handleVideoStopResult(screen, context, videoStopResultWithError(result, speechStopError));
+        co_await pending4;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
@@ -83,7 +87,8 @@ QFuture<void> stopVideoForExit(std::shared_ptr<VideoStopScreen> screen, VideoSto
     if (isRecordingOfCurrentSession(*screen, context)) {
         std::optional<QString> disposeFailure;
         try {
-            co_await context.notifier->disposeVideoSession();
+            const auto pending = context.notifier->disposeVideoSession();
+            co_await pending;
         } catch (...) {
             disposeFailure = errorText(std::current_exception());
         }
@@ -112,7 +117,8 @@ QFuture<void> handleVideoStopResult(std::shared_ptr<VideoStopScreen> screen, Vid
         try {
             if (!context.addRecentRecording)
                 throw StateError(QStringLiteral("recent recordings are not available"));
-            co_await context.addRecentRecording(recording);
+            const auto pending = context.addRecentRecording(recording);
+            co_await pending;
         } catch (...) {
             addFailure = errorText(std::current_exception());
         }
@@ -123,7 +129,8 @@ QFuture<void> handleVideoStopResult(std::shared_ptr<VideoStopScreen> screen, Vid
     if (isRecordingOfCurrentSession(*screen, context)) {
         std::optional<QString> closeFailure;
         try {
-            co_await withTimeout(screen->closePrompterOverlay(), closeOverlayLimitMs, *context.timers);
+            const auto pending2 = withTimeout(screen->closePrompterOverlay(), closeOverlayLimitMs, *context.timers);
+            co_await pending2;
         } catch (...) {
             closeFailure = errorText(std::current_exception());
         }

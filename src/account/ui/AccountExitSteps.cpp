@@ -13,24 +13,25 @@ void captureAccountExit(ProviderContainer &container, const QString &event)
     analytics->resetAnalytics();
 }
 
-QFuture<QStringList> runAccountCleanupSteps(ProviderContainer &container)
+QFuture<QStringList> runAccountCleanupSteps(ProviderContainerHandle container)
 {
     QStringList failures;
     const auto failed = [&failures](const char *step) {
         failures.append(QString::fromLatin1(step) + QStringLiteral(": ") + errorText(std::current_exception()));
     };
     try {
-        captureAccountExit(container, QStringLiteral("user_account_deleted"));
+        captureAccountExit(*container, QStringLiteral("user_account_deleted"));
     } catch (...) {
         failed("analytics");
     }
     try {
-        container.read(scriptRepositoryProvider)->clearLocalScripts();
+        container->read(scriptRepositoryProvider)->clearLocalScripts();
     } catch (...) {
         failed("scripts");
     }
     try {
-        co_await container.read(syncServiceProvider)->detachLocalScriptsFromAccount();
+        const QFuture<void> detached = container->read(syncServiceProvider)->detachLocalScriptsFromAccount();
+        co_await detached;
     } catch (...) {
         failed("sync");
     }

@@ -36,11 +36,11 @@ void show(const QPointer<MessageArea> &messages, const QString &message)
 }
 } // namespace
 
-QFuture<void> onEnableCloudSync(ProviderContainer &container, QWidget *dialog, QWidget *page)
+QFuture<void> onEnableCloudSync(ProviderContainerHandle container, QPointer<QWidget> dialog, QPointer<QWidget> page)
 {
     const QPointer<MessageArea> messages = MessageArea::of(page);
     closeDialog(dialog);
-    auto settings = container.notifier(settingsProvider);
+    auto settings = container->notifier(settingsProvider);
     try {
         settings->setCloudSyncEnabled(true);
     } catch (...) {
@@ -55,8 +55,9 @@ QFuture<void> onEnableCloudSync(ProviderContainer &container, QWidget *dialog, Q
     }
     std::optional<QString> failure;
     try {
-        co_await container.read(syncControllerProvider)->sync(true);
-        const SyncRunState state = container.read(syncStateProvider);
+        const QFuture<void> synced = container->read(syncControllerProvider)->sync(true);
+        co_await synced;
+        const SyncRunState state = container->read(syncStateProvider);
         if (state.kind == SyncRunState::Kind::failed)
             failure = state.message;
     } catch (...) {
@@ -67,24 +68,25 @@ QFuture<void> onEnableCloudSync(ProviderContainer &container, QWidget *dialog, Q
                            *failure + text(QT_TRANSLATE_NOOP("CloudSync", ". It will retry automatically.")));
 }
 
-QFuture<void> enableCloudSyncAndSync(ProviderContainer &container, QWidget *dialog, QWidget *page)
+QFuture<void> enableCloudSyncAndSync(ProviderContainerHandle container, QPointer<QWidget> dialog,
+                                     QPointer<QWidget> page)
 {
     return onEnableCloudSync(container, dialog, page);
 }
 
-QFuture<void> onDeleteCloudData(ProviderContainer &container, QWidget *dialog, QWidget *page)
+QFuture<void> onDeleteCloudData(ProviderContainerHandle container, QPointer<QWidget> dialog, QPointer<QWidget> page)
 {
-    const QPointer<QWidget> shown(page);
     const QPointer<MessageArea> messages = MessageArea::of(page);
     closeDialog(dialog);
     QString message;
     try {
-        co_await container.read(syncServiceProvider)->deleteCloudData();
-        container.notifier(settingsProvider)->setCloudSyncEnabled(false);
+        const QFuture<void> deleted = container->read(syncServiceProvider)->deleteCloudData();
+        co_await deleted;
+        container->notifier(settingsProvider)->setCloudSyncEnabled(false);
         message = text(QT_TRANSLATE_NOOP("CloudSync", "Cloud data deleted successfully"));
     } catch (...) {
         message = errorPrefix() + errorText(std::current_exception());
     }
-    if (shown && shown->isVisible())
+    if (page && page->isVisible())
         show(messages, message);
 }

@@ -61,7 +61,7 @@ ActionDialog *showCloudSyncConsentDialog(ProviderContainer &container, QWidget *
                       text(QT_TRANSLATE_NOOP("SettingsDialogs", "Agree & Enable")), ActionDialog::Style::filled,
                       [&container, guard, origin] {
                           if (guard)
-                              onEnableCloudSync(container, guard, origin);
+                              onEnableCloudSync(container, guard.data(), origin);
                       });
     dialog->openAndForget();
     return dialog;
@@ -94,7 +94,7 @@ ActionDialog *showDeleteCloudDataDialog(ProviderContainer &container, QWidget *p
                       text(QT_TRANSLATE_NOOP("SettingsDialogs", "Confirm")), ActionDialog::Style::danger,
                       [&container, guard, origin] {
                           if (guard)
-                              onDeleteCloudData(container, guard, origin);
+                              onDeleteCloudData(container, guard.data(), origin);
                       });
     dialog->openAndForget();
     return dialog;

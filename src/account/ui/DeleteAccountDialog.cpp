@@ -124,7 +124,7 @@ QFuture<void> DeleteAccountDialog::onDeleteAccountConfirmed()
     if (!m_delete->isEnabled())
         co_return;
     const QPointer<DeleteAccountDialog> self(this);
-    ProviderContainer &container = m_container;
+    const ProviderContainerHandle container = m_container;
     // The dialog may be gone by the end: keep what the messages need.
     const QPointer<MessageArea> messenger = m_messenger;
     const QPointer<QWidget> screen = m_screen;
@@ -139,7 +139,8 @@ QFuture<void> DeleteAccountDialog::onDeleteAccountConfirmed()
 
     std::optional<QString> refusal;
     try {
-        co_await container.read(authServiceProvider)->deleteAccountOnServer();
+        const QFuture<void> deleted = container->read(authServiceProvider)->deleteAccountOnServer();
+        co_await deleted;
     } catch (...) {
         refusal = errorText(std::current_exception());
     }
@@ -153,9 +154,11 @@ QFuture<void> DeleteAccountDialog::onDeleteAccountConfirmed()
         co_return;
     }
 
-    const QStringList failures = co_await runAccountCleanupSteps(container);
+    const QFuture<QStringList> cleanup = runAccountCleanupSteps(container);
+    const QStringList failures = co_await cleanup;
     try {
-        co_await container.read(authServiceProvider)->signOutEverywhere();
+        const QFuture<void> signedOut = container->read(authServiceProvider)->signOutEverywhere();
+        co_await signedOut;
     } catch (...) {
         // The account is gone on the server; the local session has ended either way.
     }

@@ -428,7 +428,7 @@ QFuture<void> LoginScreen::onEmailSubmit()
     setLoading(false);
 }
 
-QFuture<void> LoginScreen::onResendVerification(const QString &email)
+QFuture<void> LoginScreen::onResendVerification(QString email)
 {
     QPointer<LoginScreen> mounted(this);
     const auto auth = m_auth;

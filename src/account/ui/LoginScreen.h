@@ -57,7 +57,7 @@ public:
     QFuture<void> onGoogleSignInPressed();
     QFuture<void> onAppleSignInPressed();
     QFuture<void> onForgotPassword();
-    QFuture<void> onResendVerification(const QString &email);
+    QFuture<void> onResendVerification(QString email);
 
 signals:
     // A sign-in succeeded: the page wants to be closed.

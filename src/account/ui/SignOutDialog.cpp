@@ -116,23 +116,26 @@ QFuture<void> SignOutDialog::performSignOut()
     if (m_isSigningOut)
         co_return;
     const QPointer<SignOutDialog> self(this);
-    ProviderContainer &container = m_container;
+    const ProviderContainerHandle container = m_container;
     const bool clearLocal = m_clearLocalOnSignOut;
     m_isSigningOut = true;
     m_signOutError.reset();
     refresh();
     try {
-        captureAccountExit(container, QStringLiteral("user_signed_out"));
+        captureAccountExit(*container, QStringLiteral("user_signed_out"));
     } catch (...) {
         // Analytics never stand in the way of a sign-out.
     }
     std::optional<QString> failure;
     try {
-        if (clearLocal)
-            container.read(scriptRepositoryProvider)->clearLocalScripts();
-        else
-            co_await container.read(syncServiceProvider)->detachLocalScriptsFromAccount();
-        co_await container.read(authServiceProvider)->signOutEverywhere();
+        if (clearLocal) {
+            container->read(scriptRepositoryProvider)->clearLocalScripts();
+        } else {
+            const QFuture<void> detached = container->read(syncServiceProvider)->detachLocalScriptsFromAccount();
+            co_await detached;
+        }
+        const QFuture<void> signedOut = container->read(authServiceProvider)->signOutEverywhere();
+        co_await signedOut;
     } catch (...) {
         failure = errorText(std::current_exception());
     }

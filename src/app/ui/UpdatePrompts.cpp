@@ -106,15 +106,15 @@ void openDownloadLink(QWidget *context, const QString &address)
         showMessage(area, linkFailureText());
 }
 
-QFuture<void> checkForUpdatesManually(QWidget *context)
+QFuture<void> checkForUpdatesManually(QPointer<QWidget> mounted)
 {
-    const QPointer<QWidget> mounted(context);
-    const QPointer<MessageArea> area = MessageArea::of(context);
+    const QPointer<MessageArea> area = MessageArea::of(mounted);
     logDebug(QStringLiteral("SelfHostUpdate: check started"), QStringLiteral("Settings"));
     std::optional<AppRelease> release;
     std::exception_ptr failure;
     try {
-        release = co_await makeChecker(containerOf(context)).checkForUpdate();
+        const auto pending = makeChecker(containerOf(mounted)).checkForUpdate();
+        release = co_await pending;
         logDebug(QStringLiteral("SelfHostUpdate: result=") +
                      (release ? release->version : QStringLiteral("up-to-date")),
                  QStringLiteral("Settings"));
@@ -137,19 +137,21 @@ QFuture<void> checkForUpdatesManually(QWidget *context)
         showMessage(area, text(QT_TRANSLATE_NOOP("UpdateCheck", "You're already on the latest version.")));
         co_return;
     }
-    co_await showUpdateDialog(mounted, *release);
+    const auto pending2 = showUpdateDialog(mounted, *release);
+    co_await pending2;
 }
 
-QFuture<void> runAutomaticUpdateCheck(QWidget *host)
+QFuture<void> runAutomaticUpdateCheck(QPointer<QWidget> mounted)
 {
-    const QPointer<QWidget> mounted(host);
     if (!mounted)
         co_return;
     try {
-        const std::optional<AppRelease> release = co_await makeChecker(containerOf(host)).checkForUpdate();
+        const auto pending = makeChecker(containerOf(mounted)).checkForUpdate();
+        const std::optional<AppRelease> release = co_await pending;
         if (!release || !mounted)
             co_return;
-        co_await showUpdateDialog(mounted, *release);
+        const auto pending2 = showUpdateDialog(mounted, *release);
+        co_await pending2;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         if (!isNetworkError(failure))

@@ -5,9 +5,9 @@
 #include "app/update/AppRelease.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 // "A newer build is available: 1.4.0 (build 28). You can download it now or dismiss this prompt."
 QString updateDialogBody(const AppRelease &release);
@@ -21,8 +21,8 @@ QFuture<void> showUpdateDialog(QWidget *context, const AppRelease &release);
 void openDownloadLink(QWidget *context, const QString &address);
 
 // The button's flow: up to date, the dialog, or the failure as a message.
-QFuture<void> checkForUpdatesManually(QWidget *context);
+QFuture<void> checkForUpdatesManually(QPointer<QWidget> context);
 
 // The check after the first frame: the dialog only when there is a newer release; failures go
 // to the debug log (transient network failures not even there).
-QFuture<void> runAutomaticUpdateCheck(QWidget *host);
+QFuture<void> runAutomaticUpdateCheck(QPointer<QWidget> host);

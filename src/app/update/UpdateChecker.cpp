@@ -46,11 +46,17 @@ QFuture<std::optional<AppRelease>> UpdateChecker::fetchLatestRelease() const
     return completer.future();
 }
 
-QFuture<std::optional<AppRelease>> UpdateChecker::checkForUpdate() const
+namespace {
+QFuture<std::optional<AppRelease>> newerReleaseOf(QFuture<std::optional<AppRelease>> fetching, PackageInfo installed)
 {
-    const PackageInfo installed = m_installed;
-    const std::optional<AppRelease> latest = co_await fetchLatestRelease();
+    const std::optional<AppRelease> latest = co_await fetching;
     if (latest && isNewerRelease(installed.buildNumber, installed.version, *latest))
         co_return latest;
     co_return std::nullopt;
+}
+} // namespace
+
+QFuture<std::optional<AppRelease>> UpdateChecker::checkForUpdate() const
+{
+    return newerReleaseOf(fetchLatestRelease(), m_installed);
 }

@@ -13,15 +13,21 @@ const Provider<std::shared_ptr<DocumentPicker>> documentPickerProvider(
     },
     "documentPickerProvider");
 
-QFuture<DocumentPickResult> pickDocument(DocumentPicker &picker)
+namespace {
+QFuture<DocumentPickResult> pickResultOf(QFuture<std::optional<QStringList>> picking)
 {
-    QFuture<std::optional<QStringList>> picking = picker.pickFile(importableExtensions());
     const std::optional<QStringList> files = co_await picking;
     if (!files)
         co_return DocumentPickResult{DocumentPickResultKind::cancelled, std::nullopt};
     if (files->isEmpty() || files->first().isEmpty())
         co_return DocumentPickResult{DocumentPickResultKind::inaccessible, std::nullopt};
     co_return DocumentPickResult{DocumentPickResultKind::selected, files->first()};
+}
+} // namespace
+
+QFuture<DocumentPickResult> pickDocument(DocumentPicker &picker)
+{
+    return pickResultOf(picker.pickFile(importableExtensions()));
 }
 
 QString inaccessibleFileText()

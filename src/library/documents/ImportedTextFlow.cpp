@@ -25,12 +25,17 @@ const Clock &clockOf(const ImportedTextFlow &flow)
     return flow.clock ? *flow.clock : appClock();
 }
 
+// Keeps the timer until it has fired.
+QFuture<void> elapsedHolding(QFuture<void> elapsed, [[maybe_unused]] std::shared_ptr<Timer> timer)
+{
+    co_await elapsed;
+}
+
 QFuture<void> delayFor(TimerScheduler &timers, int ms)
 {
     Completer<void> completer;
-    const std::unique_ptr<Timer> timer = timers.singleShot(ms, [completer]() mutable { completer.complete(); });
-    QFuture<void> elapsed = completer.future();
-    co_await elapsed;
+    std::shared_ptr<Timer> timer = timers.singleShot(ms, [completer]() mutable { completer.complete(); });
+    return elapsedHolding(completer.future(), std::move(timer));
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 QFuture<void> exportScript(CallingScreen screen, OraScript script, ExportFormat format, QRect origin)
 {
-    ProviderContainer &container = *screen.container;
+    const ProviderContainerHandle container = screen.container;
     std::exception_ptr failure;
     try {
         switch (format) {
@@ -17,7 +17,7 @@ QFuture<void> exportScript(CallingScreen screen, OraScript script, ExportFormat 
         case ExportFormat::pdf: {
             QFuture<QString> writing = ScriptExporter().writePdfExportFile(script);
             const QString path = co_await writing;
-            QFuture<void> sharing = shareExportFile(container, path, origin, script.title);
+            QFuture<void> sharing = shareExportFile(*container, path, origin, script.title);
             co_await sharing;
             break;
         }
@@ -27,12 +27,12 @@ QFuture<void> exportScript(CallingScreen screen, OraScript script, ExportFormat 
             const QString text = markdown ? markdownExportText(script) : script.content;
             const QString fileName =
                 exportFileName(script.title, markdown ? QStringLiteral(".md") : QStringLiteral(".txt"));
-            QFuture<void> sharing = shareExportText(container, text, origin, script.title, fileName);
+            QFuture<void> sharing = shareExportText(*container, text, origin, script.title, fileName);
             co_await sharing;
             break;
         }
         }
-        container.read(analyticsServiceProvider)
+        container->read(analyticsServiceProvider)
             ->captureEvent(QStringLiteral("export_script"), QVariantMap{{QStringLiteral("format"), toString(format)}});
     } catch (...) {
         failure = std::current_exception();

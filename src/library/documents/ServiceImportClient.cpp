@@ -60,25 +60,35 @@ QList<ShareImportManifest> parsePendingImports(const QVariant &answer)
     return manifests;
 }
 
-QFuture<QList<ShareImportManifest>> ServiceImportClient::fetchPendingImports() const
+namespace {
+QFuture<QList<ShareImportManifest>> pendingImportsOf(QFuture<MethodResult> call)
 {
-    const QString method = QStringLiteral("getPendingImports");
-    const QVariant noArguments;
-    QFuture<MethodResult> call = invoke(m_channel, method, noArguments);
     const MethodResult result = co_await call;
     if (result.isError())
         throw ChannelError(result);
     co_return parsePendingImports(result.isSuccess() ? result.value() : QVariant());
 }
 
+QFuture<void> answeredOf(QFuture<MethodResult> call)
+{
+    co_await call; // the answer is not used
+}
+} // namespace
+
+QFuture<QList<ShareImportManifest>> ServiceImportClient::fetchPendingImports() const
+{
+    const QString method = QStringLiteral("getPendingImports");
+    const QVariant noArguments;
+    return pendingImportsOf(invoke(m_channel, method, noArguments));
+}
+
 QFuture<void> ServiceImportClient::clearPendingImport(const QString &id) const
 {
     if (id.isEmpty())
-        co_return;
+        return readyFuture();
     const QString method = QStringLiteral("clearPendingImport");
     const QVariantMap arguments{{QStringLiteral("id"), id}};
-    QFuture<MethodResult> call = invoke(m_channel, method, arguments);
-    co_await call; // the answer is not used
+    return answeredOf(invoke(m_channel, method, arguments));
 }
 
 void ServiceImportClient::setServiceImportAvailableHandler(std::function<QFuture<void>()> onAvailable) const

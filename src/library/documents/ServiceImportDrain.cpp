@@ -40,7 +40,7 @@ QFuture<void> ServiceImportDrain::drain()
             }
             bool broughtNew = false;
             bool waiting = false;
-            for (const ShareImportManifest &manifest : manifests) {
+            for (ShareImportManifest manifest : manifests) {
                 if (!m_host.isShown())
                     break;
                 // Handled in this drain already (kept, or without an id to clear it by): passed over.

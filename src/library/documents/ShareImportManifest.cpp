@@ -123,7 +123,7 @@ namespace {
 
 QFuture<std::optional<QString>> readFirstShareItemNow(ShareImportManifest manifest)
 {
-    for (const ShareImportItem &item : manifest.items) {
+    for (ShareImportItem item : manifest.items) {
         QFuture<std::optional<QString>> reading = readShareItem(item);
         const std::optional<QString> text = co_await reading;
         if (text)

@@ -26,7 +26,7 @@ QFuture<void> OutputPickerLauncher::openOutputPicker()
         return readyFuture();
     const quint64 token = m_nextToken++;
     m_open = token;
-    return run(this, m_alive, coordinator, m_screen.widget, token);
+    return run(coordinator, m_screen.widget, token);
 }
 
 void OutputPickerLauncher::refreshClickThrough()
@@ -39,18 +39,21 @@ void OutputPickerLauncher::refreshClickThrough()
         m_picker->state().replaceConfig(std::move(config));
 }
 
-QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_ptr<int> alive,
-                                        std::shared_ptr<PrompterOutputMainCoordinator> coordinator,
+QFuture<void> OutputPickerLauncher::run(std::shared_ptr<PrompterOutputMainCoordinator> coordinator,
                                         QPointer<QWidget> widget, quint64 token)
 {
+    // The launcher may go while the stored status loads: checked after the wait.
+    const std::weak_ptr<int> alive = m_alive;
+    OutputPickerLauncher *self = this;
     PrompterOutputPickerConfig config;
-    const PrompterOutputStatus &status = coordinator->status();
+    const PrompterOutputStatus status = coordinator->status();
     config.preferredMode = status.preferredMode;
     config.preferredDisplayName = status.preferredDisplayName;
     config.desktopsBehavior = status.desktopsBehavior;
     std::exception_ptr failure;
     try {
-        const QVariantMap stored = co_await coordinator->loadOutputStatus();
+        const auto pending = coordinator->loadOutputStatus();
+        const QVariantMap stored = co_await pending;
         const QVariant mode = stored.value(QStringLiteral("preferredMode"));
         if (mode.typeId() == QMetaType::QString && !mode.toString().isEmpty())
             config.preferredMode = mode.toString();
@@ -97,7 +100,8 @@ QFuture<void> OutputPickerLauncher::run(OutputPickerLauncher *self, std::weak_pt
             Completer<void> closed;
             QObject::connect(picker, &QDialog::finished, picker, [closed]() mutable { closed.complete(); });
             picker->open();
-            co_await closed.future();
+            const auto pending = closed.future();
+            co_await pending;
         } catch (...) {
             failure = std::current_exception();
         }

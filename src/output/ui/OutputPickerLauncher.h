@@ -30,9 +30,8 @@ public:
     void refreshClickThrough();
 
 private:
-    static QFuture<void> run(OutputPickerLauncher *self, std::weak_ptr<int> alive,
-                             std::shared_ptr<PrompterOutputMainCoordinator> coordinator, QPointer<QWidget> widget,
-                             quint64 token);
+    QFuture<void> run(std::shared_ptr<PrompterOutputMainCoordinator> coordinator, QPointer<QWidget> widget,
+                      quint64 token);
 
     Screen m_screen;
     std::optional<quint64> m_open;

@@ -144,7 +144,8 @@ QFuture<void> PrompterOutputApp::runHandshake(int generation, std::shared_ptr<Pr
     std::exception_ptr lastError;
     for (int attempt = 1; attempt <= m_config.attempts; ++attempt) {
         try {
-            co_await store->startOutputHandshake();
+            const auto pending = store->startOutputHandshake();
+            co_await pending;
             if (!current())
                 co_return;
             if (m_startupError || m_retrying) {
@@ -159,7 +160,8 @@ QFuture<void> PrompterOutputApp::runHandshake(int generation, std::shared_ptr<Pr
         if (!current())
             co_return;
         if (attempt < m_config.attempts) {
-            co_await delayMs(*m_timers, m_config.retryIntervalMs);
+            const auto pending2 = delayMs(*m_timers, m_config.retryIntervalMs);
+            co_await pending2;
             if (!current())
                 co_return;
         }
@@ -187,16 +189,16 @@ void PrompterOutputApp::closeOutput()
     m_closing = true;
     rebuild();
     ++m_generation;
-    auto run = [](PrompterOutputApp *app, std::weak_ptr<bool> alive,
-                  std::shared_ptr<PrompterOutputStore> store) -> QFuture<void> {
+    auto run = [](QPointer<PrompterOutputApp> app, std::shared_ptr<PrompterOutputStore> store) -> QFuture<void> {
         try {
-            co_await store->sendOutputCommand(QStringLiteral("closeOutput"));
+            const auto pending = store->sendOutputCommand(QStringLiteral("closeOutput"));
+            co_await pending;
         } catch (...) {
         }
-        if (!alive.expired() && app->m_binding)
+        if (app && app->m_binding)
             app->m_binding->dispose();
     };
-    run(this, m_alive, m_binding->store());
+    run(QPointer<PrompterOutputApp>(this), m_binding->store());
 }
 
 void PrompterOutputApp::returnToOutputSelection()

@@ -500,7 +500,8 @@ void PrompterOutputView::endDrag()
 QFuture<void> PrompterOutputView::dispatchOutputAction(std::function<QFuture<void>()> action)
 {
     try {
-        co_await action();
+        const auto pending = action();
+        co_await pending;
     } catch (const PlatformChannelError &) {
     } catch (const MissingChannelHandlerError &) {
     } catch (...) {

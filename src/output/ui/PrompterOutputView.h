@@ -51,7 +51,7 @@ public:
     void resizeOutputWindowBy(const QPointF &offset);
     // Runs a command or window call: platform and missing-handler errors are dropped silently,
     // others reported; the view goes on.
-    QFuture<void> dispatchOutputAction(std::function<QFuture<void>()> action);
+    static QFuture<void> dispatchOutputAction(std::function<QFuture<void>()> action);
 
     // What tests and benchmarks look at.
     const OutputTextContent &content() const { return m_content; }

@@ -51,9 +51,9 @@ DeviceCapability::DeviceCapability(BinaryMessenger *messenger)
 {
 }
 
-QFuture<DeviceCapacityInfo> DeviceCapability::detectDeviceCapacity() const
+namespace {
+QFuture<DeviceCapacityInfo> capacityOf(QFuture<QVariant> reply)
 {
-    const QFuture<QVariant> reply = invokeChannelMethod(m_channel, QStringLiteral("getDeviceCapacity"));
     try {
         const QVariant value = co_await reply;
         co_return deviceCapacityFromReply(value);
@@ -67,8 +67,19 @@ QFuture<DeviceCapacityInfo> DeviceCapability::detectDeviceCapacity() const
     co_return DeviceCapacityInfo{};
 }
 
+QFuture<bool> lowEndOf(QFuture<DeviceCapacityInfo> capacity)
+{
+    const DeviceCapacityInfo info = co_await capacity;
+    co_return isLowEndDevice(info);
+}
+} // namespace
+
+QFuture<DeviceCapacityInfo> DeviceCapability::detectDeviceCapacity() const
+{
+    return capacityOf(invokeChannelMethod(m_channel, QStringLiteral("getDeviceCapacity")));
+}
+
 QFuture<bool> DeviceCapability::isLowEndDevice() const
 {
-    const DeviceCapacityInfo info = co_await detectDeviceCapacity();
-    co_return ::isLowEndDevice(info);
+    return lowEndOf(detectDeviceCapacity());
 }

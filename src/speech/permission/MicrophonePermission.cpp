@@ -22,26 +22,27 @@ MicrophonePermission::MicrophonePermission(BinaryMessenger *messenger)
 {
 }
 
-QFuture<MicrophonePermissionStatus> MicrophonePermission::queryMicrophonePermission() const
+namespace {
+// The replies are read by free functions: nothing of the client is used once a reply is awaited.
+QFuture<MicrophonePermissionStatus> statusOf(QFuture<QVariant> reply)
 {
-    const QVariant reply = co_await invokeChannelMethod(m_channel, QStringLiteral("getStatus"));
-    co_return parseMicrophonePermissionStatus(reply);
+    const QVariant value = co_await reply;
+    co_return parseMicrophonePermissionStatus(value);
 }
 
-QFuture<bool> MicrophonePermission::requestMicrophonePermission() const
+QFuture<bool> grantedOf(QFuture<QVariant> reply)
 {
-    const QVariant reply = co_await invokeChannelMethod(m_channel, QStringLiteral("request"));
-    co_return reply.typeId() == QMetaType::Bool &&reply.toBool();
+    const QVariant value = co_await reply;
+    co_return value.typeId() == QMetaType::Bool &&value.toBool();
 }
 
-QFuture<void> MicrophonePermission::openMicrophoneSettings() const
+QFuture<void> doneOf(QFuture<QVariant> reply)
 {
-    co_await invokeChannelMethod(m_channel, QStringLiteral("openSettings"));
+    co_await reply;
 }
 
-QFuture<bool> MicrophonePermission::canOpenMicrophoneSettings() const
+QFuture<bool> canOpenOf(QFuture<QVariant> reply)
 {
-    const QFuture<QVariant> reply = invokeChannelMethod(m_channel, QStringLiteral("canOpenSettings"));
     try {
         const QVariant answer = co_await reply;
         co_return answer.typeId() == QMetaType::Bool &&answer.toBool();
@@ -50,9 +51,8 @@ QFuture<bool> MicrophonePermission::canOpenMicrophoneSettings() const
     co_return false;
 }
 
-QFuture<bool> MicrophonePermission::isMicrophoneAuthorizedQuietly() const
+QFuture<bool> authorizedQuietlyOf(QFuture<QVariant> reply)
 {
-    const QFuture<QVariant> reply = invokeChannelMethod(m_channel, QStringLiteral("getStatus"));
     try {
         const QVariant status = co_await reply;
         co_return parseMicrophonePermissionStatus(status) == MicrophonePermissionStatus::authorized;
@@ -62,4 +62,30 @@ QFuture<bool> MicrophonePermission::isMicrophoneAuthorizedQuietly() const
                    QStringLiteral("SpeechProvider"));
     }
     co_return false;
+}
+} // namespace
+
+QFuture<MicrophonePermissionStatus> MicrophonePermission::queryMicrophonePermission() const
+{
+    return statusOf(invokeChannelMethod(m_channel, QStringLiteral("getStatus")));
+}
+
+QFuture<bool> MicrophonePermission::requestMicrophonePermission() const
+{
+    return grantedOf(invokeChannelMethod(m_channel, QStringLiteral("request")));
+}
+
+QFuture<void> MicrophonePermission::openMicrophoneSettings() const
+{
+    return doneOf(invokeChannelMethod(m_channel, QStringLiteral("openSettings")));
+}
+
+QFuture<bool> MicrophonePermission::isMicrophoneAuthorizedQuietly() const
+{
+    return authorizedQuietlyOf(invokeChannelMethod(m_channel, QStringLiteral("getStatus")));
+}
+
+QFuture<bool> MicrophonePermission::canOpenMicrophoneSettings() const
+{
+    return canOpenOf(invokeChannelMethod(m_channel, QStringLiteral("canOpenSettings")));
 }

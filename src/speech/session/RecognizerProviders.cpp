@@ -17,7 +17,8 @@ QString flag(bool value)
 
 QFuture<void> runAfter(QFuture<void> previous, std::function<QFuture<void>()> operation)
 {
-    co_await ignoringErrors(previous);
+    const auto pending = ignoringErrors(previous);
+    co_await pending;
     const QFuture<void> outcome = ignoringErrors(operation());
     co_await outcome;
 }

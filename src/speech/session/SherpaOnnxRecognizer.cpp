@@ -319,10 +319,11 @@ QFuture<void> SherpaOnnxRecognizer::releaseRecorder(std::shared_ptr<AudioRecorde
 {
     if (!recorder)
         co_return;
-    TimerScheduler &timers = *m_env.timers;
-    const QFuture<void> stopped = ignoringErrors(withTimeout(recorder->stop(), recorderReleaseLimitMs, timers));
+    const auto keep = self();
+    const std::shared_ptr<TimerScheduler> timers = m_env.timers;
+    const QFuture<void> stopped = ignoringErrors(withTimeout(recorder->stop(), recorderReleaseLimitMs, *timers));
     co_await stopped;
-    const QFuture<void> cancelled = ignoringErrors(withTimeout(recorder->cancel(), recorderReleaseLimitMs, timers));
+    const QFuture<void> cancelled = ignoringErrors(withTimeout(recorder->cancel(), recorderReleaseLimitMs, *timers));
     co_await cancelled;
 }
 

@@ -233,6 +233,7 @@ QFuture<void> SpeechProvider::runStart(quint64 serial, int generation, StartOper
 
 QFuture<void> SpeechProvider::startOpBody(int generation, StartOperation operation)
 {
+    const auto keep = shared_from_this();
     const QFuture<std::shared_ptr<SpeechRecognizer>> acquired = acquireRecognizer();
     const std::shared_ptr<SpeechRecognizer> recognizer = co_await acquired;
     std::exception_ptr failure;

@@ -5,7 +5,8 @@
 namespace {
 QFuture<void> runAfter(QFuture<void> previous, std::function<QFuture<void>()> operation, Completer<void> caller)
 {
-    co_await ignoringErrors(previous);
+    const auto pending = ignoringErrors(previous);
+    co_await pending;
     std::exception_ptr failure;
     try {
         const QFuture<void> outcome = operation();

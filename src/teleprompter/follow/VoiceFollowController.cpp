@@ -154,7 +154,7 @@ void VoiceFollowController::retireClient(std::shared_ptr<AlignmentActorClient> c
         Qt::QueuedConnection);
 }
 
-QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawText)
+QFuture<void> VoiceFollowController::loadScriptForAlignment(QString rawText)
 {
     const std::shared_ptr<VoiceFollowController> self = shared_from_this();
     const QString text = rawText;
@@ -180,7 +180,7 @@ QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawTe
     logDebug(QStringLiteral("[加载文稿] 字典加载完成: ") + dictionaryFlags(), teleprompterLogTag);
 
     const PreprocessedScript prepared = textPreprocessorProvider().preprocessScriptText(text);
-    const ScriptContent &content = prepared.content;
+    const ScriptContent content = prepared.content;
     logDebug(QStringLiteral("[加载文稿] 预处理完成，字符数: %1, 字词数: %2")
                  .arg(content.rawText.size())
                  .arg(scriptWordCount(content)),
@@ -189,8 +189,7 @@ QFuture<void> VoiceFollowController::loadScriptForAlignment(const QString &rawTe
         get(scriptLanguagePackProvider)(*m_container, content.rawText);
     std::shared_ptr<AlignmentActorClient> client = createClient(content, pack);
 
-    const CompiledScript &compiled = client->compiledScript();
-    if (!pack->supportsScript(content.rawText) || !pack->supportsUnits(compiled.units)) {
+    if (!pack->supportsScript(content.rawText) || !pack->supportsUnits(client->compiledScript().units)) {
         client->closeActor();
         throw UnsupportedReadingsError(pack->typeName());
     }
@@ -379,7 +378,8 @@ QFuture<void> VoiceFollowController::clearTeardownWhenDone(QFuture<void> chain, 
 namespace {
 QFuture<void> afterIgnoringErrors(QFuture<void> previous, QFuture<void> next)
 {
-    co_await ignoringErrors(previous);
+    const auto pending = ignoringErrors(previous);
+    co_await pending;
     co_await next;
 }
 } // namespace
@@ -393,10 +393,7 @@ void VoiceFollowController::chainTeardown(const QFuture<void> &work)
 
 QFuture<void> VoiceFollowController::awaitPendingTeardown()
 {
-    if (!m_teardownChain)
-        co_return;
-    const QFuture<void> chain = *m_teardownChain;
-    co_await ignoringErrors(chain);
+    return m_teardownChain ? ignoringErrors(*m_teardownChain) : readyFuture();
 }
 
 void VoiceFollowController::onListeningStateChanged(SpeechRecognitionState previous, SpeechRecognitionState next)

@@ -51,7 +51,7 @@ public:
 
     // ---- script loading, sessions, recovery ----
     // Fails with UnsupportedReadingsError, SessionChangedError or the actor's start error.
-    QFuture<void> loadScriptForAlignment(const QString &rawText);
+    QFuture<void> loadScriptForAlignment(QString rawText);
     int resetAlignmentSession();
     QFuture<void> sendAlignmentControl(std::shared_ptr<AlignmentActorClient> client, AlignmentControlEvent event,
                                        qint64 charIndex);
@@ -177,7 +177,7 @@ private:
     void retireClient(std::shared_ptr<AlignmentActorClient> client);
     bool isCurrent(qint64 sessionEpoch, qint64 scriptRevision, qint64 alignmentEpoch) const;
     std::optional<AlignmentViewport> actorViewport(const ViewportCharRange &range) const;
-    QFuture<void> sendViewportTracked(std::shared_ptr<AlignmentActorClient> client, AlignmentViewport viewport);
+    static QFuture<void> sendViewportTracked(std::shared_ptr<AlignmentActorClient> client, AlignmentViewport viewport);
     QFuture<void> clearTeardownWhenDone(QFuture<void> chain, quint64 serial);
     bool isVadRecentlyActive(qint64 now) const;
     bool isVadSilenceBlocked(qint64 now) const;

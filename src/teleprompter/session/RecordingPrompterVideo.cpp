@@ -27,13 +27,19 @@ VideoRecordingPhase videoRecordingPhaseOf(VideoRecordingStatus status)
 
 VideoRecordingPhase RecordingPrompterVideo::recordingState() const
 {
-    return videoRecordingPhaseOf(m_container.read(videoRecordingProvider).status);
+    return videoRecordingPhaseOf(m_container->read(videoRecordingProvider).status);
 }
+
+namespace {
+QFuture<void> stoppedOf(QFuture<VideoStopResult> stopping)
+{
+    co_await stopping;
+}
+} // namespace
 
 QFuture<void> RecordingPrompterVideo::stopVideoRecording()
 {
-    const auto stopping = m_container.notifier(videoRecordingProvider)->stopVideoRecording(0);
-    co_await stopping;
+    return stoppedOf(m_container->notifier(videoRecordingProvider)->stopVideoRecording(0));
 }
 
 void RecordingPrompterVideo::resetRecordingClock()
@@ -46,7 +52,7 @@ std::shared_ptr<RecentRecordingsService> RecordingPrompterVideo::recentRecording
 {
     // Made at a session's exit at the latest; its folder check follows 2 s later.
     try {
-        return m_container.notifier(recentRecordingsProvider);
+        return m_container->notifier(recentRecordingsProvider);
     } catch (...) {
         return nullptr; // no database: the recording is only not listed
     }
@@ -55,7 +61,7 @@ std::shared_ptr<RecentRecordingsService> RecordingPrompterVideo::recentRecording
 QFuture<void> RecordingPrompterVideo::disposeVideoSession()
 {
     recentRecordings();
-    return m_container.notifier(videoRecordingProvider)->disposeVideoSession();
+    return m_container->notifier(videoRecordingProvider)->disposeVideoSession();
 }
 
 QFuture<void> RecordingPrompterVideo::stopVideoForExit()
@@ -64,16 +70,16 @@ QFuture<void> RecordingPrompterVideo::stopVideoForExit()
     if (!screen)
         return readyFuture();
     VideoStopContext context;
-    context.notifier = m_container.notifier(videoRecordingProvider);
-    context.recordingState = m_container.read(videoRecordingProvider);
+    context.notifier = m_container->notifier(videoRecordingProvider);
+    context.recordingState = m_container->read(videoRecordingProvider);
     context.sessionEpoch = screen->currentSessionEpoch();
-    context.timers = m_container.read(recordingTimerSchedulerProvider);
-    context.clock = m_container.read(recordingClockProvider);
+    context.timers = m_container->read(recordingTimerSchedulerProvider);
+    context.clock = m_container->read(recordingClockProvider);
     const std::shared_ptr<RecentRecordingsService> recordings = recentRecordings();
     context.addRecentRecording = [recordings](const RecentRecording &recording) {
         return recordings ? recordings->addRecentRecording(recording) : readyFuture();
     };
-    const std::shared_ptr<AnalyticsService> analytics = m_container.read(analyticsServiceProvider);
+    const std::shared_ptr<AnalyticsService> analytics = m_container->read(analyticsServiceProvider);
     context.captureEvent = [analytics](const QString &event, const QVariantMap &properties) {
         if (analytics)
             analytics->captureEvent(event, properties);

@@ -1,7 +1,7 @@
 #pragma once
 // The prompting session's video recording as the app has it: the recording notifier, the exit
 // stop flow and the recording clock. The session hands it the VideoStopScreen it implements.
-#include "core/Providers.h"
+#include "core/ProviderContainerHandle.h"
 #include "recording/VideoStopFlow.h"
 #include "teleprompter/session/PromptingSessionServices.h"
 
@@ -27,7 +27,8 @@ public:
 private:
     std::shared_ptr<RecentRecordingsService> recentRecordings();
 
-    ProviderContainer &m_container;
+    // Its tasks may end after the screen: they find the container gone instead of reading freed memory.
+    ProviderContainerHandle m_container;
     std::weak_ptr<VideoStopScreen> m_screen;
 };
 

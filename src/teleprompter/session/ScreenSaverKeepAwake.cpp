@@ -54,11 +54,14 @@ QFuture<void> ScreenSaverKeepAwake::setEnabled(bool enabled)
 {
     if (enabled == m_cookie.has_value())
         co_return;
+    const std::weak_ptr<bool> alive = m_alive;
     if (enabled) {
         QDBusMessage call = screenSaverCall(QStringLiteral("Inhibit"));
         call << applicationName << inhibitReason;
         const auto replyPending = replyOf(connection(), call);
         const QDBusMessage reply = co_await replyPending;
+        if (alive.expired())
+            co_return; // the bus drops the inhibition when the process ends
         const QList<QVariant> arguments = reply.arguments();
         if (arguments.isEmpty() || !arguments.first().canConvert<uint>())
             throw SpeechError(QStringLiteral("Inhibit returned no cookie"));
@@ -79,6 +82,8 @@ QFuture<void> ScreenSaverKeepAwake::setEnabled(bool enabled)
             co_await pending;
         }
     } catch (...) {
+        if (alive.expired())
+            throw;
         if (!m_cookie) // still ours to hand back on the next try
             m_cookie = cookie;
         throw;

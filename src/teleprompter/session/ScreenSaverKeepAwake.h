@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QFuture>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class ScreenSaverKeepAwake
@@ -26,6 +27,8 @@ private:
 
     std::optional<QDBusConnection> m_connection;
     std::optional<uint> m_cookie;
+    // Gone with the object: an answer that comes later touches nothing of it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The process-wide service on the session bus.

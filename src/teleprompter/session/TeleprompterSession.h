@@ -93,7 +93,7 @@ public:
     QFuture<void> toggleVoiceFollow();
     QFuture<void> cancelStartSequence() { return m_startCoordinator->cancelStartSequence(); }
     QFuture<void> handlePrimaryStop();
-    QFuture<std::optional<QString>> requestStopRecognition(const QString &reason, bool keepHighlight = false);
+    QFuture<std::optional<QString>> requestStopRecognition(QString reason, bool keepHighlight = false);
     QFuture<void> exitPrompterSession();
     QFuture<void> handleAppBackground();
     void onAppLifecycleChanged(AppLifecycleState state);
@@ -170,7 +170,7 @@ private:
     void reportPrompterStartFailure(std::exception_ptr error, PrompterStartPhase phase);
 
     QFuture<std::optional<QString>> stopRecognitionWithTimeout(std::shared_ptr<SpeechProvider> speech);
-    QFuture<void> stopSpeechSessionForStop(std::shared_ptr<SpeechProvider> speech);
+    static QFuture<void> stopSpeechSessionForStop(std::shared_ptr<SpeechProvider> speech);
     QFuture<void> forceResetSpeechSession(std::shared_ptr<SpeechProvider> speech);
     std::shared_ptr<ExitRecord> captureExitResources();
     QFuture<void> runVideoStopForExit(std::shared_ptr<ExitRecord> record);

@@ -6,6 +6,7 @@
 #include "core/AsyncSupport.h"
 #include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
+#include "core/PendingDisposals.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/follow/VoiceFollowController.h"
 #include "teleprompter/session/PrompterOnScreenOwner.h"
@@ -87,7 +88,7 @@ QFuture<void> TeleprompterSession::exitPrompterSession()
     withdrawOnScreenOwner();
     releases << releaseSessionResources(record);
     QFuture<void> all = [](QList<QFuture<void>> futures) -> QFuture<void> {
-        for (const auto &future : futures) {
+        for (const QFuture<void> future : futures) {
             const auto pending = ignoringErrors(future);
             co_await pending;
         }
@@ -217,7 +218,10 @@ void TeleprompterSession::dispose()
                            sessionSettingsTag);
         });
     if (sessionCurrent()) {
-        m_follow->chainTeardown(releaseOnDispose());
+        const QFuture<void> released = releaseOnDispose();
+        m_follow->chainTeardown(released);
+        // The release reads services of the container: whoever ends the container waits for it.
+        m_container.read(pendingDisposalsProvider)->add(released);
     } else {
         logWarning(QStringLiteral("dispose skipped shared resource release: session epoch %1 is stale or unstarted")
                        .arg(m_sessionEpochCopy),

@@ -52,7 +52,7 @@ QFuture<void> TeleprompterSession::handlePrimaryStop()
     }
 }
 
-QFuture<std::optional<QString>> TeleprompterSession::requestStopRecognition(const QString &reason, bool keepHighlight)
+QFuture<std::optional<QString>> TeleprompterSession::requestStopRecognition(QString reason, bool keepHighlight)
 {
     auto self = shared_from_this();
     logDebug(QStringLiteral("Request stopRecognition, reason=") + reason, sessionSpeechTag);

@@ -60,20 +60,20 @@ std::optional<qint64> quickEditAnchorIndex(const VisualFocusState &focus, const 
 QFuture<bool> quickEditSave(QuickEditScreen screen, std::shared_ptr<OraScript> script, QString text)
 {
     const QString content = text.trimmed();
-    ProviderContainer &container = *screen.container;
-    if (container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening) {
+    const ProviderContainerHandle container = screen.container;
+    if (container->read(speechRecognitionStateProvider) == SpeechRecognitionState::listening) {
         const auto stopping = screen.requestStopRecognition(QStringLiteral("quick_edit_save"), false);
         const std::optional<QString> error = co_await stopping;
         if (error)
             throw std::runtime_error(error->toStdString());
     }
     const std::optional<OraScript> updated =
-        container.read(scriptActionsProvider)->updateScriptContent(script->id, content);
+        container->read(scriptActionsProvider)->updateScriptContent(script->id, content);
     if (!updated)
         throw std::runtime_error("script_not_found");
     *script = *updated;
     {
-        const auto loading = container.read(voiceFollowControllerProvider)->loadScriptForAlignment(updated->content);
+        const auto loading = container->read(voiceFollowControllerProvider)->loadScriptForAlignment(updated->content);
         co_await loading;
     }
     co_return true;
@@ -81,13 +81,13 @@ QFuture<bool> quickEditSave(QuickEditScreen screen, std::shared_ptr<OraScript> s
 
 QFuture<void> openQuickEdit(QuickEditScreen screen)
 {
-    ProviderContainer &container = *screen.container;
-    const std::optional<OraScript> selected = container.read(selectedScriptProvider);
-    const VideoRecordingStatus recording = container.read(videoRecordingProvider).status;
-    VisualFocusState focus = container.read(renderedFocusNotifier)->value();
+    const ProviderContainerHandle container = screen.container;
+    const std::optional<OraScript> selected = container->read(selectedScriptProvider);
+    const VideoRecordingStatus recording = container->read(videoRecordingProvider).status;
+    VisualFocusState focus = container->read(renderedFocusNotifier)->value();
     if (focus.lockedCharIndex < 1 && focus.partialEndIndex < 1 && focus.predictedCharIndex < 1)
-        focus = container.read(visualFocusProvider);
-    const std::shared_ptr<VoiceFollowController> follow = container.read(voiceFollowControllerProvider);
+        focus = container->read(visualFocusProvider);
+    const std::shared_ptr<VoiceFollowController> follow = container->read(voiceFollowControllerProvider);
     const std::optional<ViewportCharRange> viewport = follow->currentViewport();
 
     if (!selected) {
@@ -101,7 +101,7 @@ QFuture<void> openQuickEdit(QuickEditScreen screen)
     }
 
     const auto owner = std::make_shared<int>(0);
-    const std::shared_ptr<MenuCommandRegistry> registry = container.notifier(menuCommandRegistryProvider);
+    const std::shared_ptr<MenuCommandRegistry> registry = container->notifier(menuCommandRegistryProvider);
     std::exception_ptr failure;
     try {
         const QString content = selected->content;

@@ -3,22 +3,23 @@
 // nothing is selected or a video is recorded, the menu's Save while it is open, and storing an
 // edit (stop listening, store, reload the alignment).
 #include "alignment/VisualFocusState.h"
-#include "core/Providers.h"
+#include "core/ProviderContainerHandle.h"
 #include "library/OraScript.h"
 #include "teleprompter/follow/ViewportCharRange.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QWidget;
+#include <QWidget>
 
 // What the quick editor uses of the teleprompter screen.
 struct QuickEditScreen {
-    QWidget *widget = nullptr; // the dialog's parent
-    ProviderContainer *container = nullptr;
+    QPointer<QWidget> widget; // the dialog's parent
+    ProviderContainerHandle container;
     std::function<void(const QString &text)> showSnackMessage;
     // A text says why recognition did not stop.
     std::function<QFuture<std::optional<QString>>(const QString &reason, bool keepHighlight)> requestStopRecognition;
