@@ -37,8 +37,8 @@
 #include "speech/session/RecognizerProviders.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -70,17 +70,15 @@ static QPointer<QMainWindow> &appWindow()
 }
 
 namespace {
-// Runs the event loop until future has finished or limitMs have passed; true when it finished.
+// Handles events until future has finished or limitMs have passed; true when it finished. Not a
+// nested QEventLoop: a quit requested meanwhile (the last window closing again) would end it at once.
 bool waitWhileRunning(const QFuture<void> &future, int limitMs)
 {
-    if (future.isFinished())
-        return true;
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    watcher.setFuture(future);
-    loop.exec();
+    const QDeadlineTimer deadline(limitMs);
+    QTimer wake; // wakes the wait below to look at the deadline
+    wake.start(20);
+    while (!future.isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return future.isFinished();
 }
 } // namespace

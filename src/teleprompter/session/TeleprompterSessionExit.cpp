@@ -88,7 +88,7 @@ QFuture<void> TeleprompterSession::exitPrompterSession()
     withdrawOnScreenOwner();
     releases << releaseSessionResources(record);
     QFuture<void> all = [](QList<QFuture<void>> futures) -> QFuture<void> {
-        for (const QFuture<void> future : futures) {
+        for (QFuture<void> future : futures) {
             const auto pending = ignoringErrors(future);
             co_await pending;
         }
