@@ -1,12 +1,15 @@
 #include "host/MainWindow.h"
 
+#include "core/ui/CloseGuards.h"
 #include "host/DesktopWindowControlHandler.h"
 #include "host/MainWindowPresetStore.h"
 #include "host/PrompterOutputResourceFactory.h"
+#include "host/PrompterWindowGeometry.h"
 #include "library/documents/ServiceImportClient.h"
 #include "speech/permission/MicrophonePermission.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -21,6 +24,20 @@ MainWindow::MainWindow(Options options) : m_options(std::move(options))
     // Before the main engine connects its own shutdown: the output closes first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::prepareForQuit);
     setUp();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const QPointer<MainWindow> self(this);
+    const auto closeAgain = [self] {
+        if (self)
+            self->close();
+    };
+    if (!mayCloseMainWindow(closeAgain)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 MainWindow::~MainWindow()
@@ -85,16 +102,23 @@ void MainWindow::setUp()
     m_isSetUp = true;
 }
 
+std::optional<QRectF> MainWindow::fitToScreens(const QRectF &stored, const QSize &minimum)
+{
+    QList<QRectF> available;
+    for (const QScreen *screen : QGuiApplication::screens())
+        available << QRectF(screen->availableGeometry());
+    return PrompterWindowGeometry::fitStoredFrame(stored, available, QSizeF(minimum));
+}
+
 void MainWindow::restoreFrame()
 {
     const std::optional<QString> saved = m_options.hostDefaults->getString(frameAutosaveName);
-    const QRect frame = saved ? PrompterWindowPreferences::rectFromText(*saved).toAlignedRect() : QRect();
-    // Only a frame that still lies on a screen (a display may have gone since).
-    const bool onScreen =
-        !frame.isEmpty() && std::any_of(QGuiApplication::screens().cbegin(), QGuiApplication::screens().cend(),
-                                        [&frame](QScreen *screen) { return screen->geometry().intersects(frame); });
-    if (onScreen)
-        setGeometry(frame);
+    // Fitted to the screen it lands on; none on any screen (a display may have gone since) or not a
+    // sane frame at all: the default size.
+    const std::optional<QRectF> frame =
+        saved ? fitToScreens(PrompterWindowPreferences::rectFromText(*saved), minimumContentSize) : std::nullopt;
+    if (frame)
+        setGeometry(frame->toAlignedRect());
     else
         resize(defaultContentSize);
 }

@@ -12,7 +12,9 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRectF>
 #include <memory>
+#include <optional>
 
 class MainWindow final : public QMainWindow
 {
@@ -60,6 +62,14 @@ public:
 
 protected:
     void moveEvent(QMoveEvent *event) override;
+
+public:
+    // A stored frame fitted to the screen it lands on (none: use the default).
+    static std::optional<QRectF> fitToScreens(const QRectF &stored, const QSize &minimum);
+
+protected:
+    // Quit, Window > Close Window and the close button: screens with unsaved work ask first.
+    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

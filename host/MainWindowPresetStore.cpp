@@ -1,5 +1,6 @@
 #include "host/MainWindowPresetStore.h"
 
+#include "host/MainWindow.h"
 #include "host/PrompterWindowPreferences.h"
 
 #include <QGuiApplication>
@@ -64,9 +65,9 @@ bool MainWindowPresetStore::exit(QWidget *window, PreferencesStore &defaults)
     }
     // A saved text that does not parse would shrink the window to nothing: the frame stays.
     if (const std::optional<QString> saved = defaults.getString(savedFrameKey)) {
-        const QRectF frame = PrompterWindowPreferences::rectFromText(*saved);
-        if (!frame.isEmpty())
-            applyFrame(window, frame);
+        if (const std::optional<QRectF> frame =
+                MainWindow::fitToScreens(PrompterWindowPreferences::rectFromText(*saved), window->minimumSize()))
+            applyFrame(window, *frame);
     }
     defaults.setBool(activeKey, false);
     return true;

@@ -1,6 +1,9 @@
 #include "host/PrompterWindowGeometry.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <algorithm>
 
 QRectF PrompterWindowGeometry::constrain(const QRectF &frame, const QRectF &visibleFrame)
 {
@@ -14,6 +17,34 @@ QRectF PrompterWindowGeometry::constrain(const QRectF &frame, const QRectF &visi
     double y = std::max(frame.top(), visibleFrame.top());
     if (visibleFrame.bottom() - height < y)
         y = visibleFrame.bottom() - height;
+    return QRectF(x, y, width, height);
+}
+
+std::optional<QRectF> PrompterWindowGeometry::fitStoredFrame(const QRectF &stored, const QList<QRectF> &visibleFrames,
+                                                             const QSizeF &minimum)
+{
+    for (const double value : {stored.x(), stored.y(), stored.width(), stored.height()}) {
+        if (!std::isfinite(value))
+            return std::nullopt;
+    }
+    if (!(stored.width() > 0) || !(stored.height() > 0))
+        return std::nullopt;
+    std::optional<QRectF> best;
+    double bestArea = 0;
+    for (const QRectF &visible : visibleFrames) {
+        const QRectF common = visible.intersected(stored);
+        const double area = common.width() * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = visible;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    const double width = std::min(best->width(), std::max(minimum.width(), stored.width()));
+    const double height = std::min(best->height(), std::max(minimum.height(), stored.height()));
+    const double x = std::clamp(stored.left(), best->left(), best->right() - width);
+    const double y = std::clamp(stored.top(), best->top(), best->bottom() - height);
     return QRectF(x, y, width, height);
 }
 

@@ -7,8 +7,10 @@
 // non-empty area.
 #include "host/PrompterScreen.h"
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <optional>
 
 struct PrompterWindowGeometry {
@@ -33,6 +35,11 @@ struct PrompterWindowGeometry {
     // else the main screen, else the first display.
     static std::optional<PrompterScreen> screenForFloatingFrame(const PrompterScreenProviding &screens,
                                                                 const QRectF &frame);
+    // A frame read back from storage (the main window's, the output window's), fitted to the
+    // visible frame it overlaps most and grown to at least minimum: none when a value is not a
+    // finite number, the frame is empty or it lies on no visible frame (a hostile or stale file).
+    static std::optional<QRectF> fitStoredFrame(const QRectF &stored, const QList<QRectF> &visibleFrames,
+                                                const QSizeF &minimum);
     // constrain() on the visible frame of the frame's display (or on the frame itself).
     static QRectF fitFloatingFrame(const PrompterScreenProviding &screens, const QRectF &proposed);
 };

@@ -144,10 +144,21 @@ std::optional<PrompterOutputError> PrompterWindowManager::transitionToFloating(c
 
     const QRectF area = PrompterWindowGeometry::defaultOutputArea(screens);
     QRectF start;
-    if (m_mode.isFloating())
+    if (m_mode.isFloating()) {
         start = window.frame();
-    else
-        start = preferences.floatingFrame().value_or(PrompterWindowGeometry::defaultFloatingFrame(area));
+    } else {
+        // A stored frame only where it fits a display (a hostile or stale file gives the default).
+        QList<QRectF> visible;
+        for (const PrompterScreen &screen : screens.screens())
+            visible << screen.visibleFrame;
+        const std::optional<QRectF> stored = preferences.floatingFrame();
+        const std::optional<QRectF> fitted =
+            stored ? PrompterWindowGeometry::fitStoredFrame(
+                         *stored, visible,
+                         QSizeF(PrompterWindowGeometry::minimumWidth, PrompterWindowGeometry::minimumHeight))
+                   : std::nullopt;
+        start = fitted.value_or(PrompterWindowGeometry::defaultFloatingFrame(area));
+    }
 
     std::optional<PrompterScreen> preferred;
     if (!m_mode.isFloating()) {

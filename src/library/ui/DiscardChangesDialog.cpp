@@ -43,6 +43,10 @@ QFuture<std::optional<DiscardChangesAnswer>> askDiscardChanges(QWidget *parent)
     cancel->setObjectName(QStringLiteral("discard-changes-cancel"));
     auto *save = new QPushButton(text(QT_TRANSLATE_NOOP("ScriptEditorScreen", "Save and Exit")), dialog);
     save->setObjectName(QStringLiteral("discard-changes-save"));
+    // Enter and Esc choose Cancel: discarding is never the default.
+    for (QPushButton *button : {discard, save})
+        button->setAutoDefault(false);
+    cancel->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(discard);
     buttons->addWidget(cancel);

@@ -3,6 +3,7 @@
 #include "core/AsyncSupport.h"
 #include "core/ui/AppTheme.h"
 #include "core/ui/CircularProgressIndicator.h"
+#include "core/ui/CloseGuards.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageArea.h"
 #include "library/QuickEditText.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +37,18 @@ QuickScriptEditorDialog::QuickScriptEditorDialog(QuickScriptEditorOptions config
 {
     setObjectName(QStringLiteral("quick-script-editor"));
     setModal(true);
+    // Quitting and closing the main window ask as closing this editor does, then close again.
+    addCloseGuard(this, [self = QPointer<QuickScriptEditorDialog>(this)](std::function<void()> closeAgain) {
+        if (!self || !self->isVisible() || self->m_leaveConfirmed || !self->editorHasUnsavedChanges())
+            return true;
+        self->m_closeAgain = std::move(closeAgain);
+        self->requestClose();
+        return false;
+    });
+    connect(this, &QDialog::finished, this, [this] {
+        if (std::function<void()> again = std::exchange(m_closeAgain, {}))
+            QTimer::singleShot(0, qApp, again);
+    });
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 
@@ -288,6 +302,8 @@ void QuickScriptEditorDialog::requestClose()
         if (!self)
             return;
         self->m_askingToLeave = false;
+        if (!answer || *answer == DiscardChangesAnswer::continueEditing)
+            self->m_closeAgain = {}; // Cancel: the app keeps running
         if (!self->isVisible() || !answer)
             return;
         switch (*answer) {

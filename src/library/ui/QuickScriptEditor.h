@@ -84,6 +84,8 @@ private:
     qint64 m_scrollTarget = 0;
     bool m_isSaving = false;
     bool m_leaveConfirmed = false;
+    // Set while the main window waits for this editor to close (quit with unsaved text).
+    std::function<void()> m_closeAgain;
     bool m_askingToLeave = false;
     bool m_shownOnce = false;
 

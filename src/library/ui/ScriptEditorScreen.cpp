@@ -3,6 +3,7 @@
 #include "core/AppLocalizations.h"
 #include "core/AsyncSupport.h"
 #include "core/Timers.h"
+#include "core/ui/CloseGuards.h"
 #include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MenuCommandRegistry.h"
@@ -79,6 +80,10 @@ ScriptEditorScreen::ScriptEditorScreen(ProviderContainer &container, ScriptEdito
     : QWidget(parent), m_container(container), m_draft(std::move(config))
 {
     setObjectName(QStringLiteral("desktop-editor-page"));
+    // Quitting and closing the window ask as the back arrow does.
+    addCloseGuard(this, [self = QPointer<ScriptEditorScreen>(this)](std::function<void()> closeAgain) {
+        return !self || self->confirmWindowClose(std::move(closeAgain));
+    });
     m_draft.setStore(
         {[&container](const OraScript &s) { return container.read(scriptActionsProvider)->insertScriptRecord(s); },
          [&container](const OraScript &s) { container.read(scriptActionsProvider)->updateScriptRecord(s); }});
@@ -520,6 +525,22 @@ bool ScriptEditorScreen::confirmEditorExit()
         self->removeMenuRegistration();
         self->m_draft.close();
         self->closePage(QVariant());
+    });
+    return false;
+}
+
+bool ScriptEditorScreen::confirmWindowClose(std::function<void()> closeAgain)
+{
+    if (m_draft.mayCloseWithoutAsking())
+        return true;
+    QPointer<ScriptEditorScreen> self(this);
+    // Save and Exit closes again through the follow-up once the script is stored.
+    whenFinished(showDiscardChangesDialog(closeAgain), [self, closeAgain](QFuture<bool> discard) {
+        if (!discard.result())
+            return;
+        if (self)
+            self->m_draft.close();
+        closeAgain();
     });
     return false;
 }

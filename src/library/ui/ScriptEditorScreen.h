@@ -68,6 +68,9 @@ public:
     QFuture<bool> showDiscardChangesDialog(std::function<void()> followUp = {});
     // Every request to close the page comes here; true when the page may close at once.
     bool confirmEditorExit();
+    // The main window is closing: true when nothing is unsaved, else asks and closes again after
+    // Discard or a successful Save and Exit.
+    bool confirmWindowClose(std::function<void()> closeAgain);
     void importFileIntoEditor();
     void applyImportedDocument(const QString &title, const QString &text);
     // The form of a command that asks about pending changes first, closes the page, then runs it.
