@@ -6,6 +6,7 @@
 #include "core/BinaryMessenger.h"
 #include "core/CrashCapture.h"
 #include "core/LinkService.h"
+#include "core/Log.h"
 #include "core/ui/CrashCapturingApplication.h"
 #include "host/HostStartup.h"
 #include "host/LinuxDeviceInfoHandler.h"
@@ -66,6 +67,11 @@ int main(int argc, char **argv)
     if (link && sendInstanceNotice(instanceName, QStringLiteral("link"), QString::fromUtf8(link->toEncoded())))
         return 0;
 
+    // One app per library: a later start brings the running one to the front and ends (two would
+    // write to one database).
+    if (sendInstanceNotice(instanceName, QStringLiteral("activate"), QStringLiteral("window")))
+        return 0;
+
     // The host's end of the app's channels.
     BinaryMessenger hostMessenger(QStringLiteral("host"));
     registerLinuxDeviceInfoHandler(&hostMessenger);
@@ -85,8 +91,11 @@ int main(int argc, char **argv)
                              LinkService::instance().source().receiveLink(QUrl::fromEncoded(value.toUtf8()));
                          else if (kind == serviceImportNotice)
                              ServiceImportQueue::shared().notifyLibrary();
-                         else
+                         else if (kind != QLatin1String("activate"))
                              return;
+                         if (window.isMinimized())
+                             window.showNormal();
+                         logDebug(QStringLiteral("Another start handed over to this window"));
                          window.raise();
                          window.activateWindow();
                      });

@@ -1,25 +1,34 @@
 #!/usr/bin/env python3
-"""How the real program ends, run the way a presenter runs it: on a virtual X server (xcb), in a
-home of its own, driven by UI scripts. Every run must end with exit code 0, and its output must
+"""The real program as a presenter meets it: how it ends, what it keeps, what it restores. Each
+run is on a virtual X server (xcb), in a home of its own, driven by UI scripts. Every run must end with exit code 0, and its output must
 hold no sanitizer report (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSanitizer), no
 "corrupted" heap message and no disposal that failed on a container already gone.
 
 Checks (pick with --check, default all):
   quit      the prompter open, then Ctrl+Q; then Window > Close Window; then closing the window
             (the runs take turns), --quit-runs times;
-  link      started with an expired password-reset link while the backend cannot be reached.
+  link      started with an expired password-reset link while the backend cannot be reached;
+  unsaved   typing in the script editor, then Ctrl+Q: "Discard changes?" shows, Enter chooses
+            Cancel and the app keeps running with the text; Ctrl+Q again and Save and Exit: the
+            app ends and the next start shows the text;
+  second    a plain start while one runs on the same library: it exits 0, no second app opens,
+            and the running one comes to the front and keeps running;
+  frames    a stored main-window frame bigger than the screen, and hostile stored frames of the
+            main and the output window: the app starts, its window fits the screen.
 
-Usage: program_end_check.py ORATELLE [--check quit|link] [--quit-runs N] [--valgrind]
+Usage: program_end_check.py ORATELLE [--check quit|link|unsaved|second|frames] [--quit-runs N] [--valgrind]
 
 --valgrind runs the program under valgrind's memcheck (for a build without sanitizers).
 """
 import argparse
+import json
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 RUN_LIMIT_S = 600
 RECOVERY_LINK = ("io.supabase.oratelle://login-callback#access_token=expired.access.token"
@@ -40,9 +49,9 @@ QUITS = [
 WRAPPER = []
 
 
-def run_program(oratelle, home, script_lines, args=()):
-    """Runs the program once under its own Xvfb; returns (exit code, output)."""
-    script = os.path.join(home, "script.txt")
+def program_start(oratelle, home, script_lines, args=(), script_name="script.txt"):
+    """The command and environment of one start under its own Xvfb."""
+    script = os.path.join(home, script_name)
     with open(script, "w") as out:
         out.write("\n".join(script_lines) + "\n")
     env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="xcb", ORATELLE_UI_SCRIPT=script,
@@ -54,6 +63,12 @@ def run_program(oratelle, home, script_lines, args=()):
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0")
     env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1")
     command = ["xvfb-run", "-a", "-s", "-screen 0 1440x900x24"] + WRAPPER + [oratelle] + list(args)
+    return command, env
+
+
+def run_program(oratelle, home, script_lines, args=(), script_name="script.txt"):
+    """Runs the program once under its own Xvfb; returns (exit code, output)."""
+    command, env = program_start(oratelle, home, script_lines, args, script_name)
     try:
         done = subprocess.run(command, env=env, capture_output=True, text=True, errors="replace",
                               timeout=RUN_LIMIT_S)
@@ -64,8 +79,13 @@ def run_program(oratelle, home, script_lines, args=()):
 
 
 def fresh_home(parent):
+    """A home of its own, the app's language English (the texts checked are English)."""
     home = tempfile.mkdtemp(dir=parent)
     os.makedirs(os.path.join(home, "runtime"), mode=0o700)
+    folder = os.path.join(home, ".config", "oratelle")
+    os.makedirs(folder)
+    with open(os.path.join(folder, "preferences.json"), "w") as preferences:
+        json.dump({"app_settings": json.dumps({"language": "en"})}, preferences)
     return home
 
 
@@ -109,22 +129,130 @@ def check_link(oratelle, parent):
     return failures
 
 
+def load(path):
+    try:
+        with open(path) as dump:
+            return json.load(dump)
+    except (OSError, ValueError):
+        return None
+
+
+def element_text(dump, key):
+    for element in (dump or {}).get("elements", []):
+        if element.get("key") == key:
+            return element.get("text") or ""
+    return None
+
+
+def check_unsaved(oratelle, parent):
+    home = fresh_home(parent)
+    word = "ZephyrClosingWords"
+    asked, kept, not_quit, after = (os.path.join(home, name) for name in
+                                    ("asked.json", "kept.json", "not-quit.json", "after.json"))
+    lines = ["click desktop-script-edit", "wait 500", "click desktop-editor-content", f"type {word} ",
+             "key Ctrl+Q", "wait 500", f"dump {asked}", "key Return", "wait 500", f"dump {kept}",
+             "key Ctrl+Q", "wait 500", "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
+    code, output = run_program(oratelle, home, lines)
+    failures = problems_of("unsaved edit, Ctrl+Q", code, output, not_quit)
+    first = load(asked)
+    titles = [dialog.get("title") for dialog in (first or {}).get("dialogs", [])]
+    if "Discard changes?" not in titles:
+        failures.append(f"unsaved edit: Ctrl+Q showed no 'Discard changes?' (dialogs {titles})")
+    second = load(kept)
+    if second is None:
+        failures.append("unsaved edit: Enter on 'Discard changes?' ended the app")
+    elif word not in (element_text(second, "desktop-editor-content") or ""):
+        failures.append("unsaved edit: the typed text is gone after Cancel")
+    # The next start shows the stored text.
+    code, output = run_program(oratelle, home, [f"dump {after}"])
+    failures += problems_of("unsaved edit, next start", code, output)
+    if word not in json.dumps(load(after) or {}, ensure_ascii=False):
+        failures.append("unsaved edit: Save and Exit did not store the text")
+    print(f"unsaved edit, Ctrl+Q: {'ok' if not failures else 'FAILED'}", flush=True)
+    return failures
+
+
+def check_second_start(oratelle, parent):
+    home = fresh_home(parent)
+    ready, go, done, second = (os.path.join(home, name) for name in
+                               ("ready.json", "go", "done.json", "second.json"))
+    command, env = program_start(oratelle, home, ["wait 300", f"dump {ready}", f"await {go}", "wait 500",
+                                                  f"dump {done}"], script_name="first.txt")
+    log_path = os.path.join(home, "first.log")
+    with open(log_path, "w") as log:
+        first = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+        failures = []
+        try:
+            deadline = time.monotonic() + RUN_LIMIT_S
+            while not os.path.exists(ready) and first.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.2)
+            if not os.path.exists(ready):
+                failures.append("second start: the first start never showed its window")
+            else:
+                # A plain second start: its own script would dump when it became a second app.
+                code, output = run_program(oratelle, home, [f"dump {second}"], script_name="second.txt")
+                failures += problems_of("second start", code, output)
+                if os.path.exists(second):
+                    failures.append("second start: a second app opened on the same library")
+            open(go, "w").close()
+            code = first.wait(timeout=RUN_LIMIT_S)
+        except subprocess.TimeoutExpired:
+            first.kill()
+            code = "timed out"
+    with open(log_path, errors="replace") as log:
+        output = log.read()
+    failures += problems_of("first start", code, output)
+    if "Another start handed over to this window" not in output:
+        failures.append("second start: the running app was not brought to the front")
+    if not os.path.exists(done):
+        failures.append("second start: the first app did not keep running")
+    print(f"second start hands over: {'ok' if not failures else 'FAILED'}", flush=True)
+    return failures
+
+
+def check_frames(oratelle, parent):
+    """Stored window frames bigger than the 1440x900 screen, or hostile, come back on it."""
+    failures = []
+    cases = [("oversize", "{{0, 0}, {2400, 1400}}", []),
+             ("hostile", "{{-50000, -50000}, {50100, 50100}}", ["--open-output=floating"])]
+    for name, frame, args in cases:
+        home = fresh_home(parent)
+        folder = os.path.join(home, ".config", "oratelle")
+        with open(os.path.join(folder, "host-defaults.json"), "w") as defaults:
+            json.dump({"OratelleMainWindow": frame, "OratellePrompterFloatingFrame": frame}, defaults)
+        shown = os.path.join(home, "shown.json")
+        code, output = run_program(oratelle, home, ["wait 1500", f"dump {shown}"], args)
+        found = problems_of(f"{name} stored frame", code, output)
+        window = (load(shown) or {}).get("window", {})
+        if not (0 < window.get("width", 0) <= 1440 and 0 < window.get("height", 0) <= 900):
+            found.append(f"{name} stored frame: the window is {window}, not on the 1440x900 screen")
+        print(f"{name} stored frame: {'ok' if not found else 'FAILED'}", flush=True)
+        failures += found
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("oratelle")
-    parser.add_argument("--check", choices=["quit", "link"], action="append")
+    parser.add_argument("--check", choices=["quit", "link", "unsaved", "second", "frames"], action="append")
     parser.add_argument("--quit-runs", type=int, default=3)
     parser.add_argument("--valgrind", action="store_true")
     options = parser.parse_args()
     if options.valgrind:
-        WRAPPER[:] = ["valgrind", "--error-exitcode=97", "--leak-check=no", "--trace-children=no"]
-    checks = options.check or ["quit", "link"]
+        WRAPPER[:] = ["valgrind", "--leak-check=no", "--trace-children=no"]
+    checks = options.check or ["quit", "link", "unsaved", "second", "frames"]
     parent = tempfile.mkdtemp(prefix="oratelle-end-")
     failures = []
     if "quit" in checks:
         failures += check_quit(options.oratelle, parent, options.quit_runs)
     if "link" in checks:
         failures += check_link(options.oratelle, parent)
+    if "unsaved" in checks:
+        failures += check_unsaved(options.oratelle, parent)
+    if "second" in checks:
+        failures += check_second_start(options.oratelle, parent)
+    if "frames" in checks:
+        failures += check_frames(options.oratelle, parent)
     if failures:
         print("\n".join(failures))
         print(f"files in {parent}")
