@@ -1,6 +1,7 @@
 #include "core/ui/MessageArea.h"
 
 #include "core/Timers.h"
+#include "core/ui/AppTheme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -45,12 +46,18 @@ void MessageArea::showMessage(const QString &text, const QString &actionLabel, s
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("snack-bar"));
     bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    // Inverse surface colours, as message bars usually have.
-    palette.setColor(QPalette::Window, palette.color(QPalette::WindowText));
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Base));
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Base)); // the action reads on the dark bar
-    bar->setPalette(palette);
+    // Inverse surface colours, as message bars usually have. A style sheet of the bar's own: the
+    // app's style sheet colours labels and buttons and would win over a palette (text drawn in the
+    // bar's own colour, unreadable).
+    const AppTheme *theme = appThemeOf(this);
+    const AppColorScheme colors = theme ? theme->colors : colorSchemeOf(this);
+    const QString barColor = colors.text.name();
+    const QString textColor = colors.background.name();
+    bar->setStyleSheet(QStringLiteral("QFrame#snack-bar { background-color: %1; border: none; border-radius: 4px; }"
+                                      "QFrame#snack-bar QLabel { color: %2; background: transparent; }"
+                                      "QFrame#snack-bar QPushButton { color: %2; background: transparent;"
+                                      " border: none; font-weight: bold; padding: 4px 8px; }")
+                           .arg(barColor, textColor));
     bar->setFrameShape(QFrame::NoFrame);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 10, 10);
