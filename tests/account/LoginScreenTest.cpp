@@ -4,6 +4,7 @@
 #include "account/AuthErrors.h"
 #include "account/ui/AccountMessages.h"
 #include "core/AppLocalizations.h"
+#include "core/Log.h"
 #include "support/Screenshots.h"
 
 #include <QDir>
@@ -117,6 +118,36 @@ TEST_F(LoginScreenTest, SignsInWithTrimmedFieldsAndCloses)
     ASSERT_EQ(completed.size(), 1);
     EXPECT_EQ(completed[0].properties,
               (QVariantMap{{"provider", "email"}, {"flow", "sign_in"}, {"verification_required", false}}));
+}
+
+TEST_F(LoginScreenTest, LogLinesNeverCarryTheAddressOrPassword)
+{
+    QStringList lines;
+    const auto sink = debugLogSink;
+    debugLogSink = [&lines](const QString &line) { lines << line; };
+    auth->addUser(email, password);
+    submit("  " + email + " ", password);
+    ASSERT_TRUE(settled());
+    debugLogSink = sink;
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(email)) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("U+61 U+64 U+61"))) << line.toStdString(); // its code points
+        EXPECT_FALSE(line.contains(password)) << line.toStdString();
+    }
+    // The redacted form keeps what tells a typing fault.
+    const struct {
+        QString typed;
+        QString logged;
+    } cases[] = {
+        {QStringLiteral("ada@example.com"), QStringLiteral("<e-mail redacted: 15 chars, @ at 3>")},
+        {QStringLiteral(" ada\u200B@example.com"),
+         QStringLiteral("<e-mail redacted: 17 chars, @ at 5, unusual U+20 U+200B>")},
+        {QStringLiteral("ada\uFF20example.com"),
+         QStringLiteral("<e-mail redacted: 15 chars, @ at -1, unusual U+FF20>")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(redactedEmailForLog(c.typed), c.logged);
 }
 
 TEST_F(LoginScreenTest, ValidatorsByMode)

@@ -32,6 +32,22 @@ QString describeCodeUnits(const QString &text)
     return units.join(QLatin1Char(' '));
 }
 
+QString redactedEmailForLog(const QString &text)
+{
+    // Only what tells a typing fault: the length, where the @ is, and unusual code units (an
+    // invisible space, a full-width @). Never the address.
+    QStringList unusual;
+    for (const QChar unit : text) {
+        if (unit.unicode() < 0x21 || unit.unicode() > 0x7E)
+            unusual << QStringLiteral("U+") + QString::number(unit.unicode(), 16).toUpper();
+    }
+    unusual.removeDuplicates();
+    return QStringLiteral("<e-mail redacted: %1 chars, @ at %2%3>")
+        .arg(text.size())
+        .arg(text.indexOf(QLatin1Char('@')))
+        .arg(unusual.isEmpty() ? QString() : QStringLiteral(", unusual ") + unusual.join(QLatin1Char(' ')));
+}
+
 namespace {
 const QString providerEmail = QStringLiteral("email");
 const QString providerGoogle = QStringLiteral("google");
@@ -357,10 +373,8 @@ void LoginScreen::close()
 
 void LoginScreen::logEmailLine(const QString &prefix, const QString &rawEmail, const QString &trimmedEmail)
 {
-    debugLogSink(prefix + QStringLiteral(" rawEmail=\"") + rawEmail + QStringLiteral("\" trimmedEmail=\"") +
-                 trimmedEmail + QStringLiteral("\" rawLen=") + QString::number(rawEmail.size()) +
-                 QStringLiteral(" trimmedLen=") + QString::number(trimmedEmail.size()) + QStringLiteral(" codeUnits=") +
-                 describeCodeUnits(rawEmail));
+    debugLogSink(prefix + QStringLiteral(" rawEmail=") + redactedEmailForLog(rawEmail) +
+                 QStringLiteral(" trimmedLen=") + QString::number(trimmedEmail.size()));
 }
 
 QFuture<void> LoginScreen::onEmailSubmit()

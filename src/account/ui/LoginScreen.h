@@ -22,6 +22,8 @@ class CircularProgressIndicator;
 
 // "a@" gives "U+61 U+40".
 QString describeCodeUnits(const QString &text);
+// An e-mail address as a log line may show it: its length, the @'s place and unusual code units.
+QString redactedEmailForLog(const QString &text);
 
 class LoginScreen : public QWidget
 {
