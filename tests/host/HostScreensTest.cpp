@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 // The offscreen platform lists its screens in an order of its own: find them by name.
@@ -87,6 +88,33 @@ TEST(HostScreensTest, ConstrainKeepsTheFrameOnTheVisibleFrame)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PrompterWindowGeometry::constrain(c.frame, c.visible), c.expected);
+}
+
+TEST(HostScreensTest, AStoredFrameIsFittedToTheScreenItLandsOnOrDropped)
+{
+    // Two displays side by side, a menu bar on the first.
+    const QList<QRectF> screens{{0, 25, 1440, 875}, {1440, 0, 1280, 720}};
+    const QSizeF minimum(800, 600);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        QRectF stored;
+        std::optional<QRectF> expected;
+    } cases[] = {
+        {{100, 100, 900, 700}, QRectF(100, 100, 900, 700)},         // fits: as it was
+        {{0, 0, 2400, 1400}, QRectF(0, 25, 1440, 875)},             // bigger than its screen
+        {{-50000, -50000, 50100, 50100}, QRectF(0, 25, 1440, 875)}, // hostile, reaching onto a screen
+        {{1400, 100, 1000, 600}, QRectF(1440, 100, 1000, 600)},     // mostly on the second screen
+        {{100, 100, 300, 200}, QRectF(100, 100, 800, 600)},         // grown to the minimum
+        {{5000, 5000, 900, 700}, std::nullopt},                     // on no screen
+        {{100, 100, 0, 700}, std::nullopt},                         // empty
+        {{100, 100, -900, 700}, std::nullopt},                      // negative
+        {{inf, 100, 900, 700}, std::nullopt},                       // not a number
+        {{100, nan, 900, 700}, std::nullopt},
+        {{-1e308, -1e308, 1e308, 1e308}, std::nullopt}, // ends where the screens start
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PrompterWindowGeometry::fitStoredFrame(c.stored, screens, minimum), c.expected);
 }
 
 TEST(HostScreensTest, DefaultFrameAndTheScreenOfAFrame)
