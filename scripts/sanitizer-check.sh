@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The sanitizer pass: builds the program with AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/ and runs it as a presenter does: the prompter opened and quit twenty times (Ctrl+Q,
+# Window > Close Window, the close button in turn) and a start with an expired reset link and no
+# backend. Any sanitizer report, crash or exit code other than 0 fails the pass.
+# ORATELLE_QUIT_RUNS changes the number of quits.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${ORATELLE_ASAN_BUILD_DIR:-$root/build-asan}"
+ORATELLE_BUILD_DIR="$build" \
+ORATELLE_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORATELLE_BUILD_TESTS=OFF -DORATELLE_BUILD_BENCH=OFF
+  -DORATELLE_BUILD_TOOLS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined
+  -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" \
+  "$root/scripts/build.sh" Oratelle oratelle-decode-worker
+python3 "$root/tests/host/program_end_check.py" "$build/Oratelle" --check quit --check link \
+  --quit-runs "${ORATELLE_QUIT_RUNS:-20}"
