@@ -20,13 +20,17 @@ QRectF PrompterWindowGeometry::constrain(const QRectF &frame, const QRectF &visi
     return QRectF(x, y, width, height);
 }
 
+bool PrompterWindowGeometry::isFinite(const QRectF &rect)
+{
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+           std::isfinite(rect.height()) && std::isfinite(rect.right()) && std::isfinite(rect.bottom());
+}
+
 std::optional<QRectF> PrompterWindowGeometry::fitStoredFrame(const QRectF &stored, const QList<QRectF> &visibleFrames,
                                                              const QSizeF &minimum)
 {
-    for (const double value : {stored.x(), stored.y(), stored.width(), stored.height()}) {
-        if (!std::isfinite(value))
-            return std::nullopt;
-    }
+    if (!isFinite(stored))
+        return std::nullopt;
     if (!(stored.width() > 0) || !(stored.height() > 0))
         return std::nullopt;
     std::optional<QRectF> best;

@@ -38,6 +38,7 @@ struct PrompterWindowGeometry {
     // A frame read back from storage (the main window's, the output window's), fitted to the
     // visible frame it overlaps most and grown to at least minimum: none when a value is not a
     // finite number, the frame is empty or it lies on no visible frame (a hostile or stale file).
+    static bool isFinite(const QRectF &rect);
     static std::optional<QRectF> fitStoredFrame(const QRectF &stored, const QList<QRectF> &visibleFrames,
                                                 const QSizeF &minimum);
     // constrain() on the visible frame of the frame's display (or on the frame itself).

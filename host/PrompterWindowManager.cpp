@@ -147,17 +147,19 @@ std::optional<PrompterOutputError> PrompterWindowManager::transitionToFloating(c
     if (m_mode.isFloating()) {
         start = window.frame();
     } else {
-        // A stored frame only where it fits a display (a hostile or stale file gives the default).
+        // A stored frame on a display is fitted to it; one on none keeps its size for the placement
+        // below; one that is not made of finite numbers (a hostile file) gives the default.
         QList<QRectF> visible;
         for (const PrompterScreen &screen : screens.screens())
             visible << screen.visibleFrame;
         const std::optional<QRectF> stored = preferences.floatingFrame();
-        const std::optional<QRectF> fitted =
-            stored ? PrompterWindowGeometry::fitStoredFrame(
-                         *stored, visible,
-                         QSizeF(PrompterWindowGeometry::minimumWidth, PrompterWindowGeometry::minimumHeight))
-                   : std::nullopt;
-        start = fitted.value_or(PrompterWindowGeometry::defaultFloatingFrame(area));
+        if (!stored || !PrompterWindowGeometry::isFinite(*stored))
+            start = PrompterWindowGeometry::defaultFloatingFrame(area);
+        else
+            start = PrompterWindowGeometry::fitStoredFrame(
+                        *stored, visible,
+                        QSizeF(PrompterWindowGeometry::minimumWidth, PrompterWindowGeometry::minimumHeight))
+                        .value_or(*stored);
     }
 
     std::optional<PrompterScreen> preferred;

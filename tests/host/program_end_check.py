@@ -14,9 +14,10 @@ Checks (pick with --check, default all):
   second    a plain start while one runs on the same library: it exits 0, no second app opens,
             and the running one comes to the front and keeps running;
   frames    a stored main-window frame bigger than the screen, and hostile stored frames of the
-            main and the output window: the app starts, its window fits the screen.
+            main and the output window: the app starts, its window fits the screen;
+  settings  unreadable settings: set aside, reset, and a message names the kept file once.
 
-Usage: program_end_check.py ORATELLE [--check quit|link|unsaved|second|frames] [--quit-runs N] [--valgrind]
+Usage: program_end_check.py ORATELLE [--check quit|link|unsaved|second|frames|settings] [--quit-runs N] [--valgrind]
 
 --valgrind runs the program under valgrind's memcheck (for a build without sanitizers).
 """
@@ -123,7 +124,9 @@ def check_link(oratelle, parent):
     # The backend of the build cannot be reached from a test: the link's user look-up fails.
     code, output = run_program(oratelle, home, ["wait 2000"], [RECOVERY_LINK])
     failures = problems_of("recovery link without a backend", code, output)
-    if "expired.access.token" in output or "expired-refresh" in output:
+    # valgrind's own lines repeat the command line; the program's lines must not carry the tokens.
+    program_lines = "\n".join(line for line in output.splitlines() if not line.startswith("=="))
+    if "expired.access.token" in program_lines or "expired-refresh" in program_lines:
         failures.append("recovery link: a token of the link is in the output")
     print(f"recovery link without a backend: {'ok' if not failures else 'FAILED'}", flush=True)
     return failures
@@ -231,10 +234,34 @@ def check_frames(oratelle, parent):
     return failures
 
 
+def check_damaged_settings(oratelle, parent):
+    """Unreadable settings are set aside and reset, and the user is told once, by the kept file's name."""
+    home = fresh_home(parent)
+    folder = os.path.join(home, ".config", "oratelle")
+    with open(os.path.join(folder, "preferences.json"), "w") as damaged:
+        damaged.write('{"app_settings": "{\\"language\\": \\"en\\"", garbage')
+    first, second = os.path.join(home, "first.json"), os.path.join(home, "second.json")
+    code, output = run_program(oratelle, home, ["wait 1000", f"dump {first}"])
+    failures = problems_of("damaged settings, first start", code, output)
+    kept = [name for name in os.listdir(folder) if name.startswith("preferences.json.corrupt-")]
+    if len(kept) != 1:
+        failures.append(f"damaged settings: kept files {kept}")
+    else:
+        shown = " ".join((load(first) or {}).get("texts", []))
+        if kept[0] not in shown:
+            failures.append(f"damaged settings: no message names {kept[0]} (texts: {shown[:300]})")
+    code, output = run_program(oratelle, home, ["wait 1000", f"dump {second}"])
+    failures += problems_of("damaged settings, second start", code, output)
+    if kept and kept[0] in " ".join((load(second) or {}).get("texts", [])):
+        failures.append("damaged settings: the message shows again at the next start")
+    print(f"damaged settings: {'ok' if not failures else 'FAILED'}", flush=True)
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("oratelle")
-    parser.add_argument("--check", choices=["quit", "link", "unsaved", "second", "frames"], action="append")
+    parser.add_argument("--check", choices=["quit", "link", "unsaved", "second", "frames", "settings"], action="append")
     parser.add_argument("--quit-runs", type=int, default=3)
     parser.add_argument("--valgrind", action="store_true")
     options = parser.parse_args()
@@ -253,6 +280,8 @@ def main():
         failures += check_second_start(options.oratelle, parent)
     if "frames" in checks:
         failures += check_frames(options.oratelle, parent)
+    if "settings" in checks:
+        failures += check_damaged_settings(options.oratelle, parent)
     if failures:
         print("\n".join(failures))
         print(f"files in {parent}")

@@ -321,6 +321,9 @@ void UiScriptRunner::start()
         fail(m_failure);
         return;
     }
+    // A line that quits ends the script: the quit still handles events while it waits for its
+    // disposals, and later lines must not run meanwhile.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_quitting = true; });
     QTimer::singleShot(0, this, &UiScriptRunner::runNext);
 }
 
@@ -335,6 +338,8 @@ void UiScriptRunner::fail(const QString &reason)
 
 void UiScriptRunner::runNext()
 {
+    if (m_quitting)
+        return;
     while (m_index < m_lines.size()) {
         const QString line = m_lines.at(m_index++).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))

@@ -54,6 +54,7 @@ private:
     Finish m_finish;
     int m_index = 0;
     QString m_failure;
+    bool m_quitting = false; // the app is ending: no further line runs
 };
 
 // The widget, row owner or action with this key among the app's visible windows (dialogs first).
