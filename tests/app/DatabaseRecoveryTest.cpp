@@ -75,6 +75,7 @@ TEST_F(DamagedLibrary, FailureViewKeepsTheFileAsideAndStartsAnEmptyLibrary)
     EXPECT_TRUE(gate->errorText().contains(QStringLiteral("not a database")));
     const QString aside = databasePath + QStringLiteral(".damaged-20261217-063005");
     ASSERT_FALSE(gate->recoveryButton()->isHidden());
+    EXPECT_TRUE(gate->retryButton()->isHidden()); // a retry would fail the same way
     EXPECT_TRUE(gate->recoveryText()->text().contains(QDir::toNativeSeparators(aside)));
     saveScreenshot(gate.get(), QStringLiteral("startup-damaged-database.png"));
 

@@ -110,6 +110,8 @@ void StartupGate::showRecovery(const std::optional<StartupRecovery> &recovery)
     m_recovery = recovery;
     m_recoveryText->setVisible(recovery.has_value());
     m_recoveryButton->setVisible(recovery.has_value());
+    // A damaged file fails every retry the same way: only the recovery is offered.
+    m_retryButton->setVisible(!recovery.has_value());
     if (recovery) {
         m_recoveryText->setText(recovery->explanation);
         m_recoveryButton->setText(recovery->actionText);
@@ -126,6 +128,7 @@ void StartupGate::performRecovery()
         // The recovery could not be done: say why and leave both ways open.
         m_errorText = ::errorText(std::current_exception());
         m_failureError->setText(m_errorText);
+        m_retryButton->setVisible(true);
         return;
     }
     showRecovery(std::nullopt);
