@@ -869,6 +869,13 @@
     </message>
 </context>
 <context>
+    <name>PasswordRecoveryListener</name>
+    <message>
+        <source>This link could not be used: %1</source>
+        <translation>このリンクは使用できませんでした: %1</translation>
+    </message>
+</context>
+<context>
     <name>PersonalInformationPage</name>
     <message>
         <source>Collected / Shared Personal Information</source>

@@ -473,7 +473,18 @@ QFuture<void> AuthClient::handleLink(QUrl link)
         const QString message = authExceptionMessage(failure).value_or(QStringLiteral("unexpected error"));
         debugLogSink(QStringLiteral("[Auth] Sign-in link failed (") + redactedLink(link) + QStringLiteral("): ") +
                      message);
+        if (m_linkFailureListener)
+            m_linkFailureListener(message);
+        else
+            m_untoldLinkFailure = message;
     }
+}
+
+void AuthClient::setLinkFailureListener(std::function<void(const QString &message)> listener)
+{
+    m_linkFailureListener = std::move(listener);
+    if (m_linkFailureListener && m_untoldLinkFailure)
+        m_linkFailureListener(*std::exchange(m_untoldLinkFailure, std::nullopt));
 }
 
 AuthClient::ErrorListener filterNetworkErrors(AuthClient::ErrorListener onError)

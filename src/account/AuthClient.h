@@ -76,6 +76,10 @@ public:
         qint64 expiresAt = 0;
     };
     static std::optional<LinkContent> readLink(const QUrl &link, qint64 nowSeconds);
+    // Told why a link of the account e-mails could not be used (an expired reset link, no
+    // connection); an empty function stops it. A failure before any listener (the link a start
+    // was given fails before the home shows) is told to the next listener.
+    void setLinkFailureListener(std::function<void(const QString &message)> listener);
 
     // The access token for a backend call (refreshed first when it expires
     // within 60 s), or the anonymous key when signed out.
@@ -116,6 +120,8 @@ private:
         ErrorListener onError;
     };
     std::map<int, Listener> m_listeners;
+    std::function<void(const QString &message)> m_linkFailureListener;
+    std::optional<QString> m_untoldLinkFailure;
     int m_nextListenerId = 1;
 };
 

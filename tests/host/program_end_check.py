@@ -7,7 +7,8 @@ hold no sanitizer report (AddressSanitizer, LeakSanitizer, UndefinedBehaviorSani
 Checks (pick with --check, default all):
   quit      the prompter open, then Ctrl+Q; then Window > Close Window; then closing the window
             (the runs take turns), --quit-runs times;
-  link      started with an expired password-reset link while the backend cannot be reached;
+  link      started with an expired password-reset link while the backend cannot be reached: a
+            message says the link could not be used;
   unsaved   typing in the script editor, then Ctrl+Q: "Discard changes?" shows, Enter chooses
             Cancel and the app keeps running with the text; Ctrl+Q again and Save and Exit: the
             app ends and the next start shows the text;
@@ -122,8 +123,12 @@ def check_quit(oratelle, parent, runs):
 def check_link(oratelle, parent):
     home = fresh_home(parent)
     # The backend of the build cannot be reached from a test: the link's user look-up fails.
-    code, output = run_program(oratelle, home, ["wait 2000"], [RECOVERY_LINK])
+    shown = os.path.join(home, "shown.json")
+    code, output = run_program(oratelle, home, ["wait 2000", f"dump {shown}"], [RECOVERY_LINK])
     failures = problems_of("recovery link without a backend", code, output)
+    texts = " ".join((load(shown) or {}).get("texts", []))
+    if "This link could not be used" not in texts:
+        failures.append(f"recovery link: no message says the link failed (texts: {texts[:300]})")
     # valgrind's own lines repeat the command line; the program's lines must not carry the tokens.
     program_lines = "\n".join(line for line in output.splitlines() if not line.startswith("=="))
     if "expired.access.token" in program_lines or "expired-refresh" in program_lines:

@@ -5,6 +5,7 @@
 #include "account/ui/AccountMessages.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "core/ui/MessageArea.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -175,12 +176,24 @@ PasswordRecoveryListener::PasswordRecoveryListener(QWidget *child, std::shared_p
                 self->showPasswordResetDialog();
         },
         filterNetworkErrors({}));
+    // A link that could not be used says so over the home, readable by the presenter.
+    m_auth->setLinkFailureListener([self](const QString &message) {
+        if (!self)
+            return;
+        const QString text = tr("This link could not be used: %1").arg(message);
+        if (auto *messages = self->findChild<MessageArea *>(QStringLiteral("desktop-scripts-messenger")))
+            messages->showMessage(text);
+        else if (auto *any = self->findChild<MessageArea *>())
+            any->showMessage(text);
+    });
 }
 
 PasswordRecoveryListener::~PasswordRecoveryListener()
 {
-    if (m_auth)
+    if (m_auth) {
         m_auth->removeAuthStateListener(m_subscription);
+        m_auth->setLinkFailureListener({});
+    }
 }
 
 void PasswordRecoveryListener::showPasswordResetDialog()
