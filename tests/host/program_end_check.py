@@ -157,9 +157,9 @@ def check_unsaved(oratelle, parent):
     word = "ZephyrClosingWords"
     asked, kept, not_quit, after = (os.path.join(home, name) for name in
                                     ("asked.json", "kept.json", "not-quit.json", "after.json"))
-    lines = ["click desktop-script-edit", "wait 500", "click desktop-editor-content", f"type {word} ",
-             "key Ctrl+Q", "wait 500", f"dump {asked}", "key Return", "wait 500", f"dump {kept}",
-             "key Ctrl+Q", "wait 500", "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
+    lines = ["click desktop-script-edit", "wait 1500", "click desktop-editor-content", f"type {word} ",
+             "key Ctrl+Q", "wait 1000", f"dump {asked}", "key Return", "wait 1000", f"dump {kept}",
+             "key Ctrl+Q", "wait 1000", "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
     code, output = run_program(oratelle, home, lines)
     failures = problems_of("unsaved edit, Ctrl+Q", code, output, not_quit)
     first = load(asked)
