@@ -8,9 +8,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORATELLE_ASAN_BUILD_DIR:-$root/build-asan}"
 ORATELLE_BUILD_DIR="$build" \
-ORATELLE_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORATELLE_BUILD_TESTS=OFF -DORATELLE_BUILD_BENCH=OFF
-  -DORATELLE_BUILD_TOOLS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined
-  -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined" \
+ORATELLE_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DORATELLE_SANITIZE=address,undefined
+  -DORATELLE_BUILD_TESTS=OFF -DORATELLE_BUILD_BENCH=OFF -DORATELLE_BUILD_TOOLS=OFF" \
   "$root/scripts/build.sh" Oratelle oratelle-decode-worker
 python3 "$root/tests/host/program_end_check.py" "$build/Oratelle" --check quit --check link \
   --quit-runs "${ORATELLE_QUIT_RUNS:-20}"
