@@ -17,12 +17,6 @@
 
 namespace {
 
-void processEvents()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 struct MainAppFixture : ::testing::Test {
     QTemporaryDir dir;
     std::shared_ptr<PreferencesStore> store =
@@ -123,22 +117,21 @@ TEST_F(MainAppFixture, UiLanguageFromTheSettingOrTheSystem)
     system.uiLanguages = {QStringLiteral("zh-TW")};
     failRuns = true;
     auto app = makeApp();
-    processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->gate()->phase() == StartupGate::Phase::failed; }));
     EXPECT_EQ(app->gate()->retryButton()->text(), QStringLiteral("重试"));
 }
 
 TEST_F(MainAppFixture, SettingChangesRestyleWithoutRestartingTheGate)
 {
     auto app = makeApp();
-    processEvents();
-    ASSERT_EQ(app->gate()->phase(), StartupGate::Phase::ready);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->gate()->phase() == StartupGate::Phase::ready; }));
     auto notifier = container.notifier(settingsProvider);
     notifier->setThemeMode(QStringLiteral("dark"));
     // The palette fades from the light one to the dark one.
     EXPECT_TRUE(app->isDarkTheme());
     EXPECT_EQ(app->palette().color(QPalette::Window), QColor(0xF5, 0xF6, 0xFA));
     notifier->setAppLanguage(QStringLiteral("zh-Hant"));
-    processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->localizations().language() == AppUiLanguage::traditionalChinese; }));
     app->finishThemeAnimation();
     EXPECT_EQ(app->palette().color(QPalette::Window), QColor(0x0B, 0x12, 0x20));
     EXPECT_EQ(QApplication::palette().color(QPalette::WindowText), QColor(0xE5, 0xE7, 0xEB));
@@ -219,10 +212,7 @@ TEST_F(MainAppFixture, ScreenshotsOfProgressAndFailureViews)
         app->resize(800, 600);
         app->show();
         saveScreenshot(app.get(), QStringLiteral("startup-progress-%1.png").arg(QString::fromUtf8(language)));
-        processEvents();
-        for (int i = 0; i < 100 && app->gate()->phase() != StartupGate::Phase::failed; ++i)
-            processEvents();
-        ASSERT_EQ(app->gate()->phase(), StartupGate::Phase::failed);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return app->gate()->phase() == StartupGate::Phase::failed; }));
         saveScreenshot(app.get(), QStringLiteral("startup-failure-%1.png").arg(QString::fromUtf8(language)));
         const QString expectedTitle = QString::fromUtf8(language) == QLatin1String("en-US")
                                           ? QStringLiteral("Initialization failed, please retry")

@@ -12,6 +12,7 @@
 #include "library/ui/ScriptStatsRow.h"
 #include "support/LogCapture.h"
 #include "support/Screenshots.h"
+#include "support/TestWait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -33,12 +34,6 @@ QString words(int count)
     for (int i = 0; i < count; ++i)
         list << QStringLiteral("word");
     return list.join(QLatin1Char(' '));
-}
-
-void flush()
-{
-    for (int i = 0; i < 4; ++i)
-        QCoreApplication::processEvents();
 }
 
 // The editor on a navigator in a window of its own, storing into memory.
@@ -82,7 +77,16 @@ struct EditorHarness {
                                 throw std::runtime_error("disk full");
                             updated << script;
                         }});
-        flush();
+        // It opens with the focus in its first field.
+        EXPECT_TRUE(waitUntilReady() && waitUntil([this] { return page->isAncestorOf(QApplication::focusWidget()); }));
+    }
+
+    // The page is shown and has put its menu commands in place.
+    bool waitUntilReady()
+    {
+        return waitUntil([this] {
+            return page->isVisible() && container.notifier(menuCommandRegistryProvider)->isRegistered(page);
+        });
     }
 
     QDialog *dialog() const
@@ -94,7 +98,8 @@ struct EditorHarness {
         QDialog *open = dialog();
         ASSERT_NE(open, nullptr);
         open->findChild<QPushButton *>(QString::fromLatin1(button))->click();
-        flush();
+        // The answered dialog deletes itself; the next question finds a new one.
+        ASSERT_TRUE(waitUntil([this] { return dialog() == nullptr; }));
     }
     MenuCommandHandlers merged() { return container.read(menuCommandRegistryProvider); }
     void type(QWidget *field, const QString &text)
@@ -215,8 +220,7 @@ TEST(ScriptEditorPageTest, BlankTitleShowsOnlyTheTitleErrorUntilTheNextKeystroke
     EXPECT_EQ(h.page->contentError(), QStringLiteral("Please enter content"));
     h.type(h.page->contentField(), QStringLiteral("  Body \n"));
     h.page->saveButton()->click();
-    flush();
-    ASSERT_TRUE(h.result.isFinished());
+    ASSERT_TRUE(waitUntilFinished(h.result));
     const OraScript script = h.result.result().value<OraScript>();
     EXPECT_EQ(script.title, QStringLiteral("Title"));
     EXPECT_EQ(script.content, QStringLiteral("Body"));
@@ -231,15 +235,13 @@ TEST(ScriptEditorPageTest, LeavingAsksOnlyWithPendingChanges)
     {
         EditorHarness h;
         h.navigator->maybePop();
-        flush();
-        EXPECT_FALSE(h.isOpen());
+        ASSERT_TRUE(waitUntil([&] { return !h.isOpen(); }));
         EXPECT_FALSE(h.result.result().isValid());
     }
     EditorHarness h;
     h.type(h.page->contentField(), QStringLiteral("text"));
     QTest::mouseClick(h.page->findChild<QWidget *>(QStringLiteral("desktop-editor-back")), Qt::LeftButton);
-    flush();
-    ASSERT_NE(h.dialog(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return h.dialog() != nullptr; }));
     h.answer("discard-changes-cancel");
     EXPECT_TRUE(h.isOpen());
     EXPECT_EQ(h.page->contentField()->toPlainText(), QStringLiteral("text"));
@@ -247,13 +249,14 @@ TEST(ScriptEditorPageTest, LeavingAsksOnlyWithPendingChanges)
     // Save and Exit with no title closes only the dialog and shows the error.
     h.navigator->maybePop();
     h.answer("discard-changes-save");
+    ASSERT_TRUE(waitUntil([&] { return !h.page->titleError().isEmpty(); }));
     EXPECT_TRUE(h.isOpen());
     EXPECT_EQ(h.page->titleError(), QStringLiteral("Please enter a title"));
 
     h.navigator->maybePop();
     h.answer("discard-changes-discard");
+    ASSERT_TRUE(waitUntilFinished(h.result));
     EXPECT_FALSE(h.isOpen());
-    ASSERT_TRUE(h.result.isFinished());
     EXPECT_FALSE(h.result.result().isValid());
 }
 
@@ -280,9 +283,8 @@ TEST(ScriptEditorPageTest, SaveInPlaceInsertsOnceThenUpdatesTheSameRecord)
     EXPECT_EQ(h.inserted.size(), 1);
 
     h.navigator->maybePop();
-    flush();
+    ASSERT_TRUE(waitUntil([&] { return !h.isOpen(); }));
     EXPECT_EQ(h.dialog(), nullptr);
-    EXPECT_FALSE(h.isOpen());
     EXPECT_FALSE(h.result.result().isValid());
 }
 
@@ -322,7 +324,7 @@ TEST(ScriptEditorPageTest, ExistingScriptShowsSavedAndGuardedCommandsAskFirst)
     h.container.notifier(menuCommandRegistryProvider)->registerMenuCommands(&home, homeRecord);
     h.result = openScriptEditor(h.home, h.container, config);
     h.page = qobject_cast<ScriptEditorScreen *>(h.navigator->topPage());
-    flush();
+    ASSERT_TRUE(h.waitUntilReady());
     EXPECT_EQ(h.page->saveStatusText(), QStringLiteral("Saved"));
     EXPECT_EQ(h.page->saveButton()->text(), QStringLiteral("Saved"));
     EXPECT_FALSE(h.page->saveButton()->isEnabled());
@@ -333,29 +335,28 @@ TEST(ScriptEditorPageTest, ExistingScriptShowsSavedAndGuardedCommandsAskFirst)
     QTest::keyClick(h.page->contentField(), Qt::Key_End, Qt::ControlModifier);
     h.type(h.page->contentField(), QStringLiteral(" more"));
     h.merged().run(MenuSlot::newScript);
-    flush();
+    ASSERT_TRUE(waitUntil([&] { return h.dialog() != nullptr; }));
     h.answer("discard-changes-cancel");
     EXPECT_TRUE(h.isOpen());
     EXPECT_EQ(newScripts, 0);
 
     // Save and Exit stores through the opener, then runs the command.
     h.merged().run(MenuSlot::newScript);
-    flush();
+    ASSERT_TRUE(waitUntil([&] { return h.dialog() != nullptr; }));
     h.answer("discard-changes-save");
-    flush();
+    ASSERT_TRUE(waitUntil([&] { return newScripts == 1; }));
     EXPECT_FALSE(h.isOpen());
-    EXPECT_EQ(newScripts, 1);
     const OraScript saved = h.result.result().value<OraScript>();
     EXPECT_EQ(saved.id, 9);
     EXPECT_EQ(saved.content, QStringLiteral("Text more"));
 
     // No pending changes: the page closes at once, then the command runs.
     h.result = openScriptEditor(h.home, h.container, config);
-    flush();
+    h.page = qobject_cast<ScriptEditorScreen *>(h.navigator->topPage());
+    ASSERT_TRUE(h.waitUntilReady());
     h.merged().run(MenuSlot::newScript);
-    flush();
+    ASSERT_TRUE(waitUntil([&] { return newScripts == 2; }));
     EXPECT_FALSE(h.isOpen());
-    EXPECT_EQ(newScripts, 2);
 }
 
 TEST(ScriptEditorLayoutTest, SwitchesAtNineHundredAndClampsTheNarrowColumn)
@@ -366,21 +367,20 @@ TEST(ScriptEditorLayoutTest, SwitchesAtNineHundredAndClampsTheNarrowColumn)
     config.initialDescription = QStringLiteral("Opening remarks");
     EditorHarness h(config, QSize(899, 700));
     h.window.resize(899, 700);
-    flush();
+    ASSERT_TRUE(waitUntil([&] { return h.page->width() == 899; }));
     EXPECT_FALSE(h.page->isWideLayout());
     h.saveShot(QStringLiteral("editor-narrow-899.png"));
 
     const int chrome = h.page->height() - h.page->body()->height();
     for (const auto &[available, expected] : {std::pair{300, 280}, std::pair{1000, 430}, std::pair{400, 336}}) {
         h.window.resize(899, available + chrome);
-        flush();
-        EXPECT_EQ(h.page->body()->height(), available);
+        ASSERT_TRUE(waitUntil([&] { return h.page->body()->height() == available; }))
+            << available << " got " << h.page->body()->height();
         EXPECT_EQ(h.page->mainColumn()->height(), expected) << available;
     }
 
     h.window.resize(900, 700);
-    flush();
-    EXPECT_TRUE(h.page->isWideLayout());
+    ASSERT_TRUE(waitUntil([&] { return h.page->isWideLayout(); }));
     EXPECT_EQ(h.page->inspector()->width(), ScriptEditorScreen::inspectorWidth);
     EXPECT_GT(h.page->inspector()->x(), h.page->mainColumn()->x());
     h.saveShot(QStringLiteral("editor-wide-900.png"));
@@ -393,10 +393,10 @@ TEST(ScriptEditorLayoutTest, FocusedContentScrollsIntoViewAfterTheDelay)
     config.initialDescription = QStringLiteral("d");
     EditorHarness h(config, QSize(600, 420));
     h.page->setTimerScheduler(&timers);
-    flush();
     ASSERT_FALSE(h.page->isWideLayout());
     h.page->contentField()->setFocus();
-    flush();
+    // The focus starts the scroll's delay on the injected timers.
+    ASSERT_TRUE(waitUntil([&] { return timers.activeTimerCount() > 0; }));
     timers.advanceMs(299);
     EXPECT_EQ(h.page->lastContentScrollTarget(), -1);
     timers.advanceMs(1);
