@@ -3,6 +3,8 @@
 #include "app/ui/HomeWrappers.h"
 #include "core/StateError.h"
 #include "core/Timers.h"
+#include "support/FutureWaiting.h"
+#include "support/TestWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -12,12 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void processEvents()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 StartupStep recordingStep(const QString &name, QStringList &log, std::exception_ptr error = nullptr,
                           bool optional = false)
@@ -65,9 +61,8 @@ TEST(StartupStepsTest, RunInOrderAndStopAtTheFirstRequiredFailure)
                      recordingStep("after", log)},
                     [&](std::exception_ptr error) { finished = !error; });
     EXPECT_TRUE(log.isEmpty());
-    processEvents();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
     EXPECT_EQ(log, (QStringList{"later", "after"}));
-    EXPECT_TRUE(finished);
 }
 
 static StartupStep fakeDatabaseStep()
@@ -110,8 +105,7 @@ TEST(StartupGateTest, ShowsProgressThenTheWrappedHome)
                      [&] { return built = new QLabel(QStringLiteral("home")); });
     EXPECT_EQ(gate.phase(), StartupGate::Phase::progress);
     EXPECT_EQ(gate.home(), nullptr);
-    processEvents();
-    ASSERT_EQ(gate.phase(), StartupGate::Phase::ready);
+    ASSERT_TRUE(waitUntil([&] { return gate.phase() == StartupGate::Phase::ready; }));
     // PasswordRecoveryListener > SyncLifecycleObserver > UpdateCheckHost > StartupNoticeHost > ShareImportHost > home.
     QStringList chain;
     auto *listener = dynamic_cast<PasswordRecoveryListener *>(gate.home());
@@ -130,7 +124,7 @@ TEST(StartupGateTest, ShowsProgressThenTheWrappedHome)
     EXPECT_EQ(widget, built);
     // Ready is final: no second run.
     gate.startAppInitialization();
-    processEvents();
+    drainEvents();
     EXPECT_EQ(log.size(), 1);
 }
 
@@ -149,8 +143,7 @@ TEST(StartupGateTest, FailureShowsTheErrorAndRetryRunsEveryStepAgain)
                                       recordingStep("validate", log)};
         },
         [] { return new QWidget; });
-    processEvents();
-    ASSERT_EQ(gate.phase(), StartupGate::Phase::failed);
+    ASSERT_TRUE(waitUntil([&] { return gate.phase() == StartupGate::Phase::failed; }));
     EXPECT_EQ(gate.errorText(), QStringLiteral("disk is full"));
     EXPECT_EQ(gate.findChild<QLabel *>(QStringLiteral("startup-failure-error"))->text(),
               QStringLiteral("disk is full"));
@@ -159,13 +152,11 @@ TEST(StartupGateTest, FailureShowsTheErrorAndRetryRunsEveryStepAgain)
 
     gate.retryButton()->click();
     EXPECT_EQ(gate.phase(), StartupGate::Phase::progress);
-    processEvents();
-    EXPECT_EQ(gate.phase(), StartupGate::Phase::failed);
+    ASSERT_TRUE(waitUntil([&] { return gate.phase() == StartupGate::Phase::failed; }));
 
     databaseFails = false;
     gate.retryButton()->click();
-    processEvents();
-    EXPECT_EQ(gate.phase(), StartupGate::Phase::ready);
+    ASSERT_TRUE(waitUntil([&] { return gate.phase() == StartupGate::Phase::ready; }));
     EXPECT_EQ(log,
               (QStringList{"keepAwake", "database", "keepAwake", "database", "keepAwake", "database", "validate"}));
 }
@@ -181,10 +172,10 @@ TEST(StartupGateTest, EveryRunStartsPostStartupBesideIt)
         },
         [] { return new QWidget; },
         [&](StartupRun *run) { run->onFinished(run, [&](std::exception_ptr error) { outcomes << !error; }); });
-    processEvents();
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 1; }));
     fail = false;
     gate.retryButton()->click();
-    processEvents();
+    ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 2; }));
     EXPECT_EQ(outcomes, (QList<bool>{false, true}));
 }
 
@@ -226,7 +217,7 @@ TEST(StartupGateTest, AWindowNeverPaintedStillShowsTheOutcomeAfterTheFirstFrameW
     gate.progressView()->installEventFilter(&swallow);
     gate.resize(400, 300);
     gate.show();
-    processEvents();
+    drainEvents();
     EXPECT_EQ(gate.phase(), StartupGate::Phase::progress);
     timers.advanceMs(StartupGate::firstFrameWaitMs - 1);
     EXPECT_EQ(gate.phase(), StartupGate::Phase::progress);
