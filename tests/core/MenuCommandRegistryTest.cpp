@@ -1,4 +1,5 @@
 #include "core/ui/MenuCommandRegistry.h"
+#include "support/FutureWaiting.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -22,11 +23,6 @@ const std::initializer_list<MenuSlot> prompterSlots = {MenuSlot::togglePrompter,
                                                        MenuSlot::rewindPrompter,   MenuSlot::increaseFontSize,
                                                        MenuSlot::decreaseFontSize, MenuSlot::quickEdit};
 
-void flushEvents()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 } // namespace
 
 TEST(MenuCommandRegistryTest, MergeTakesTheLastRecordThenTheFirst)
@@ -86,14 +82,14 @@ TEST(MenuCommandRegistryTest, RemovalPublishesOnlyWhatWasRemovedAndLaterWhenAske
     EXPECT_EQ(publications, 2);
     registry->unregisterMenuCommands(&stranger);
     registry->unregisterMenuCommandsLater(&stranger);
-    flushEvents();
+    drainEvents();
     EXPECT_EQ(publications, 2);
 
     registry->unregisterMenuCommandsLater(&prompter);
     EXPECT_EQ(registry->recordCount(), 1);
     EXPECT_EQ(publications, 2);
     EXPECT_TRUE(container.read(menuCommandRegistryProvider).has(MenuSlot::togglePrompter));
-    flushEvents();
+    drainEvents();
     EXPECT_EQ(publications, 3);
     EXPECT_FALSE(container.read(menuCommandRegistryProvider).has(MenuSlot::togglePrompter));
 }
@@ -108,6 +104,6 @@ TEST(MenuCommandRegistryTest, LaterRemovalIsSkippedOnceTheRegistryIsGone)
         registry->registerMenuCommands(&home, record(log, "home", homeSlots));
         registry->unregisterMenuCommandsLater(&home);
     }
-    flushEvents(); // must not touch the disposed registry
+    drainEvents(); // must not touch the disposed registry
     SUCCEED();
 }

@@ -1,5 +1,6 @@
 #include "core/Worker.h"
 #include "core/Log.h"
+#include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 
 #include <QThread>
@@ -130,7 +131,6 @@ TEST(WorkerTest, OwnerMayDestroyTheWorkerFromItsReplyHandler)
     });
     worker->post({});
     ASSERT_TRUE(waitUntil([&] { return !worker; }));
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
+    drainEvents();
     EXPECT_EQ(replies, 1);
 }

@@ -1,6 +1,7 @@
 // The output panel: its two styles, click-through bands, the press kept for a drag, lifecycle
 // visibility and what it reports to the window manager.
 #include "HostTestSupport.h"
+#include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 
 #include "host/PrompterPanel.h"
@@ -48,11 +49,7 @@ struct PanelHarness {
     }
 
     // Lets the window system's show and expose events arrive.
-    void settle()
-    {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-    }
+    void settle() { drainEvents(); }
 
     FakeClock clock;
     std::shared_ptr<FakeTimerScheduler> timers = std::make_shared<FakeTimerScheduler>(&clock);

@@ -1,5 +1,6 @@
 #include "HostTestSupport.h"
 
+#include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 
 #include <QCoreApplication>
@@ -109,9 +110,8 @@ MethodResult callAndWait(BinaryMessenger &from, const QString &channel, const QS
 
 void BridgeHarness::settle()
 {
-    // Deliveries and their replies are queued; a few turns run every chain of them.
-    for (int i = 0; i < 8; ++i)
-        QCoreApplication::processEvents();
+    // Deliveries and their replies are queued; run every chain of them.
+    drainEvents();
 }
 
 MethodResult BridgeHarness::callFromMain(const QString &method, const QVariant &arguments)

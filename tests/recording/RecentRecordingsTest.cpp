@@ -28,7 +28,7 @@ TEST_F(RecentRecordingsTest, OldPreferenceMovesOnce)
         service.database()->writeTxn([&] { recordingsCollection(*service.database()).clear(); });
         prefs->setString(QString::fromLatin1(legacyRecentRecordingsKey), QString::fromUtf8(row.json));
         startContainer();
-        settle();
+        drainEvents();
         EXPECT_FALSE(prefs->containsKey(QString::fromLatin1(legacyRecentRecordingsKey)));
         QStringList paths;
         for (const RecentRecording &recording : container->read(recentRecordingsProvider))
@@ -51,12 +51,12 @@ TEST_F(RecentRecordingsTest, StartupCheckImportsOnlyOldUntrackedRecordings)
     videoFile(QStringLiteral("oratelle_take.mp3"), 11);
     videoFile(QStringLiteral("oratelle_empty.mp4"), 11, QByteArray());
     startContainer();
-    settle();
+    drainEvents();
     timers->advanceMs(1999);
-    settle();
+    drainEvents();
     EXPECT_TRUE(container->read(recentRecordingsProvider).isEmpty());
     timers->advanceMs(1);
-    settle();
+    drainEvents();
     const QList<RecentRecording> list = container->read(recentRecordingsProvider);
     ASSERT_EQ(list.size(), 1);
     EXPECT_EQ(list[0].path, old);
@@ -74,9 +74,9 @@ TEST_F(RecentRecordingsTest, StartupCheckRelinksMovedFiles)
     deleted.localCopyDeleted = true;
     RecentRecordingsRepository(service.database()).putRecentRecordings({elsewhere, deleted});
     startContainer();
-    settle();
+    drainEvents();
     timers->advanceMs(2000);
-    settle();
+    drainEvents();
     QStringList paths;
     for (const RecentRecording &recording : stored())
         paths.append(recording.path);
@@ -90,7 +90,7 @@ TEST_F(RecentRecordingsTest, RetryWithoutMediaStoreKeepsMissingPlugin)
     RecentRecordingsRepository(service.database()).putRecentRecording(record(file));
     startContainer();
     QFuture<GalleryRetryOutcome> retry = recordings->retrySaveRecordingToGallery(stored().first());
-    settle();
+    drainEvents();
     ASSERT_TRUE(retry.isFinished());
     EXPECT_EQ(retry.result(), (GalleryRetryOutcome{false, QStringLiteral("missing_plugin")}));
     const RecentRecording after = container->read(recentRecordingsProvider).first();
@@ -100,7 +100,7 @@ TEST_F(RecentRecordingsTest, RetryWithoutMediaStoreKeepsMissingPlugin)
 
     RecentRecording gone = record(videos() + QStringLiteral("/oratelle_gone.mov"));
     QFuture<GalleryRetryOutcome> missing = recordings->retrySaveRecordingToGallery(gone);
-    settle();
+    drainEvents();
     EXPECT_EQ(missing.result(), (GalleryRetryOutcome{false, QStringLiteral("local_file_not_found")}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(RecentRecordingsTest, SavedRetryDeletesLocalCopy)
     RecentRecordingsRepository(service.database()).putRecentRecording(failed);
     startContainer(&host.engine);
     QFuture<GalleryRetryOutcome> retry = recordings->retrySaveRecordingToGallery(stored().first());
-    settle();
+    drainEvents();
     ASSERT_TRUE(retry.isFinished());
     EXPECT_EQ(retry.result(), (GalleryRetryOutcome{true, std::nullopt}));
     const RecentRecording after = stored().first();
@@ -132,6 +132,6 @@ TEST_F(RecentRecordingsTest, SavedRetryDeletesLocalCopy)
     vanished.savedToGallery = true;
     vanished.galleryAssetId = QStringLiteral("A8");
     recordings->addRecentRecording(vanished);
-    settle();
+    drainEvents();
     EXPECT_TRUE(RecordingCollection(*service.database()).findByPath(vanished.path)->localCopyDeleted);
 }

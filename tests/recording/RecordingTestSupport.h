@@ -9,6 +9,7 @@
 #include "core/MethodChannel.h"
 #include "recording/GallerySave.h"
 #include "recording/VideoRecordingState.h"
+#include "support/FutureWaiting.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -34,13 +35,6 @@ inline void PrintTo(const VideoRecordingState &state, std::ostream *os)
 inline void PrintTo(const VideoStopResult &result, std::ostream *os)
 {
     printWithQDebug(result, os);
-}
-
-// Lets queued coroutine resumptions and channel replies run.
-inline void settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 class FakeCameraRecordingSession final : public CameraRecordingSession

@@ -82,11 +82,11 @@ protected:
     std::unique_ptr<RecentRecordingsSection> showSection(BinaryMessenger *messenger = nullptr)
     {
         startContainer(messenger);
-        settle();
+        drainEvents();
         auto section = std::make_unique<RecentRecordingsSection>(*container);
         section->resize(420, 640);
         section->show();
-        settle();
+        drainEvents();
         return section;
     }
 
@@ -94,7 +94,7 @@ protected:
     {
         QScrollBar *bar = section.scrollArea()->verticalScrollBar();
         bar->setValue(bar->maximum());
-        settle();
+        drainEvents();
     }
 
     static QString rowText(QWidget *row)
@@ -170,7 +170,7 @@ TEST_F(RecordingUiTest, ListPagesByTwentyAsItScrolls)
     RecentRecording fresh = record(videoFile(QStringLiteral("oratelle_new.mov"), 0));
     fresh.createdAtMillis = QDateTime(QDate(2026, 3, 15), QTime(8, 0)).toMSecsSinceEpoch();
     container->notifier(recentRecordingsProvider)->addRecentRecording(fresh);
-    settle();
+    drainEvents();
     EXPECT_EQ(section->rows().size(), 45);
     EXPECT_TRUE(section->hasProgressRow());
     EXPECT_TRUE(rowText(section->rows().first()).contains(QStringLiteral("2026-03-15 08:00")));
@@ -216,19 +216,19 @@ TEST_F(RecordingUiTest, RetryIsBusyThenReportsTheMissingPlugin)
     QAction *retry = menuButton->menu()->findChild<QAction *>(QStringLiteral("recent-recording-retry"));
     ASSERT_TRUE(retry);
     retry->trigger();
-    settle();
+    drainEvents();
     ASSERT_EQ(host.held.size(), 1);
     EXPECT_TRUE(section->isBusy());
     EXPECT_TRUE(section->findChild<QProgressBar *>(QStringLiteral("recent-recordings-busy"))->isVisible());
     first = section->rows().first();
     EXPECT_FALSE(first->findChild<QToolButton *>(QStringLiteral("recent-recording-menu"))->isEnabled());
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(60, 20));
-    settle();
+    drainEvents();
     EXPECT_TRUE(opened.isEmpty());
     saveScreenshot(section.get(), QStringLiteral("recent-recordings.png"));
 
     host.held.takeFirst()(MethodResult::notImplemented());
-    settle();
+    drainEvents();
     EXPECT_FALSE(section->isBusy());
     EXPECT_FALSE(section->findChild<QProgressBar *>(QStringLiteral("recent-recordings-busy"))->isVisible());
     EXPECT_EQ(section->messageArea()->currentText(), QStringLiteral("Could not save to gallery: missing_plugin"));
@@ -273,7 +273,7 @@ TEST_F(RecordingUiTest, OpeningAndExportingReportFailures)
     }
 
     section->exportRecording(present);
-    settle();
+    drainEvents();
     EXPECT_EQ(shareSheet->files, QStringList{present.path});
     EXPECT_EQ(shareSheet->origins.first().size(), section->size());
     section->messageArea()->hideMessage();
@@ -281,7 +281,7 @@ TEST_F(RecordingUiTest, OpeningAndExportingReportFailures)
     EXPECT_EQ(section->messageArea()->currentText(), failure);
     shareSheet->failure = QStringLiteral("disk full");
     section->exportRecording(present);
-    settle();
+    drainEvents();
     EXPECT_EQ(section->messageArea()->currentText(), failure + QStringLiteral(": disk full"));
 }
 
@@ -328,7 +328,7 @@ TEST_F(RecordingUiTest, ControlBarScalesAndOffersItsActions)
     }
     sheet.resize(320, 400);
     sheet.show();
-    settle();
+    drainEvents();
     for (int i = 0; i < bars.size(); ++i) {
         SCOPED_TRACE(rows[i].width);
         CameraControlBar *bar = bars[i];

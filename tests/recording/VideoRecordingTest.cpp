@@ -156,7 +156,7 @@ TEST(VideoRecordingTest, StopWithoutCameraRecorder)
     // Should a recording ever be active here, the recorder has nothing to stop.
     notifier->setState(recordingState());
     QFuture<VideoStopResult> stop = notifier->stopVideoRecording(7);
-    settle();
+    drainEvents();
     ASSERT_TRUE(stop.isFinished());
     EXPECT_EQ(stop.result().error, QStringLiteral("No recording in progress"));
     EXPECT_EQ(stop.result().epoch, 7);
@@ -179,7 +179,7 @@ TEST(VideoRecordingTest, RecoveredFileEndsReadyWithFirstError)
     fx.start();
     fx.notifier()->setState(recordingState());
     QFuture<VideoStopResult> stop = fx.notifier()->stopVideoRecording(0);
-    settle();
+    drainEvents();
     ASSERT_TRUE(stop.isFinished());
     const VideoStopResult result = stop.result();
     EXPECT_EQ(result.path, file);
@@ -220,7 +220,7 @@ TEST(VideoRecordingTest, StopWithoutOutput)
         fx.start();
         fx.notifier()->setState(recordingState());
         QFuture<VideoStopResult> stop = fx.notifier()->stopVideoRecording(0);
-        settle();
+        drainEvents();
         ASSERT_TRUE(stop.isFinished());
         EXPECT_EQ(stop.result().path, std::nullopt);
         EXPECT_EQ(stop.result().error, row.resultError);
@@ -241,21 +241,21 @@ TEST(VideoRecordingTest, ConcurrentStopsShareOneStopUntilSessionIsReplaced)
     fx.notifier()->setState(recordingState());
     QFuture<VideoStopResult> first = fx.notifier()->stopVideoRecording(0);
     QFuture<VideoStopResult> second = fx.notifier()->stopVideoRecording(0);
-    settle();
+    drainEvents();
     EXPECT_EQ(fx.session().stopCalls, 1);
     EXPECT_EQ(fx.state().status, VideoRecordingStatus::saving);
 
     // A disposal while the stop hangs: 3 s for the stop, 3 s for the release, then a new session.
     QFuture<void> disposal = fx.notifier()->disposeVideoSession();
-    settle();
+    drainEvents();
     fx.timers->advanceMs(2999);
-    settle();
+    drainEvents();
     EXPECT_FALSE(disposal.isFinished());
     fx.timers->advanceMs(1);
-    settle();
+    drainEvents();
     EXPECT_FALSE(disposal.isFinished());
     fx.timers->advanceMs(3000);
-    settle();
+    drainEvents();
     ASSERT_TRUE(disposal.isFinished());
     EXPECT_EQ(fx.sessions.size(), 2u);
     EXPECT_EQ(fx.notifier()->sessionGeneration(), 1);
@@ -263,13 +263,13 @@ TEST(VideoRecordingTest, ConcurrentStopsShareOneStopUntilSessionIsReplaced)
 
     // The old stop finishing later writes nothing; a new stop runs on the new session.
     hanging.complete(QString());
-    settle();
+    drainEvents();
     ASSERT_TRUE(first.isFinished());
     EXPECT_EQ(first.result(), second.result());
     EXPECT_EQ(fx.state(), VideoRecordingState{});
     fx.notifier()->setState(recordingState());
     fx.notifier()->stopVideoRecording(0);
-    settle();
+    drainEvents();
     EXPECT_EQ(fx.sessions[0]->stopCalls, 1);
     EXPECT_EQ(fx.sessions[1]->stopCalls, 1);
 }
@@ -280,7 +280,7 @@ TEST(VideoRecordingTest, DisposalInTimeKeepsSession)
     fx.start();
     fx.notifier()->setState(copyRecordingState({}, VideoRecordingStatus::error, {.message = QStringLiteral("x")}));
     QFuture<void> disposal = fx.notifier()->disposeVideoSession();
-    settle();
+    drainEvents();
     ASSERT_TRUE(disposal.isFinished());
     EXPECT_EQ(fx.sessions.size(), 1u);
     EXPECT_EQ(fx.session().disposeCalls, 1);
@@ -323,9 +323,9 @@ TEST(VideoRecordingTest, NativeEvents)
     };
     fx.start();
     fx.notifier()->disposeVideoSession();
-    settle();
+    drainEvents();
     fx.timers->advanceMs(3000);
-    settle();
+    drainEvents();
     ASSERT_EQ(fx.sessions.size(), 2u);
     fx.notifier()->setState(recordingState());
     fx.sessions[0]->emitEvent(QStringLiteral("cameraRecordingFailedUnexpectedly"));
@@ -378,7 +378,7 @@ TEST(VideoRecordingTest, GallerySaveReplies)
         auto session = std::make_shared<FakeCameraRecordingSession>();
         QFuture<GallerySaveOutcome> save = saveVideoToGalleryChecked(
             session, QStringLiteral("  ") + file, {&host.engine, std::make_shared<FakeTimerScheduler>()});
-        settle();
+        drainEvents();
         ASSERT_TRUE(save.isFinished());
         EXPECT_EQ(save.result(), row.expected);
         ASSERT_EQ(host.calls.size(), 1);
@@ -404,31 +404,31 @@ TEST(VideoRecordingTest, GallerySaveLocalFailuresAndTimeout)
 
     QFuture<GallerySaveOutcome> missing =
         saveVideoToGalleryChecked(session, dir.filePath(QStringLiteral("none.mov")), {&host.engine, timers});
-    settle();
+    drainEvents();
     ASSERT_TRUE(missing.isFinished());
     EXPECT_EQ(missing.result().error, QStringLiteral("local_file_not_found"));
 
     // No handler at all on this desktop.
     QFuture<GallerySaveOutcome> unhandled = saveVideoToGalleryChecked(session, file, {nullptr, timers});
-    settle();
+    drainEvents();
     ASSERT_TRUE(unhandled.isFinished());
     EXPECT_EQ(unhandled.result().error, QStringLiteral("missing_plugin"));
 
     // A silent host: the second save waits for the first one's turn (30 s), each reply for 20 s.
     QFuture<GallerySaveOutcome> first = saveVideoToGalleryChecked(session, file, {&host.engine, timers});
     QFuture<GallerySaveOutcome> second = saveVideoToGalleryChecked(session, file, {&host.engine, timers});
-    settle();
+    drainEvents();
     EXPECT_EQ(host.calls.size(), 1);
     timers->advanceMs(20000);
-    settle();
+    drainEvents();
     ASSERT_TRUE(first.isFinished());
     EXPECT_EQ(first.result().error, QStringLiteral("save_gallery_timeout"));
     EXPECT_EQ(host.calls.size(), 1);
     timers->advanceMs(10000);
-    settle();
+    drainEvents();
     EXPECT_EQ(host.calls.size(), 2);
     host.held.last()(MethodResult::success(QVariantMap{{QStringLiteral("success"), true}}));
-    settle();
+    drainEvents();
     ASSERT_TRUE(second.isFinished());
     EXPECT_TRUE(second.result().saved);
 }
@@ -505,10 +505,10 @@ TEST(VideoRecordingTest, ExitStopsRecordsAndDisposes)
                              fx.clock};
     LogCapture log;
     QFuture<void> exit = stopVideoForExit(screen, context);
-    settle();
+    drainEvents();
     EXPECT_FALSE(exit.isFinished()); // the overlay close waits for its limit
     fx.timers->advanceMs(800);
-    settle();
+    drainEvents();
     ASSERT_TRUE(exit.isFinished());
 
     ASSERT_EQ(added.size(), 1);
@@ -550,7 +550,7 @@ TEST(VideoRecordingTest, StaleExitLeavesNewSessionAlone)
     VideoStopContext context{fx.notifier(), {}, {}, fx.state(), 3, fx.timers, fx.clock};
     LogCapture log;
     QFuture<void> exit = stopVideoForExit(screen, context);
-    settle();
+    drainEvents();
     ASSERT_TRUE(exit.isFinished());
     EXPECT_TRUE(screen->recognitionStops.isEmpty());
     EXPECT_TRUE(screen->keepAwake.isEmpty());
