@@ -9,6 +9,7 @@
 #include "core/Timers.h"
 #include "core/ui/AppTheme.h"
 #include "settings/SettingsStore.h"
+#include "support/LogCapture.h"
 #include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 
 #include <QCoreApplication>
@@ -16,17 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The untagged progress lines (debugLogSink) written while it lives.
-struct ProgressLineCapture {
-    QStringList lines;
-    std::function<void(const QString &)> previous = debugLogSink;
-    ProgressLineCapture()
-    {
-        debugLogSink = [this](const QString &line) { lines << line; };
-    }
-    ~ProgressLineCapture() { debugLogSink = previous; }
-};
 
 class FakeLinkSource : public DeepLinkSource
 {

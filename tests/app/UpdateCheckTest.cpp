@@ -12,6 +12,7 @@
 #include "core/PackageInfo.h"
 
 #include "support/FutureWaiting.h"
+#include "support/LogCapture.h"
 #include <QLabel>
 #include <gmock/gmock.h>
 
@@ -232,12 +233,7 @@ TEST(UpdateCheckHost, ChecksOnceAfterTheFirstFrameAndStaysQuietOnFailure)
         EXPECT_EQ(backend.server.requestsTo("/rest/v1/rpc/get_latest_app_release").size(), 1);
     }
 
-    QStringList debugLines;
-    const auto previousSink = debugLogSink;
-    debugLogSink = [&](const QString &line) {
-        if (line.contains(QLatin1String("SelfHostUpdate")))
-            debugLines << line;
-    };
+    ProgressLineCapture progress;
     for (const bool reachable : {true, false}) {
         backend.answer = QVariantList{releaseRow("1.5.0", 1, QStringLiteral("never"))};
         if (!reachable)
@@ -251,7 +247,7 @@ TEST(UpdateCheckHost, ChecksOnceAfterTheFirstFrameAndStaysQuietOnFailure)
         EXPECT_EQ(PageHarness::dialog(QStringLiteral("update-dialog")), nullptr);
         EXPECT_EQ(harness.message(), QString());
     }
-    debugLogSink = previousSink;
+    const QStringList debugLines = progress.lines.filter(QLatin1String("SelfHostUpdate"));
     ASSERT_EQ(debugLines.size(), 1) << debugLines.join('\n').toStdString(); // the network failure is not logged
     EXPECT_THAT(debugLines.first().toStdString(), ::testing::StartsWith("[SelfHostUpdate] Check failed: "));
 }

@@ -6,6 +6,7 @@
 #include "core/ui/MenuCommandRegistry.h"
 #include "output/PrompterOutputRecords.h"
 #include "settings/SettingsStore.h"
+#include "support/LogCapture.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,16 +41,6 @@ struct FakeHost {
     }
 };
 
-struct DebugLines {
-    QStringList lines;
-    std::function<void(const QString &)> previous = debugLogSink;
-    DebugLines()
-    {
-        debugLogSink = [this](const QString &line) { lines << line; };
-    }
-    ~DebugLines() { debugLogSink = previous; }
-};
-
 // Runs one call and waits until the host has answered it.
 void finish(const std::function<void(WindowCommandDone)> &call)
 {
@@ -62,7 +53,7 @@ void finish(const std::function<void(WindowCommandDone)> &call)
 TEST(WindowCommandsTest, HostFailuresGoToTheDebugSinkAndMissingHostsAreSilent)
 {
     FakeHost fake;
-    DebugLines log;
+    ProgressLineCapture log;
     fake.answer = FakeHost::Answer::platformError;
     finish([&](WindowCommandDone d) { pushAlwaysOnTopToWindow(&fake.engine, true, d); });
     finish([&](WindowCommandDone d) { sendDesktopWindowCommand(&fake.engine, QStringLiteral("zoom"), d); });
@@ -81,7 +72,7 @@ TEST(WindowCommandsTest, HostFailuresGoToTheDebugSinkAndMissingHostsAreSilent)
 TEST(WindowCommandsTest, TopStripFlagFlipsEvenWhenTheHostFailsButNotAfterTheOwnerIsGone)
 {
     FakeHost fake;
-    DebugLines log;
+    ProgressLineCapture log;
     ProviderContainer container;
     QObject owner;
     fake.answer = FakeHost::Answer::platformError;
@@ -104,7 +95,7 @@ TEST(WindowCommandsTest, SyncPushesBothSettingsAndClickThroughTogglesTheSetting)
 {
     QTemporaryDir dir;
     FakeHost fake;
-    DebugLines log;
+    ProgressLineCapture log;
     ProviderContainer container({sharedPreferencesProvider.overrideWithValue(
         PreferencesStore::open(dir.filePath(QStringLiteral("prefs.json"))))});
     toggleOutputClickThrough(container);

@@ -1,10 +1,12 @@
 #pragma once
-// The app log's messages, with their levels, collected while the capture lives.
+// What the app logs, collected while a capture lives: the app log's messages with their levels
+// (LogCapture) and the untagged progress lines of debugLogSink (ProgressLineCapture).
 #include "core/Log.h"
 
 #include <QList>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 
 class LogCapture
 {
@@ -52,4 +54,23 @@ private:
 
     int m_id = 0;
     QList<LogEvent> m_events;
+};
+
+// The untagged progress lines (debugLogSink) written while it lives; the sink before it is put
+// back at its end.
+class ProgressLineCapture
+{
+public:
+    ProgressLineCapture()
+    {
+        debugLogSink = [this](const QString &line) { lines << line; };
+    }
+    ~ProgressLineCapture() { debugLogSink = m_previous; }
+    ProgressLineCapture(const ProgressLineCapture &) = delete;
+    ProgressLineCapture &operator=(const ProgressLineCapture &) = delete;
+
+    QStringList lines;
+
+private:
+    std::function<void(const QString &)> m_previous = debugLogSink;
 };

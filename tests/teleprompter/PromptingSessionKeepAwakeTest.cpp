@@ -3,6 +3,7 @@
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "support/LogCapture.h"
 #include "support/TestWait.h"
 #include "teleprompter/session/KeepAwakeHandle.h"
 
@@ -33,15 +34,6 @@ struct ScriptedApply {
 };
 
 // Warning lines without their time stamp: "[Tag] message".
-struct WarningLog {
-    QStringList lines;
-    int id = appLogger().addListener([this](const LogEvent &event) {
-        if (event.level == LogLevel::warning)
-            lines << event.message.section(QLatin1Char(' '), 1);
-    });
-    ~WarningLog() { appLogger().removeListener(id); }
-};
-
 class PromptingSessionKeepAwake : public ::testing::Test
 {
 protected:
@@ -91,13 +83,15 @@ TEST_F(PromptingSessionKeepAwake, BurstDuringApplyAppliesOnlyTheLatestOnce)
 
 TEST_F(PromptingSessionKeepAwake, HungApplyWarnsCountsAsUnknownAndIsCorrectedWhenItLands)
 {
-    WarningLog log;
+    LogCapture log;
     KeepAwakeHandle handle(platform.apply(), timers);
     QFuture<void> first = handle.setKeepScreenAwake(true);
     ASSERT_TRUE(waitUntil([&] { return platform.calls.size() == 1; }));
     timers.advanceMs(KeepAwakeSerializer::applyLimitMs);
     ASSERT_TRUE(waitUntilFinished(first));
-    EXPECT_TRUE(log.lines.contains(QStringLiteral("[Settings] Wakelock update failed: timed out after 3000 ms")));
+    const QStringList warnings = log.warnings();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].endsWith(QStringLiteral(" [Settings] Wakelock update failed: timed out after 3000 ms")));
     EXPECT_FALSE(handle.serializer()->applied().has_value());
 
     // The owner now wants false; the same wish as before would apply again too (state unknown).
