@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -148,6 +149,35 @@ TEST(UiScriptTest, FailingLineEndsTheRunWithItsReason)
     w.exitCode = -1;
     w.run({QStringLiteral("frobnicate")});
     EXPECT_EQ(w.failure, QStringLiteral("unknown command frobnicate"));
+}
+
+TEST(UiScriptTest, WaitsForAnElementToShowAndMarksTheTime)
+{
+    ScriptedWindow w;
+    w.button->hide();
+    QTimer::singleShot(50, w.button, [&w] { w.button->show(); });
+    testing::internal::CaptureStdout();
+    w.run({QStringLiteral("mark before"), QStringLiteral("waitfor sample-button 5000"), QStringLiteral("mark after"),
+           QStringLiteral("click sample-button")});
+    const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+    EXPECT_EQ(w.exitCode, 0) << w.failure.toStdString();
+    EXPECT_EQ(w.presses, 1);
+    const QRegularExpression marks(QStringLiteral("^ui-mark before (\\d+)\nui-mark after (\\d+)\n$"));
+    const QRegularExpressionMatch match = marks.match(out);
+    ASSERT_TRUE(match.hasMatch()) << out.toStdString();
+    EXPECT_GE(match.captured(2).toLongLong() - match.captured(1).toLongLong(), 50'000);
+
+    // An element that never shows fails the line once its time is up; a bad line says what it needs.
+    w.button->hide();
+    for (const auto &[line, reason] :
+         {std::pair{"waitfor sample-button 20", "sample-button did not show"},
+          std::pair{"waitfor sample-button soon", "waitfor needs a key and optional milliseconds"},
+          std::pair{"mark", "mark needs a name"}}) {
+        w.exitCode = -1;
+        w.run({QString::fromLatin1(line)});
+        EXPECT_EQ(w.exitCode, 1);
+        EXPECT_EQ(w.failure, QString::fromLatin1(reason));
+    }
 }
 
 TEST(UiScriptTest, TypesIntoTheClickedFieldOfAWindowThatIsNotActive)

@@ -1,6 +1,7 @@
 #include "app/ui/UiScript.h"
 
 #include "app/ui/ScreenGrab.h"
+#include "core/MonotonicClock.h"
 #include "core/ui/ElementKeys.h"
 
 #include <QAbstractButton>
@@ -336,6 +337,31 @@ void UiScriptRunner::fail(const QString &reason)
         m_finish(1);
 }
 
+bool UiScriptRunner::elementShows(const QString &key)
+{
+    QObject *element = findKeyedElement(key);
+    if (auto *widget = qobject_cast<QWidget *>(element))
+        return widget->isVisible();
+    return element || findRow(key).view;
+}
+
+QString UiScriptRunner::repeatUntil(bool holds, qint64 limitMs, int pollMs, const QString &failure, int &delayMs)
+{
+    if (holds) {
+        m_awaitStarted.invalidate();
+        return QString();
+    }
+    if (!m_awaitStarted.isValid()) {
+        m_awaitStarted.start();
+    } else if (m_awaitStarted.hasExpired(limitMs)) {
+        m_awaitStarted.invalidate();
+        return failure;
+    }
+    --m_index; // this line again
+    delayMs = pollMs;
+    return QString();
+}
+
 void UiScriptRunner::runNext()
 {
     if (m_quitting)
@@ -450,18 +476,25 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
     if (command == QLatin1String("await")) {
         if (rest.isEmpty())
             return QStringLiteral("await needs a file");
-        if (QFile::exists(rest)) {
-            m_awaitStarted.invalidate();
-            return QString();
-        }
-        if (!m_awaitStarted.isValid()) {
-            m_awaitStarted.start();
-        } else if (m_awaitStarted.hasExpired(awaitLimitMs)) {
-            m_awaitStarted.invalidate();
-            return QStringLiteral("%1 did not appear").arg(rest);
-        }
-        --m_index; // this line again
-        delayMs = awaitPollMs;
+        return repeatUntil(QFile::exists(rest), awaitLimitMs, awaitPollMs,
+                           QStringLiteral("%1 did not appear").arg(rest), delayMs);
+    }
+    if (command == QLatin1String("waitfor")) {
+        const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = parts.size() == 1;
+        int limitMs = 10000;
+        if (parts.size() == 2)
+            limitMs = parts.at(1).toInt(&ok);
+        if (!ok || limitMs < 0)
+            return QStringLiteral("waitfor needs a key and optional milliseconds");
+        return repeatUntil(elementShows(parts.at(0)), limitMs, waitforPollMs,
+                           QStringLiteral("%1 did not show").arg(parts.at(0)), delayMs);
+    }
+    if (command == QLatin1String("mark")) {
+        if (rest.isEmpty())
+            return QStringLiteral("mark needs a name");
+        std::printf("ui-mark %s %lld\n", qPrintable(rest), static_cast<long long>(monotonicMicros()));
+        std::fflush(stdout);
         return QString();
     }
     if (command == QLatin1String("shot")) {

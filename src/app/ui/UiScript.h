@@ -10,6 +10,8 @@
 //   resize W H         the main window
 //   wait MS
 //   await FILE         until another program creates FILE (at most a minute)
+//   waitfor KEY [MS]   until a keyed element shows (at most MS, default 10000)
+//   mark NAME          prints "ui-mark NAME <µs>" (monotonic microseconds) on standard output
 //   shot FILE          PNG of the active window
 //   screens FILE       PNG of every screen side by side
 //   dump FILE          JSON of the window, focus, menus, keyed elements, texts and dialogs
@@ -44,9 +46,15 @@ private:
     // Empty when the line worked; -1 delay means "next turn".
     QString runLine(const QString &line, int &delayMs);
     void fail(const QString &reason);
+    static bool elementShows(const QString &key);
+    // While the condition does not hold, this line runs again after pollMs; once limitMs have
+    // passed since its first run, it fails with the text.
+    QString repeatUntil(bool holds, qint64 limitMs, int pollMs, const QString &failure, int &delayMs);
 
     static constexpr int awaitPollMs = 50;
     static constexpr qint64 awaitLimitMs = 60000;
+    // Short: a waitfor line times what a person waits for.
+    static constexpr int waitforPollMs = 1;
 
     QPointer<QWidget> m_window;
     QStringList m_lines;
