@@ -1,7 +1,7 @@
 // The alignment actor: starting a worker over a 20,000-word English script with the
-// full pronunciation lexicon (encode, hand over, decode, build the engine), one
+// full pronunciation lexicon (hand over the shared units and lexicon, build the engine), one
 // observation's round trip without its decision, and the lexicon's part of the start
-// (loading it off the calling thread, carrying it across as a map).
+// (loading it off the calling thread, carrying it across in its compact form).
 #include "alignment/actor/ActorProtocol.h"
 #include "alignment/actor/ActorWorker.h"
 #include "core/Log.h"
@@ -82,8 +82,8 @@ QVariantList startupListFor(const PreparedStart &p)
 {
     ActorStartupValues values;
     values.rawText = p.content.rawText;
-    values.units = encodeScriptUnits(p.compiled->units);
-    values.structuralSpans = encodeStructuralSpans(p.compiled->structuralSpans);
+    values.units = sharedScriptUnits(p.compiled->units);
+    values.structuralSpans = sharedStructuralSpans(p.compiled->structuralSpans);
     values.languagePack = encodeLanguagePackWire(*p.pack);
     values.lineRanges = encodeLineRanges(p.compiled->lineRanges);
     values.speakerTurnRanges = encodeSpeakerTurnRanges(p.compiled->speakerTurnRanges);

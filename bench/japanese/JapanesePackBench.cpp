@@ -8,8 +8,10 @@
 #include "language/lexicon/JapaneseDictProvider.h"
 #include "teleprompter/follow/LanguagePackChoice.h"
 
+#include "language/wire/LanguagePackWire.h"
 #include <QDir>
 #include <QFile>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -98,8 +100,8 @@ void BM_LoadJapaneseLexicon(benchmark::State &state)
 }
 BENCHMARK(BM_LoadJapaneseLexicon)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The first lookup over new lexicon data builds the reading set (as in the
-// alignment worker, which decodes its own copy of the lexicon).
+// The first lookup in the alignment worker over the lexicon it was handed: the lexicon crosses
+// in its compact form, the reading set with it, so nothing is built.
 void BM_FirstLookupBuildsReadingSet(benchmark::State &state)
 {
     const std::optional<JapaneseLexicon> lexicon = fullPack().lexicon();
@@ -109,11 +111,7 @@ void BM_FirstLookupBuildsReadingSet(benchmark::State &state)
     }
     int readings = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        JapaneseReadingMap words = lexicon->words();
-        words.detach();
-        const JapaneseLexicon copy(lexicon->version(), words, lexicon->kanji());
-        state.ResumeTiming();
+        const JapaneseLexicon copy = japaneseLexiconFromWire(japaneseLexiconToWire(*lexicon));
         const JapaneseLanguagePack pack({}, builtInJapaneseKanjiReadings(), copy);
         pack.tokenize(QStringLiteral("とうきょう"));
         readings = int(pack.tokenizer().lexiconReadingSet().size());

@@ -1,5 +1,7 @@
-// Loading the generated lexicons: the read and decode run on a pool thread,
-// as in the app; the benchmark waits for the load's future.
+// Loading the generated lexicons as the app does: the compact form the build writes beside
+// each JSON, read and checked on a pool thread; the benchmark waits for the load's future.
+// "bytes" is what the loaded tables hold in memory (the JSON forms decoded into maps of
+// strings took about 25 MB for English and 136 MB for Japanese).
 #include "core/Log.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"
@@ -10,36 +12,48 @@ namespace {
 
 const QString assetBase = QStringLiteral(LEXICON_BUILD_ASSET_BASE_DIR);
 
+AssetReader appReader(const char *assetKey, const char *compactKey)
+{
+    return compactFormFirst(fileAssetReader(assetBase), QString::fromLatin1(assetKey), QString::fromLatin1(compactKey));
+}
+
 void BM_LoadCmuDict(benchmark::State &state)
 {
-    int words = 0;
+    qsizetype words = 0;
+    qsizetype bytes = 0;
     for (auto _ : state) {
-        CmuDictProvider provider(fileAssetReader(assetBase));
+        CmuDictProvider provider(appReader(CmuDictProvider::assetKey, CmuDictProvider::compactAssetKey));
         provider.loadCmuDict().waitForFinished();
-        words = englishLexiconFromDict(provider).entries().size();
+        const EnglishLexicon lexicon = englishLexiconFromDict(provider);
+        words = lexicon.entries().size();
+        bytes = lexicon.entries().bytes().size();
     }
     if (words == 0)
-        state.SkipWithError("cmudict.json missing or empty: build lexicon_assets");
-    state.counters["words"] = words;
+        state.SkipWithError("cmudict.lex missing or empty: build lexicon_assets");
+    state.counters["words"] = double(words);
+    state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_LoadCmuDict)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadJapaneseLexicon(benchmark::State &state)
 {
-    int words = 0;
-    int kanji = 0;
+    qsizetype words = 0;
+    qsizetype kanji = 0;
+    qsizetype bytes = 0;
     for (auto _ : state) {
-        JapaneseDictProvider provider(fileAssetReader(assetBase));
+        JapaneseDictProvider provider(appReader(JapaneseDictProvider::assetKey, JapaneseDictProvider::compactAssetKey));
         provider.loadJapaneseLexicon().waitForFinished();
         const JapaneseLexicon lexicon = japaneseLexiconFromDict(provider);
         words = lexicon.words().size();
         kanji = lexicon.kanji().size();
+        bytes = lexicon.words().bytes().size() + lexicon.kanji().bytes().size() + lexicon.wordReadings().bytes().size();
     }
     if (words == 0)
-        state.SkipWithError("japanese_lexicon.json missing or empty: build lexicon_assets");
-    state.counters["words"] = words;
-    state.counters["kanji"] = kanji;
+        state.SkipWithError("japanese_lexicon.lex missing or empty: build lexicon_assets");
+    state.counters["words"] = double(words);
+    state.counters["kanji"] = double(kanji);
+    state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_LoadJapaneseLexicon)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadJapaneseLexicon)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

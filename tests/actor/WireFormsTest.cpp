@@ -68,6 +68,21 @@ TEST(ScriptWireTest, CompiledScriptPartsSurviveEncodingThroughJson)
     }
 }
 
+TEST(ScriptWireTest, UnitsAndSpansCrossAsSharedListsOrAsMaps)
+{
+    const CompiledScript script = compileChinese(QStringLiteral("主持人：大家好。\n（掌声）我们今天讨论增长。"));
+    ASSERT_FALSE(script.structuralSpans.isEmpty());
+    // The app's own form: the lists themselves, not copied.
+    const QList<ScriptUnit> units = scriptUnitsFromWire(sharedScriptUnits(script.units));
+    EXPECT_TRUE(units.isSharedWith(script.units));
+    EXPECT_TRUE(
+        structuralSpansFromWire(sharedStructuralSpans(script.structuralSpans)).isSharedWith(script.structuralSpans));
+    // The map form reads too; anything else is a type error.
+    EXPECT_EQ(scriptUnitsFromWire(encodeScriptUnits(script.units)), script.units);
+    EXPECT_EQ(structuralSpansFromWire(encodeStructuralSpans(script.structuralSpans)), script.structuralSpans);
+    EXPECT_THROW(scriptUnitsFromWire(QStringLiteral("units")), WireTypeError);
+}
+
 TEST(ScriptWireTest, TokensAndNumbersDecodeAsWritten)
 {
     ScriptUnit unit;
@@ -211,15 +226,22 @@ TEST(LanguagePackWireTest, EnglishPackWithAndWithoutLexicon)
     const EnglishLexicon lexicon(QStringLiteral("cmudict-test"),
                                  {{QStringLiteral("hello"), QStringLiteral("HH AH0 L OW1")}});
     const EnglishLanguagePack withLexicon({}, lexicon);
-    const auto decoded = decodeLanguagePackWire(viaJson(encodeLanguagePackWire(withLexicon)));
+    const QVariantMap map = encodeLanguagePackWire(withLexicon);
+    // The lexicon crosses as its table's bytes, shared rather than copied entry by entry.
+    EXPECT_TRUE(map["lexicon"].toMap()["entries"].toByteArray().isSharedWith(lexicon.entries().bytes()));
+    const auto decoded = decodeLanguagePackWire(map);
     const auto *english = dynamic_cast<const EnglishLanguagePack *>(decoded.get());
     ASSERT_TRUE(english);
     EXPECT_EQ(english->lexicon(), lexicon);
     EXPECT_EQ(english->lexiconVersion(), withLexicon.lexiconVersion());
     EXPECT_EQ(english->tokenize(QStringLiteral("hello")).first().key, withLexicon.tokenize("hello").first().key);
 
+    // A map of entries reads as well, also after a trip through JSON.
+    const QVariantMap mapForm{{"version", "cmudict-test"}, {"entries", QVariantMap{{"hello", "HH AH0 L OW1"}}}};
+    EXPECT_EQ(englishLexiconFromWire(viaJson(mapForm)), lexicon);
     EXPECT_EQ(englishLexiconFromWire({}), EnglishLexicon::none());
     EXPECT_EQ(englishLexiconFromWire({{"entries", QStringLiteral("nope")}}).entries().size(), 0);
+    EXPECT_THROW(englishLexiconFromWire({{"entries", QByteArray("OLXT but cut short")}}), WireTypeError);
 }
 
 TEST(LanguagePackWireTest, JapanesePackCarriesKanjiReadingsAndLexicon)
@@ -237,14 +259,13 @@ TEST(LanguagePackWireTest, JapanesePackCarriesKanjiReadingsAndLexicon)
     const JapaneseLanguagePack pack({}, {{QStringLiteral("今日"), QStringLiteral("きょう")}}, lexicon);
     const QVariantMap map = encodeLanguagePackWire(pack);
     EXPECT_EQ(map.keys(), (QStringList{"costConfig", "kanjiReadings", "kind", "lexicon"}));
-    for (const QVariantMap &wire : {map, viaJson(map)}) {
-        const auto decoded = decodeLanguagePackWire(wire);
-        const auto *japanese = dynamic_cast<const JapaneseLanguagePack *>(decoded.get());
-        ASSERT_TRUE(japanese);
-        EXPECT_EQ(japanese->lexicon(), lexicon);
-        EXPECT_EQ(japanese->kanjiReadings(), pack.kanjiReadings());
-        EXPECT_EQ(japanese->lexiconVersion(), pack.lexiconVersion());
-    }
+    const auto decoded = decodeLanguagePackWire(map);
+    const auto *japanese = dynamic_cast<const JapaneseLanguagePack *>(decoded.get());
+    ASSERT_TRUE(japanese);
+    EXPECT_EQ(japanese->lexicon(), lexicon);
+    EXPECT_EQ(japanese->kanjiReadings(), pack.kanjiReadings());
+    EXPECT_EQ(japanese->lexiconVersion(), pack.lexiconVersion());
+    EXPECT_EQ(japanese->tokenizer().lexiconReadingSet(), lexicon.wordReadings());
     EXPECT_THROW(decodeLanguagePackWire(QVariantMap{{"kind", "ja"}, {"kanjiReadings", QVariantMap{{"a", 1}}}}),
                  WireTypeError);
     EXPECT_THROW(decodeLanguagePackWire(QVariantMap{{"kind", "ja"}, {"kanjiReadings", QVariantList()}}), WireTypeError);
@@ -255,7 +276,15 @@ TEST(LanguagePackWireTest, JapaneseLexiconDropsNonListEntries)
     const JapaneseLexicon lexicon(QStringLiteral("ja-test"),
                                   {{QStringLiteral("日本"), {QStringLiteral("にほん"), QStringLiteral("にっぽん")}}},
                                   {{QStringLiteral("日"), {QStringLiteral("ひ")}}});
-    EXPECT_EQ(japaneseLexiconFromWire(viaJson(japaneseLexiconToWire(lexicon))), lexicon);
+    EXPECT_EQ(japaneseLexiconFromWire(japaneseLexiconToWire(lexicon)), lexicon);
+    // Maps of words and kanji read as well, also after a trip through JSON; the words' readings are
+    // then collected from the words.
+    const QVariantMap mapForm{{"version", "ja-test"},
+                              {"words", QVariantMap{{"日本", QStringList{"にほん", "にっぽん"}}}},
+                              {"kanji", QVariantMap{{"日", QStringList{"ひ"}}}}};
+    const JapaneseLexicon fromMaps = japaneseLexiconFromWire(viaJson(mapForm));
+    EXPECT_EQ(fromMaps, lexicon);
+    EXPECT_EQ(fromMaps.wordReadings(), lexicon.wordReadings());
 
     const JapaneseLexicon read = japaneseLexiconFromWire(
         {{"words", QVariantMap{{"a", QVariantList{QStringLiteral("x"), 2}}, {"b", QStringLiteral("y")}}}});

@@ -157,9 +157,8 @@ private:
             throw WireTypeError(QStringLiteral("Actor start-up item 1 must be text."));
         ScriptContent content;
         content.rawText = rawText.toString();
-        QList<ScriptUnit> units = decodeScriptUnits(wireAsList(startupItem(list, 2), QStringLiteral("units")));
-        QList<StructuralSpan> spans =
-            decodeStructuralSpans(wireAsList(startupItem(list, 3), QStringLiteral("structuralSpans")));
+        QList<ScriptUnit> units = scriptUnitsFromWire(startupItem(list, 2));
+        QList<StructuralSpan> spans = structuralSpansFromWire(startupItem(list, 3));
         QList<ScriptLineRange> lineRanges;
         if (list.size() > 16 && list.at(16).typeId() == QMetaType::QVariantList)
             lineRanges = decodeLineRanges(list.at(16).toList());

@@ -32,8 +32,9 @@ inline const QString queuedWatch = QStringLiteral("_queuedWatch");
 // limit, 15 compute budget, 16 line ranges and 17 speaker-turn ranges (both optional).
 struct ActorStartupValues {
     QString rawText;
-    QVariantList units;
-    QVariantList structuralSpans;
+    // Maps per element, or the shared lists (sharedScriptUnits, sharedStructuralSpans).
+    QVariant units;
+    QVariant structuralSpans;
     QVariantMap languagePack;
     CommitThresholds thresholds;
     int trackingAdvanceCap = 24;

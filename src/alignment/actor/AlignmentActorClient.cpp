@@ -133,8 +133,8 @@ ActorPromise<ActorDone> AlignmentActorClient::startActor()
 
     ActorStartupValues values;
     values.rawText = m_scriptContent.rawText;
-    values.units = encodeScriptUnits(compiled->units);
-    values.structuralSpans = encodeStructuralSpans(compiled->structuralSpans);
+    values.units = sharedScriptUnits(compiled->units);
+    values.structuralSpans = sharedStructuralSpans(compiled->structuralSpans);
     values.languagePack = packMap;
     values.thresholds = decisionPolicy.thresholds;
     values.trackingAdvanceCap = trackingAdvanceCap.maxUnits;

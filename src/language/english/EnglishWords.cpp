@@ -318,7 +318,7 @@ QList<EnglishWordSpan> EnglishWordSplitter::split(const QString &text) const
     return spans;
 }
 
-EnglishPronouncer::EnglishPronouncer(QHash<QString, QString> entries, std::optional<QString> version)
+EnglishPronouncer::EnglishPronouncer(PronunciationTable entries, std::optional<QString> version)
     : m_entries(std::move(entries)), m_hasEntries(!m_entries.isEmpty()), m_version(std::move(version))
 {
 }
@@ -412,9 +412,10 @@ QString pronounceEnglishWord(const EnglishPronouncer &pronouncer, const QString 
     if (w.isEmpty())
         return {};
     if (pronouncer.hasEntries()) {
-        const auto it = pronouncer.entries().constFind(w);
-        if (it != pronouncer.entries().cend() && !it->isEmpty())
-            return *it;
+        const PronunciationTable &entries = pronouncer.entries();
+        const qsizetype found = entries.indexOf(w);
+        if (found >= 0 && entries.valueCount(found) > 0 && !entries.valueAt(found, 0).isEmpty())
+            return entries.valueAt(found, 0).toString();
     }
     const QString k = englishPhoneticKey(w);
     return k + QLatin1Char('|') + soundexCode(k).toLower() + QLatin1Char('|') + consonantSkeleton(k);

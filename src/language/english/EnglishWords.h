@@ -7,6 +7,7 @@
 // lexicon has the word, else a spelling key "phonetic|soundex|skeleton"
 // ("nat|n300|nt" for knight); only spelling keys contain "|".
 #include "language/CompiledScript.h"
+#include "language/lexicon/LexiconTable.h"
 
 #include <QHash>
 #include <QList>
@@ -32,20 +33,24 @@ public:
     static bool isWordCharacter(char16_t c);
 };
 
-// Word -> key. Copies share the entry map.
+// Word -> key. Copies share the entry table.
 class EnglishPronouncer
 {
 public:
     EnglishPronouncer() = default;
-    EnglishPronouncer(QHash<QString, QString> entries, std::optional<QString> version);
+    EnglishPronouncer(PronunciationTable entries, std::optional<QString> version);
+    EnglishPronouncer(const QHash<QString, QString> &entries, std::optional<QString> version)
+        : EnglishPronouncer(PronunciationTable(entries), std::move(version))
+    {
+    }
 
-    const QHash<QString, QString> &entries() const { return m_entries; }
+    const PronunciationTable &entries() const { return m_entries; }
     bool hasEntries() const { return m_hasEntries; }
     const std::optional<QString> &version() const { return m_version; }
     const EnglishWordSplitter &splitter() const { return m_splitter; }
 
 private:
-    QHash<QString, QString> m_entries;
+    PronunciationTable m_entries;
     bool m_hasEntries = false;
     std::optional<QString> m_version;
     EnglishWordSplitter m_splitter;

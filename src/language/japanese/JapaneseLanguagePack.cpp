@@ -58,14 +58,14 @@ Reading oneToken(const QString &value, AlignmentTokenKind kind, const std::optio
 }
 
 // The first few readings of a lexicon entry when it holds at least two.
-std::optional<QList<Reading>> lexiconAlternatives(const JapaneseReadingMap &map, const QString &word)
+std::optional<QList<Reading>> lexiconAlternatives(const ReadingTable &table, const QString &word)
 {
-    const auto found = map.constFind(word);
-    if (found == map.cend() || found->size() < 2)
+    const qsizetype found = table.indexOf(word);
+    if (found < 0 || table.valueCount(found) < 2)
         return std::nullopt;
     QList<Reading> alternatives;
-    for (const QString &reading : found->mid(0, 4))
-        alternatives.append(oneToken(reading, AlignmentTokenKind::phonetic, word));
+    for (qsizetype j = 0; j < std::min<qsizetype>(table.valueCount(found), 4); ++j)
+        alternatives.append(oneToken(table.valueAt(found, j).toString(), AlignmentTokenKind::phonetic, word));
     return alternatives;
 }
 

@@ -3,58 +3,15 @@
 #include "language/TextRules.h"
 #include "language/japanese/JapaneseKana.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <vector>
-
 namespace {
 
 // The first reading of a lexicon entry; an entry without readings counts as absent.
-const QString *firstReading(const JapaneseReadingMap &map, const QString &key)
+std::optional<QStringView> firstReading(const ReadingTable &table, QStringView key)
 {
-    const auto found = map.constFind(key);
-    if (found == map.cend() || found->isEmpty())
-        return nullptr;
-    return &found->first();
-}
-
-std::shared_ptr<const JapaneseTokenizer::LexiconIndex> buildLexiconIndex(const JapaneseReadingMap &words)
-{
-    auto index = std::make_shared<JapaneseTokenizer::LexiconIndex>();
-    index->words = words;
-    index->readingSet.reserve(words.size());
-    int longest = 0;
-    for (auto it = words.cbegin(); it != words.cend(); ++it) {
-        longest = std::max(longest, int(it.key().size()));
-        for (const QString &reading : it.value()) {
-            if (reading.size() >= 2) {
-                index->readingSet.insert(reading);
-                longest = std::max(longest, int(reading.size()));
-            }
-        }
-    }
-    index->longestKey = std::min(longest, japaneseLongestMatch);
-    return index;
-}
-
-// Indexes by the identity of their words map's data, held weakly.
-std::shared_ptr<const JapaneseTokenizer::LexiconIndex> sharedLexiconIndex(const JapaneseReadingMap &words)
-{
-    static QMutex mutex;
-    static std::vector<std::weak_ptr<const JapaneseTokenizer::LexiconIndex>> cache;
-    {
-        QMutexLocker lock(&mutex);
-        std::erase_if(cache, [](const auto &entry) { return entry.expired(); });
-        for (const auto &entry : cache) {
-            if (auto index = entry.lock(); index && index->words.isSharedWith(words))
-                return index;
-        }
-    }
-    // Built outside the lock: another thread may build its own meanwhile, which only costs time.
-    std::shared_ptr<const JapaneseTokenizer::LexiconIndex> index = buildLexiconIndex(words);
-    QMutexLocker lock(&mutex);
-    cache.push_back(index);
-    return index;
+    const qsizetype found = table.indexOf(key);
+    if (found < 0 || table.valueCount(found) == 0)
+        return std::nullopt;
+    return table.valueAt(found, 0);
 }
 
 qsizetype codePointLength(const QString &text, qsizetype p)
@@ -67,7 +24,8 @@ qsizetype codePointLength(const QString &text, qsizetype p)
 } // namespace
 
 JapaneseTokenizer::JapaneseTokenizer(std::optional<JapaneseLexicon> lexicon)
-    : m_lexicon(std::move(lexicon)), m_lexiconMatches(m_lexicon && !japaneseLexiconIsEmpty(*m_lexicon))
+    : m_lexicon(std::move(lexicon)), m_lexiconMatches(m_lexicon && !japaneseLexiconIsEmpty(*m_lexicon)),
+      m_longestKey(m_lexicon ? std::min(m_lexicon->longestEntry(), japaneseLongestMatch) : 0)
 {
 }
 
@@ -77,24 +35,17 @@ const JapaneseTokenizer &JapaneseTokenizer::withoutLexicon()
     return tokenizer;
 }
 
-const JapaneseTokenizer::LexiconIndex &JapaneseTokenizer::index() const
+const LexiconTextSet &JapaneseTokenizer::lexiconReadingSet() const
 {
-    std::call_once(m_indexOnce, [this] {
-        m_index = m_lexicon ? sharedLexiconIndex(m_lexicon->words()) : std::make_shared<const LexiconIndex>();
-    });
-    return *m_index;
-}
-
-const QSet<QString> &JapaneseTokenizer::lexiconReadingSet() const
-{
-    return index().readingSet;
+    static const LexiconTextSet none;
+    return m_lexicon ? m_lexicon->wordReadings() : none;
 }
 
 QList<TokenizedWord> JapaneseTokenizer::tokenizeJapaneseText(const QString &text) const
 {
     QList<TokenizedWord> tokens;
     const qsizetype n = text.size();
-    const LexiconIndex *lexiconIndex = m_lexiconMatches ? &index() : nullptr;
+    const JapaneseLexicon *lexicon = m_lexiconMatches ? &*m_lexicon : nullptr;
     qsizetype p = 0;
     while (p < n) {
         const char16_t c = text.at(p).unicode();
@@ -112,35 +63,32 @@ QList<TokenizedWord> JapaneseTokenizer::tokenizeJapaneseText(const QString &text
             continue;
         }
         const qsizetype single = codePointLength(text, p);
-        if (lexiconIndex) {
-            const JapaneseReadingMap &words = m_lexicon->words();
-            const QString *reading = nullptr;
+        if (lexicon) {
+            const ReadingTable &words = lexicon->words();
+            std::optional<QStringView> reading;
             qsizetype length = 0;
-            for (qsizetype k = std::min<qsizetype>(lexiconIndex->longestKey, n - p); k >= 2 && !reading; --k) {
+            for (qsizetype k = std::min<qsizetype>(m_longestKey, n - p); k >= 2 && !reading; --k) {
                 // Never cut a surrogate pair.
                 if (!isCodePointBoundary(text, p + k))
                     continue;
-                const QString candidate = QString::fromRawData(text.constData() + p, k);
+                const QStringView candidate(text.constData() + p, k);
                 if ((reading = firstReading(words, candidate))) {
                     length = k;
-                } else {
-                    const auto found = lexiconIndex->readingSet.constFind(candidate);
-                    if (found != lexiconIndex->readingSet.cend()) {
-                        reading = &*found;
-                        length = k;
-                    }
+                } else if (lexicon->wordReadings().contains(candidate)) {
+                    reading = candidate;
+                    length = k;
                 }
             }
             if (!reading) {
                 // The single character, a whole code point so that kanji beyond the BMP are found too.
-                const QString candidate = QString::fromRawData(text.constData() + p, single);
+                const QStringView candidate(text.constData() + p, single);
                 reading = firstReading(words, candidate);
                 if (!reading)
-                    reading = firstReading(m_lexicon->kanji(), candidate);
+                    reading = firstReading(lexicon->kanji(), candidate);
                 length = single;
             }
             if (reading && !reading->isEmpty()) {
-                tokens.append(TokenizedWord{*reading, int(p), text.mid(p, length)});
+                tokens.append(TokenizedWord{reading->toString(), int(p), text.mid(p, length)});
                 p += length;
                 continue;
             }

@@ -7,9 +7,6 @@
 #include "language/PhoneticTokenizer.h"
 #include "language/lexicon/JapaneseLexicon.h"
 
-#include <QSet>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 inline constexpr int japaneseLongestMatch = 16;
@@ -23,30 +20,18 @@ public:
     QList<TokenizedWord> tokenizeJapaneseText(const QString &text) const;
 
     // Every reading of the lexicon's words of two or more units; empty without
-    // a lexicon. Built on first use and shared by every tokeniser over the same
-    // lexicon data (copies of one lexicon share their maps), so loading scripts
-    // again with the app's dictionary does not rebuild it; dropped with the last
-    // tokeniser that uses it.
-    const QSet<QString> &lexiconReadingSet() const;
+    // a lexicon. The lexicon holds it, so every tokeniser over copies of one
+    // lexicon shares it.
+    const LexiconTextSet &lexiconReadingSet() const;
 
     // The one tokeniser without a lexicon.
     static const JapaneseTokenizer &withoutLexicon();
 
-    struct LexiconIndex {
-        // Holds the words map so that its data, the cache's key, stays alive with the index.
-        JapaneseReadingMap words;
-        QSet<QString> readingSet;
-        // Longest candidate worth looking up (at most japaneseLongestMatch).
-        int longestKey = 0;
-    };
-
 private:
-    const LexiconIndex &index() const;
-
     std::optional<JapaneseLexicon> m_lexicon;
     bool m_lexiconMatches = false;
-    mutable std::once_flag m_indexOnce;
-    mutable std::shared_ptr<const LexiconIndex> m_index;
+    // Longest candidate worth looking up (at most japaneseLongestMatch).
+    int m_longestKey = 0;
 };
 
 QList<TokenizedWord> tokenizeJapaneseText(const JapaneseTokenizer &tokenizer, const QString &text);

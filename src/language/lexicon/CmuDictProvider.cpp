@@ -12,7 +12,7 @@ const QString tag()
     return QString::fromLatin1(CmuDictProvider::logTag);
 }
 
-std::optional<EnglishPronunciationMap> decodePronunciations(const QJsonObject &root, QString &error)
+std::optional<PronunciationTable> decodePronunciations(const QJsonObject &root, QString &error)
 {
     EnglishPronunciationMap words;
     words.reserve(root.size());
@@ -24,26 +24,38 @@ std::optional<EnglishPronunciationMap> decodePronunciations(const QJsonObject &r
         }
         words.insert(it.key(), value.toString());
     }
-    return words;
+    return PronunciationTable(words);
 }
 
 } // namespace
+
+std::optional<PronunciationTable> decodeCmuDict(const QByteArray &bytes, QString &error)
+{
+    if (looksLikeLexiconTables(bytes)) {
+        if (auto tables = unpackLexiconTables(bytes, 1, error))
+            return PronunciationTable(tables->first());
+        return std::nullopt;
+    }
+    if (const auto root = decodeJsonObject(bytes, error))
+        return decodePronunciations(*root, error);
+    return std::nullopt;
+}
 
 CmuDictProvider::CmuDictProvider(AssetReader reader) : m_reader(std::move(reader)) {}
 
 QFuture<void> CmuDictProvider::loadCmuDict()
 {
-    return m_load.start([reader = m_reader]() -> EnglishPronunciationMap {
+    return m_load.start([reader = m_reader]() -> PronunciationTable {
         QString error;
-        std::optional<EnglishPronunciationMap> words;
-        if (const auto root = readJsonObjectAsset(reader, QString::fromLatin1(assetKey), error))
-            words = decodePronunciations(*root, error);
+        std::optional<PronunciationTable> words;
+        if (const auto bytes = readAsset(reader, QString::fromLatin1(assetKey), error))
+            words = decodeCmuDict(*bytes, error);
         if (words) {
             logDebug(QStringLiteral("Loaded cmudict with %1 words").arg(words->size()), tag());
             return *words;
         }
         logError(QStringLiteral("Failed to load cmudict: ") + error, tag());
-        return EnglishPronunciationMap();
+        return PronunciationTable();
     });
 }
 
@@ -52,7 +64,7 @@ bool CmuDictProvider::isLoaded() const
     return m_load.isLoaded();
 }
 
-std::optional<EnglishPronunciationMap> CmuDictProvider::words() const
+std::optional<PronunciationTable> CmuDictProvider::words() const
 {
     return m_load.value();
 }
@@ -68,7 +80,6 @@ EnglishLexicon englishLexiconFromDict(const CmuDictProvider &provider)
     const auto words = provider.words();
     if (!words || words->isEmpty())
         return EnglishLexicon::none();
-    // The map is never written after the load, so the share is a read-only copy.
     return EnglishLexicon(provider.version(), *words);
 }
 

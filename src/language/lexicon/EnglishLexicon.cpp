@@ -2,8 +2,13 @@
 
 EnglishLexicon::EnglishLexicon() : m_version(QString::fromLatin1(noneLexiconVersion)) {}
 
-EnglishLexicon::EnglishLexicon(QString version, EnglishPronunciationMap entries)
+EnglishLexicon::EnglishLexicon(QString version, PronunciationTable entries)
     : m_version(std::move(version)), m_entries(std::move(entries))
+{
+}
+
+EnglishLexicon::EnglishLexicon(QString version, const EnglishPronunciationMap &entries)
+    : EnglishLexicon(std::move(version), PronunciationTable(entries))
 {
 }
 

@@ -59,24 +59,48 @@ bool readReadingMap(const QJsonObject &root, const QString &member, bool wordFal
 
 } // namespace
 
+std::optional<JapaneseLexicon> decodeJapaneseLexicon(const QByteArray &bytes, QString &error)
+{
+    const QString version = QString::fromLatin1(japaneseDictVersion);
+    if (looksLikeLexiconTables(bytes)) {
+        const auto tables = unpackLexiconTables(bytes, 3, error);
+        if (!tables)
+            return std::nullopt;
+        return JapaneseLexicon(version, ReadingTable(tables->at(0)), ReadingTable(tables->at(1)),
+                               LexiconTextSet(tables->at(2)));
+    }
+    const std::optional<QJsonObject> root = decodeJsonObject(bytes, error);
+    JapaneseReadingMap words;
+    JapaneseReadingMap kanji;
+    if (root && readReadingMap(*root, QStringLiteral("words"), true, words, error) &&
+        readReadingMap(*root, QStringLiteral("kanji"), false, kanji, error))
+        return JapaneseLexicon(version, words, kanji);
+    return std::nullopt;
+}
+
+QByteArray compactJapaneseLexicon(const JapaneseLexicon &lexicon)
+{
+    return packLexiconTables({lexicon.words(), lexicon.kanji(), lexicon.wordReadings()});
+}
+
 JapaneseDictProvider::JapaneseDictProvider(AssetReader reader) : m_reader(std::move(reader)) {}
 
 QFuture<void> JapaneseDictProvider::loadJapaneseLexicon()
 {
-    return m_load.start([reader = m_reader]() -> Maps {
+    return m_load.start([reader = m_reader]() -> JapaneseLexicon {
         QString error;
-        const std::optional<QJsonObject> root = readJsonObjectAsset(reader, QString::fromLatin1(assetKey), error);
-        Maps maps;
-        if (root && readReadingMap(*root, QStringLiteral("words"), true, maps.words, error) &&
-            readReadingMap(*root, QStringLiteral("kanji"), false, maps.kanji, error)) {
+        std::optional<JapaneseLexicon> lexicon;
+        if (const auto bytes = readAsset(reader, QString::fromLatin1(assetKey), error))
+            lexicon = decodeJapaneseLexicon(*bytes, error);
+        if (lexicon) {
             logDebug(QStringLiteral("Loaded japanese lexicon: %1 words, %2 kanji")
-                         .arg(maps.words.size())
-                         .arg(maps.kanji.size()),
+                         .arg(lexicon->words().size())
+                         .arg(lexicon->kanji().size()),
                      tag());
-            return maps;
+            return *lexicon;
         }
         logError(QStringLiteral("Failed to load japanese lexicon: ") + error, tag());
-        return Maps();
+        return JapaneseLexicon::none();
     });
 }
 
@@ -85,18 +109,23 @@ bool JapaneseDictProvider::isLoaded() const
     return m_load.isLoaded();
 }
 
-std::optional<JapaneseReadingMap> JapaneseDictProvider::words() const
+std::optional<ReadingTable> JapaneseDictProvider::words() const
 {
-    if (const auto maps = m_load.value())
-        return maps->words;
+    if (const auto lexicon = m_load.value())
+        return lexicon->words();
     return std::nullopt;
 }
 
-std::optional<JapaneseReadingMap> JapaneseDictProvider::kanji() const
+std::optional<ReadingTable> JapaneseDictProvider::kanji() const
 {
-    if (const auto maps = m_load.value())
-        return maps->kanji;
+    if (const auto lexicon = m_load.value())
+        return lexicon->kanji();
     return std::nullopt;
+}
+
+std::optional<JapaneseLexicon> JapaneseDictProvider::lexicon() const
+{
+    return m_load.value();
 }
 
 std::shared_ptr<JapaneseDictProvider> sharedJapaneseDictProvider()
@@ -107,11 +136,10 @@ std::shared_ptr<JapaneseDictProvider> sharedJapaneseDictProvider()
 
 JapaneseLexicon japaneseLexiconFromDict(const JapaneseDictProvider &provider)
 {
-    const auto words = provider.words();
-    const auto kanji = provider.kanji();
-    if (!words || !kanji || (words->isEmpty() && kanji->isEmpty()))
+    const std::optional<JapaneseLexicon> lexicon = provider.lexicon();
+    if (!lexicon || japaneseLexiconIsEmpty(*lexicon))
         return JapaneseLexicon::none();
-    return JapaneseLexicon(provider.version(), *words, *kanji);
+    return *lexicon;
 }
 
 std::optional<JapaneseLexicon> japaneseLexiconForPack(const JapaneseDictProvider &provider)

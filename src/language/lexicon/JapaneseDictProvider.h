@@ -2,7 +2,10 @@
 // The Japanese pronunciation dictionary of the app, read once per process
 // from the asset "assets/models/japanese/japanese_lexicon.json":
 //   {"words": {word: [reading, ...]}, "kanji": {character: [reading, ...]}}
-// Either member may be missing; other members are ignored.
+// Either member may be missing; other members are ignored. The app reads the
+// compact form the build writes beside it ("japanese_lexicon.lex": the words,
+// the kanji and the words' readings as three lexicon tables) when it is there;
+// an asset may hold either form.
 //
 // Loading reads and decodes on a pool thread. A missing or malformed asset
 // is logged (tag "JapaneseDictProvider") and leaves both maps empty: the
@@ -23,8 +26,11 @@ class JapaneseDictProvider
 public:
     static constexpr char logTag[] = "JapaneseDictProvider";
     static constexpr char assetKey[] = "assets/models/japanese/japanese_lexicon.json";
+    static constexpr char compactAssetKey[] = "assets/models/japanese/japanese_lexicon.lex";
 
-    explicit JapaneseDictProvider(AssetReader reader = fileAssetReader());
+    explicit JapaneseDictProvider(AssetReader reader = compactFormFirst(fileAssetReader(),
+                                                                        QString::fromLatin1(assetKey),
+                                                                        QString::fromLatin1(compactAssetKey)));
 
     // Starts the load, or joins the one in progress; the future finishes when
     // the maps are present. Never fails.
@@ -32,20 +38,23 @@ public:
 
     // Both maps present (possibly empty after a failed load).
     bool isLoaded() const;
-    // Absent until loaded; read-only shares of the loaded maps.
-    std::optional<JapaneseReadingMap> words() const;
-    std::optional<JapaneseReadingMap> kanji() const;
+    // Absent until loaded; read-only shares of the loaded tables.
+    std::optional<ReadingTable> words() const;
+    std::optional<ReadingTable> kanji() const;
+    // Absent until loaded; the "none" lexicon after a failed load.
+    std::optional<JapaneseLexicon> lexicon() const;
     QString version() const { return QString::fromLatin1(japaneseDictVersion); }
 
 private:
-    struct Maps {
-        JapaneseReadingMap words;
-        JapaneseReadingMap kanji;
-    };
-
     AssetReader m_reader;
-    OnceLoad<Maps> m_load;
+    OnceLoad<JapaneseLexicon> m_load;
 };
+
+// The dictionary in the app's JSON or compact form, with the dictionary's version; nothing (and
+// why in `error`) when it is neither.
+std::optional<JapaneseLexicon> decodeJapaneseLexicon(const QByteArray &bytes, QString &error);
+// The compact form: the words, the kanji and the words' readings.
+QByteArray compactJapaneseLexicon(const JapaneseLexicon &lexicon);
 
 // The process's one dictionary, created on first use and kept for the app's
 // life, so its asset is read at most once per process.

@@ -1,11 +1,14 @@
 #pragma once
 // The Japanese pronunciation lexicon handed to the Japanese language pack:
 // kana readings of words and of single kanji. Immutable; copies share the
-// maps (Qt implicit sharing), so handing it around never copies the data.
+// tables, so handing it around never copies the data.
 #include <QDebug>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+#include "language/lexicon/LexiconTable.h"
 
 using JapaneseReadingMap = QHash<QString, QStringList>;
 
@@ -20,24 +23,42 @@ class JapaneseLexicon
 public:
     // The empty lexicon: version "none", no words, no kanji.
     JapaneseLexicon();
-    JapaneseLexicon(QString version, JapaneseReadingMap words, JapaneseReadingMap kanji);
+    JapaneseLexicon(QString version, const JapaneseReadingMap &words, const JapaneseReadingMap &kanji);
+    JapaneseLexicon(QString version, ReadingTable words, ReadingTable kanji);
+    // With the word readings already collected (wordReadingsOf(words)), as the generated file holds them.
+    JapaneseLexicon(QString version, ReadingTable words, ReadingTable kanji, LexiconTextSet wordReadings);
 
     static JapaneseLexicon none() { return JapaneseLexicon(); }
 
     const QString &version() const { return m_version; }
     // word -> its kana readings, most common first
-    const JapaneseReadingMap &words() const { return m_words; }
+    const ReadingTable &words() const { return m_tables->words; }
     // single kanji -> its readings
-    const JapaneseReadingMap &kanji() const { return m_kanji; }
+    const ReadingTable &kanji() const { return m_tables->kanji; }
+    // Every reading of two or more units of the words; copies of one lexicon share it.
+    const LexiconTextSet &wordReadings() const { return m_tables->wordReadings; }
+    // UTF-16 length of the longest word or word reading.
+    int longestEntry() const { return m_tables->longestEntry; }
 
-    friend bool operator==(const JapaneseLexicon &, const JapaneseLexicon &) = default;
+    friend bool operator==(const JapaneseLexicon &a, const JapaneseLexicon &b)
+    {
+        return a.m_version == b.m_version && a.words() == b.words() && a.kanji() == b.kanji();
+    }
     QString toString() const;
 
 private:
+    struct Tables {
+        ReadingTable words;
+        ReadingTable kanji;
+        LexiconTextSet wordReadings;
+        int longestEntry = 0;
+    };
     QString m_version;
-    JapaneseReadingMap m_words;
-    JapaneseReadingMap m_kanji;
+    std::shared_ptr<const Tables> m_tables;
 };
+
+// The readings of two or more UTF-16 units among the words' readings.
+LexiconTextSet wordReadingsOf(const ReadingTable &words);
 
 // Both maps empty: the lexicon matches nothing.
 bool japaneseLexiconIsEmpty(const JapaneseLexicon &lexicon);

@@ -49,3 +49,16 @@ AssetReader fileAssetReader(const QString &baseDirectory)
         return AssetReadResult{std::move(bytes), QString()};
     };
 }
+
+AssetReader compactFormFirst(AssetReader reader, QString assetKey, QString compactKey)
+{
+    return [reader = std::move(reader), assetKey = std::move(assetKey),
+            compactKey = std::move(compactKey)](const QString &key) {
+        if (key == assetKey) {
+            AssetReadResult compact = reader(compactKey);
+            if (compact.bytes)
+                return compact;
+        }
+        return reader(key);
+    };
+}

@@ -38,3 +38,7 @@ QStringList appAssetBaseCandidates();
 // Reads files below baseDirectory; an empty baseDirectory means
 // assetBaseDirectory(), resolved at each read.
 AssetReader fileAssetReader(const QString &baseDirectory = QString());
+
+// Reads compactKey in place of assetKey when the reader has it, else assetKey itself: the build
+// writes a compact form of a large asset beside it. Other keys read as they are.
+AssetReader compactFormFirst(AssetReader reader, QString assetKey, QString compactKey);

@@ -6,19 +6,24 @@
 #include <QLocale>
 #include <cmath>
 
-std::optional<QJsonObject> readJsonObjectAsset(const AssetReader &reader, const QString &assetKey, QString &error)
+std::optional<QByteArray> readAsset(const AssetReader &reader, const QString &assetKey, QString &error)
 {
     if (!reader) {
         error = QStringLiteral("no asset reader");
         return std::nullopt;
     }
-    const AssetReadResult read = reader(assetKey);
+    AssetReadResult read = reader(assetKey);
     if (!read.bytes) {
         error = read.error.isEmpty() ? QStringLiteral("cannot read %1").arg(assetKey) : read.error;
         return std::nullopt;
     }
+    return std::move(read.bytes);
+}
+
+std::optional<QJsonObject> decodeJsonObject(const QByteArray &bytes, QString &error)
+{
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*read.bytes, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         error = QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset);
         return std::nullopt;

@@ -74,12 +74,27 @@ QString elementText(const QVariant &value)
     return value.toString();
 }
 
-JapaneseReadingMap readingMapFromWire(const QVariantMap &map, const QString &key)
+// The compact form of a lexicon table, as the app's own encoder writes it.
+std::optional<LexiconTable> tableFromWire(const QVariantMap &map, const QString &key)
 {
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    QString error;
+    std::optional<LexiconTable> table = LexiconTable::fromBytes(value.toByteArray(), &error);
+    if (!table)
+        throw WireTypeError(QStringLiteral("Wire value \"%1\" is not a lexicon table: %2").arg(key, error));
+    return table;
+}
+
+ReadingTable readingTableFromWire(const QVariantMap &map, const QString &key)
+{
+    if (auto table = tableFromWire(map, key))
+        return ReadingTable(std::move(*table));
     JapaneseReadingMap readings;
     const QVariant value = map.value(key);
     if (!value.isValid() || value.isNull())
-        return readings;
+        return ReadingTable();
     const auto copyEntries = [&](const auto &entries) {
         readings.reserve(entries.size());
         for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
@@ -95,17 +110,7 @@ JapaneseReadingMap readingMapFromWire(const QVariantMap &map, const QString &key
         copyEntries(value.toHash());
     else
         copyEntries(wireAsMap(value, key));
-    return readings;
-}
-
-// A hash, not a sorted map: the full dictionary is large.
-QVariantHash readingMapToWire(const JapaneseReadingMap &readings)
-{
-    QVariantHash map;
-    map.reserve(readings.size());
-    for (auto it = readings.cbegin(); it != readings.cend(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
+    return ReadingTable(readings);
 }
 
 } // namespace
@@ -137,21 +142,20 @@ AlignmentCostConfig costConfigFromWire(const QVariantMap &map)
     return config;
 }
 
+// The tables cross in their compact form: the bytes are shared with the worker, not copied
+// entry by entry. A map of entries is read too.
 QVariantMap englishLexiconToWire(const EnglishLexicon &lexicon)
 {
-    // A hash, not a sorted map: the full dictionary has over 100,000 entries.
-    QVariantHash entries;
-    entries.reserve(lexicon.entries().size());
-    for (auto it = lexicon.entries().cbegin(); it != lexicon.entries().cend(); ++it)
-        entries.insert(it.key(), it.value());
     QVariantMap map;
     map.insert(QStringLiteral("version"), lexicon.version());
-    map.insert(QStringLiteral("entries"), entries);
+    map.insert(QStringLiteral("entries"), lexicon.entries().bytes());
     return map;
 }
 
 EnglishLexicon englishLexiconFromWire(const QVariantMap &map)
 {
+    if (auto table = tableFromWire(map, QStringLiteral("entries")))
+        return EnglishLexicon(lexiconVersionFromWire(map), PronunciationTable(std::move(*table)));
     EnglishPronunciationMap entries;
     const QVariant value = map.value(QStringLiteral("entries"));
     const auto copyEntries = [&entries](const auto &wireEntries) {
@@ -166,22 +170,28 @@ EnglishLexicon englishLexiconFromWire(const QVariantMap &map)
         copyEntries(value.toHash());
     else if (value.typeId() == QMetaType::QVariantMap)
         copyEntries(value.toMap());
-    return EnglishLexicon(lexiconVersionFromWire(map), std::move(entries));
+    return EnglishLexicon(lexiconVersionFromWire(map), entries);
 }
 
 QVariantMap japaneseLexiconToWire(const JapaneseLexicon &lexicon)
 {
     QVariantMap map;
     map.insert(QStringLiteral("version"), lexicon.version());
-    map.insert(QStringLiteral("words"), readingMapToWire(lexicon.words()));
-    map.insert(QStringLiteral("kanji"), readingMapToWire(lexicon.kanji()));
+    map.insert(QStringLiteral("words"), lexicon.words().bytes());
+    map.insert(QStringLiteral("kanji"), lexicon.kanji().bytes());
+    map.insert(QStringLiteral("wordReadings"), lexicon.wordReadings().bytes());
     return map;
 }
 
 JapaneseLexicon japaneseLexiconFromWire(const QVariantMap &map)
 {
-    JapaneseReadingMap words = readingMapFromWire(map, QStringLiteral("words"));
-    JapaneseReadingMap kanji = readingMapFromWire(map, QStringLiteral("kanji"));
+    ReadingTable words = readingTableFromWire(map, QStringLiteral("words"));
+    ReadingTable kanji = readingTableFromWire(map, QStringLiteral("kanji"));
+    // The words' readings travel with compact words; from a map of words they are collected here.
+    const bool compactWords = map.value(QStringLiteral("words")).typeId() == QMetaType::QByteArray;
+    if (auto readings = compactWords ? tableFromWire(map, QStringLiteral("wordReadings")) : std::nullopt)
+        return JapaneseLexicon(lexiconVersionFromWire(map), std::move(words), std::move(kanji),
+                               LexiconTextSet(std::move(*readings)));
     return JapaneseLexicon(lexiconVersionFromWire(map), std::move(words), std::move(kanji));
 }
 

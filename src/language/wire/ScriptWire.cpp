@@ -182,6 +182,30 @@ QList<StructuralSpan> decodeStructuralSpans(const QVariantList &list)
     return decodeAll<StructuralSpan>(list, QStringLiteral("span"), decodeStructuralSpan);
 }
 
+QVariant sharedScriptUnits(const QList<ScriptUnit> &units)
+{
+    return QVariant::fromValue(units);
+}
+
+QVariant sharedStructuralSpans(const QList<StructuralSpan> &spans)
+{
+    return QVariant::fromValue(spans);
+}
+
+QList<ScriptUnit> scriptUnitsFromWire(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QList<ScriptUnit>>())
+        return value.value<QList<ScriptUnit>>();
+    return decodeScriptUnits(wireAsList(value, QStringLiteral("units")));
+}
+
+QList<StructuralSpan> structuralSpansFromWire(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QList<StructuralSpan>>())
+        return value.value<QList<StructuralSpan>>();
+    return decodeStructuralSpans(wireAsList(value, QStringLiteral("structuralSpans")));
+}
+
 QList<ScriptLineRange> decodeLineRanges(const QVariantList &list)
 {
     return decodeAll<ScriptLineRange>(list, QStringLiteral("line range"), decodeLineRange);

@@ -29,5 +29,14 @@ QList<StructuralSpan> decodeStructuralSpans(const QVariantList &list);
 QList<ScriptLineRange> decodeLineRanges(const QVariantList &list);
 QList<SpeakerTurnRange> decodeSpeakerTurnRanges(const QVariantList &list);
 
+// The units and spans as the app hands them to its own worker thread: the lists themselves,
+// shared and never changed, instead of a map per element (a long script has tens of thousands
+// of units, and copying them into maps and back cost more than compiling them). The readers
+// take either form.
+QVariant sharedScriptUnits(const QList<ScriptUnit> &units);
+QVariant sharedStructuralSpans(const QList<StructuralSpan> &spans);
+QList<ScriptUnit> scriptUnitsFromWire(const QVariant &value);
+QList<StructuralSpan> structuralSpansFromWire(const QVariant &value);
+
 bool operator==(const ReadingToken &a, const ReadingToken &b);
 bool operator==(const ScriptUnit &a, const ScriptUnit &b);

@@ -57,8 +57,8 @@ SpeechObservation heard(const QString &text, qint64 sequence)
 JapaneseLexicon followLexicon()
 {
     const JapaneseLexicon base = smallLexicon();
-    JapaneseReadingMap words = base.words();
-    JapaneseReadingMap kanji = base.kanji();
+    JapaneseReadingMap words = base.words().toHash();
+    JapaneseReadingMap kanji = base.kanji().toHash();
     words.insert(readingMap("皆さん=みなさん;行き=いき;明日=あした,あす;音声=おんせい;聞き=きき"));
     kanji.insert(
         readingMap("皆=みな;今=いま,こん;行=ぎょう,いく;明=めい,あかるい;音=おと,おん;声=こえ,せい;聞=ぶん,きく"));

@@ -80,7 +80,7 @@ TEST(JapaneseTokenizerTest, LexiconEdgeCases)
     // Readings of one unit are not in the reading set; words longer than 16 units are never matched.
     const QString longWord = QString(17, QChar(u'語'));
     const JapaneseLexicon lexicon2(QStringLiteral("t"), readingMap("木=き;林=はやし,りん"), {});
-    JapaneseReadingMap longWords = lexicon2.words();
+    JapaneseReadingMap longWords = lexicon2.words().toHash();
     longWords.insert(longWord, {u("ながい")});
     const JapaneseTokenizer tokenizer2(JapaneseLexicon(QStringLiteral("t"), longWords, {}));
     EXPECT_EQ(tokenizer2.lexiconReadingSet(), QSet<QString>({u("はやし"), u("りん"), u("ながい")}));
@@ -99,8 +99,7 @@ TEST(JapaneseTokenizerTest, ReadingSetIsSharedByCopiesOfOneLexicon)
         first.tokenizer().lexiconReadingSet().contains(u("ご"))); // kanji readings and one-unit readings stay out
 
     // Other data with the same content gets a set of its own.
-    JapaneseReadingMap words = lexicon.words();
-    words.detach();
+    JapaneseReadingMap words = lexicon.words().toHash();
     words.insert(u("猫"), {u("ねこ")});
     const JapaneseLanguagePack other({}, {}, JapaneseLexicon(lexicon.version(), words, lexicon.kanji()));
     EXPECT_NE(&other.tokenizer().lexiconReadingSet(), &first.tokenizer().lexiconReadingSet());

@@ -160,6 +160,45 @@ INSTANTIATE_TEST_SUITE_P(
                                 "the value of \"two\" is not a string"}),
     [](const testing::TestParamInfo<BrokenAsset> &info) { return std::string(info.param.name); });
 
+TEST(DictProviderFormTest, ReadsTheCompactFormWhereverTheReaderFindsIt)
+{
+    const JapaneseLexicon lexicon(QStringLiteral("v"), {{u("東京"), list({"とうきょう"})}},
+                                  {{u("日"), list({"にち"})}});
+    const QByteArray compact = compactJapaneseLexicon(lexicon);
+    const QString compactKey = QString::fromLatin1(JapaneseDictProvider::compactAssetKey);
+
+    // An asset holding the compact form loads it as it is.
+    JapaneseDictProvider direct(FakeAssets::readerFor(FakeAssets::with(jaKey, compact)));
+    direct.loadJapaneseLexicon().waitForFinished();
+    EXPECT_EQ(*direct.words(), lexicon.words());
+    EXPECT_EQ(direct.lexicon()->wordReadings(), lexicon.wordReadings());
+
+    // The app's reader takes the compact form beside the JSON, and the JSON without one.
+    auto both = FakeAssets::with(jaKey, R"({"words": {"猫": ["ねこ"]}})");
+    both->files.insert(compactKey, compact);
+    JapaneseDictProvider preferring(compactFormFirst(FakeAssets::readerFor(both), jaKey, compactKey));
+    preferring.loadJapaneseLexicon().waitForFinished();
+    EXPECT_TRUE(preferring.words()->contains(u("東京")));
+    EXPECT_FALSE(preferring.words()->contains(u("猫")));
+    JapaneseDictProvider falling(compactFormFirst(
+        FakeAssets::readerFor(FakeAssets::with(jaKey, R"({"words": {"猫": ["ねこ"]}})")), jaKey, compactKey));
+    falling.loadJapaneseLexicon().waitForFinished();
+    EXPECT_TRUE(falling.words()->contains(u("猫")));
+
+    // A damaged compact form fails the load like damaged JSON.
+    JapaneseDictProvider damaged(FakeAssets::readerFor(FakeAssets::with(jaKey, compact.left(compact.size() / 2))));
+    testing::internal::CaptureStderr();
+    damaged.loadJapaneseLexicon().waitForFinished();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(damaged.words()->isEmpty());
+    EXPECT_NE(log.find("[JapaneseDictProvider] Failed to load japanese lexicon: the lexicon file is cut short"),
+              std::string::npos)
+        << log;
+    CmuDictProvider wrongCount(FakeAssets::readerFor(FakeAssets::with(enKey, compact)));
+    wrongCount.loadCmuDict().waitForFinished();
+    EXPECT_TRUE(wrongCount.words()->isEmpty());
+}
+
 TEST(DictProviderFileTest, MissingFileNamesThePath)
 {
     QTemporaryDir empty;

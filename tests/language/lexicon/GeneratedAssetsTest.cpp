@@ -50,6 +50,34 @@ TEST(GeneratedLexiconAssetsTest, JapaneseHasWordsAndKanjiInHiragana)
     EXPECT_EQ(lexicon.kanji().value(QStringLiteral("日")).value(0), QStringLiteral("にち"));
 }
 
+TEST(GeneratedLexiconAssetsTest, CompactFormsHoldTheSameLexiconsAsTheJson)
+{
+    for (const char *key : {CmuDictProvider::compactAssetKey, JapaneseDictProvider::compactAssetKey})
+        ASSERT_TRUE(assetFile(key).exists()) << "not generated: " << key;
+
+    // The app's default readers take the compact forms.
+    const AssetReader json = fileAssetReader(buildBase);
+    CmuDictProvider englishJson(json);
+    CmuDictProvider englishCompact(compactFormFirst(json, QString::fromLatin1(CmuDictProvider::assetKey),
+                                                    QString::fromLatin1(CmuDictProvider::compactAssetKey)));
+    JapaneseDictProvider japaneseJson(json);
+    JapaneseDictProvider japaneseCompact(compactFormFirst(json, QString::fromLatin1(JapaneseDictProvider::assetKey),
+                                                          QString::fromLatin1(JapaneseDictProvider::compactAssetKey)));
+    for (CmuDictProvider *provider : {&englishJson, &englishCompact})
+        provider->loadCmuDict().waitForFinished();
+    for (JapaneseDictProvider *provider : {&japaneseJson, &japaneseCompact})
+        provider->loadJapaneseLexicon().waitForFinished();
+
+    EXPECT_GT(englishCompact.words()->size(), 100'000);
+    EXPECT_EQ(englishLexiconFromDict(englishCompact), englishLexiconFromDict(englishJson));
+    const JapaneseLexicon compact = japaneseLexiconFromDict(japaneseCompact);
+    const JapaneseLexicon fromJson = japaneseLexiconFromDict(japaneseJson);
+    EXPECT_GT(compact.words().size(), 100'000);
+    EXPECT_EQ(compact, fromJson);
+    EXPECT_EQ(compact.wordReadings(), fromJson.wordReadings());
+    EXPECT_EQ(compact.longestEntry(), fromJson.longestEntry());
+}
+
 TEST(AssetBaseDirectoryTest, EnvironmentFirstThenNearestAssetsFolder)
 {
     qputenv(assetBaseDirEnvironmentVariable, "/somewhere/else");

@@ -161,7 +161,7 @@ inline QString spoken(const QString &token, bool afterMonth)
 class EnglishSoundTable
 {
 public:
-    EnglishSoundTable(const EnglishPronunciationMap &lexicon, const QStringList &scriptWords)
+    EnglishSoundTable(const PronunciationTable &lexicon, const QStringList &scriptWords)
     {
         QSet<QString> wanted;
         for (const QString &w : scriptWords) {
@@ -173,13 +173,14 @@ public:
             for (const QString &near : nearVariants(p))
                 wanted.insert(near);
         }
-        for (auto it = lexicon.cbegin(); it != lexicon.cend(); ++it) {
+        for (qsizetype k = 0; k < lexicon.size(); ++k) {
             // Plain words only: the dictionary also holds abbreviations and odd spellings.
-            if (it.key().size() < 2 || !isPlainWord(it.key()))
+            const QString word = lexicon.keyAt(k).toString();
+            if (word.size() < 2 || !isPlainWord(word) || lexicon.valueCount(k) == 0)
                 continue;
-            const QString p = stressless(it.value());
+            const QString p = stressless(lexicon.valueAt(k, 0).toString());
             if (wanted.contains(p))
-                m_wordsOf[p].append(it.key());
+                m_wordsOf[p].append(word);
         }
         for (auto &list : m_wordsOf)
             std::sort(list.begin(), list.end());

@@ -18,9 +18,13 @@ public:
         : m_pack(std::make_shared<JapaneseLanguagePack>(AlignmentCostConfig{}, builtInJapaneseKanjiReadings(), lexicon))
     {
         // Kana spelling -> a kanji word read that way, for kana written as kanji.
-        for (auto it = lexicon.words().cbegin(); it != lexicon.words().cend(); ++it) {
-            if (!it->isEmpty() && it->first().size() >= 3 && !m_kanjiFor.contains(it->first()))
-                m_kanjiFor.insert(it->first(), it.key());
+        const ReadingTable &words = lexicon.words();
+        for (qsizetype k = 0; k < words.size(); ++k) {
+            if (words.valueCount(k) == 0)
+                continue;
+            const QString first = words.valueAt(k, 0).toString();
+            if (first.size() >= 3 && !m_kanjiFor.contains(first))
+                m_kanjiFor.insert(first, words.keyAt(k).toString());
         }
     }
 
