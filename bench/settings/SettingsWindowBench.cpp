@@ -1,5 +1,6 @@
-// The settings window while the user works it. Targets: one slider tick (setter, JSON write,
-// notification, row redrawn) under 2 ms, so a drag holds 60 fps; one tracking pass under 0.2 ms.
+// The settings window while the user works it. Targets: one slider tick on the UI thread (setter,
+// notification, row updated; the preferences file is written by the store's own thread, the
+// ticks of a drag together) under 1 ms; one tracking pass under 0.2 ms.
 #include "app/ui/AppSettingsBlocks.h"
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"

@@ -1,6 +1,10 @@
 #include "core/PreferencesStore.h"
 
+#include "core/Log.h"
+#include "core/MonotonicClock.h"
+
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,9 +12,20 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 
-PreferencesStore::PreferencesStore(const QString &path) : m_path(path)
+namespace {
+
+qint64 monotonicMillis()
+{
+    return monotonicMicros() / 1000;
+}
+
+} // namespace
+
+PreferencesStore::PreferencesStore(const QString &path, int writeDelayMs)
+    : m_path(path), m_writeDelayMs(std::max(0, writeDelayMs))
 {
     QFile file(path);
     if (!file.exists())
@@ -37,6 +52,18 @@ PreferencesStore::PreferencesStore(const QString &path) : m_path(path)
     m_loadError = QStringLiteral("Unreadable preferences moved to %1: %2")
                       .arg(aside, parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
                                                                                : parseError.errorString());
+}
+
+PreferencesStore::~PreferencesStore()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        m_wake.wakeAll();
+    }
+    if (m_writer.joinable())
+        m_writer.join();
+    flush();
 }
 
 QString PreferencesStore::defaultPath()
@@ -176,42 +203,116 @@ bool PreferencesStore::setStringList(const QString &key, const QStringList &valu
 
 bool PreferencesStore::remove(const QString &key)
 {
-    QMutexLocker lock(&m_mutex);
-    m_values.remove(key);
-    return writeLocked();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values.remove(key);
+        ++m_changes;
+    }
+    return writeNow();
 }
 
 bool PreferencesStore::clear()
 {
-    QMutexLocker lock(&m_mutex);
-    m_values = QJsonObject();
-    return writeLocked();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values = QJsonObject();
+        ++m_changes;
+    }
+    return writeNow();
 }
 
 bool PreferencesStore::setValue(const QString &key, const QJsonValue &value)
 {
-    QMutexLocker lock(&m_mutex);
-    m_values.insert(key, value);
-    return writeLocked();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values.insert(key, value);
+        ++m_changes;
+    }
+    return writeNow();
 }
 
-bool PreferencesStore::writeLocked()
+void PreferencesStore::setStringDeferred(const QString &key, const QString &value)
 {
+    QMutexLocker lock(&m_mutex);
+    m_values.insert(key, value);
+    if (m_changes == m_written)
+        m_waitingSince = monotonicMillis();
+    ++m_changes;
+    if (!m_writer.joinable() && !m_stopping)
+        m_writer = std::thread([this] { runWriter(); });
+    m_wake.wakeAll();
+}
+
+bool PreferencesStore::flush()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        // Nothing waits and the last write worked: the file is current. A failed write is tried again.
+        if (m_changes == m_written && m_error.isEmpty())
+            return true;
+    }
+    return writeNow();
+}
+
+void PreferencesStore::flushSoon()
+{
+    QMutexLocker lock(&m_mutex);
+    m_writeSoon = true;
+    m_wake.wakeAll();
+}
+
+void PreferencesStore::runWriter()
+{
+    QMutexLocker lock(&m_mutex);
+    while (!m_stopping) {
+        if (m_changes == m_written) {
+            m_writeSoon = false;
+            m_wake.wait(&m_mutex);
+            continue;
+        }
+        const qint64 due = m_waitingSince + m_writeDelayMs;
+        const qint64 now = monotonicMillis();
+        if (!m_writeSoon && now < due) {
+            m_wake.wait(&m_mutex, QDeadlineTimer(due - now));
+            continue;
+        }
+        m_writeSoon = false;
+        lock.unlock();
+        if (!writeNow())
+            logWarning(QStringLiteral("Preferences not written: ") + error(), QStringLiteral("Preferences"));
+        lock.relock();
+    }
+}
+
+bool PreferencesStore::writeNow()
+{
+    QMutexLocker fileLock(&m_fileMutex);
+    QJsonObject values;
+    quint64 changes = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        values = m_values;
+        changes = m_changes;
+    }
+    QString error;
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath())) {
-        m_error = QStringLiteral("Cannot create folder %1").arg(info.absolutePath());
-        return false;
+        error = QStringLiteral("Cannot create folder %1").arg(info.absolutePath());
+    } else {
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
+        } else {
+            file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+            if (!file.commit())
+                error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
+        }
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        m_error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
-        return false;
-    }
-    m_error.clear();
-    return true;
+    QMutexLocker lock(&m_mutex);
+    // A failed write is not tried again until the next change or flush.
+    m_written = std::max(m_written, changes);
+    if (m_changes != m_written)
+        m_waitingSince = monotonicMillis();
+    m_error = error;
+    return error.isEmpty();
 }

@@ -12,12 +12,21 @@
 //
 // Reads of a key holding another type give std::nullopt. Integers and reals share JSON's number
 // type: getInt accepts an integral number, getDouble any number. Thread-safe.
+//
+// Values that change often (a setting dragged on a slider) go through setStringDeferred: the
+// value changes in memory at once and the store's own thread writes the file at most
+// writeDelayMs after the first change not yet written, all changes made meanwhile in one write.
+// flush() writes what waits and returns when it is on disk (at quit); flushSoon() starts that
+// write at once without waiting for it (the app goes to the background); the destructor
+// flushes too. Any other setter writes the whole file, waiting changes included, at once.
 #include <QJsonObject>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <QWaitCondition>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class PreferencesStore
 {
@@ -25,7 +34,12 @@ public:
     // Loads the file at path. A missing file is an empty store. A file that is not a JSON
     // object is moved aside to "<path>.corrupt-<UTC time stamp>" (never replacing an earlier copy) and the
     // store starts empty; loadError() then says what happened.
-    explicit PreferencesStore(const QString &path);
+    static constexpr int defaultWriteDelayMs = 300;
+
+    explicit PreferencesStore(const QString &path, int writeDelayMs = defaultWriteDelayMs);
+    ~PreferencesStore();
+    PreferencesStore(const PreferencesStore &) = delete;
+    PreferencesStore &operator=(const PreferencesStore &) = delete;
 
     static QString defaultPath();
     static std::shared_ptr<PreferencesStore> open(const QString &path = defaultPath());
@@ -56,15 +70,37 @@ public:
     bool remove(const QString &key);
     bool clear();
 
+    // Changes the value in memory now; the file follows within writeDelayMs, off the calling thread.
+    void setStringDeferred(const QString &key, const QString &value);
+    // Writes the changes still waiting and returns whether that worked (true when none wait).
+    bool flush();
+    // Has the store's thread write the changes still waiting now, without waiting for it.
+    void flushSoon();
+    int writeDelayMs() const { return m_writeDelayMs; }
+
 private:
     bool setValue(const QString &key, const QJsonValue &value);
-    bool writeLocked();
+    // Writes the values as they are now; file writes happen one at a time, newest last.
+    bool writeNow();
+    void runWriter();
     std::optional<QJsonValue> valueOf(const QString &key) const;
 
     QString m_path;
+    const int m_writeDelayMs;
     mutable QMutex m_mutex;
     QJsonObject m_values;
     QString m_loadError;
     QString m_setAsidePath;
     QString m_error;
+    // Changes made and changes written, counted; the file is current when they are equal.
+    quint64 m_changes = 0;
+    quint64 m_written = 0;
+    // When the first change not yet written was made (monotonic ms).
+    qint64 m_waitingSince = 0;
+    bool m_writeSoon = false;
+    bool m_stopping = false;
+    QWaitCondition m_wake;
+    std::thread m_writer;
+    // Held for each file write: snapshots reach the file in the order they were taken.
+    QMutex m_fileMutex;
 };

@@ -82,6 +82,11 @@ void SettingsRepository::saveSettingsJson(const AppSettings &settings) const
         throw SettingsWriteError(m_store->error().toStdString());
 }
 
+void SettingsRepository::saveSettingsJsonDeferred(const AppSettings &settings) const
+{
+    m_store->setStringDeferred(appSettingsKey, settingsToJsonText(settings));
+}
+
 void SettingsRepository::clearStoredSettings() const
 {
     if (!m_store->remove(appSettingsKey))
@@ -120,7 +125,7 @@ void SettingsNotifier::updateSettings(const AppSettings &settings)
 
 void SettingsNotifier::persistSettings(const AppSettings &settings)
 {
-    m_repository->saveSettingsJson(normalizeSettings(settings));
+    m_repository->saveSettingsJsonDeferred(normalizeSettings(settings));
 }
 
 void SettingsNotifier::resetSettings()

@@ -2,7 +2,9 @@
 // Keeps the settings record in the preferences store under "app_settings" and
 // publishes it through settingsProvider. Change settings only through the
 // setters of SettingsNotifier: the state changes first (listeners run at
-// once), then the normalised record is written.
+// once), then the normalised record goes to the store, which writes it to its
+// file off the UI thread within its write delay (a dragged slider's ticks
+// reach the file together); a write that fails there is logged by the store.
 #include "core/PreferencesStore.h"
 #include "core/Providers.h"
 #include "core/SharedPreferencesProvider.h"
@@ -32,6 +34,8 @@ public:
     AppSettings loadSettings(bool *reset = nullptr) const;
     // Writes the record as it is (callers pass a normalised one). Throws SettingsWriteError.
     void saveSettingsJson(const AppSettings &settings) const;
+    // The same record, written by the store within its write delay; never throws.
+    void saveSettingsJsonDeferred(const AppSettings &settings) const;
     void clearStoredSettings() const;
 
     // "<preferences file>.app_settings.bak"
@@ -48,7 +52,7 @@ private:
 class SettingsNotifier : public Notifier<AppSettings>
 {
 public:
-    // The state becomes settings (unnormalised), then its normalised copy is saved.
+    // The state becomes settings (unnormalised), then its normalised copy is saved (deferred).
     void updateSettings(const AppSettings &settings);
     void persistSettings(const AppSettings &settings);
     // Removes the stored key, then the state becomes the defaults.

@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "support/TestWait.h"
 
 TEST(PreferencesStoreTest, RoundTripsEveryValueKindThroughTheFile)
 {
@@ -54,6 +58,70 @@ TEST(PreferencesStoreTest, WritesAtomicallyAndReportsFailures)
     EXPECT_FALSE(failing.error().isEmpty());
     EXPECT_EQ(failing.getString(QStringLiteral("k")), QStringLiteral("v"));
     EXPECT_FALSE(store.setDouble(QStringLiteral("nan"), std::nan("")));
+}
+
+namespace {
+// What the file holds under the key now, or nothing.
+std::optional<QString> onDisk(const QString &path, const QString &key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonValue value = QJsonDocument::fromJson(file.readAll()).object().value(key);
+    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
+}
+} // namespace
+
+TEST(PreferencesStoreTest, DeferredChangesReachTheFileTogetherOffTheCallingThread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    const QString key = QStringLiteral("app_settings");
+    {
+        // A long delay: a burst of changes is in memory at once and on disk only when written.
+        PreferencesStore store(path, 60'000);
+        for (int tick = 1; tick <= 50; ++tick)
+            store.setStringDeferred(key, QString::number(tick));
+        EXPECT_EQ(store.getString(key), QStringLiteral("50"));
+        EXPECT_EQ(onDisk(path, key), std::nullopt);
+        store.flushSoon();
+        EXPECT_TRUE(waitUntil([&] { return onDisk(path, key) == QStringLiteral("50"); }));
+
+        // A setter that writes at once takes the waiting change along.
+        store.setStringDeferred(key, QStringLiteral("51"));
+        EXPECT_TRUE(store.setBool(QStringLiteral("flag"), true));
+        EXPECT_EQ(onDisk(path, key), QStringLiteral("51"));
+
+        // The destructor writes what still waits.
+        store.setStringDeferred(key, QStringLiteral("52"));
+        EXPECT_EQ(onDisk(path, key), QStringLiteral("51"));
+    }
+    EXPECT_EQ(onDisk(path, key), QStringLiteral("52"));
+
+    // Within the delay the file follows without being asked.
+    PreferencesStore quick(path, 20);
+    quick.setStringDeferred(key, QStringLiteral("53"));
+    EXPECT_TRUE(waitUntil([&] { return onDisk(path, key) == QStringLiteral("53"); }));
+    EXPECT_TRUE(quick.flush());
+}
+
+TEST(PreferencesStoreTest, AFailedDeferredWriteIsReportedAndTriedAgainByFlush)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("blocked"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    PreferencesStore store(blocker + QStringLiteral("/preferences.json"), 60'000);
+    store.setStringDeferred(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(store.getString(QStringLiteral("k")), QStringLiteral("v"));
+    EXPECT_FALSE(store.flush());
+    EXPECT_TRUE(store.error().startsWith(QStringLiteral("Cannot create folder"))) << store.error().toStdString();
+    // Once the folder can be made, the next flush writes what was kept in memory.
+    ASSERT_TRUE(QFile::remove(blocker));
+    EXPECT_TRUE(store.flush());
+    EXPECT_TRUE(store.error().isEmpty());
+    EXPECT_EQ(onDisk(blocker + QStringLiteral("/preferences.json"), QStringLiteral("k")), QStringLiteral("v"));
 }
 
 TEST(PreferencesStoreTest, EveryCorruptFileIsKeptAsideUnderItsOwnName)

@@ -22,10 +22,11 @@ struct SettingsStoreFixture : ::testing::Test {
         return std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{sharedPreferencesProvider.overrideWithValue(store)});
     }
-    // A fresh process: the store is read back from its file.
+    // A fresh process: the old one wrote what waited as it ended; the store is read back from its file.
     void restart()
     {
         container.reset();
+        store->flush();
         store = std::make_shared<PreferencesStore>(path);
         container = makeContainer();
     }
@@ -185,17 +186,34 @@ TEST_F(SettingsStoreFixture, ResetRemovesTheKeyUntilTheNextLoad)
     EXPECT_EQ(stored(), settingsToJsonText(defaultAppSettings()));
 }
 
-TEST_F(SettingsStoreFixture, FailedWritesReachTheCallerAfterTheStateChanged)
+TEST_F(SettingsStoreFixture, SetterWritesWaitForTheStoreAndFailuresStayWithIt)
 {
-    // The store's folder cannot be created: a file stands where it should be.
+    // Ticks of a dragged slider: the state and the store's memory follow each one; the file gets
+    // the last one when the store writes.
+    store = std::make_shared<PreferencesStore>(path, 60'000);
+    container = makeContainer();
+    state();
+    for (double size = 20; size <= 60; ++size)
+        notifier()->setFontSize(size);
+    EXPECT_EQ(state().fontSize, 60.0);
+    EXPECT_EQ(storedObject().value(QStringLiteral("fontSize")).toDouble(), 60.0);
+    EXPECT_EQ(PreferencesStore(path).getString(appSettingsKey), settingsToJsonText(defaultAppSettings()));
+    EXPECT_TRUE(store->flush());
+    restart();
+    EXPECT_EQ(state().fontSize, 60.0);
+
+    // The store's folder cannot be created: a file stands where it should be. The setter goes
+    // through; the store keeps the failure and the value, and a later flush reports it.
     QFile blocker(dir.filePath(QStringLiteral("blocked")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     path = dir.filePath(QStringLiteral("blocked/preferences.json"));
     restart();
     EXPECT_TRUE(settingsEquals(state(), defaultAppSettings()));
-    EXPECT_THROW(notifier()->setFontSize(50), SettingsWriteError);
+    notifier()->setFontSize(50);
     EXPECT_EQ(state().fontSize, 50.0);
+    EXPECT_FALSE(store->flush());
+    EXPECT_TRUE(store->error().startsWith(QStringLiteral("Cannot create folder"))) << store->error().toStdString();
 }
 
 TEST_F(SettingsStoreFixture, ReadableSettingsSurviveAFailedRewrite)

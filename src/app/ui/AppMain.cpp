@@ -39,6 +39,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -99,11 +100,22 @@ void shutDownApp()
     std::shared_ptr<RecognizerDisposeChain> disposals;
     if (container && container->exists(recognizerDisposeChainProvider))
         disposals = container->read(recognizerDisposeChainProvider);
+    std::shared_ptr<PreferencesStore> preferences;
+    if (container) {
+        try {
+            preferences = container->read(sharedPreferencesProvider);
+        } catch (const std::exception &) {
+            // A container without the store has nothing waiting to be written.
+        }
+    }
     setRootProviderContainer(nullptr);
     // Disposing the container queues the recogniser's own disposal; it needs no container.
     if (disposals)
         waitWhileRunning(disposals->tail(), shutdownDisposalLimitMs);
     databaseServiceInstance().closeDatabase();
+    // Last, once nothing is left to change a setting: what still waits for its deferred write.
+    if (preferences)
+        preferences->flush();
 }
 
 void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
@@ -166,6 +178,12 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
     // Static destruction comes after the application object is gone: too late for a database,
     // a worker process or a timer.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &window, [] { shutDownApp(); });
+    // Leaving the foreground may be the last chance before the session ends the process.
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &window,
+                     [preferences](Qt::ApplicationState state) {
+                         if (state != Qt::ApplicationActive)
+                             preferences->flushSoon();
+                     });
     app->navigator()->setPageObserver([&container](const QString &name) {
         try {
             container.read(analyticsServiceProvider)->recordScreenView(name);
