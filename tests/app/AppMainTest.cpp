@@ -1,6 +1,8 @@
 #include "app/ui/AppMain.h"
 #include "app/ui/MainApp.h"
 #include "core/PreferencesStore.h"
+#include "language/lexicon/CmuDictProvider.h"
+#include "language/lexicon/JapaneseDictProvider.h"
 #include "settings/SettingsStore.h"
 
 #include "library/DatabaseService.h"
@@ -12,6 +14,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +34,22 @@ TEST(AppMainTest, FirstStartFromAnEmptyConfigFolder)
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     qputenv("ORATELLE_BACKEND_URL", "http://backend.example");
 
+    // Dictionaries that count their reads.
+    std::atomic<int> dictionaryReads{0};
+    const auto countingReader = [&dictionaryReads](QByteArray bytes) -> AssetReader {
+        return [&dictionaryReads, bytes](const QString &) {
+            ++dictionaryReads;
+            return AssetReadResult{bytes, QString()};
+        };
+    };
+    const auto english = std::make_shared<CmuDictProvider>(countingReader(R"({"hello": "HH AH0 L OW1"})"));
+    const auto japanese =
+        std::make_shared<JapaneseDictProvider>(countingReader(R"({"words": {"東京": ["とうきょう"]}})"));
+
     QMainWindow window;
     window.resize(800, 600);
-    appMain(window);
+    appMain(window,
+            {cmuDictionaryProvider.overrideWithValue(english), japaneseDictionaryProvider.overrideWithValue(japanese)});
     window.show();
     auto *app = qobject_cast<MainApp *>(window.centralWidget());
     ASSERT_NE(app, nullptr);
@@ -43,12 +59,17 @@ TEST(AppMainTest, FirstStartFromAnEmptyConfigFolder)
 
     ASSERT_TRUE(waitForPhase(gate, StartupGate::Phase::failed));
     EXPECT_EQ(gate->errorText(), QStringLiteral("Supabase requires an HTTPS backend URL"));
+    EXPECT_EQ(dictionaryReads.load(), 0);
 
     qputenv("ORATELLE_BACKEND_URL", "https://backend.example");
     gate->retryButton()->click();
     ASSERT_TRUE(waitForPhase(gate, StartupGate::Phase::ready));
     ASSERT_NE(gate->home(), nullptr);
     EXPECT_NE(gate->home()->findChild<QWidget *>(QStringLiteral("DesktopHomeScreen")), nullptr);
+    // Once the home shows, both dictionaries load in the background, before any prompter asks.
+    EXPECT_TRUE(waitUntil([&] { return english->isLoaded() && japanese->isLoaded(); }));
+    EXPECT_EQ(english->words()->value(QStringLiteral("hello")), QStringLiteral("HH AH0 L OW1"));
+    EXPECT_EQ(dictionaryReads.load(), 2);
 
     PreferencesStore stored(config.filePath(QStringLiteral("oratelle/preferences.json")));
     const QString text = stored.getString(appSettingsKey).value_or(QString());

@@ -27,6 +27,7 @@
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
 #include "core/ui/Navigator.h"
+#include "language/lexicon/DictionaryLoads.h"
 #include "library/DatabaseService.h"
 #include "library/ui/DocumentPickerDialog.h"
 #include "library/ui/ScriptEditorPageOpener.h"
@@ -190,6 +191,12 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
         } catch (...) {
             // Screen views are best effort, like every analytics call.
         }
+    });
+    // The dictionaries load in the background once the home shows, so a first Start rarely waits.
+    whenHomeFirstPainted(app->gate(), [alive = container.aliveToken(), &container] {
+        if (alive.expired())
+            return;
+        startDictionaryLoads(container);
     });
     if (uiScriptRequested())
         watchUiScript(app->gate(), &window);

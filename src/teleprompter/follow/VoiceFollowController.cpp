@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "language/TextPreprocessor.h"
 #include "language/lexicon/CmuDictProvider.h"
+#include "language/lexicon/DictionaryLoads.h"
 #include "language/lexicon/JapaneseDictProvider.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
@@ -45,8 +46,7 @@ std::shared_ptr<VoiceFollowController> VoiceFollowController::create(ProviderCon
             c->ingestObservationForAlignment(observation);
     });
     // Both loads run once per process; the load path waits for them.
-    container.read(cmuDictionaryProvider)->loadCmuDict();
-    container.read(japaneseDictionaryProvider)->loadJapaneseLexicon();
+    startDictionaryLoads(container);
     return controller;
 }
 
