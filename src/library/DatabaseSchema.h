@@ -35,6 +35,11 @@ inline constexpr int version = 1;
 // (ScriptCollection::readActiveSummariesNewestFirst, scriptPreviewLength).
 // OraScript_dirty holds only the scripts the sync still has to push; its condition is
 // needsSync()'s clause word for word, so the sync's scan reads those rows alone.
+// OraScript_searchDirty lists the scripts written since the search index last took them; the
+// triggers fill it on every connection, the index (ScriptSearchIndex, which also creates its
+// own table) empties it. Their inserts never conflict: an upsert's conflict handling would
+// override theirs. Added tables and triggers leave the version as it is: a build
+// without them still reads and writes the database as before.
 inline constexpr const char *createTables = R"SQL(
 CREATE TABLE IF NOT EXISTS OraScript (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -70,5 +75,15 @@ CREATE TABLE IF NOT EXISTS RecentRecording (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS RecentRecording_path ON RecentRecording (path);
 CREATE INDEX IF NOT EXISTS RecentRecording_createdAtMillis ON RecentRecording (createdAtMillis);
+CREATE TABLE IF NOT EXISTS OraScript_searchDirty (id INTEGER PRIMARY KEY);
+CREATE TRIGGER IF NOT EXISTS OraScript_searchInsert AFTER INSERT ON OraScript
+  BEGIN INSERT INTO OraScript_searchDirty (id) SELECT new.id
+    WHERE NOT EXISTS (SELECT 1 FROM OraScript_searchDirty WHERE id = new.id); END;
+CREATE TRIGGER IF NOT EXISTS OraScript_searchUpdate AFTER UPDATE OF title, content, isDeleted ON OraScript
+  BEGIN INSERT INTO OraScript_searchDirty (id) SELECT new.id
+    WHERE NOT EXISTS (SELECT 1 FROM OraScript_searchDirty WHERE id = new.id); END;
+CREATE TRIGGER IF NOT EXISTS OraScript_searchDelete AFTER DELETE ON OraScript
+  BEGIN INSERT INTO OraScript_searchDirty (id) SELECT old.id
+    WHERE NOT EXISTS (SELECT 1 FROM OraScript_searchDirty WHERE id = old.id); END;
 )SQL";
 } // namespace schema

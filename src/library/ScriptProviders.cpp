@@ -4,10 +4,12 @@
 #include "core/Log.h"
 #include "core/Timers.h"
 #include "library/DatabaseError.h"
+#include "library/DatabaseSchema.h"
 #include "library/DatabaseService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptListWatcher.h"
 #include "library/ScriptRepository.h"
+#include "library/ScriptSearchIndex.h"
 
 namespace {
 QDateTime utcNow()
@@ -66,6 +68,28 @@ const Provider<std::shared_ptr<ScriptRepository>> scriptRepositoryProvider(
 const Provider<std::shared_ptr<ScriptActions>> scriptActionsProvider(
     [](ProviderRef &ref) { return std::make_shared<ScriptActions>(ref.container(), scriptTimers(), utcNow); },
     "scriptActionsProvider");
+
+const Provider<std::shared_ptr<ScriptSearchIndex>> scriptSearchIndexProvider(
+    [](ProviderRef &ref) {
+        const std::shared_ptr<AppDatabase> database = ref.watch(scriptRepositoryProvider)->database();
+        auto index = std::make_shared<ScriptSearchIndex>(database->path());
+        ScriptSearchIndex *raw = index.get();
+        QObject::connect(database.get(), &AppDatabase::collectionChanged, raw, [raw](const QString &collection) {
+            if (collection == QLatin1String(schema::oraScriptCollection))
+                raw->refresh();
+        });
+        return index;
+    },
+    "scriptSearchIndexProvider");
+
+void startScriptSearchIndex(ProviderContainer &container)
+{
+    try {
+        container.read(scriptSearchIndexProvider);
+    } catch (const std::exception &) {
+        // No database yet: the first search asks again.
+    }
+}
 
 const Provider<ScriptCreatedListener>
     scriptCreatedListenerProvider([](ProviderRef &) { return ScriptCreatedListener([] {}); },

@@ -14,6 +14,7 @@ class DatabaseService;
 class ScriptActions;
 class ScriptListWatcher;
 class ScriptRepository;
+class ScriptSearchIndex;
 
 // The live list: loading until the first result, then the scripts (not
 // deleted, newest updatedAt first) or the error. Its records carry no full
@@ -38,6 +39,12 @@ extern const Provider<DatabaseService *> databaseServiceProvider;
 // Fails with "DatabaseService not initialized. Call initialize() first." before the database is open.
 extern const Provider<std::shared_ptr<ScriptRepository>> scriptRepositoryProvider;
 extern const Provider<std::shared_ptr<ScriptActions>> scriptActionsProvider;
+// The home's text search over the open database, refreshed after every commit that touched the
+// scripts; fails like the repository before the database is open.
+extern const Provider<std::shared_ptr<ScriptSearchIndex>> scriptSearchIndexProvider;
+// Creates the search index (it then catches up in the background); does nothing before the
+// database is open.
+void startScriptSearchIndex(ProviderContainer &container);
 // Told after each new script is stored; it may throw (the save stands). Does nothing unless the
 // app installs one (it counts created scripts for its review prompt).
 using ScriptCreatedListener = std::function<void()>;

@@ -1,48 +1,68 @@
 #pragma once
-// The lower-cased title and text of every script, kept per id and updatedAt, so that a search
-// keystroke compares against text already lower-cased instead of lower-casing the whole library
-// again. Only scripts that are new or changed since the last update are read.
-#include "library/ScriptSummary.h"
-
-#include <QByteArray>
-#include <QDateTime>
-#include <QHash>
+// The home's text search, answered by SQLite on a thread of its own, so a keystroke costs the UI
+// thread nothing that grows with the library.
+//
+// The index is an FTS5 table (OraScript_search, trigram tokens, case-sensitive, no positions)
+// of every active script's lower-cased title and text, keyed by the script's id. Triggers of
+// the schema put the id of every script written or deleted into OraScript_searchDirty; before
+// each search, and after each commit that touched the scripts, the index takes those scripts
+// again (in short write transactions, so the UI thread's writes never wait long). A database
+// that has scripts but no index yet gets it built once, in the background.
+//
+// A search finds the active scripts whose lower-cased title or text contains the trimmed,
+// lower-cased query: a GLOB pattern that the trigram index answers for three characters or
+// more, a scan of the lower-cased copies below that. A newer search interrupts an older one;
+// only the newest is answered.
+#include <QObject>
 #include <QSet>
 #include <QString>
-#include <array>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
-class ScriptSearchIndex
+class SqliteConnection;
+
+class ScriptSearchIndex : public QObject
 {
+    Q_OBJECT
 public:
-    // The full text of a script; nothing when it can no longer be read.
-    using ContentLoader = std::function<std::optional<QString>(qint64 id)>;
+    using Matches = std::function<void(const QSet<qint64> &ids)>;
 
-    // Brings the index to the scripts of the list: reads the text of new and changed ones, drops
-    // the ones that left the list.
-    void update(const QList<ScriptSummary> &scripts, const ContentLoader &loadContent);
-    // The ids whose lower-cased title or text contains the trimmed, lower-cased query; all of them
-    // for an empty query.
-    // While a query only grows (typing), only the previous query's matches are searched.
-    QSet<qint64> matches(const QString &query) const;
-    qsizetype size() const { return m_entries.size(); }
+    // Opens its own connection to the database file on its thread.
+    explicit ScriptSearchIndex(const QString &databasePath, QObject *parent = nullptr);
+    ~ScriptSearchIndex() override;
+
+    // Takes the scripts written since the last time into the index (in the background).
+    void refresh();
+    // `done` runs on this object's thread with the matching ids, unless a newer search started
+    // meanwhile or the index failed (logged; the search then finds nothing).
+    void search(const QString &query, Matches done);
+
+    // The search itself, on a connection whose index is up to date (tests, benchmarks).
+    static QSet<qint64> matchingIds(SqliteConnection &connection, const QString &query);
+    // Brings the index up to date on the connection; returns how many scripts it took.
+    static int catchUp(SqliteConnection &connection);
 
 private:
-    struct Entry {
-        QDateTime updatedAt;
-        // Title, a line break, then the text, lower-cased, as UTF-8: a UTF-8 substring search finds
-        // exactly the matches of the text, over half the bytes for Latin text, with memmem's speed.
-        // A query comes from a one-line field, so it never spans the title and the text.
-        QByteArray text;
-        // Which pairs of adjacent bytes the text holds (hashed): a text lacking one of the query's
-        // pairs cannot hold the query, so most texts are passed over without being searched.
-        std::array<quint64, 256> pairs{};
+    struct Request {
+        quint64 generation = 0;
+        QString query;
+        Matches done;
     };
-    static void collectPairs(const QByteArray &text, std::array<quint64, 256> &pairs);
-    static bool holdsPairs(const std::array<quint64, 256> &text, const std::array<quint64, 256> &query);
-    QHash<qint64, Entry> m_entries;
-    // The last query and its matches, dropped whenever the entries change.
-    mutable std::optional<QByteArray> m_lastNeedle;
-    mutable QSet<qint64> m_lastMatches;
+    void run();
+    void deliver(quint64 generation, const QSet<qint64> &ids, const Matches &done);
+
+    QString m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<Request> m_pending;
+    bool m_refresh = true;
+    bool m_stopping = false;
+    // The newest search; the running one checks it to give way.
+    std::atomic<quint64> m_generation{0};
+    std::thread m_thread;
 };

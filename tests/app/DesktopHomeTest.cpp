@@ -254,9 +254,11 @@ TEST(DesktopHomeTest, LibraryAndCardShowNewestFirstAndTheSidebarCollapses)
     EXPECT_TRUE(waitUntil([&] { return h.container.read(selectedScriptIdProvider) == second; }));
     EXPECT_EQ(card->script()->id, second);
 
-    // A query typed before collapsing keeps filtering the compact entries.
+    // A query typed before collapsing keeps filtering the compact entries (the database answers it
+    // off the UI thread).
     QTest::keyClicks(h.library()->searchField(), u" SCRIPT"_s);
-    EXPECT_EQ(h.rowTitles(), QStringList{u"Oratelle Demo Script"_s});
+    EXPECT_TRUE(waitUntil([&] { return h.rowTitles() == QStringList{u"Oratelle Demo Script"_s}; }))
+        << h.rowTitles().join(u'|').toStdString();
     QTest::mouseClick(h.find<QToolButton>(u"desktop-sidebar-toggle"_s), Qt::LeftButton);
     EXPECT_EQ(h.shell()->sidebar()->width(), 76);
     EXPECT_EQ(h.rowKeys(), QStringList{u"desktop-script-collapsed-"_s + QString::number(newest)});

@@ -29,6 +29,7 @@
 #include "core/ui/Navigator.h"
 #include "language/lexicon/DictionaryLoads.h"
 #include "library/DatabaseService.h"
+#include "library/ScriptProviders.h"
 #include "library/ui/DocumentPickerDialog.h"
 #include "library/ui/ScriptEditorPageOpener.h"
 #include "library/ui/ShareSheetDialog.h"
@@ -192,11 +193,13 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
             // Screen views are best effort, like every analytics call.
         }
     });
-    // The dictionaries load in the background once the home shows, so a first Start rarely waits.
+    // The dictionaries load and the search index catches up in the background once the home shows,
+    // so neither a first Start nor a first search waits for them.
     whenHomeFirstPainted(app->gate(), [alive = container.aliveToken(), &container] {
         if (alive.expired())
             return;
         startDictionaryLoads(container);
+        startScriptSearchIndex(container);
     });
     if (uiScriptRequested())
         watchUiScript(app->gate(), &window);

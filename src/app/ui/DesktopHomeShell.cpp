@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QToolButton>
 
@@ -51,9 +52,8 @@ QPixmap appIconPixmap(int size)
 }
 
 DesktopHomeShell::DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions,
-                                   QWidget *settingsPage, std::function<QSet<qint64>(const QString &)> contentMatches,
-                                   QWidget *parent)
-    : QWidget(parent), m_contentMatches(std::move(contentMatches)), m_settingsPage(settingsPage)
+                                   QWidget *settingsPage, ContentSearch contentSearch, QWidget *parent)
+    : QWidget(parent), m_contentSearch(std::move(contentSearch)), m_settingsPage(settingsPage)
 {
     setObjectName(u"DesktopHomeShell"_s);
     m_sections = new QStackedLayout(this);
@@ -160,6 +160,27 @@ void DesktopHomeShell::setSearchQuery(const QString &query)
 
 void DesktopHomeShell::refilter()
 {
+    // The search runs elsewhere: until it answers, the list keeps the last answer's filter.
+    if (m_query.trimmed().isEmpty()) {
+        m_matches.clear();
+        m_matchesQuery.clear();
+    }
+    showFiltered();
+    if (m_query.trimmed().isEmpty() || !m_contentSearch || !m_scripts.valueOrNull() || m_scripts.hasError())
+        return;
+    const QPointer<DesktopHomeShell> self(this);
+    const QString query = m_query;
+    m_contentSearch(query, [self, query](const QSet<qint64> &ids) {
+        if (!self || self->m_query != query)
+            return;
+        self->m_matches = ids;
+        self->m_matchesQuery = query;
+        self->showFiltered();
+    });
+}
+
+void DesktopHomeShell::showFiltered()
+{
     const QList<ScriptSummary> *scripts = m_scripts.valueOrNull();
     if (!scripts || m_scripts.hasError()) {
         m_filtered.clear();
@@ -167,11 +188,14 @@ void DesktopHomeShell::refilter()
         showScript();
         return;
     }
-    QSet<qint64> matches;
-    if (!m_query.trimmed().isEmpty() && m_contentMatches)
-        matches = m_contentMatches(m_query);
-    m_filtered = filterScriptsByQuery(*scripts, m_query, matches);
-    m_library->setState(AsyncValue<QList<ScriptSummary>>::data(m_filtered));
+    if (m_query.trimmed().isEmpty() || m_matchesQuery.trimmed().isEmpty()) {
+        // No query, or no answer yet for any: nothing is hidden before the search has spoken.
+        m_filtered = *scripts;
+        m_library->setState(m_scripts);
+    } else {
+        m_filtered = filterScriptsByQuery(*scripts, m_matchesQuery, m_matches);
+        m_library->setState(AsyncValue<QList<ScriptSummary>>::data(m_filtered));
+    }
     showScript();
 }
 

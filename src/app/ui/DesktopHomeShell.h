@@ -28,9 +28,12 @@ public:
     static constexpr int collapsedSidebarWidth = 76;
     static constexpr int brandIconSize = 28;
 
-    // contentMatches: the ids of scripts whose text holds a query (asked only for a non-empty one).
+    // Finds the ids of the scripts whose title or text holds a query (asked only for a non-empty
+    // one) and hands them to `done` later, on this thread; an answer may never come.
+    using ContentSearch = std::function<void(const QString &query, std::function<void(const QSet<qint64> &ids)> done)>;
+
     DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions, QWidget *settingsPage,
-                     std::function<QSet<qint64>(const QString &)> contentMatches, QWidget *parent = nullptr);
+                     ContentSearch contentSearch, QWidget *parent = nullptr);
 
     void setSection(DesktopSection section);
     DesktopSection section() const { return m_section; }
@@ -57,10 +60,15 @@ protected:
 private:
     void retranslate();
     void applyCollapsed();
+    // Shows the list filtered with the last answer, then asks for a new one.
     void refilter();
+    void showFiltered();
     void showScript();
 
-    std::function<QSet<qint64>(const QString &)> m_contentMatches;
+    ContentSearch m_contentSearch;
+    // The last answer of the search and the query it answered.
+    QSet<qint64> m_matches;
+    QString m_matchesQuery;
     DesktopSection m_section = DesktopSection::scripts;
     AsyncValue<QList<ScriptSummary>> m_scripts = AsyncValue<QList<ScriptSummary>>::loading();
     std::optional<qint64> m_selected;

@@ -98,29 +98,19 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
             return std::nullopt;
         }
     };
-    // Text matches come from lower-cased copies kept per script and updatedAt, read once.
-    auto searchIndex = std::make_shared<ScriptSearchIndex>();
-    auto contentMatches = [&container, searchIndex](const QString &query) -> QSet<qint64> {
-        const ScriptListState scripts = container.read(scriptsProvider);
-        if (const QList<ScriptSummary> *list = scripts.valueOrNull()) {
-            searchIndex->update(*list, [&container](qint64 id) -> std::optional<QString> {
-                try {
-                    if (const std::optional<OraScript> script =
-                            container.read(scriptRepositoryProvider)->findActiveScript(id))
-                        return script->content;
-                } catch (const std::exception &error) {
-                    logWarning(u"Searching the scripts failed: "_s + QString::fromUtf8(error.what()));
-                }
-                return std::nullopt;
-            });
+    // The database answers text searches on a thread of its own.
+    auto contentSearch = [&container](const QString &query, ScriptSearchIndex::Matches done) {
+        try {
+            container.read(scriptSearchIndexProvider)->search(query, std::move(done));
+        } catch (const std::exception &error) {
+            logWarning(u"Searching the scripts failed: "_s + QString::fromUtf8(error.what()));
         }
-        return searchIndex->matches(query);
     };
     auto *settingsPage = m_settingsPage = new DesktopSettingsPage(container, [self] {
         if (self)
             self->setSection(DesktopSection::scripts);
     });
-    m_shell = new DesktopHomeShell(std::move(library), std::move(area), settingsPage, contentMatches, this);
+    m_shell = new DesktopHomeShell(std::move(library), std::move(area), settingsPage, contentSearch, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
