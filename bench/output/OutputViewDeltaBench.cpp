@@ -1,5 +1,8 @@
-// A delta as the output window takes it: the store accepts it, the reading view rebuilds
-// (highlights, follow signature, controls untouched) and paints itself at 1440 x 900.
+// A new reading position as the output window takes it: the store accepts the delta, the reading
+// view rebuilds (highlights, follow signature, controls untouched) and the window system paints
+// what the view asked for, at 1440 x 900 on the offscreen platform. The reading moves on within
+// the lines on screen (the scroll anchor stays, so the follow does not scroll): only those lines
+// are drawn again. "repaintedRows" is the height drawn per position.
 #include "support/BenchApplication.h"
 
 #include "core/UiEngine.h"
@@ -7,10 +10,20 @@
 #include "output/PrompterOutputViewChannel.h"
 #include "output/ui/PrompterOutputView.h"
 
-#include <QImage>
+#include <QPaintEvent>
 #include <benchmark/benchmark.h>
 
 namespace {
+struct PaintedRows : QObject {
+    qint64 rows = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rows += static_cast<QPaintEvent *>(event)->rect().height();
+        return false;
+    }
+};
+
 void OutputViewDelta(benchmark::State &state)
 {
     benchApplication();
@@ -20,6 +33,7 @@ void OutputViewDelta(benchmark::State &state)
     const std::shared_ptr<PrompterOutputStore> store = binding.store();
     PrompterOutputView view(engine, store);
     view.resize(1440, 900);
+    view.show();
     PrompterOutputSnapshot snapshot;
     snapshot.sessionId = QStringLiteral("bench");
     snapshot.sequence = 1;
@@ -32,14 +46,18 @@ void OutputViewDelta(benchmark::State &state)
         text += QStringLiteral("Today we introduce a product that lets anyone speak naturally.\n");
     text.truncate(state.range(0));
     snapshot.text = text;
+    const qint64 anchor = state.range(0) / 2;
+    snapshot.scrollAnchorIndex = anchor;
     store->handleOutputViewCall(MethodCall{QStringLiteral("snapshot"), outputSnapshotToMap(snapshot)});
-    QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
-    // The first render delivers the view's size: that one lays the text out.
-    view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    frames.pumpUntilSettled();
+    QCoreApplication::processEvents();
+    PaintedRows painted;
+    view.textViewport()->installEventFilter(&painted);
     const int layouts = view.content().relayoutCount();
-    qint64 sequence = 1, position = 0;
+    qint64 sequence = 1, step = 0;
     for (auto _ : state) {
-        position = (position + 7) % text.size();
+        // Around the anchor's lines, seven characters further each time.
+        const qint64 position = anchor - 120 + (step++ * 7) % 240;
         const QVariantMap delta{{QStringLiteral("protocolVersion"), 3},
                                 {QStringLiteral("sequence"), ++sequence},
                                 {QStringLiteral("sessionId"), QStringLiteral("bench")},
@@ -47,12 +65,14 @@ void OutputViewDelta(benchmark::State &state)
                                 {QStringLiteral("lockedCharIndex"), position},
                                 {QStringLiteral("partialEndIndex"), position + 5},
                                 {QStringLiteral("predictedCharIndex"), position + 40},
-                                {QStringLiteral("scrollAnchorIndex"), position + 5}};
+                                {QStringLiteral("scrollAnchorIndex"), anchor}};
         store->handleOutputViewCall(MethodCall{QStringLiteral("delta"), delta});
         frames.pump();
-        view.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
     state.counters["relayouts"] = view.content().relayoutCount() - layouts;
+    state.counters["repaintedRows"] = benchmark::Counter(double(painted.rows), benchmark::Counter::kAvgIterations);
 }
 } // namespace
 

@@ -26,6 +26,31 @@ QList<ParagraphRecord> splitLines(const QString &text)
     }
     return records;
 }
+// The characters [first, last) whose style differs between two span lists of one text, or
+// nothing. A list without spans draws every character unread.
+std::optional<std::pair<qint64, qint64>> changedCharacters(const QList<StyledSpan> &before,
+                                                           const QList<StyledSpan> &after, qint64 length)
+{
+    if (before.isEmpty() != after.isEmpty())
+        return std::pair<qint64, qint64>(0, length);
+    std::optional<std::pair<qint64, qint64>> changed;
+    qsizetype i = 0, j = 0;
+    qint64 position = 0;
+    while (i < before.size() && j < after.size()) {
+        const qint64 end = std::min(before[i].end, after[j].end);
+        if (end > position && !(before[i].style == after[j].style)) {
+            if (!changed)
+                changed.emplace(position, end);
+            changed->second = end;
+        }
+        position = end;
+        if (before[i].end == end)
+            ++i;
+        if (after[j].end == end)
+            ++j;
+    }
+    return changed;
+}
 } // namespace
 
 bool OutputTextContent::update(const PrompterOutputFrameState &frame, const PrompterTextStyle &style, double width,
@@ -72,7 +97,15 @@ void OutputTextContent::setHighlights(const PrompterOutputFrameState &frame, con
     focus.totalChars = int(length);
     const bool active =
         frame.isListening || frame.highlightsActivated || frame.lockedCharIndex > 0 || frame.partialEndIndex > 0;
-    m_spans = buildHighlightSpans(style, content, focus, active, frame.speechLanguage);
+    QList<StyledSpan> spans = buildHighlightSpans(style, content, focus, active, frame.speechLanguage);
+    m_changedBand = QRectF();
+    if (const auto changed = changedCharacters(m_spans, spans, length); changed && !m_records.isEmpty()) {
+        const qint64 first = m_paragraphLayout.logicalToRendered(changed->first);
+        const qint64 last = std::max(first, m_paragraphLayout.logicalToRendered(changed->second) - 1);
+        const double top = lineTop(first);
+        m_changedBand = QRectF(0, top, m_layouts.width(), lineTop(last) + m_layouts.linePitch() - top);
+    }
+    m_spans = std::move(spans);
 }
 
 int OutputTextContent::paragraphOf(qint64 renderedIndex) const
@@ -87,9 +120,14 @@ int OutputTextContent::paragraphOf(qint64 renderedIndex) const
 
 double OutputTextContent::caretCenterY(qint64 renderedIndex) const
 {
+    return lineTop(renderedIndex) + 0.5 * m_layouts.linePitch();
+}
+
+double OutputTextContent::lineTop(qint64 renderedIndex) const
+{
     const int i = paragraphOf(renderedIndex);
     if (i < 0 || !m_layouts.isLaidOut(i))
-        return 0;
+        return -0.5 * m_layouts.linePitch();
     const QTextLayout &layout = m_layouts.layoutAt(i);
     const int local =
         int(std::clamp<qint64>(renderedIndex - m_records[i].start, 0, m_records[i].end - m_records[i].start));
@@ -98,7 +136,7 @@ double OutputTextContent::caretCenterY(qint64 renderedIndex) const
         if (layout.lineAt(l).textStart() <= local)
             line = l;
     }
-    return m_layouts.top(i) + (line + 0.5) * m_layouts.linePitch();
+    return m_layouts.top(i) + line * m_layouts.linePitch();
 }
 
 qint64 OutputTextContent::renderedPositionAt(const QPointF &point) const

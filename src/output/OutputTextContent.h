@@ -22,6 +22,9 @@ public:
                 const ParagraphLayoutSnapshot &snapshot);
     // The reading states of the frame's indexes, as spans of its text.
     void setHighlights(const PrompterOutputFrameState &frame, const PrompterTextStyle &style);
+    // The lines (text coordinates, the column's full width) whose look the last setHighlights
+    // changed; empty when it changed none. Meaningful when the text was not laid out anew.
+    const QRectF &changedHighlightBand() const { return m_changedBand; }
 
     bool isEmpty() const { return m_records.isEmpty(); }
     int relayoutCount() const { return m_relayouts; }
@@ -36,6 +39,8 @@ public:
     int paragraphOf(qint64 renderedIndex) const;
     // The middle of the line box that holds the caret before the rendered index (downstream).
     double caretCenterY(qint64 renderedIndex) const;
+    // The top of that line box.
+    double lineTop(qint64 renderedIndex) const;
     // The rendered index nearest to a point of the text (clamped into the text's box).
     qint64 renderedPositionAt(const QPointF &point) const;
 
@@ -65,6 +70,7 @@ private:
     QList<qint64> m_renderedShift;
     ScriptParagraphLayouts m_layouts;
     QList<StyledSpan> m_spans;
+    QRectF m_changedBand;
     std::map<int, QImage> m_shadows;
     int m_relayouts = 0;
 };

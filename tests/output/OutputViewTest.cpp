@@ -8,6 +8,9 @@
 
 #include "OutputViewTestHost.h"
 
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -171,6 +174,79 @@ TEST_F(OutputViewFixture, IndexOnlyFramesNeverLayTheTextOutAgain)
     bigger.fontSize = 48;
     send(bigger);
     EXPECT_EQ(view->content().relayoutCount(), layouts + 1);
+}
+
+TEST_F(OutputViewFixture, ANewReadingPositionRedrawsOnlyItsLinesAndTheWindowShowsTheWholeFrame)
+{
+    // The viewport's paints, in its own coordinates.
+    QRegion painted;
+    struct PaintRecorder : QObject {
+        QRegion *painted;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    } recorder;
+    recorder.painted = &painted;
+    view->textViewport()->installEventFilter(&recorder);
+    // What was drawn since the last call.
+    const auto drawn = [&] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return std::exchange(painted, QRegion()).boundingRect();
+    };
+    // What the window shows, as drawn piece by piece, against the frame drawn whole (pixels whose
+    // colours differ by more than their edges' smoothing can).
+    const auto differingPixels = [](const QImage &a, const QImage &b) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                   std::abs(qBlue(p) - qBlue(q))}) > 48;
+            }
+        }
+        return count;
+    };
+    const auto shown = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(view->winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto whole = [&] { return render().convertToFormat(QImage::Format_RGB32); };
+
+    qint64 sequence = 0;
+    for (const TextMirrorMode mirror : {TextMirrorMode::off, TextMirrorMode::horizontal, TextMirrorMode::vertical}) {
+        SCOPED_TRACE(int(mirror));
+        drawn();
+        PrompterOutputSnapshot s = listeningFrame(++sequence);
+        s.backgroundColorArgb = 0xFF000000;
+        s.textMirrorMode = mirror;
+        s.mirrorMode = mirror != TextMirrorMode::off;
+        send(s);
+        settleFrames();
+        EXPECT_EQ(drawn(), view->textViewport()->rect()) << "a new frame is drawn whole";
+        view->rebuild();
+        EXPECT_TRUE(drawn().isEmpty()) << "nothing changed";
+
+        // The reading moves on within the same lines; the scroll anchor stays.
+        host.call(QStringLiteral("delta"), QVariantMap{{QStringLiteral("protocolVersion"), 3},
+                                                       {QStringLiteral("sequence"), ++sequence},
+                                                       {QStringLiteral("sessionId"), s.sessionId},
+                                                       {QStringLiteral("isListening"), true},
+                                                       {QStringLiteral("lockedCharIndex"), 610},
+                                                       {QStringLiteral("partialEndIndex"), 650},
+                                                       {QStringLiteral("predictedCharIndex"), 712},
+                                                       {QStringLiteral("scrollAnchorIndex"), s.scrollAnchorIndex}});
+        settleFrames();
+        const QRect band = drawn();
+        EXPECT_GT(band.height(), 0);
+        EXPECT_LT(band.height(), 5 * view->content().linePitch()) << "only the lines around the reading point";
+        EXPECT_EQ(differingPixels(shown(), whole()), 0);
+    }
 }
 
 TEST_F(OutputViewFixture, FollowPutsTheAnchorOnTheReadingLineAndPastTheEndScrollsToTheEnd)

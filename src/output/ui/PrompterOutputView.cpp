@@ -76,10 +76,10 @@ public:
     void resizeEvent(QResizeEvent *) override { m_mirror->setGeometry(rect()); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        m_view->paintText(painter);
+        m_view->paintText(painter, event->rect());
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -127,8 +127,10 @@ PrompterOutputView::PrompterOutputView(UiEngine &engine, std::shared_ptr<Prompte
 
     m_position = std::make_unique<UserScrollPosition>(engine.frames());
     m_position->setOnPixelsChanged([this](double) {
-        if (m_viewport)
+        if (m_viewport) {
+            placeRichText();
             m_viewport->update();
+        }
     });
     m_scrollController.attach(m_position.get());
     m_followEngine =
@@ -320,6 +322,7 @@ void PrompterOutputView::rebuild()
     m_banner->setVisible(frame && m_store->isOutputUnresponsive());
     updateControls();
     arrangeOverlay();
+    bool relaid = true;
     if (frame) {
         if (frame->themeName != QLatin1String("standardDark")) {
             logWarning(QStringLiteral("prompter output: unsupported theme \"") + frame->themeName +
@@ -333,10 +336,9 @@ void PrompterOutputView::rebuild()
         m_style = prompterTextStyle(*m_engine.container().read(prompterTextStyleStateProvider), frame->fontSize,
                                     frame->letterSpacing, frame->lineHeight);
         const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(m_style, layoutDirection());
-        m_content.update(*frame, m_style, m_geometry.textBlockWidth, snapshot);
+        relaid = m_content.update(*frame, m_style, m_geometry.textBlockWidth, snapshot);
         m_content.setHighlights(*frame, m_style);
-        m_richText->setGeometry(QRect(int(textLeft()), int(m_geometry.paddingTop - scrollOffset()),
-                                      int(m_geometry.textBlockWidth), int(m_content.height())));
+        placeRichText();
         const double extent = m_geometry.paddingTop + m_content.height() + m_geometry.paddingBottom - h;
         m_position->setExtent(std::max(0.0, extent), h);
         if (scrollOffset() > std::max(0.0, extent))
@@ -344,8 +346,39 @@ void PrompterOutputView::rebuild()
         requestFollow(*frame);
     }
     applyControlsOpacity();
+    std::optional<PaintInputs> inputs;
+    if (frame) {
+        inputs = PaintInputs{m_viewport->size(), textLeft(), m_geometry.paddingTop, frame->textMirrorMode,
+                             surfaceColor().rgba()};
+    }
+    // A new reading position: only the lines whose highlights changed are drawn again.
+    if (!relaid && inputs && inputs == m_paintInputs) {
+        repaintTextBand(m_content.changedHighlightBand());
+        return;
+    }
+    m_paintInputs = inputs;
     update();
     m_viewport->update();
+}
+
+void PrompterOutputView::placeRichText()
+{
+    // It scrolls with the text; left behind, the next rebuild would move it and redraw it all.
+    m_richText->setGeometry(QRect(int(textLeft()), int(m_geometry.paddingTop - scrollOffset()),
+                                  int(m_geometry.textBlockWidth), int(m_content.height())));
+}
+
+void PrompterOutputView::repaintTextBand(const QRectF &band)
+{
+    const auto &frame = m_store->frameState();
+    if (band.isEmpty() || !frame)
+        return;
+    // Room for the glyphs' overhang and their shadows (outline, offset and the soft one).
+    constexpr double reach = 16;
+    const QRectF inView =
+        band.translated(textLeft(), m_geometry.paddingTop - scrollOffset()).adjusted(-reach, -reach, reach, reach);
+    const QRectF onScreen = mirrorTransform(frame->textMirrorMode, QSizeF(m_viewport->size())).mapRect(inView);
+    m_viewport->update(onScreen.toAlignedRect());
 }
 
 void PrompterOutputView::requestFollow(const PrompterOutputFrameState &frame)
@@ -390,16 +423,20 @@ void PrompterOutputView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), surfaceColor());
 }
 
-void PrompterOutputView::paintText(QPainter &painter)
+void PrompterOutputView::paintText(QPainter &painter, const QRect &area)
 {
     const auto &frame = m_store->frameState();
     if (!frame || m_content.isEmpty())
         return;
     const QSizeF size(m_viewport->size());
+    const QTransform mirror = mirrorTransform(frame->textMirrorMode, size);
     painter.setClipRect(QRectF(QPointF(), size));
-    painter.setTransform(mirrorTransform(frame->textMirrorMode, size), true);
+    painter.setTransform(mirror, true);
+    // The flip is its own inverse: the area in the unmirrored view.
+    const QRectF unmirrored = mirror.mapRect(QRectF(area));
     const double top = scrollOffset() - m_geometry.paddingTop;
-    m_content.paint(painter, QPointF(textLeft(), -top), top, top + size.height(), surfaceColor().alpha() != 255);
+    m_content.paint(painter, QPointF(textLeft(), -top), top + unmirrored.top(), top + unmirrored.bottom(),
+                    surfaceColor().alpha() != 255);
 }
 
 void PrompterOutputView::resizeEvent(QResizeEvent *event)

@@ -103,7 +103,11 @@ private:
     friend class OutputTextViewport;
     void onStoreChanged();
     void arrangeOverlay();
-    void paintText(QPainter &painter);
+    // Paints the text that meets the area (viewport coordinates, as on screen).
+    void paintText(QPainter &painter, const QRect &area);
+    // Repaints the viewport where the text band (text coordinates) shows.
+    void repaintTextBand(const QRectF &band);
+    void placeRichText();
     void updateControls();
     void applyControlsOpacity();
     void requestFollow(const PrompterOutputFrameState &frame);
@@ -131,6 +135,18 @@ private:
     std::unique_ptr<PostFrameSlot> m_followSlot;
     std::optional<size_t> m_lastFollowSignature;
     std::optional<PrompterOutputFrameState> m_lastSeenFrame;
+    // What the text was last drawn with besides its highlights and the scroll (which repaints by
+    // itself): a rebuild that keeps all of it and the layout repaints only the lines whose
+    // highlights changed.
+    struct PaintInputs {
+        QSize viewport;
+        double textLeft = 0;
+        double paddingTop = 0;
+        TextMirrorMode mirror = TextMirrorMode::off;
+        QRgb surface = 0;
+        friend bool operator==(const PaintInputs &, const PaintInputs &) = default;
+    };
+    std::optional<PaintInputs> m_paintInputs;
     int m_followRequests = 0;
 
     std::unique_ptr<OutputControlsVisibility> m_controlsVisibility;
