@@ -155,17 +155,28 @@ void DesktopHomeShell::setSearchQuery(const QString &query)
     m_query = query;
     if (m_library->searchField()->text() != query)
         m_library->searchField()->setText(query);
-    refilter();
+    if (m_query.trimmed().isEmpty()) {
+        m_matches.clear();
+        m_matchesQuery.clear();
+        showFiltered();
+        return;
+    }
+    // The search runs elsewhere: until it answers, the list keeps the last answer's filter.
+    askSearch();
 }
 
 void DesktopHomeShell::refilter()
 {
-    // The search runs elsewhere: until it answers, the list keeps the last answer's filter.
     if (m_query.trimmed().isEmpty()) {
         m_matches.clear();
         m_matchesQuery.clear();
     }
     showFiltered();
+    askSearch();
+}
+
+void DesktopHomeShell::askSearch()
+{
     if (m_query.trimmed().isEmpty() || !m_contentSearch || !m_scripts.valueOrNull() || m_scripts.hasError())
         return;
     const QPointer<DesktopHomeShell> self(this);

@@ -62,6 +62,7 @@ private:
     void applyCollapsed();
     // Shows the list filtered with the last answer, then asks for a new one.
     void refilter();
+    void askSearch();
     void showFiltered();
     void showScript();
 
