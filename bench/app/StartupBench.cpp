@@ -1,7 +1,11 @@
 // Process start to the start-up gate's first frame and to the home, offscreen:
 // spawns the real Oratelle program, which prints timing marks and quits
 // (ORATELLE_STARTUP_MARKS). Each iteration is one cold process start with an
-// empty home folder (first start: the default settings are written).
+// empty home folder (first start: the default settings are written), or with a
+// library of 10,000 scripts of about 14 KB. Target: the home within 200 ms.
+#include "support/AppProcess.h"
+#include "support/BenchScripts.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,5 +86,25 @@ void BM_StartToFailureView(benchmark::State &state)
     runStartupBenchmark(state, "failure", "http://backend.invalid");
 }
 BENCHMARK(BM_StartToFailureView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StartToHomeWith10000Scripts(benchmark::State &state)
+{
+    static const AppHome library = [] {
+        const QString text = englishBenchScript(2500);
+        QList<OraScript> scripts;
+        for (int i = 0; i < 10000; ++i)
+            scripts << benchLibraryScript(QStringLiteral("Talk number %1").arg(i), text, i);
+        return AppHome(scripts);
+    }();
+    for (auto _ : state) {
+        const AppRun run = library.run({}, {{QStringLiteral("ORATELLE_STARTUP_MARKS"), QStringLiteral("1")}});
+        if (!run.has("home")) {
+            state.SkipWithError("Oratelle did not print the mark (is it built?)");
+            return;
+        }
+        state.SetIterationTime(run.marks.value("home").sinceStartMs / 1000.0);
+    }
+}
+BENCHMARK(BM_StartToHomeWith10000Scripts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
