@@ -1,8 +1,9 @@
 // Process start to the start-up gate's first frame and to the home, offscreen:
 // spawns the real Oratelle program, which prints timing marks and quits
 // (ORATELLE_STARTUP_MARKS). Each iteration is one cold process start with an
-// empty home folder (first start: the default settings are written), or with a
-// library of 10,000 scripts of about 14 KB. Target: the home within 200 ms.
+// empty home folder (first start: the default settings are written), or a later
+// start with a library of 10,000 scripts of about 14 KB. Target: the home within
+// 200 ms.
 #include "support/AppProcess.h"
 #include "support/BenchScripts.h"
 

@@ -71,35 +71,9 @@ OraScript benchLibraryScript(const QString &title, const QString &content, int o
     return script;
 }
 
-AppHome::AppHome(const QList<OraScript> &scripts)
-{
-    // The database waits for its work with event loops.
-    benchApplication();
-    QTemporaryDir dir;
-    dir.setAutoRemove(false);
-    m_path = dir.path();
-    const QString documents = m_path + QStringLiteral("/Documents");
-    QDir().mkpath(documents);
-    const std::unique_ptr<AppDatabase> database = AppDatabase::open(documents, AppDatabase::Options{});
-    for (qsizetype from = 0; from < scripts.size(); from += 200) {
-        const QList<OraScript> batch = scripts.mid(from, 200);
-        database->writeTxn([&] { scriptsCollection(*database).putAll(batch); });
-    }
-    // As after an earlier start: the search index built.
-    ScriptSearchIndex::catchUp(database->connection());
-    // The first start's own work (default settings, the demos) happens on the first copy's run.
-}
-
-AppHome::~AppHome()
-{
-    QDir(m_path).removeRecursively();
-}
-
-AppRun AppHome::run(const QStringList &uiScript, const QHash<QString, QString> &environment) const
+AppRun runProgram(const QString &home, const QStringList &uiScript, const QHash<QString, QString> &environment)
 {
     QTemporaryDir work;
-    const QString home = work.filePath(QStringLiteral("home"));
-    copyFolder(m_path, home);
     const QString scriptPath = work.filePath(QStringLiteral("script.txt"));
     QFile scriptFile(scriptPath);
     scriptFile.open(QIODevice::WriteOnly);
@@ -144,4 +118,40 @@ AppRun AppHome::run(const QStringList &uiScript, const QHash<QString, QString> &
     readLines();
     run.finished = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return run;
+}
+
+AppHome::AppHome(const QList<OraScript> &scripts)
+{
+    // The database waits for its work with event loops.
+    benchApplication();
+    QTemporaryDir dir;
+    dir.setAutoRemove(false);
+    m_path = dir.path();
+    const QString documents = m_path + QStringLiteral("/Documents");
+    QDir().mkpath(documents);
+    {
+        const std::unique_ptr<AppDatabase> database = AppDatabase::open(documents, AppDatabase::Options{});
+        for (qsizetype from = 0; from < scripts.size(); from += 200) {
+            const QList<OraScript> batch = scripts.mid(from, 200);
+            database->writeTxn([&] { scriptsCollection(*database).putAll(batch); });
+        }
+        // As after an earlier start: the search index built.
+        ScriptSearchIndex::catchUp(database->connection());
+    }
+    // The first start's own work (default settings, the demos) is done once, here, so each run
+    // is a later start, as a user with this library meets it.
+    runProgram(m_path, {QStringLiteral("wait 2000")}, {});
+}
+
+AppHome::~AppHome()
+{
+    QDir(m_path).removeRecursively();
+}
+
+AppRun AppHome::run(const QStringList &uiScript, const QHash<QString, QString> &environment) const
+{
+    QTemporaryDir work;
+    const QString home = work.filePath(QStringLiteral("home"));
+    copyFolder(m_path, home);
+    return runProgram(home, uiScript, environment);
 }

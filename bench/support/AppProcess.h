@@ -31,6 +31,10 @@ struct AppRun {
 // build/Oratelle beside build/bench/<folder>/, or ORATELLE_PROGRAM.
 QString oratelleProgram();
 
+// Runs the program with HOME at the given folder, offscreen; extra environment on top. Without
+// script lines the program runs without a UI script.
+AppRun runProgram(const QString &home, const QStringList &uiScript, const QHash<QString, QString> &environment);
+
 // A home folder as the app's first start leaves it, holding the scripts in its library (and
 // their search index), to be copied for each run.
 class AppHome
