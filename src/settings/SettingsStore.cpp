@@ -161,7 +161,10 @@ void SettingsNotifier::setSpeechLanguage(const QString &value)
 }
 void SettingsNotifier::setCloudSyncEnabled(bool value)
 {
-    change({.cloudSyncEnabled = value});
+    // Written at once: turning sync on undoes itself when the record cannot be saved.
+    const AppSettings next = settingsCopyWith(state(), {.cloudSyncEnabled = value});
+    setState(next);
+    m_repository->saveSettingsJson(normalizeSettings(next));
 }
 
 void SettingsNotifier::setTextMirrorMode(TextMirrorMode value)

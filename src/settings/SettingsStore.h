@@ -63,6 +63,7 @@ public:
     void setThemeMode(const QString &value);
     void setAppLanguage(const QString &value);
     void setSpeechLanguage(const QString &value);
+    // Written at once, waiting changes included; throws SettingsWriteError.
     void setCloudSyncEnabled(bool value);
     // No write when the mode is unchanged.
     void setTextMirrorMode(TextMirrorMode value);
