@@ -226,6 +226,67 @@ TEST(DesktopHomeFilterTest, ShownScriptIsTheSelectedOneWhileListedElseTheFirstLi
     EXPECT_EQ(shownScriptId({}, {}, 3), std::nullopt);
 }
 
+TEST(DesktopHomeShellTest, ListAndCardChangeOnlyWhenTheSearchAnswersAndFollowTheAnswer)
+{
+    // The search answers when the test says so.
+    QStringList asked;
+    QList<std::function<void(const QSet<qint64> &)>> answers;
+    DesktopHomeShell shell({}, {}, nullptr, [&](const QString &query, auto done) {
+        asked << query;
+        answers << std::move(done);
+    });
+    QList<ScriptSummary> scripts(3);
+    scripts[0].id = 3, scripts[0].title = u"Alpha"_s;
+    scripts[1].id = 2, scripts[1].title = u"Beta"_s;
+    scripts[2].id = 1, scripts[2].title = u"Gamma"_s;
+    shell.setScripts(AsyncValue<QList<ScriptSummary>>::data(scripts));
+    shell.setSelectedId(1);
+    const ScriptListModel *model = shell.library()->model();
+    auto rows = [&] {
+        QList<qint64> ids;
+        for (const ScriptSummary &s : model->scripts())
+            ids << s.id;
+        return ids;
+    };
+    auto highlighted = [&]() -> std::optional<qint64> {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->index(i).data(ScriptListModel::selectedRole).toBool())
+                return model->scripts().at(i).id;
+        return std::nullopt;
+    };
+    auto card = [&] { return shell.scriptArea()->card()->script().value_or(OraScript{}).id; };
+    EXPECT_EQ(highlighted(), 1);
+    EXPECT_EQ(card(), 1);
+
+    // Asked, not yet answered: nothing moves.
+    shell.setSearchQuery(u"bet"_s);
+    shell.setSearchQuery(u"beta"_s);
+    EXPECT_EQ(asked, (QStringList{u"bet"_s, u"beta"_s}));
+    EXPECT_EQ(rows(), (QList<qint64>{3, 2, 1}));
+    EXPECT_EQ(card(), 1);
+    // An answer to an older query is dropped; the newest one moves the row and the card together.
+    answers.takeFirst()({3, 2});
+    EXPECT_EQ(rows(), (QList<qint64>{3, 2, 1}));
+    answers.takeFirst()({});
+    EXPECT_EQ(rows(), QList<qint64>{2});
+    EXPECT_EQ(highlighted(), 2);
+    EXPECT_EQ(card(), 2);
+
+    // A query nothing matches: the list empties on the answer, the selected script stays on the card.
+    shell.setSearchQuery(u"zzz"_s);
+    EXPECT_EQ(rows(), QList<qint64>{2});
+    answers.takeFirst()({});
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(card(), 1);
+
+    // Clearing the query shows every script at once, without asking.
+    shell.setSearchQuery(u"  "_s);
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(rows(), (QList<qint64>{3, 2, 1}));
+    EXPECT_EQ(highlighted(), 1);
+    EXPECT_EQ(card(), 1);
+}
+
 TEST(DesktopHomeTest, LibraryAndCardShowNewestFirstAndTheSidebarCollapses)
 {
     HomeHarness h;
