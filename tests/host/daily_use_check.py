@@ -15,11 +15,12 @@ import json
 import os
 import re
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop_check import element, elements_starting, home_env, png_pixel, start_xvfb, write_settings  # noqa: E402
 
 RUN_LIMIT_S = 120
 LIGHT_ROW_HIGHLIGHT = (0xE7, 0xEB, 0xF2)
@@ -29,17 +30,7 @@ class Display:
     """Xvfb with one screen, no window manager."""
 
     def __init__(self, folder):
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
-                                        "-screen", "0", "1440x900x24"], pass_fds=[write_end],
-                                       stdout=subprocess.DEVNULL,
-                                       stderr=open(os.path.join(folder, "xvfb.log"), "w"))
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
+        self.server, self.display = start_xvfb(folder, [(1440, 900)])
 
     def close(self):
         self.server.terminate()
@@ -50,9 +41,7 @@ def program_env(display, home, **extra):
     os.makedirs(os.path.join(home, "runtime"), mode=0o700, exist_ok=True)
     env = {key: value for key, value in os.environ.items()
            if not key.startswith(("LC_", "LANG", "WAYLAND"))}
-    env.update(DISPLAY=display, HOME=home, QT_QPA_PLATFORM="xcb",
-               XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+    env.update(home_env(home), DISPLAY=display)
     env.update(extra)
     return env
 
@@ -75,58 +64,6 @@ def load(path):
         return json.load(file)
 
 
-def element(dump, key):
-    for item in dump.get("elements", []):
-        if item.get("key") == key:
-            return item
-    return None
-
-
-def elements_starting(dump, prefix):
-    return [item for item in dump.get("elements", []) if item.get("key", "").startswith(prefix)]
-
-
-def png_pixel(path, x, y):
-    """The RGB colour at (x, y) of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as file:
-        data = file.read()
-    position, idat, header = 8, b"", None
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        position += 12 + length
-    width, depth, colour = header[0], header[2], header[3]
-    if depth != 8 or colour not in (2, 6):
-        raise ValueError(f"PNG form {depth}/{colour} not read here")
-    channels = 3 if colour == 2 else 4
-    stride = width * channels
-    raw = zlib.decompress(idat)
-    previous = bytearray(stride)
-    for row in range(y + 1):
-        kind = raw[row * (stride + 1)]
-        line = bytearray(raw[row * (stride + 1) + 1:(row + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else (up if pb <= pc else corner))) & 0xFF
-        previous = line
-    return tuple(previous[x * channels:x * channels + 3])
-
-
 def highlighted_rows(dump, shot):
     """The keys of the library rows drawn in the selected rows' highlight."""
     found = []
@@ -137,14 +74,6 @@ def highlighted_rows(dump, shot):
         if all(abs(a - b) <= 3 for a, b in zip(colour, LIGHT_ROW_HIGHLIGHT)):
             found.append(row["key"])
     return found
-
-
-def write_settings(home, **values):
-    folder = os.path.join(home, ".config", "oratelle")
-    os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, "preferences.json")
-    with open(path, "w") as file:
-        json.dump({"app_settings": json.dumps(values)}, file)
 
 
 def stored_settings(home):

@@ -17,12 +17,13 @@ import ctypes.util
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop_check import element_text, home_env, png_mean_brightness, start_xvfb, write_settings  # noqa: E402
 
 SCREENS = [(1440, 900), (1280, 720)]
 ALL_DESKTOPS = 0xFFFFFFFF
@@ -38,21 +39,8 @@ class Desktop:
     """Xvfb with the screens above and openbox managing each of them."""
 
     def __init__(self, folder):
-        self.processes = []
-        read_end, write_end = os.pipe()
-        screen_args = []
-        for index, (width, height) in enumerate(SCREENS):
-            screen_args += ["-screen", str(index), f"{width}x{height}x24"]
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"] + screen_args,
-                                  pass_fds=[write_end], stdout=subprocess.DEVNULL,
-                                  stderr=open(os.path.join(folder, "xvfb.log"), "w"))
-        self.processes.append(server)
-        os.close(write_end)
-        with os.fdopen(read_end) as reader:
-            number = reader.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
+        server, self.display = start_xvfb(folder, SCREENS)
+        self.processes = [server]
         for index in range(len(SCREENS)):
             env = dict(os.environ, DISPLAY=f"{self.display}.{index}")
             self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=env,
@@ -165,9 +153,7 @@ class ProgramRun:
         with open(script, "w") as out:
             out.write("\n".join(lines) + "\n")
         env = desktop.env(0)
-        env.update(HOME=home, QT_QPA_PLATFORM="xcb", ORATELLE_UI_SCRIPT=script,
-                   XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+        env.update(home_env(home), ORATELLE_UI_SCRIPT=script)
         env.pop("WAYLAND_DISPLAY", None)
         self.log = open(os.path.join(self.folder, "program.log"), "w")
         self.process = subprocess.Popen([oratelle] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
@@ -288,13 +274,6 @@ def expect_stored(home, mode, name):
     return settled(check)
 
 
-def element_text(dump, key):
-    for element in dump.get("elements", []):
-        if element.get("key") == key:
-            return element.get("text")
-    return None
-
-
 def menu_shortcut(dump, menu_title, text):
     for menu in dump.get("menus", []):
         if menu.get("title") == menu_title:
@@ -302,69 +281,6 @@ def menu_shortcut(dump, menu_title, text):
                 if item.get("text", "").endswith(text):
                     return item.get("shortcut")
     return None
-
-
-def png_mean_brightness(path, rows):
-    """Mean of (r + g + b) / 3 over the given rows of an 8-bit RGB or RGBA PNG."""
-    with open(path, "rb") as file:
-        data = file.read()
-    position, idat, header = 8, b"", None
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        position += 12 + length
-    width, height, depth, colour = header[0], header[1], header[2], header[3]
-    if depth != 8 or colour not in (2, 6):
-        raise ValueError(f"PNG form {depth}/{colour} not read here")
-    channels = 3 if colour == 2 else 4
-    stride = width * channels
-    raw = zlib.decompress(idat)
-    previous = bytearray(stride)
-    total, count = 0, 0
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                predictor = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
-                line[i] = (line[i] + predictor) & 0xFF
-        previous = line
-        if y in rows:
-            for x in range(width):
-                pixel = line[x * channels:x * channels + 3]
-                total += sum(pixel) / 3
-                count += 1
-    return total / max(count, 1)
-
-
-def write_settings(home, **values):
-    folder = os.path.join(home, ".config", "oratelle")
-    os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, "preferences.json")
-    preferences = {}
-    if os.path.exists(path):
-        with open(path) as file:
-            preferences = json.load(file)
-    settings = json.loads(preferences.get("app_settings", "{}"))
-    settings.update(values)
-    preferences["app_settings"] = json.dumps(settings)
-    with open(path, "w") as file:
-        json.dump(preferences, file)
 
 
 def main():

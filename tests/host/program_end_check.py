@@ -32,6 +32,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop_check import element_text, home_env  # noqa: E402
+
 RUN_LIMIT_S = 600
 RECOVERY_LINK = ("io.supabase.oratelle://login-callback#access_token=expired.access.token"
                  "&refresh_token=expired-refresh&expires_in=3600&token_type=bearer&type=recovery")
@@ -56,9 +59,7 @@ def program_start(oratelle, home, script_lines, args=(), script_name="script.txt
     script = os.path.join(home, script_name)
     with open(script, "w") as out:
         out.write("\n".join(script_lines) + "\n")
-    env = dict(os.environ, HOME=home, QT_QPA_PLATFORM="xcb", ORATELLE_UI_SCRIPT=script,
-               XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=os.path.join(home, "runtime"))
+    env = dict(os.environ, **home_env(home), ORATELLE_UI_SCRIPT=script)
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("DISPLAY", None)
     # Leaks of libraries at exit are not what this checks; memory errors and UB are.
@@ -143,13 +144,6 @@ def load(path):
             return json.load(dump)
     except (OSError, ValueError):
         return None
-
-
-def element_text(dump, key):
-    for element in (dump or {}).get("elements", []):
-        if element.get("key") == key:
-            return element.get("text") or ""
-    return None
 
 
 def check_unsaved(oratelle, parent):

@@ -16,8 +16,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop_check import MODEL_FOLDER, asset_base, element, fail  # noqa: E402
+
 BUILD, OUTPUT = (pathlib.Path(p) for p in sys.argv[1:3])
-MODEL_FOLDER = "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17"
 APP_LIMIT_S = 240
 LANGUAGES = [
     # name, LANG, the chip's text
@@ -26,35 +28,10 @@ LANGUAGES = [
 ]
 
 
-def fail(message, log=""):
-    print(log)
-    print("FAILED: " + message)
-    sys.exit(1)
-
-
-def asset_base(work):
-    """The build's assets without any speech model."""
-    base = work / "base"
-    models = base / "assets" / "models"
-    models.mkdir(parents=True)
-    for entry in (BUILD / "assets").iterdir():
-        if entry.name != "models":
-            (base / "assets" / entry.name).symlink_to(entry)
-    for entry in (BUILD / "assets" / "models").iterdir():
-        if entry.name != MODEL_FOLDER:
-            (models / entry.name).symlink_to(entry)
-    (base / "AssetManifest.json").symlink_to(BUILD / "AssetManifest.json")
-    return base
-
-
-def element(dump, key):
-    return next((e for e in dump["elements"] if e["key"] == key), None)
-
-
 def run(name, lang, chip_text):
     work = pathlib.Path(tempfile.mkdtemp(prefix="missing-model-%s-" % name))
     try:
-        base = asset_base(work)
+        base = asset_base(BUILD, work)
         folder = str(base / "assets" / "models" / MODEL_FOLDER)
         card, again, left = (work / f for f in ("card.json", "again.json", "left.json"))
         shot = OUTPUT / ("prompter-missing-model-%s.png" % name)

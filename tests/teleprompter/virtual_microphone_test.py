@@ -21,36 +21,14 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from desktop_check import MODEL_FOLDER, asset_base, element, fail  # noqa: E402
+
 BUILD, TEST_DATA, OUTPUT = (pathlib.Path(p) for p in sys.argv[1:4])
-MODEL_FOLDER = "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17"
 SCRIPT_TEXT = "Hello world. This short script goes on after the first two words."
 # Generous limits: the machine may be busy; nothing here is a speed check.
 APP_LIMIT_S = 240
 HEARD_LIMIT_S = 120
-
-
-def fail(message, log=""):
-    print(log)
-    print("FAILED: " + message)
-    sys.exit(1)
-
-
-def asset_base(work):
-    """The build's assets, with the tiny test model in the speech model's folder."""
-    base = work / "base"
-    models = base / "assets" / "models"
-    models.mkdir(parents=True)
-    for entry in (BUILD / "assets").iterdir():
-        if entry.name != "models":
-            (base / "assets" / entry.name).symlink_to(entry)
-    for entry in (BUILD / "assets" / "models").iterdir():
-        if entry.name != MODEL_FOLDER:
-            (models / entry.name).symlink_to(entry)
-    (models / MODEL_FOLDER).mkdir()
-    for name in ("model.int8.onnx", "tokens.txt"):
-        shutil.copy(TEST_DATA / "good" / name, models / MODEL_FOLDER / name)
-    (base / "AssetManifest.json").symlink_to(BUILD / "AssetManifest.json")
-    return base
 
 
 def start_pulseaudio(work, env):
@@ -123,10 +101,6 @@ def ui_script(work):
     return path, heard
 
 
-def element(dump, key):
-    return next((e for e in dump["elements"] if e["key"] == key), None)
-
-
 def main():
     for program in ("pulseaudio", "pactl", "paplay", "xvfb-run"):
         if not shutil.which(program):
@@ -149,7 +123,7 @@ def main():
     try:
         script, heard = ui_script(work)
         app_env = dict(env, QT_QPA_PLATFORM="xcb", ORATELLE_UI_SCRIPT=str(script),
-                       ORATELLE_ASSET_BASE_DIR=str(asset_base(work)))
+                       ORATELLE_ASSET_BASE_DIR=str(asset_base(BUILD, work, TEST_DATA / "good")))
         app_log = open(work / "app.log", "w")
         app = subprocess.Popen(
             ["xvfb-run", "-a", "-s", "-screen 0 1440x900x24", str(BUILD / "Oratelle")],
