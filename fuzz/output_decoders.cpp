@@ -4,32 +4,13 @@
 // either accepts or asks for a new snapshot; an accepted snapshot and delta keep every index
 // inside the text.
 #include "core/AsyncSupport.h"
-#include "core/MessageCodec.h"
 #include "driver/FuzzInput.h"
 #include "driver/QuietLogs.h"
+#include "driver/SnapshotMessage.h"
 #include "output/OutputSnapshotDecoder.h"
-#include "output/OutputSnapshotWriter.h"
 #include "output/OutputStatusDecoding.h"
 
 namespace {
-
-const QVariantMap &wellFormedSnapshot()
-{
-    static const QVariantMap map = [] {
-        PrompterOutputSnapshot snapshot;
-        snapshot.sequence = 1;
-        snapshot.sessionId = QStringLiteral("session");
-        snapshot.title = QStringLiteral("Talk");
-        snapshot.text = QStringLiteral("First paragraph.\n\nSecond one, longer.");
-        snapshot.paragraphBreaks = {18};
-        snapshot.paragraphSpacing = {1};
-        snapshot.lockedCharIndex = 5;
-        snapshot.partialEndIndex = 9;
-        snapshot.predictedCharIndex = 12;
-        return outputSnapshotToMap(snapshot);
-    }();
-    return map;
-}
 
 void checkFrame(const PrompterOutputSnapshot &frame)
 {
@@ -47,20 +28,11 @@ void checkFrame(const PrompterOutputSnapshot &frame)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size == 0)
+    const std::optional<SnapshotMessage> input = snapshotMessage(data, size);
+    if (!input)
         return 0;
-    bool ok = false;
-    const QVariant message = decodeMessage(fuzzBytes(data + 1, size - 1), &ok);
-    if (!ok)
-        return 0;
-    QVariant arguments = message;
-    if (message.typeId() == QMetaType::QVariantMap && (data[0] & 1) == 0) {
-        QVariantMap merged = wellFormedSnapshot();
-        const QVariantMap overlay = message.toMap();
-        for (auto it = overlay.cbegin(); it != overlay.cend(); ++it)
-            merged.insert(it.key(), it.value());
-        arguments = merged;
-    }
+    const QVariant &message = input->message;
+    const QVariant &arguments = input->arguments;
 
     std::optional<PrompterOutputFrameState> frame;
     try {
@@ -71,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const PrompterOutputDelta delta = decodeOutputDelta(arguments);
         const PrompterOutputFrameState base =
-            frame.value_or(PrompterOutputFrameState(decodeOutputSnapshot(wellFormedSnapshot())));
+            frame.value_or(PrompterOutputFrameState(decodeOutputSnapshot(wellFormedOutputSnapshot())));
         if (classifyOutputDelta(base, delta) == OutputDeltaOutcome::apply)
             checkFrame(applyOutputDelta(base, delta));
     } catch (const PrompterOutputResyncRequired &) {
