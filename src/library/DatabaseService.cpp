@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <utility>
 
 namespace {
 TimerScheduler &defaultTimers()
@@ -55,7 +56,24 @@ void DatabaseService::openDatabase(std::shared_ptr<PreferencesStore> preferences
     debugLogSink(QStringLiteral("💾 [Database] Database opened."));
 
     TimerScheduler &timers = m_options.timers ? *m_options.timers : defaultTimers();
-    m_maintenanceTimer = timers.singleShot(m_options.maintenanceDelayMs, [this] { runMaintenance(); });
+    m_maintenanceTimer = timers.singleShot(m_options.maintenanceDelayMs, [this] {
+        if (m_maintenanceHeld)
+            m_maintenanceDue = true;
+        else
+            runMaintenance();
+    });
+}
+
+void DatabaseService::holdMaintenance()
+{
+    m_maintenanceHeld = true;
+}
+
+void DatabaseService::releaseMaintenance()
+{
+    m_maintenanceHeld = false;
+    if (std::exchange(m_maintenanceDue, false))
+        runMaintenance();
 }
 
 QString DatabaseService::databaseFilePath() const
@@ -81,6 +99,7 @@ std::shared_ptr<AppDatabase> DatabaseService::database() const
 void DatabaseService::closeDatabase()
 {
     m_maintenanceTimer.reset();
+    m_maintenanceDue = false;
     m_database.reset();
     m_preferences.reset();
 }

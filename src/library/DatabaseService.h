@@ -40,6 +40,12 @@ public:
     std::shared_ptr<AppDatabase> database() const;
     bool isOpen() const { return bool(m_database); }
 
+    // While held, a maintenance pass that is due waits for releaseMaintenance (the app holds it
+    // until the home's first frame is drawn, so its writes never delay that frame); the delay
+    // still counts from the open.
+    void holdMaintenance();
+    void releaseMaintenance();
+
     void resetDefaultScriptsFlag();
     // Stops the maintenance timer and lets the database go (it closes once nothing else
     // holds it); openDatabase opens it again.
@@ -61,6 +67,8 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
     std::unique_ptr<Timer> m_maintenanceTimer;
+    bool m_maintenanceHeld = false;
+    bool m_maintenanceDue = false;
 };
 
 // The app's one service, created on first use.

@@ -59,7 +59,7 @@ struct DamagedLibrary : ::testing::Test {
     {
         auto gate = std::make_unique<StartupGate>(
             [this] { return QList<StartupStep>{databaseStartupStep(*service, [this] { return prefs; })}; },
-            [] { return new QWidget; });
+            [](QWidget *parent) { return new QWidget(parent); });
         gate->setRecoveryOffer(damagedDatabaseRecovery(*service, [] { return recoveryTime; }));
         return gate;
     }

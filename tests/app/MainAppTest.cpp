@@ -39,7 +39,7 @@ struct MainAppFixture : ::testing::Test {
                                                                    : nullptr);
                                                       }}};
             },
-            [] { return new QWidget; }, StartupGate::RunObserver(), [this] { return system; });
+            [](QWidget *parent) { return new QWidget(parent); }, StartupGate::RunObserver(), [this] { return system; });
     }
     void storeSettings(const AppSettingsChanges &changes)
     {

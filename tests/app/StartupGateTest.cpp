@@ -102,7 +102,7 @@ TEST(StartupGateTest, ShowsProgressThenTheWrappedHome)
     QStringList log;
     QWidget *built = nullptr;
     StartupGate gate([&] { return QList<StartupStep>{recordingStep("only", log)}; },
-                     [&] { return built = new QLabel(QStringLiteral("home")); });
+                     [&](QWidget *parent) { return built = new QLabel(QStringLiteral("home"), parent); });
     EXPECT_EQ(gate.phase(), StartupGate::Phase::progress);
     EXPECT_EQ(gate.home(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return gate.phase() == StartupGate::Phase::ready; }));
@@ -142,7 +142,7 @@ TEST(StartupGateTest, FailureShowsTheErrorAndRetryRunsEveryStepAgain)
                                                   }},
                                       recordingStep("validate", log)};
         },
-        [] { return new QWidget; });
+        [](QWidget *parent) { return new QWidget(parent); });
     ASSERT_TRUE(waitUntil([&] { return gate.phase() == StartupGate::Phase::failed; }));
     EXPECT_EQ(gate.errorText(), QStringLiteral("disk is full"));
     EXPECT_EQ(gate.findChild<QLabel *>(QStringLiteral("startup-failure-error"))->text(),
@@ -170,7 +170,7 @@ TEST(StartupGateTest, EveryRunStartsPostStartupBesideIt)
             return QList<StartupStep>{
                 StartupStep{"x", [&](StartupStepDone done) { done(fail ? failure("no") : nullptr); }}};
         },
-        [] { return new QWidget; },
+        [](QWidget *parent) { return new QWidget(parent); },
         [&](StartupRun *run) { run->onFinished(run, [&](std::exception_ptr error) { outcomes << !error; }); });
     ASSERT_TRUE(waitUntil([&] { return outcomes.size() == 1; }));
     fail = false;
@@ -181,7 +181,7 @@ TEST(StartupGateTest, EveryRunStartsPostStartupBesideIt)
 
 TEST(StartupGateTest, FirstFrameShowsProgressEvenWhenStepsFinishAtOnce)
 {
-    StartupGate gate([] { return QList<StartupStep>{}; }, [] { return new QWidget; });
+    StartupGate gate([] { return QList<StartupStep>{}; }, [](QWidget *parent) { return new QWidget(parent); });
     gate.resize(400, 300);
     gate.show();
     // The outcome waits for the progress view's first paint.
@@ -207,7 +207,7 @@ TEST(StartupGateTest, FirstFrameShowsProgressEvenWhenStepsFinishAtOnce)
 
 TEST(StartupGateTest, AWindowNeverPaintedStillShowsTheOutcomeAfterTheFirstFrameWait)
 {
-    StartupGate gate([] { return QList<StartupStep>{}; }, [] { return new QWidget; });
+    StartupGate gate([] { return QList<StartupStep>{}; }, [](QWidget *parent) { return new QWidget(parent); });
     FakeTimerScheduler timers;
     gate.setTimers(&timers);
     // Installed after the gate's own filter, so it runs first and the gate never sees a paint.

@@ -113,7 +113,8 @@ def check_quit(oratelle, parent, runs):
         home = fresh_home(parent)
         # A line the script only reaches when the quit did not happen.
         not_quit = os.path.join(home, "not-quit.json")
-        lines = ["click desktop-script-start", "wait 1500"] + actions + ["wait 3000", f"dump {not_quit}"]
+        # A first start: the demo scripts arrive just after the home's first frame.
+        lines = ["waitfor desktop-script-start", "click desktop-script-start", "wait 1500"] + actions + ["wait 3000", f"dump {not_quit}"]
         code, output = run_program(oratelle, home, lines)
         found = problems_of(f"quit {index + 1} ({name})", code, output, not_quit)
         print(f"quit {index + 1}/{runs} by {name}: {'ok' if not found else 'FAILED'}", flush=True)
@@ -151,8 +152,8 @@ def check_unsaved(oratelle, parent):
     word = "ZephyrClosingWords"
     asked, kept, not_quit, after = (os.path.join(home, name) for name in
                                     ("asked.json", "kept.json", "not-quit.json", "after.json"))
-    lines = ["click desktop-script-edit", "wait 1500", "click desktop-editor-content", f"type {word} ",
-             "key Ctrl+Q", "wait 1000", f"dump {asked}", "key Return", "wait 1000", f"dump {kept}",
+    lines = ["waitfor desktop-script-edit", "click desktop-script-edit", "wait 1500", "click desktop-editor-content",
+             f"type {word} ", "key Ctrl+Q", "wait 1000", f"dump {asked}", "key Return", "wait 1000", f"dump {kept}",
              "key Ctrl+Q", "wait 1000", "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
     code, output = run_program(oratelle, home, lines)
     failures = problems_of("unsaved edit, Ctrl+Q", code, output, not_quit)

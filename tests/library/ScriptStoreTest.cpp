@@ -124,6 +124,26 @@ TEST_F(ScriptStoreTest, FirstStartSeedsDemosAfterTheDelayAndSecondStartAddsNothi
     EXPECT_EQ(scriptsCollection(*second.database()).count(), 2);
 }
 
+TEST_F(ScriptStoreTest, HeldMaintenanceRunsOnceBothTheDelayHasPassedAndItIsReleased)
+{
+    // Released before the delay: the pass keeps its time. Released after it: the pass runs then.
+    for (const int releaseAtMs : {40, 250}) {
+        SCOPED_TRACE(releaseAtMs);
+        QTemporaryDir folder;
+        DatabaseService held(testDatabaseOptions(folder, &timers, &clock));
+        held.holdMaintenance();
+        held.openDatabase(std::make_shared<PreferencesStore>(folder.filePath(QStringLiteral("prefs.json"))));
+        const auto demos = [&held] { return scriptsCollection(*held.database()).count(); };
+        timers.advanceMs(releaseAtMs);
+        EXPECT_EQ(demos(), 0);
+        held.releaseMaintenance();
+        EXPECT_EQ(demos(), releaseAtMs < 100 ? 0 : 2);
+        timers.advanceMs(100);
+        EXPECT_EQ(demos(), 2);
+        held.closeDatabase();
+    }
+}
+
 TEST_F(ScriptStoreTest, ReadingBeforeTheOpenFailsAndRetryRecovers)
 {
     EXPECT_THROW(

@@ -155,13 +155,13 @@ QFuture<void> ResetPasswordDialog::submitNewPassword()
 }
 
 PasswordRecoveryListener::PasswordRecoveryListener(QWidget *child, std::shared_ptr<AuthClient> auth, QWidget *parent)
-    : QWidget(parent), m_child(child), m_auth(std::move(auth))
+    : QWidget(parent), m_auth(std::move(auth))
 {
     setObjectName(QStringLiteral("PasswordRecoveryListener"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(child);
+    setChild(child);
     if (!m_auth && isBackendClientInitialized())
         m_auth = backendClient().sharedAuth();
     if (!m_auth)
@@ -186,6 +186,14 @@ PasswordRecoveryListener::PasswordRecoveryListener(QWidget *child, std::shared_p
         else if (auto *any = self->findChild<MessageArea *>())
             any->showMessage(text);
     });
+}
+
+void PasswordRecoveryListener::setChild(QWidget *child)
+{
+    if (!child || m_child)
+        return;
+    m_child = child;
+    layout()->addWidget(child);
 }
 
 PasswordRecoveryListener::~PasswordRecoveryListener()

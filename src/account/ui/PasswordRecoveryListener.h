@@ -57,18 +57,20 @@ class PasswordRecoveryListener : public QWidget
 {
     Q_OBJECT
 public:
-    // Without an auth client, the backend client's (when start-up has made it).
+    // Without an auth client, the backend client's (when start-up has made it). Without a child
+    // (nullptr) until setChild: what it holds can then be built where it will stay.
     explicit PasswordRecoveryListener(QWidget *child, std::shared_ptr<AuthClient> auth = nullptr,
                                       QWidget *parent = nullptr);
     ~PasswordRecoveryListener() override;
 
     QWidget *child() const { return m_child; }
+    void setChild(QWidget *child);
     bool isDialogShowing() const { return m_isDialogShowing; }
     ResetPasswordDialog *dialog() const { return m_dialog; }
     void showPasswordResetDialog();
 
 private:
-    QWidget *m_child;
+    QWidget *m_child = nullptr;
     std::shared_ptr<AuthClient> m_auth;
     int m_subscription = 0;
     bool m_isDialogShowing = false;

@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 SyncLifecycleObserver::SyncLifecycleObserver(QWidget *child, ProviderContainer *container, QWidget *parent)
-    : QWidget(parent), m_child(child), m_container(container)
+    : QWidget(parent), m_container(container)
 {
     setObjectName(QStringLiteral("SyncLifecycleObserver"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(child);
+    setChild(child);
     if (!container)
         return;
 
@@ -36,6 +36,14 @@ SyncLifecycleObserver::SyncLifecycleObserver(QWidget *child, ProviderContainer *
                         this, [this] { m_firstAuthEvent.close(); }, Qt::QueuedConnection);
             });
     }
+}
+
+void SyncLifecycleObserver::setChild(QWidget *child)
+{
+    if (!child || m_child)
+        return;
+    m_child = child;
+    layout()->addWidget(child);
 }
 
 SyncLifecycleObserver::~SyncLifecycleObserver()

@@ -12,11 +12,13 @@ class AppResumeSource;
 class SyncLifecycleObserver : public QWidget
 {
 public:
-    // Without a container (no engine yet) it only holds the child.
+    // Without a container (no engine yet) it only holds the child. Without a child (nullptr) until
+    // setChild: what it holds can then be built where it will stay.
     SyncLifecycleObserver(QWidget *child, ProviderContainer *container, QWidget *parent = nullptr);
     ~SyncLifecycleObserver() override;
 
     QWidget *child() const { return m_child; }
+    void setChild(QWidget *child);
 
     // The observer's hook: a resume starts the check, other states do nothing.
     void onSyncLifecycleChanged(Qt::ApplicationState state);
@@ -24,7 +26,7 @@ public:
 private:
     void runCheck();
 
-    QWidget *m_child;
+    QWidget *m_child = nullptr;
     ProviderContainer *m_container;
     std::shared_ptr<AppResumeSource> m_resume;
     int m_resumeId = 0;

@@ -163,10 +163,13 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
         });
     }
 
+    // The database's maintenance pass (its writes; a first start's demos) never delays the home's
+    // first frame: released below once the home is painted, or when the start fails.
+    databaseServiceInstance().holdMaintenance();
     static QtTimerScheduler timers;
     auto *app = new MainApp(
         container, [] { return defaultStartupSteps(appDatabaseStartupStep()); },
-        [&container] { return buildHomeForPlatform(container); },
+        [&container](QWidget *parent) { return buildHomeForPlatform(container, parent); },
         [&container](StartupRun *run) {
             try {
                 runPostStartup(run, container, timers, analyticsFor(container));
@@ -198,8 +201,13 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
     whenHomeFirstPainted(app->gate(), [alive = container.aliveToken(), &container] {
         if (alive.expired())
             return;
+        databaseServiceInstance().releaseMaintenance();
         startDictionaryLoads(container);
         startScriptSearchIndex(container);
+    });
+    QObject::connect(app->gate(), &StartupGate::phaseChanged, app->gate(), [](StartupGate::Phase phase) {
+        if (phase == StartupGate::Phase::failed)
+            databaseServiceInstance().releaseMaintenance();
     });
     if (uiScriptRequested())
         watchUiScript(app->gate(), &window);

@@ -52,8 +52,8 @@ QPixmap appIconPixmap(int size)
 }
 
 DesktopHomeShell::DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions,
-                                   QWidget *settingsPage, ContentSearch contentSearch, QWidget *parent)
-    : QWidget(parent), m_contentSearch(std::move(contentSearch)), m_settingsPage(settingsPage)
+                                   SettingsPageBuilder buildSettingsPage, ContentSearch contentSearch, QWidget *parent)
+    : QWidget(parent), m_contentSearch(std::move(contentSearch)), m_buildSettingsPage(std::move(buildSettingsPage))
 {
     setObjectName(u"DesktopHomeShell"_s);
     m_sections = new QStackedLayout(this);
@@ -108,8 +108,6 @@ DesktopHomeShell::DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopS
     row->addWidget(m_messenger, 1);
 
     m_sections->addWidget(m_scriptsSection);
-    if (m_settingsPage)
-        m_sections->addWidget(m_settingsPage);
     applyCollapsed();
     retranslate();
 }
@@ -117,6 +115,12 @@ DesktopHomeShell::DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopS
 void DesktopHomeShell::setSection(DesktopSection section)
 {
     m_section = section;
+    // The settings page is built when first shown: the home's first frame does not wait for it.
+    if (section == DesktopSection::settings && !m_settingsPage && m_buildSettingsPage) {
+        m_settingsPage = m_buildSettingsPage(this);
+        if (m_settingsPage)
+            m_sections->addWidget(m_settingsPage);
+    }
     if (section == DesktopSection::settings && m_settingsPage)
         m_sections->setCurrentWidget(m_settingsPage);
     else

@@ -32,8 +32,10 @@ public:
     // one) and hands them to `done` later, on this thread; an answer may never come.
     using ContentSearch = std::function<void(const QString &query, std::function<void(const QSet<qint64> &ids)> done)>;
 
-    DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions, QWidget *settingsPage,
-                     ContentSearch contentSearch, QWidget *parent = nullptr);
+    // Builds the settings page as a child of parent; asked when the settings section first shows.
+    using SettingsPageBuilder = std::function<QWidget *(QWidget *parent)>;
+    DesktopHomeShell(ScriptLibraryActions libraryActions, DesktopScriptArea::Actions areaActions,
+                     SettingsPageBuilder buildSettingsPage, ContentSearch contentSearch, QWidget *parent = nullptr);
 
     void setSection(DesktopSection section);
     DesktopSection section() const { return m_section; }
@@ -78,6 +80,7 @@ private:
     QString m_query;
     QStackedLayout *m_sections = nullptr;
     QWidget *m_scriptsSection = nullptr;
+    SettingsPageBuilder m_buildSettingsPage;
     QWidget *m_settingsPage = nullptr;
     QWidget *m_sidebar = nullptr;
     QWidget *m_header = nullptr;

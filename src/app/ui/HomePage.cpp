@@ -106,11 +106,18 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
             logWarning(u"Searching the scripts failed: "_s + QString::fromUtf8(error.what()));
         }
     };
-    auto *settingsPage = m_settingsPage = new DesktopSettingsPage(container, [self] {
-        if (self)
-            self->setSection(DesktopSection::scripts);
-    });
-    m_shell = new DesktopHomeShell(std::move(library), std::move(area), settingsPage, contentSearch, this);
+    auto buildSettingsPage = [self, &container](QWidget *parent) -> QWidget * {
+        if (!self)
+            return nullptr;
+        return self->m_settingsPage = new DesktopSettingsPage(
+                   container,
+                   [self] {
+                       if (self)
+                           self->setSection(DesktopSection::scripts);
+                   },
+                   parent);
+    };
+    m_shell = new DesktopHomeShell(std::move(library), std::move(area), buildSettingsPage, contentSearch, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
@@ -216,7 +223,8 @@ void DesktopHomeScreen::registerMenu()
     m_container.notifier(menuCommandRegistryProvider)->registerMenuCommands(m_menuOwnerToken.get(), handlers);
 }
 
-QWidget *buildHomeForPlatform(ProviderContainer &container)
+QWidget *buildHomeForPlatform(ProviderContainer &container, QWidget *parent)
 {
-    return buildMenuBarHost(container, new DesktopHomeScreen(container));
+    return buildMenuBarHost(
+        container, [&container](QWidget *homeParent) { return new DesktopHomeScreen(container, homeParent); }, parent);
 }

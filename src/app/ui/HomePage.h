@@ -42,4 +42,5 @@ private:
     ProviderSubscription m_selectionSubscription;
 };
 
-QWidget *buildHomeForPlatform(ProviderContainer &container);
+// The menu-bar host with the desktop home inside, built as a child of parent.
+QWidget *buildHomeForPlatform(ProviderContainer &container, QWidget *parent = nullptr);

@@ -21,14 +21,21 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-PassThroughWrapper::PassThroughWrapper(const QString &name, QWidget *child, QWidget *parent)
-    : QWidget(parent), m_child(child)
+PassThroughWrapper::PassThroughWrapper(const QString &name, QWidget *child, QWidget *parent) : QWidget(parent)
 {
     setObjectName(name);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(child);
+    setChild(child);
+}
+
+void PassThroughWrapper::setChild(QWidget *child)
+{
+    if (!child || m_child)
+        return;
+    m_child = child;
+    layout()->addWidget(child);
     child->installEventFilter(this);
 }
 
@@ -156,14 +163,14 @@ void StartupNoticeHost::framePainted()
     });
 }
 
-QWidget *wrapHome(QWidget *home)
+HomeWrapping wrapHome()
 {
+    auto *shareImport = new ShareImportHost(nullptr);
     // Import messages and notices show over the script area, in the home's own message area.
-    const QPointer<QWidget> page(home);
+    const QPointer<QWidget> page(shareImport);
     const auto homeMessages = [page] {
         return page ? page->findChild<MessageArea *>(QStringLiteral("desktop-scripts-messenger")) : nullptr;
     };
-    auto *shareImport = new ShareImportHost(home);
     shareImport->setMessageSink([homeMessages](const SnackMessage &message) {
         if (MessageArea *area = homeMessages())
             area->showMessage(message.text, message.actionLabel, message.action);
@@ -177,6 +184,7 @@ QWidget *wrapHome(QWidget *home)
         else
             logWarning(text);
     });
-    return new PasswordRecoveryListener(
-        new SyncLifecycleObserver(new UpdateCheckHost(notices), rootProviderContainer()));
+    auto *outermost =
+        new PasswordRecoveryListener(new SyncLifecycleObserver(new UpdateCheckHost(notices), rootProviderContainer()));
+    return HomeWrapping{outermost, shareImport};
 }

@@ -19,8 +19,10 @@ class ServiceImportDrain;
 class PassThroughWrapper : public QWidget
 {
 public:
+    // Without a child (nullptr) until setChild: the home can then be built where it will stay.
     PassThroughWrapper(const QString &name, QWidget *child, QWidget *parent = nullptr);
     QWidget *child() const { return m_child; }
+    void setChild(QWidget *child);
 
 protected:
     bool event(QEvent *event) override;
@@ -30,7 +32,7 @@ protected:
     virtual void framePainted() {}
 
 private:
-    QWidget *m_child;
+    QWidget *m_child = nullptr;
 };
 
 // Outermost: reacts to password-recovery sign-ins; the account's.
@@ -105,5 +107,12 @@ private:
     bool m_shown = false;
 };
 
-// PasswordRecoveryListener(SyncLifecycleObserver(UpdateCheckHost(StartupNoticeHost(ShareImportHost(home))))).
-QWidget *wrapHome(QWidget *home);
+// PasswordRecoveryListener(SyncLifecycleObserver(UpdateCheckHost(StartupNoticeHost(ShareImportHost(home))))),
+// made empty: the gate puts them in place first and then builds the home into the innermost.
+// With the application's style sheet every widget moved under a new parent is styled again, with
+// all it holds, so the home is built where it stays and styled once.
+struct HomeWrapping {
+    QWidget *outermost = nullptr;
+    PassThroughWrapper *innermost = nullptr;
+};
+HomeWrapping wrapHome();

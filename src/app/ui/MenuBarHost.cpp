@@ -253,9 +253,12 @@ MenuBarHost::~MenuBarHost()
         m_menuBar->deleteLater();
 }
 
-MenuBarHost *buildMenuBarHost(ProviderContainer &container, QWidget *home)
+MenuBarHost *buildMenuBarHost(ProviderContainer &container, const std::function<QWidget *(QWidget *parent)> &buildHome,
+                              QWidget *parent)
 {
-    return new MenuBarHost(container, home);
+    auto *host = new MenuBarHost(container, nullptr, parent);
+    host->scope()->setChild(buildHome(host->scope()));
+    return host;
 }
 
 QAction *MenuBarHost::addSlotAction(QMenu *menu, MenuSlot slot, const char *key)

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class DesktopShortcutScope;
 class QAction;
@@ -106,4 +107,7 @@ private:
     ProviderSubscription m_topStripSubscription;
 };
 
-MenuBarHost *buildMenuBarHost(ProviderContainer &container, QWidget *home);
+// The host with the home built inside it (buildHome gets the home's parent): built in place
+// rather than moved there, the home's widgets are styled once.
+MenuBarHost *buildMenuBarHost(ProviderContainer &container, const std::function<QWidget *(QWidget *parent)> &buildHome,
+                              QWidget *parent = nullptr);

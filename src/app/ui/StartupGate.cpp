@@ -208,9 +208,12 @@ void StartupGate::applyRunOutcome(StartupRun *run)
         return;
     }
     m_errorText.clear();
-    QWidget *home = m_buildHome ? m_buildHome() : new QWidget;
-    m_home = wrapHome(home);
+    // The wrappers go in place first and the home is built inside them: moved afterwards, every
+    // widget of it would be styled again.
+    const HomeWrapping wrapping = wrapHome();
+    m_home = wrapping.outermost;
     m_stack->addWidget(m_home);
+    wrapping.innermost->setChild(m_buildHome ? m_buildHome(wrapping.innermost) : new QWidget(wrapping.innermost));
     setPhase(Phase::ready);
 }
 

@@ -25,7 +25,8 @@ class StartupGate : public QWidget
 public:
     enum class Phase { progress, failed, ready };
     using StepsProvider = std::function<QList<StartupStep>()>;
-    using HomeBuilder = std::function<QWidget *()>;
+    // Builds the home as a child of parent, where it stays.
+    using HomeBuilder = std::function<QWidget *(QWidget *parent)>;
     // Started beside every run, never awaited (runPostStartup).
     using RunObserver = std::function<void(StartupRun *run)>;
 
