@@ -87,7 +87,7 @@ void OutputFrameUpdate(benchmark::State &state)
         target = std::max(0.0, content.caretCenterY(anchor) - 450);
         image.fill(Qt::black);
         QPainter painter(&image);
-        content.paint(painter, QPointF(24, -target), target, target + 900, false);
+        content.paint(painter, QPointF(24, -target), QRectF(0, 0, 1440, 900), false);
     }
     state.counters["relayouts"] = content.relayoutCount() - layoutsBefore;
     benchmark::DoNotOptimize(target);
@@ -111,7 +111,7 @@ void relayoutAndPaint(benchmark::State &state, bool softShadow)
         content.setHighlights(frame, style);
         image.fill(Qt::black);
         QPainter painter(&image);
-        content.paint(painter, QPointF(24, 300), 0, 900, softShadow);
+        content.paint(painter, QPointF(24, 300), QRectF(0, 300, 1440, 900), softShadow);
     }
     state.counters["relayouts"] = content.relayoutCount();
 }

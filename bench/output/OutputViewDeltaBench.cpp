@@ -1,8 +1,9 @@
 // A new reading position as the output window takes it: the store accepts the delta, the reading
 // view rebuilds (highlights, follow signature, controls untouched) and the window system paints
 // what the view asked for, at 1440 x 900 on the offscreen platform. The reading moves on within
-// the lines on screen (the scroll anchor stays, so the follow does not scroll): only those lines
-// are drawn again. "repaintedRows" is the height drawn per position.
+// the lines on screen (the scroll anchor stays, so the follow does not scroll): only the glyphs
+// whose highlight changed are drawn again. "repaintedPixels" is the area drawn per position. The
+// argument is the script's length in characters; 128,000 is 20,000 words of the sentence below.
 #include "support/BenchApplication.h"
 
 #include "core/UiEngine.h"
@@ -14,12 +15,14 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-struct PaintedRows : QObject {
-    qint64 rows = 0;
+struct PaintedPixels : QObject {
+    qint64 pixels = 0;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            rows += static_cast<QPaintEvent *>(event)->rect().height();
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(r.width()) * r.height();
+        }
         return false;
     }
 };
@@ -49,9 +52,11 @@ void OutputViewDelta(benchmark::State &state)
     const qint64 anchor = state.range(0) / 2;
     snapshot.scrollAnchorIndex = anchor;
     store->handleOutputViewCall(MethodCall{QStringLiteral("snapshot"), outputSnapshotToMap(snapshot)});
-    frames.pumpUntilSettled();
+    // Until the follow's glide to the anchor has ended, however far it goes (a long script's
+    // middle is thousands of frames away): a glide still running would redraw the whole window.
+    frames.pumpUntilSettled(1'000'000);
     QCoreApplication::processEvents();
-    PaintedRows painted;
+    PaintedPixels painted;
     view.textViewport()->installEventFilter(&painted);
     const int layouts = view.content().relayoutCount();
     qint64 sequence = 1, step = 0;
@@ -72,8 +77,8 @@ void OutputViewDelta(benchmark::State &state)
         QCoreApplication::processEvents();
     }
     state.counters["relayouts"] = view.content().relayoutCount() - layouts;
-    state.counters["repaintedRows"] = benchmark::Counter(double(painted.rows), benchmark::Counter::kAvgIterations);
+    state.counters["repaintedPixels"] = benchmark::Counter(double(painted.pixels), benchmark::Counter::kAvgIterations);
 }
 } // namespace
 
-BENCHMARK(OutputViewDelta)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OutputViewDelta)->Arg(20000)->Arg(100000)->Arg(128000)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,10 @@
 #include "output/OutputTextContent.h"
 
 #include "teleprompter/layout/GlyphPainting.h"
+#include "teleprompter/layout/PrompterTextLayout.h"
 
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextLine>
 #include <algorithm>
 #include <cmath>
@@ -26,22 +29,23 @@ QList<ParagraphRecord> splitLines(const QString &text)
     }
     return records;
 }
-// The characters [first, last) whose style differs between two span lists of one text, or
-// nothing. A list without spans draws every character unread.
-std::optional<std::pair<qint64, qint64>> changedCharacters(const QList<StyledSpan> &before,
-                                                           const QList<StyledSpan> &after, qint64 length)
+// The runs of characters [start, end) whose style differs between two span lists of one text, in
+// text order. A list without spans draws every character unread.
+QList<std::pair<qint64, qint64>> changedRuns(const QList<StyledSpan> &before, const QList<StyledSpan> &after,
+                                             qint64 length)
 {
     if (before.isEmpty() != after.isEmpty())
-        return std::pair<qint64, qint64>(0, length);
-    std::optional<std::pair<qint64, qint64>> changed;
+        return {{0, length}};
+    QList<std::pair<qint64, qint64>> runs;
     qsizetype i = 0, j = 0;
     qint64 position = 0;
     while (i < before.size() && j < after.size()) {
         const qint64 end = std::min(before[i].end, after[j].end);
         if (end > position && !(before[i].style == after[j].style)) {
-            if (!changed)
-                changed.emplace(position, end);
-            changed->second = end;
+            if (!runs.isEmpty() && runs.back().second == position)
+                runs.back().second = end;
+            else
+                runs.append({position, end});
         }
         position = end;
         if (before[i].end == end)
@@ -49,8 +53,43 @@ std::optional<std::pair<qint64, qint64>> changedCharacters(const QList<StyledSpa
         if (after[j].end == end)
             ++j;
     }
-    return changed;
+    return runs;
 }
+// The glyph runs of the layout-local characters [from, to) without the glyphs that cannot reach
+// the area (layout coordinates): a glyph draws within an em or so of its origin on the baseline.
+QList<QGlyphRun> glyphRunsNear(const QTextLayout &layout, qint64 from, qint64 to, const QRectF &area)
+{
+    QList<QGlyphRun> runs = layout.glyphRuns(int(from), int(to - from));
+    for (QGlyphRun &run : runs) {
+        const double em = run.rawFont().pixelSize();
+        const QRectF near = area.adjusted(-2 * em, -2 * em, em, 2 * em);
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QList<quint32> keptGlyphs;
+        QList<QPointF> keptPositions;
+        for (qsizetype g = 0; g < glyphs.size(); ++g) {
+            if (near.contains(positions[g])) {
+                keptGlyphs.append(glyphs[g]);
+                keptPositions.append(positions[g]);
+            }
+        }
+        if (keptGlyphs.size() != glyphs.size()) {
+            run.setGlyphIndexes(keptGlyphs);
+            run.setPositions(keptPositions);
+        }
+    }
+    return runs;
+}
+void drawRuns(QPainter &painter, const QList<QGlyphRun> &runs, const QPointF &origin, const QColor &color)
+{
+    painter.setPen(color);
+    for (const QGlyphRun &run : runs) {
+        if (!run.isEmpty())
+            painter.drawGlyphRun(origin, run);
+    }
+}
+// A change this many paragraphs long marks whole lines instead of boxes per line.
+constexpr int kMaxBoxedParagraphs = 8;
 } // namespace
 
 bool OutputTextContent::update(const PrompterOutputFrameState &frame, const PrompterTextStyle &style, double width,
@@ -79,6 +118,8 @@ bool OutputTextContent::update(const PrompterOutputFrameState &frame, const Prom
     for (const ParagraphRecord &record : m_records)
         m_renderedShift.append(record.start - m_paragraphLayout.renderedToLogical(record.start));
     m_layouts.layout(m_records, style, width, snapshot, frame.textAlign);
+    // Side bearings and marks past the line's ascent or descent, and the one-pixel outline.
+    m_inkReach = std::max(4.0, 0.2 * style.fontSize * snapshot.textScale) + 1;
     m_shadows.clear();
     return true;
 }
@@ -98,14 +139,53 @@ void OutputTextContent::setHighlights(const PrompterOutputFrameState &frame, con
     const bool active =
         frame.isListening || frame.highlightsActivated || frame.lockedCharIndex > 0 || frame.partialEndIndex > 0;
     QList<StyledSpan> spans = buildHighlightSpans(style, content, focus, active, frame.speechLanguage);
-    m_changedBand = QRectF();
-    if (const auto changed = changedCharacters(m_spans, spans, length); changed && !m_records.isEmpty()) {
-        const qint64 first = m_paragraphLayout.logicalToRendered(changed->first);
-        const qint64 last = std::max(first, m_paragraphLayout.logicalToRendered(changed->second) - 1);
-        const double top = lineTop(first);
-        m_changedBand = QRectF(0, top, m_layouts.width(), lineTop(last) + m_layouts.linePitch() - top);
+    m_changedBoxes.clear();
+    if (!m_records.isEmpty()) {
+        for (const auto &[from, to] : changedRuns(m_spans, spans, length))
+            addChangedBoxes(m_paragraphLayout.logicalToRendered(from), m_paragraphLayout.logicalToRendered(to));
     }
     m_spans = std::move(spans);
+}
+
+void OutputTextContent::addChangedBoxes(qint64 first, qint64 end)
+{
+    const int from = paragraphOf(first), to = paragraphOf(std::max(first, end - 1));
+    if (to - from >= kMaxBoxedParagraphs) {
+        m_changedBoxes.append(QRectF(0, m_layouts.top(from), m_layouts.width(),
+                                     m_layouts.top(to) + m_layouts.height(to) - m_layouts.top(from))
+                                  .adjusted(-m_inkReach, -m_inkReach, m_inkReach, m_inkReach));
+        return;
+    }
+    // The ink of the glyphs drawn for those characters (with a cluster that holds one of them):
+    // only their pixels take another colour or outline.
+    constexpr double margin = 2; // the one-pixel outline and a pixel of smoothing
+    for (int i = from; i <= to; ++i) {
+        const ParagraphRecord &record = m_records[i];
+        const qint64 a = std::max(first, record.start) - record.start;
+        const qint64 b = std::min(end, record.end) - record.start;
+        if (a >= b || !m_layouts.isLaidOut(i))
+            continue;
+        const QTextLayout &layout = m_layouts.layoutAt(i);
+        for (int l = 0; l < layout.lineCount(); ++l) {
+            // Line by line: the layout's own runs join the lines of one font.
+            const QTextLine line = layout.lineAt(l);
+            const qint64 lineA = std::max<qint64>(a, line.textStart());
+            const qint64 lineB = std::min<qint64>(b, line.textStart() + line.textLength());
+            if (lineA >= lineB)
+                continue;
+            for (const QGlyphRun &run : line.glyphRuns(int(lineA), int(lineB - lineA))) {
+                const QRawFont font = run.rawFont();
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                QRectF ink;
+                for (qsizetype g = 0; g < glyphs.size(); ++g)
+                    ink |= font.boundingRect(glyphs[g]).translated(positions[g]);
+                if (!ink.isEmpty())
+                    m_changedBoxes.append(
+                        ink.adjusted(-margin, -margin, margin, margin).translated(0, m_layouts.top(i)));
+            }
+        }
+    }
 }
 
 int OutputTextContent::paragraphOf(qint64 renderedIndex) const
@@ -170,18 +250,24 @@ const QImage &OutputTextContent::softShadowOf(int paragraph)
     return m_shadows.emplace(paragraph, std::move(image)).first->second;
 }
 
-void OutputTextContent::paint(QPainter &painter, const QPointF &origin, double top, double bottom, bool softShadow)
+void OutputTextContent::paint(QPainter &painter, const QPointF &origin, const QRectF &area, bool softShadow)
 {
-    if (m_records.isEmpty())
+    if (m_records.isEmpty() || area.isEmpty())
         return;
+    // The area in text coordinates, widened by what a character may draw around its box.
+    const QRectF reach = area.translated(-origin).adjusted(-m_inkReach, -m_inkReach, m_inkReach, m_inkReach);
+    const double pitch = std::max(1.0, m_layouts.linePitch());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int i = m_layouts.firstParagraphReaching(top); i < m_layouts.count() && m_layouts.top(i) < bottom; ++i) {
+    // Glyphs may stand out of their line boxes (a line height near 1): one line more each way.
+    for (int i = m_layouts.firstParagraphReaching(reach.top() - pitch);
+         i < m_layouts.count() && m_layouts.top(i) < reach.bottom() + pitch; ++i) {
         const ParagraphRecord &record = m_records[i];
-        if (record.end == record.start)
-            continue;
-        const QPointF at = origin + QPointF(0, m_layouts.top(i));
         const QTextLayout &layout = m_layouts.layoutAt(i);
+        if (record.end == record.start || layout.lineCount() == 0)
+            continue;
+        const double paragraphTop = m_layouts.top(i);
+        const QPointF at = origin + QPointF(0, paragraphTop);
         if (softShadow) {
             const QImage &shadow = softShadowOf(i);
             const double pad = kShadowBlur * 2;
@@ -189,19 +275,40 @@ void OutputTextContent::paint(QPainter &painter, const QPointF &origin, double t
             painter.drawImage(QRectF(at + kShadowOffset - QPointF(pad, pad), QSizeF(shadow.size()) * 2), shadow);
             painter.setOpacity(1);
         }
+        // The characters of the lines that meet the area; the others draw nothing there.
+        const int lastLine = layout.lineCount() - 1;
+        const int firstMet = std::clamp(int(std::floor((reach.top() - paragraphTop) / pitch)) - 1, 0, lastLine);
+        const int lastMet = std::clamp(int(std::floor((reach.bottom() - paragraphTop) / pitch)) + 1, 0, lastLine);
+        const qint64 metStart = layout.lineAt(firstMet).textStart();
+        const QTextLine end = layout.lineAt(lastMet);
+        const qint64 metEnd = end.textStart() + end.textLength();
+        const auto meets = [&](qint64 from, qint64 to) {
+            for (const QRectF &box : lineGlyphBoxes(layout, int(from), int(to), paragraphTop)) {
+                if (box.intersects(reach))
+                    return true;
+            }
+            return false;
+        };
+        // The glyphs of [from, to) that can reach the area, drawn in their colour after their
+        // outline shadows.
+        const auto draw = [&](qint64 from, qint64 to, const QColor &color, const QList<TextShadow> &shadows) {
+            const QList<QGlyphRun> runs = glyphRunsNear(layout, from, to, reach.translated(0, -paragraphTop));
+            for (const TextShadow &s : shadows) {
+                if (s.blurRadius <= 0)
+                    drawRuns(painter, runs, at + s.offset, s.color);
+            }
+            drawRuns(painter, runs, at, color);
+        };
         const qint64 shift = m_renderedShift[i];
         const qint64 logicalStart = record.start - shift;
         for (const StyledSpan &span : sliceSpans(m_spans, logicalStart, record.end - shift)) {
-            const qint64 from = span.start - logicalStart;
-            for (const TextShadow &s : span.style.shadows) {
-                if (s.blurRadius <= 0)
-                    drawGlyphRuns(painter, layout, at + s.offset, from, span.length(), s.color);
-            }
-            drawGlyphRuns(painter, layout, at, from, span.length(),
-                          span.style.color.isValid() ? span.style.color : unreadTextColor());
+            const qint64 from = std::max(span.start - logicalStart, metStart);
+            const qint64 to = std::min(span.end - logicalStart, metEnd);
+            if (from < to && meets(from, to))
+                draw(from, to, span.style.color.isValid() ? span.style.color : unreadTextColor(), span.style.shadows);
         }
         if (m_spans.isEmpty())
-            drawGlyphRuns(painter, layout, at, 0, record.end - record.start, unreadTextColor());
+            draw(metStart, metEnd, unreadTextColor(), {});
     }
     painter.restore();
 }

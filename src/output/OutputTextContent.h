@@ -22,9 +22,11 @@ public:
                 const ParagraphLayoutSnapshot &snapshot);
     // The reading states of the frame's indexes, as spans of its text.
     void setHighlights(const PrompterOutputFrameState &frame, const PrompterTextStyle &style);
-    // The lines (text coordinates, the column's full width) whose look the last setHighlights
-    // changed; empty when it changed none. Meaningful when the text was not laid out anew.
-    const QRectF &changedHighlightBand() const { return m_changedBand; }
+    // Boxes (text coordinates) around the pixels that the last setHighlights changed: the ink of
+    // the glyphs whose colour or outline changed, one box per glyph run on a line (a band of whole
+    // lines when the change spans many paragraphs); empty when it changed none. Meaningful when
+    // the text was not laid out anew.
+    const QList<QRectF> &changedHighlightBoxes() const { return m_changedBoxes; }
 
     bool isEmpty() const { return m_records.isEmpty(); }
     int relayoutCount() const { return m_relayouts; }
@@ -44,10 +46,12 @@ public:
     // The rendered index nearest to a point of the text (clamped into the text's box).
     qint64 renderedPositionAt(const QPointF &point) const;
 
-    // Draws the paragraphs that meet [top, bottom) (text coordinates) with origin at the text's
-    // top left. softShadow: every glyph gets one black shadow (60 %, offset (0, 1), blur 6),
-    // rendered once per paragraph and kept with the layout.
-    void paint(QPainter &painter, const QPointF &origin, double top, double bottom, bool softShadow);
+    // Draws what falls into area (painter coordinates) with origin at the text's top left: every
+    // glyph and shadow that can reach it, in the order a whole frame draws them, so pixels drawn
+    // piece by piece equal the whole frame's. The caller clips to area.
+    // softShadow: every glyph gets one black shadow (60 %, offset (0, 1), blur 6), rendered once
+    // per paragraph and kept with the layout.
+    void paint(QPainter &painter, const QPointF &origin, const QRectF &area, bool softShadow);
 
 private:
     struct Key {
@@ -61,6 +65,8 @@ private:
         friend bool operator==(const Key &, const Key &) = default;
     };
     const QImage &softShadowOf(int paragraph);
+    // Adds the boxes of the changed rendered characters [first, end).
+    void addChangedBoxes(qint64 first, qint64 end);
 
     std::optional<Key> m_key;
     OutputParagraphLayout m_paragraphLayout;
@@ -70,7 +76,9 @@ private:
     QList<qint64> m_renderedShift;
     ScriptParagraphLayouts m_layouts;
     QList<StyledSpan> m_spans;
-    QRectF m_changedBand;
+    QList<QRectF> m_changedBoxes;
+    // How far a glyph's drawing (with its outline) may stand out of its box.
+    double m_inkReach = 0;
     std::map<int, QImage> m_shadows;
     int m_relayouts = 0;
 };

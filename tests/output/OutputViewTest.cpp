@@ -176,7 +176,7 @@ TEST_F(OutputViewFixture, IndexOnlyFramesNeverLayTheTextOutAgain)
     EXPECT_EQ(view->content().relayoutCount(), layouts + 1);
 }
 
-TEST_F(OutputViewFixture, ANewReadingPositionRedrawsOnlyItsLinesAndTheWindowShowsTheWholeFrame)
+TEST_F(OutputViewFixture, ANewReadingPositionRedrawsOnlyWhatChangedAndTheWindowShowsTheWholeFrame)
 {
     // The viewport's paints, in its own coordinates.
     QRegion painted;
@@ -195,57 +195,103 @@ TEST_F(OutputViewFixture, ANewReadingPositionRedrawsOnlyItsLinesAndTheWindowShow
     const auto drawn = [&] {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        return std::exchange(painted, QRegion()).boundingRect();
+        return std::exchange(painted, QRegion());
     };
-    // What the window shows, as drawn piece by piece, against the frame drawn whole (pixels whose
-    // colours differ by more than their edges' smoothing can).
+    const auto areaOf = [](const QRegion &region) {
+        qint64 area = 0;
+        for (const QRect &r : region)
+            area += qint64(r.width()) * r.height();
+        return area;
+    };
+    // What the window shows: as drawn piece by piece, then after drawing all of it again.
+    const auto shown = [&] { return QGuiApplication::primaryScreen()->grabWindow(view->winId()).toImage(); };
+    const auto drawnWhole = [&] {
+        view->update();
+        drawn();
+        return shown();
+    };
     const auto differingPixels = [](const QImage &a, const QImage &b) {
         int count = 0;
         for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                   std::abs(qBlue(p) - qBlue(q))}) > 48;
-            }
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
         }
         return count;
     };
-    const auto shown = [&] {
-        return QGuiApplication::primaryScreen()
-            ->grabWindow(view->winId())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
-    const auto whole = [&] { return render().convertToFormat(QImage::Format_RGB32); };
 
+    struct Case {
+        const char *name;
+        TextMirrorMode mirror;
+        quint32 background; // translucent: the soft shadow under every glyph
+        double fontSize, lineHeight, letterSpacing;
+        PrompterTextAlign align;
+    };
+    struct Step {
+        qint64 locked, partial, predicted;
+        double mostLines; // the drawn region's height, in lines
+    };
+    const Step steps[] = {
+        // From 600, 640, 700: on within the lines, seven characters.
+        {607, 647, 707, 4},   {650, 690, 750, 6}, // further, over a wrap
+        {980, 990, 1020, 10},                     // over a paragraph break and its blank line
+        {560, 600, 640, 14},                      // back
+        {0, 0, 0, 1000},                          // listening ends: everything read turns unread
+    };
+    const Case cases[] = {
+        {"plain", TextMirrorMode::off, 0xFF000000, 40, 1.5, 0.5, PrompterTextAlign::start},
+        {"mirrored", TextMirrorMode::horizontal, 0xFF000000, 40, 1.5, 0.5, PrompterTextAlign::start},
+        {"flipped", TextMirrorMode::vertical, 0xFF000000, 40, 1.5, 0.5, PrompterTextAlign::start},
+        {"translucent", TextMirrorMode::off, 0x80000000, 40, 1.5, 0.5, PrompterTextAlign::start},
+        {"translucent-mirrored", TextMirrorMode::horizontal, 0x80102030, 40, 1.5, 0.5, PrompterTextAlign::start},
+        {"large-tight-centred", TextMirrorMode::off, 0xFF000000, 72, 1, 2, PrompterTextAlign::center},
+        {"small-loose-flipped", TextMirrorMode::vertical, 0x80000000, 16, 3, 0, PrompterTextAlign::center},
+    };
     qint64 sequence = 0;
-    for (const TextMirrorMode mirror : {TextMirrorMode::off, TextMirrorMode::horizontal, TextMirrorMode::vertical}) {
-        SCOPED_TRACE(int(mirror));
-        drawn();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         PrompterOutputSnapshot s = listeningFrame(++sequence);
-        s.backgroundColorArgb = 0xFF000000;
-        s.textMirrorMode = mirror;
-        s.mirrorMode = mirror != TextMirrorMode::off;
+        s.backgroundColorArgb = c.background;
+        s.textMirrorMode = c.mirror;
+        s.mirrorMode = c.mirror != TextMirrorMode::off;
+        s.fontSize = c.fontSize;
+        s.lineHeight = c.lineHeight;
+        s.letterSpacing = c.letterSpacing;
+        s.textAlign = c.align;
         send(s);
         settleFrames();
-        EXPECT_EQ(drawn(), view->textViewport()->rect()) << "a new frame is drawn whole";
+        EXPECT_EQ(drawn().boundingRect(), view->textViewport()->rect()) << "a new frame is drawn whole";
         view->rebuild();
         EXPECT_TRUE(drawn().isEmpty()) << "nothing changed";
+        const qint64 viewportArea = areaOf(view->textViewport()->rect());
 
-        // The reading moves on within the same lines; the scroll anchor stays.
-        host.call(QStringLiteral("delta"), QVariantMap{{QStringLiteral("protocolVersion"), 3},
-                                                       {QStringLiteral("sequence"), ++sequence},
-                                                       {QStringLiteral("sessionId"), s.sessionId},
-                                                       {QStringLiteral("isListening"), true},
-                                                       {QStringLiteral("lockedCharIndex"), 610},
-                                                       {QStringLiteral("partialEndIndex"), 650},
-                                                       {QStringLiteral("predictedCharIndex"), 712},
-                                                       {QStringLiteral("scrollAnchorIndex"), s.scrollAnchorIndex}});
-        settleFrames();
-        const QRect band = drawn();
-        EXPECT_GT(band.height(), 0);
-        EXPECT_LT(band.height(), 5 * view->content().linePitch()) << "only the lines around the reading point";
-        EXPECT_EQ(differingPixels(shown(), whole()), 0);
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.locked);
+            // The scroll anchor stays, so the follow does not scroll.
+            host.call(QStringLiteral("delta"), QVariantMap{{QStringLiteral("protocolVersion"), 3},
+                                                           {QStringLiteral("sequence"), ++sequence},
+                                                           {QStringLiteral("sessionId"), s.sessionId},
+                                                           {QStringLiteral("isListening"), step.locked > 0},
+                                                           {QStringLiteral("lockedCharIndex"), step.locked},
+                                                           {QStringLiteral("partialEndIndex"), step.partial},
+                                                           {QStringLiteral("predictedCharIndex"), step.predicted},
+                                                           {QStringLiteral("scrollAnchorIndex"), s.scrollAnchorIndex}});
+            settleFrames();
+            const QRegion region = drawn();
+            EXPECT_FALSE(region.isEmpty());
+            EXPECT_LE(region.boundingRect().height(), step.mostLines * view->content().linePitch());
+            if (step.locked == steps[0].locked) {
+                EXPECT_LT(areaOf(region), viewportArea / 10) << "only around the characters that changed";
+            }
+            const QImage pieces = shown();
+            const QImage whole = drawnWhole();
+            const int differing = differingPixels(pieces, whole);
+            EXPECT_EQ(differing, 0);
+            const QString name = QStringLiteral("output-view-delta-%1-%2").arg(QLatin1String(c.name)).arg(step.locked);
+            if (step.locked == steps[0].locked || differing > 0)
+                pieces.save(screenshotPath(name + QStringLiteral(".png")));
+            if (differing > 0)
+                whole.save(screenshotPath(name + QStringLiteral("-whole.png")));
+        }
     }
 }
 

@@ -79,7 +79,7 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        m_view->paintText(painter, event->rect());
+        m_view->paintText(painter, event->region());
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -351,9 +351,9 @@ void PrompterOutputView::rebuild()
         inputs = PaintInputs{m_viewport->size(), textLeft(), m_geometry.paddingTop, frame->textMirrorMode,
                              surfaceColor().rgba()};
     }
-    // A new reading position: only the lines whose highlights changed are drawn again.
+    // A new reading position: only the characters whose highlights changed are drawn again.
     if (!relaid && inputs && inputs == m_paintInputs) {
-        repaintTextBand(m_content.changedHighlightBand());
+        repaintText(m_content.changedHighlightBoxes());
         return;
     }
     m_paintInputs = inputs;
@@ -368,17 +368,18 @@ void PrompterOutputView::placeRichText()
                                   int(m_geometry.textBlockWidth), int(m_content.height())));
 }
 
-void PrompterOutputView::repaintTextBand(const QRectF &band)
+void PrompterOutputView::repaintText(const QList<QRectF> &boxes)
 {
     const auto &frame = m_store->frameState();
-    if (band.isEmpty() || !frame)
+    if (boxes.isEmpty() || !frame)
         return;
-    // Room for the glyphs' overhang and their shadows (outline, offset and the soft one).
-    constexpr double reach = 16;
-    const QRectF inView =
-        band.translated(textLeft(), m_geometry.paddingTop - scrollOffset()).adjusted(-reach, -reach, reach, reach);
-    const QRectF onScreen = mirrorTransform(frame->textMirrorMode, QSizeF(m_viewport->size())).mapRect(inView);
-    m_viewport->update(onScreen.toAlignedRect());
+    const QRect viewport = m_viewport->rect();
+    const QTransform mirror = mirrorTransform(frame->textMirrorMode, QSizeF(viewport.size()));
+    const QPointF origin(textLeft(), m_geometry.paddingTop - scrollOffset());
+    QRegion region;
+    for (const QRectF &box : boxes)
+        region += mirror.mapRect(box.translated(origin)).toAlignedRect() & viewport;
+    m_viewport->update(region);
 }
 
 void PrompterOutputView::requestFollow(const PrompterOutputFrameState &frame)
@@ -388,8 +389,14 @@ void PrompterOutputView::requestFollow(const PrompterOutputFrameState &frame)
         qHashMulti(0, frame.maxLineWidthPercent, frame.horizontalMargin, int(frame.readingBand), frame.letterSpacing,
                    int(frame.textAlign), m_viewport->width(), m_viewport->height(), int(snapshot.textDirection),
                    snapshot.textScale, 1.0 * snapshot.textScale, frame.fontSize * snapshot.textScale);
+    // Frames of one script share its text: its hash is worked out once, not over every frame.
+    if (!(frame.text.isSharedWith(m_hashedText) && frame.text.constData() == m_hashedText.constData() &&
+          frame.text.size() == m_hashedText.size())) {
+        m_hashedText = frame.text;
+        m_textHash = qHash(frame.text);
+    }
     const size_t signature = qHashMulti(
-        0, qHash(frame.text), frame.isListening, layoutHash, controlsVisible(), int(frame.paragraphSpacingPolicy),
+        0, m_textHash, frame.isListening, layoutHash, controlsVisible(), int(frame.paragraphSpacingPolicy),
         m_store->frameListsIdentity(), frame.scrollAnchorIndex, frame.predictedCharIndex, frame.partialEndIndex,
         frame.lockedCharIndex, frame.speechLanguage, frame.lineHeight, frame.fontSize, frame.highlightsActivated);
     if (m_lastFollowSignature == signature)
@@ -423,20 +430,24 @@ void PrompterOutputView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), surfaceColor());
 }
 
-void PrompterOutputView::paintText(QPainter &painter, const QRect &area)
+void PrompterOutputView::paintText(QPainter &painter, const QRegion &area)
 {
     const auto &frame = m_store->frameState();
     if (!frame || m_content.isEmpty())
         return;
     const QSizeF size(m_viewport->size());
     const QTransform mirror = mirrorTransform(frame->textMirrorMode, size);
-    painter.setClipRect(QRectF(QPointF(), size));
     painter.setTransform(mirror, true);
-    // The flip is its own inverse: the area in the unmirrored view.
-    const QRectF unmirrored = mirror.mapRect(QRectF(area));
-    const double top = scrollOffset() - m_geometry.paddingTop;
-    m_content.paint(painter, QPointF(textLeft(), -top), top + unmirrored.top(), top + unmirrored.bottom(),
-                    surfaceColor().alpha() != 255);
+    const QPointF origin(textLeft(), m_geometry.paddingTop - scrollOffset());
+    const bool softShadow = surfaceColor().alpha() != 255;
+    // Piece by piece: each piece clips to a plain rectangle, the fast case of the raster engine,
+    // and draws only what can reach it.
+    for (const QRect &piece : area) {
+        // The flip is its own inverse: the piece in the unmirrored view.
+        const QRectF unmirrored = mirror.mapRect(QRectF(piece)) & QRectF(QPointF(), size);
+        painter.setClipRect(unmirrored);
+        m_content.paint(painter, origin, unmirrored, softShadow);
+    }
 }
 
 void PrompterOutputView::resizeEvent(QResizeEvent *event)

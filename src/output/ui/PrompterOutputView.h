@@ -104,9 +104,9 @@ private:
     void onStoreChanged();
     void arrangeOverlay();
     // Paints the text that meets the area (viewport coordinates, as on screen).
-    void paintText(QPainter &painter, const QRect &area);
-    // Repaints the viewport where the text band (text coordinates) shows.
-    void repaintTextBand(const QRectF &band);
+    void paintText(QPainter &painter, const QRegion &area);
+    // Repaints the viewport where the boxes (text coordinates) and what they draw around them show.
+    void repaintText(const QList<QRectF> &boxes);
     void placeRichText();
     void updateControls();
     void applyControlsOpacity();
@@ -134,6 +134,8 @@ private:
     std::unique_ptr<OutputTextGestures> m_gestures;
     std::unique_ptr<PostFrameSlot> m_followSlot;
     std::optional<size_t> m_lastFollowSignature;
+    QString m_hashedText;
+    size_t m_textHash = qHash(QString());
     std::optional<PrompterOutputFrameState> m_lastSeenFrame;
     // What the text was last drawn with besides its highlights and the scroll (which repaints by
     // itself): a rebuild that keeps all of it and the layout repaints only the lines whose
