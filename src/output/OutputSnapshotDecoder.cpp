@@ -106,8 +106,8 @@ public:
         }
         return result;
     }
-    // textMirrorMode wins; without it mirrorMode is required.
-    TextMirrorMode mirror(bool required) const
+    // textMirrorMode wins; without it mirrorMode is required, or else neither (nothing).
+    std::optional<TextMirrorMode> mirror(bool required) const
     {
         const QVariant mode = raw("textMirrorMode");
         if (mode.isValid()) {
@@ -117,7 +117,7 @@ public:
             return *parsed;
         }
         if (!required && !has("mirrorMode"))
-            throw std::out_of_range("absent");
+            return std::nullopt;
         return boolean("mirrorMode") ? TextMirrorMode::horizontal : TextMirrorMode::off;
     }
     int version() const
@@ -132,14 +132,6 @@ private:
     QVariantMap m_map;
 };
 
-std::optional<TextMirrorMode> optionalMirror(const FieldReader &reader)
-{
-    try {
-        return reader.mirror(false);
-    } catch (const std::out_of_range &) {
-        return std::nullopt;
-    }
-}
 } // namespace
 
 QList<qint64> normaliseParagraphBreaks(QList<qint64> breaks, qint64 textLength)
@@ -173,7 +165,7 @@ PrompterOutputSnapshot decodeOutputSnapshot(const QVariant &arguments)
     s.highlightsActivated = r.boolean("highlightsActivated");
     s.fontSize = r.finite("fontSize", 16, 72);
     s.lineHeight = r.finite("lineHeight", 1, 3);
-    s.textMirrorMode = r.mirror(true);
+    s.textMirrorMode = *r.mirror(true);
     s.mirrorMode = s.textMirrorMode != TextMirrorMode::off;
     s.speechLanguage = r.string("speechLanguage");
     s.themeName = r.string("themeName");
@@ -218,7 +210,7 @@ PrompterOutputDelta decodeOutputDelta(const QVariant &arguments)
     d.scrollAnchorIndex = r.integral("scrollAnchorIndex");
     d.fontSize = r.optionalFinite("fontSize", 16, 72);
     d.lineHeight = r.optionalFinite("lineHeight", 1, 3);
-    d.textMirrorMode = optionalMirror(r);
+    d.textMirrorMode = r.mirror(false);
     return d;
 }
 
