@@ -104,7 +104,12 @@ QFuture<QVariant> PrompterOutputStore::handleSnapshot(QVariant arguments)
         logDebug(QStringLiteral("FIRST SNAPSHOT ARRIVED seq=") + QString::number(snapshot.sequence) +
                  QStringLiteral(" session=") + snapshot.sessionId);
     }
-    setFrame(PrompterOutputFrameState(snapshot), true);
+    PrompterOutputFrameState next(snapshot);
+    // A new reading position comes with the same script: keeping the accepted text lets what reads
+    // the frame see it unchanged at a glance instead of comparing or hashing it again.
+    if (m_frame && next.text == m_frame->text)
+        next.text = m_frame->text;
+    setFrame(next, true);
     co_return QVariant();
 }
 
