@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,11 +211,17 @@ TEST_F(OutputViewFixture, ANewReadingPositionRedrawsOnlyWhatChangedAndTheWindowS
         drawn();
         return shown();
     };
-    const auto differingPixels = [](const QImage &a, const QImage &b) {
+    // Exact on whole device pixels. At a fractional scale Qt's smooth sampling of the scaled soft
+    // shadow starts afresh at each piece's edge, which may round one level differently.
+    const int tolerance = std::fmod(view->devicePixelRatioF(), 1.0) == 0 ? 0 : 1;
+    const auto differingPixels = [tolerance](const QImage &a, const QImage &b) {
         int count = 0;
         for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x)
-                count += a.pixel(x, y) != b.pixel(x, y);
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                count += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                   std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))}) > tolerance;
+            }
         }
         return count;
     };
