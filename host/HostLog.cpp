@@ -1,3 +1,6 @@
 #include "host/HostLog.h"
 
-Q_LOGGING_CATEGORY(hostLog, "Oratelle.Host")
+#include "core/LoggingBuild.h"
+
+// Quiet in the build users run unless QT_LOGGING_RULES turns it on ("Oratelle.Host=true").
+Q_LOGGING_CATEGORY(hostLog, "Oratelle.Host", loggingBuild ? QtDebugMsg : QtFatalMsg)

@@ -8,8 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 programs="${ORATELLE_SANITIZE_TESTS:-core}"
 export ORATELLE_BUILD_DIR="${ORATELLE_ASAN_BUILD_DIR:-$root/build-asan}"
-# Benchmarks are not built.
-export ORATELLE_CMAKE_ARGS="-DORATELLE_SANITIZE=address,undefined -DORATELLE_BUILD_BENCH=OFF ${ORATELLE_CMAKE_ARGS:-}"
+# Benchmarks are not built. It is a logging build: its tests check what the log prints there (the
+# main build, the one users run, checks that nothing is printed), and a report comes with the lines.
+export ORATELLE_CMAKE_ARGS="-DORATELLE_SANITIZE=address,undefined -DORATELLE_LOGGING=ON -DORATELLE_BUILD_BENCH=OFF ${ORATELLE_CMAKE_ARGS:-}"
 if [ "$programs" = all ]; then
   "$root/scripts/build.sh"
   labels=()

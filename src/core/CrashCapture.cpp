@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/LoggingBuild.h"
 
 #include <QEvent>
 #include <QMutex>
@@ -44,9 +45,8 @@ void presentFrameworkError(const QString &error)
         presenter(error);
         return;
     }
-#ifndef ORATELLE_RELEASE_BUILD
-    std::fprintf(stderr, "Exception caught by the event loop: %s\n", error.toUtf8().constData());
-#endif
+    if constexpr (loggingBuild)
+        std::fprintf(stderr, "Exception caught by the event loop: %s\n", error.toUtf8().constData());
 }
 
 // A framework error: the default console report, then the block; both skipped for network errors.

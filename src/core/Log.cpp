@@ -1,6 +1,7 @@
 #include "core/Log.h"
 
 #include "core/Clock.h"
+#include "core/LoggingBuild.h"
 
 #include <QLoggingCategory>
 #include <atomic>
@@ -17,12 +18,10 @@ void setLogPrintingEnabled(bool enabled)
 }
 
 std::function<void(const QString &)> debugLogSink = [](const QString &message) {
-#ifndef ORATELLE_RELEASE_BUILD
-    if (logPrinting.load(std::memory_order_relaxed))
-        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-#else
-    Q_UNUSED(message);
-#endif
+    if constexpr (loggingBuild) {
+        if (logPrinting.load(std::memory_order_relaxed))
+            std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    }
 };
 
 QString formatLogTime(const QTime &time)
@@ -54,8 +53,7 @@ void AppLogger::log(LogLevel level, const QString &message, const std::optional<
     }
     for (const auto &[id, listener] : listeners)
         listener(event);
-#ifndef ORATELLE_RELEASE_BUILD
-    if (!logPrinting.load(std::memory_order_relaxed))
+    if (!loggingBuild || !logPrinting.load(std::memory_order_relaxed))
         return;
     // One write per event, so lines of different threads do not interleave.
     QString text = message + QLatin1Char('\n');
@@ -63,7 +61,6 @@ void AppLogger::log(LogLevel level, const QString &message, const std::optional<
         text += QStringLiteral("  error: ") + *error + QLatin1Char('\n');
     const QByteArray line = text.toUtf8();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-#endif
 }
 
 int AppLogger::addListener(Listener listener)
@@ -88,12 +85,9 @@ AppLogger &appLogger()
 
 void logDebug(const QString &message, const std::optional<QString> &tag)
 {
-#ifndef ORATELLE_RELEASE_BUILD
-    appLogger().log(LogLevel::debug, formatLogLine(message, tag));
-#else
-    Q_UNUSED(message);
-    Q_UNUSED(tag);
-#endif
+    // The build users run neither formats nor records a debug line.
+    if constexpr (loggingBuild)
+        appLogger().log(LogLevel::debug, formatLogLine(message, tag));
 }
 
 void logWarning(const QString &message, const std::optional<QString> &tag)
@@ -136,7 +130,9 @@ void developerLog(const QString &message, const QString &name, int level)
         auto &entry = state.categories[name];
         if (!entry.second) {
             entry.first = name.toUtf8();
-            entry.second = std::make_unique<QLoggingCategory>(entry.first.constData());
+            // Quiet in the build users run unless QT_LOGGING_RULES turns the name on.
+            entry.second =
+                std::make_unique<QLoggingCategory>(entry.first.constData(), loggingBuild ? QtDebugMsg : QtFatalMsg);
         }
         category = entry.second.get();
         listeners = state.listeners;

@@ -1,7 +1,8 @@
 #pragma once
 // The logging facade: one line shape "[HH:MM:SS.mmm] [Tag] message" for the whole app.
-// Debug builds write lines to stderr; release builds (ORATELLE_RELEASE_BUILD) print nothing:
-// warning and error events still reach appLogger()'s listeners, which the app does not register.
+// The build users run prints nothing: logDebug and debugLogSink do nothing, and warning and error
+// events only reach appLogger()'s listeners, which the app does not register. A logging build
+// (CMake option ORATELLE_LOGGING, core/LoggingBuild.h) writes the lines to stderr.
 // Safe to call from any thread.
 #include <QDateTime>
 #include <QMutex>
@@ -43,7 +44,7 @@ public:
     using Listener = std::function<void(const LogEvent &event)>;
 
     LogLevel minimumLevel() const { return LogLevel::debug; }
-    // Offers the event to the listeners; a debug build also prints its message to stderr.
+    // Offers the event to the listeners; a logging build also prints its message to stderr.
     // Events below the minimum level are dropped.
     void log(LogLevel level, const QString &message, const std::optional<QString> &error = std::nullopt);
 
@@ -62,7 +63,8 @@ AppLogger &appLogger();
 // The developer log: named channels with a numeric level (0 by default; 1000 and 2000
 // mark problems). Each line goes to the QLoggingCategory called `name` (info below 900,
 // warning below 2000, critical from 2000) with a sequence number and the time, and to
-// the developer-log listeners. Safe to call from any thread.
+// the developer-log listeners. The categories are on in a logging build; in the build users run
+// only where QT_LOGGING_RULES turns them on. Safe to call from any thread.
 struct DeveloperLogLine {
     qint64 sequence = 0;
     QDateTime time;

@@ -1,10 +1,12 @@
 #include "core/CrashCapture.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/LoggingBuild.h"
 #include "support/TestWait.h"
 
 #include <QMetaObject>
 #include <QTimer>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -126,15 +128,17 @@ TEST_F(CrashCaptureTest, RunReportingErrorsCatchesNonStandardExceptions)
     EXPECT_TRUE(blocks[0].message.contains(QStringLiteral("错误: task: unknown exception\n")));
 }
 
-#ifndef ORATELLE_RELEASE_BUILD
-TEST(CrashCaptureDeathTest, AnExceptionEscapingAThreadIsWrittenBeforeTheProcessEnds)
+// A logging build writes the block before the process ends; the build users run writes none.
+TEST(CrashCaptureDeathTest, AnExceptionEscapingAThreadEndsTheProcessWithABlockOnlyInALoggingBuild)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            installCrashHandlers();
-            std::thread([] { throw std::runtime_error("escaped from a thread"); }).join();
-        },
-        "=== PlatformError (.|\n)*escaped from a thread\n(.|\n)*==================");
+    const auto escape = [] {
+        installCrashHandlers();
+        std::thread([] { throw std::runtime_error("escaped from a thread"); }).join();
+    };
+    if (loggingBuild) {
+        EXPECT_DEATH(escape(), "=== PlatformError (.|\n)*escaped from a thread\n(.|\n)*==================");
+    } else {
+        EXPECT_DEATH(escape(), testing::Not(testing::HasSubstr("=== PlatformError")));
+    }
 }
-#endif

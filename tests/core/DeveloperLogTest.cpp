@@ -1,5 +1,6 @@
 // The developer log: numbered, timed lines per named channel, at three severities.
 #include "core/Log.h"
+#include "core/LoggingBuild.h"
 
 #include <QLoggingCategory>
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ TEST(DeveloperLogTest, LinesAreNumberedAndGoToTheNamedCategoryBySeverity)
 {
     QList<DeveloperLogLine> lines;
     const int id = addDeveloperLogListener([&](const DeveloperLogLine &line) { lines.append(line); });
+    // On in every build where the rules ask for it.
+    QLoggingCategory::setFilterRules(QStringLiteral("Oratelle.Alignment=true"));
     previousHandler = qInstallMessageHandler(captureMessage);
     struct Case {
         int level;
@@ -34,6 +37,7 @@ TEST(DeveloperLogTest, LinesAreNumberedAndGoToTheNamedCategoryBySeverity)
         EXPECT_TRUE(lastText.endsWith(QStringLiteral("actor unavailable: crashed"))) << lastText.toStdString();
     }
     qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
     removeDeveloperLogListener(id);
     developerLog(QStringLiteral("not heard"), QStringLiteral("Oratelle.Alignment"));
 
@@ -44,6 +48,26 @@ TEST(DeveloperLogTest, LinesAreNumberedAndGoToTheNamedCategoryBySeverity)
     EXPECT_EQ(lines[4].name, QStringLiteral("Oratelle.Alignment"));
     EXPECT_TRUE(lines[4].time.isValid());
     EXPECT_TRUE(lastText.startsWith(QStringLiteral("#%1 [").arg(lines[4].sequence))) << lastText.toStdString();
+}
+
+// Without rules, a channel's lines reach the terminal in a logging build only; the listeners hear
+// them in every build.
+TEST(DeveloperLogTest, LinesArePrintedOnlyInALoggingBuildUnlessTheRulesAskForThem)
+{
+    int heard = 0;
+    const int id = addDeveloperLogListener([&](const DeveloperLogLine &) { ++heard; });
+    previousHandler = qInstallMessageHandler(captureMessage);
+    lastText.clear();
+    developerLog(QStringLiteral("actor unavailable: exited"), QStringLiteral("Oratelle.Quiet"), 2000);
+    EXPECT_EQ(lastText.endsWith(QStringLiteral("actor unavailable: exited")), loggingBuild) << lastText.toStdString();
+    QLoggingCategory::setFilterRules(QStringLiteral("Oratelle.Quiet=true"));
+    lastText.clear();
+    developerLog(QStringLiteral("actor recovered"), QStringLiteral("Oratelle.Quiet"));
+    EXPECT_TRUE(lastText.endsWith(QStringLiteral("actor recovered"))) << lastText.toStdString();
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previousHandler);
+    removeDeveloperLogListener(id);
+    EXPECT_EQ(heard, 2);
 }
 
 } // namespace

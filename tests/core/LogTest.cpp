@@ -1,6 +1,8 @@
 #include "core/Log.h"
 #include "core/Clock.h"
+#include "core/LoggingBuild.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,13 +55,12 @@ TEST_F(LogTest, FunctionsRecordTheirLevelsOnTheLogger)
     logDebug(QStringLiteral("d"));
     appLogger().log(LogLevel::trace, QStringLiteral("below the minimum"));
 
-#ifdef ORATELLE_RELEASE_BUILD
-    ASSERT_EQ(events.size(), 3u);
-#else
-    ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[3].level, LogLevel::debug);
-    EXPECT_EQ(events[3].message, QStringLiteral("[07:08:09.005] d"));
-#endif
+    // The build users run does not even record a debug line.
+    ASSERT_EQ(events.size(), loggingBuild ? 4u : 3u);
+    if (loggingBuild) {
+        EXPECT_EQ(events[3].level, LogLevel::debug);
+        EXPECT_EQ(events[3].message, QStringLiteral("[07:08:09.005] d"));
+    }
     EXPECT_EQ(events[0].level, LogLevel::warning);
     EXPECT_EQ(events[0].message, QStringLiteral("[07:08:09.005] [Settings] w"));
     EXPECT_EQ(events[0].time, clock.now());
@@ -67,4 +68,28 @@ TEST_F(LogTest, FunctionsRecordTheirLevelsOnTheLogger)
     EXPECT_EQ(events[1].message, QStringLiteral("[07:08:09.005] [Scripts] e"));
     EXPECT_EQ(events[1].error, QStringLiteral("disk full"));
     EXPECT_EQ(events[2].error, std::nullopt);
+}
+
+// What reaches the terminal: nothing from any entry point in the build users run; each line as
+// formatted in a logging build.
+TEST_F(LogTest, PrintsOnlyInALoggingBuild)
+{
+    const struct {
+        const char *entry;
+        std::function<void()> write;
+        std::string printedWhenLogging;
+    } cases[] = {
+        {"logDebug", [] { logDebug(QStringLiteral("d"), QStringLiteral("Speech")); }, "[07:08:09.005] [Speech] d\n"},
+        {"logWarning", [] { logWarning(QStringLiteral("w")); }, "[07:08:09.005] w\n"},
+        {"logError", [] { logError(QStringLiteral("e"), QStringLiteral("Scripts"), QStringLiteral("disk full")); },
+         "[07:08:09.005] [Scripts] e\n  error: disk full\n"},
+        {"debugLogSink", [] { debugLogSink(QStringLiteral("🔗 [LinkService] Initializing...")); },
+         "🔗 [LinkService] Initializing...\n"},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStderr();
+        c.write();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), loggingBuild ? c.printedWhenLogging : std::string())
+            << c.entry;
+    }
 }

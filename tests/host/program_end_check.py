@@ -38,7 +38,8 @@ from desktop_check import element_text, home_env  # noqa: E402
 RUN_LIMIT_S = 600
 RECOVERY_LINK = ("io.supabase.oratelle://login-callback#access_token=expired.access.token"
                  "&refresh_token=expired-refresh&expires_in=3600&token_type=bearer&type=recovery")
-# What a run prints when memory or the shutdown order went wrong.
+# What a run prints when memory or the shutdown order went wrong (the last two are log lines, which
+# only a logging build prints: the sanitizer pass runs one).
 FAULTS = re.compile(r"ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|corrupted double-linked list"
                     r"|Invalid (read|write|free)"
                     r"|free\(\): |double free|Segmentation fault|Dispose video session failed"

@@ -1,8 +1,10 @@
 #include "support/language/JapaneseTestSupport.h"
 
+#include "core/LoggingBuild.h"
 #include "core/PreferencesStore.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/english/EnglishLanguagePack.h"
+#include "support/LogCapture.h"
 #include "teleprompter/follow/LanguagePackChoice.h"
 
 #include <QDir>
@@ -104,11 +106,13 @@ TEST(LanguagePackChoiceTest, SettingScriptAndEffectiveLanguage)
 TEST(LanguagePackChoiceTest, PacksCarryTheLoadedDictionaries)
 {
     Dictionaries dictionaries;
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     const auto beforeLoad =
         languagePackForScript(u(japaneseScript), u("system"), u("en-US"), *dictionaries.cmu, *dictionaries.japanese);
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_NE(log.find("[Teleprompter] [加载文稿] 对齐语言=ja-JP configured=system"), std::string::npos) << log;
+    const std::string log = capture.lines().join(QLatin1Char('\n')).toStdString();
+    // A debug line: only a logging build records it.
+    EXPECT_EQ(log.find("[Teleprompter] [加载文稿] 对齐语言=ja-JP configured=system") != std::string::npos, loggingBuild)
+        << log;
     EXPECT_FALSE(static_cast<const JapaneseLanguagePack &>(*beforeLoad).lexicon());
 
     dictionaries.load();
@@ -127,9 +131,9 @@ TEST(LanguagePackChoiceTest, PacksCarryTheLoadedDictionaries)
 TEST(LanguagePackChoiceTest, MalformedJapaneseLexiconKeepsTheBuiltInReadings)
 {
     Dictionaries dictionaries(R"({"words": ["not", "a", "map"]})");
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     dictionaries.load();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = capture.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_NE(log.find("[JapaneseDictProvider] Failed to load japanese lexicon: "), std::string::npos) << log;
 
     const auto pack = std::static_pointer_cast<const JapaneseLanguagePack>(

@@ -19,6 +19,7 @@
 #include "core/CrashCapture.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
+#include "core/LoggingBuild.h"
 #include "core/PendingDisposals.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
@@ -122,10 +123,9 @@ void shutDownApp()
 
 void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
 {
-#ifdef ORATELLE_RELEASE_BUILD
-    // No progress line reaches the console in a release build.
-    debugLogSink = [](const QString &) {};
-#endif
+    // No progress line reaches the console in the build users run.
+    if constexpr (!loggingBuild)
+        debugLogSink = [](const QString &) {};
     std::shared_ptr<PreferencesStore> preferences = PreferencesStore::open();
 
     // Transient network failures are not crashes.

@@ -1,6 +1,7 @@
 #include "speech/session/SherpaOnnxRecognizer.h"
 
 #include "core/Log.h"
+#include "core/LoggingBuild.h"
 #include "speech/audio/QtAudioRecorder.h"
 #include "speech/decoder/DecodeProfileConfig.h"
 #include "speech/session/PartialObservation.h"
@@ -430,15 +431,15 @@ void SherpaOnnxRecognizer::adaptPartial(const SherpaPartialMessage &partial)
         logDebug(QStringLiteral("Sherpa partial dropped as empty after adapt"), speechTag);
         return;
     }
-#ifndef ORATELLE_RELEASE_BUILD
-    const QDateTime now = m_env.clock->now();
-    const qint64 ageMs = (now.toMSecsSinceEpoch() * 1000 - observation->timestamp.microsSinceEpoch()) / 1000;
-    logDebug(QStringLiteral("Sherpa partial adapted len=%1 sourceAge=%2ms text=\"%3\"")
-                 .arg(observation->text.size())
-                 .arg(ageMs)
-                 .arg(debugText(observation->text)),
-             speechTag);
-#endif
+    if constexpr (loggingBuild) {
+        const QDateTime now = m_env.clock->now();
+        const qint64 ageMs = (now.toMSecsSinceEpoch() * 1000 - observation->timestamp.microsSinceEpoch()) / 1000;
+        logDebug(QStringLiteral("Sherpa partial adapted len=%1 sourceAge=%2ms text=\"%3\"")
+                     .arg(observation->text.size())
+                     .arg(ageMs)
+                     .arg(debugText(observation->text)),
+                 speechTag);
+    }
     if (!m_streamsClosed)
         emit this->observation(*observation);
 }

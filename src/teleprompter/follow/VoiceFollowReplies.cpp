@@ -3,6 +3,7 @@
 
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "core/LoggingBuild.h"
 #include "teleprompter/follow/FollowLogText.h"
 
 namespace {
@@ -354,13 +355,14 @@ void VoiceFollowController::flushStagedFocus()
 
 void VoiceFollowController::logAlignmentDecision(const AlignmentActorReply &reply)
 {
+    if constexpr (!loggingBuild)
+        return;
     const QString key = text(reply.observationId) + QLatin1Char(':') + reply.commitReason;
     const qint64 now = nowMicros();
     if (key == m_lastDecisionKey && now - m_lastDecisionLogAt < decisionLogIntervalMicros)
         return;
     m_lastDecisionKey = key;
     m_lastDecisionLogAt = now;
-#ifndef ORATELLE_RELEASE_BUILD
     static const AlignmentDecisionDiagnostic none;
     const bool has = reply.diagnostic.has_value();
     const AlignmentDecisionDiagnostic &d = has ? *reply.diagnostic : none;
@@ -398,5 +400,4 @@ void VoiceFollowController::logAlignmentDecision(const AlignmentActorReply &repl
     line += QStringLiteral(" locked=%1 partial=%2").arg(reply.focus.lockedCharIndex).arg(reply.focus.partialEndIndex);
     line += QStringLiteral(" dur=") + num(d.durationMicros) + QStringLiteral("us");
     logDebug(line);
-#endif
 }

@@ -3,6 +3,7 @@
 #include "language/english/EnglishLanguagePack.h"
 #include "language/english/EnglishTokenizer.h"
 #include "language/lexicon/CmuDictProvider.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,9 +131,9 @@ TEST(EnglishLanguagePackTest, MissingOrMalformedDictionaryLeavesSpellingKeys)
             file.write(content);
         }
         CmuDictProvider provider(fileAssetReader(dir.path()));
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         provider.loadCmuDict().waitForFinished();
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = capture.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_NE(log.find("Failed to load cmudict: "), std::string::npos) << log;
 
         const std::optional<EnglishLexicon> lexicon = englishLexiconForPack(provider);

@@ -1,7 +1,9 @@
 #include "LexiconTestSupport.h"
 
+#include "core/LoggingBuild.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,6 +30,13 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
+// What a load logged, a message a line: the log's listeners hear warnings and errors in every
+// build, debug lines only in a logging build.
+std::string loggedText(const LogCapture &capture)
+{
+    return capture.lines().join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace
 
 TEST(JapaneseDictProviderTest, LoadsAssetKeepingOnlyPlainReadings)
@@ -36,9 +45,9 @@ TEST(JapaneseDictProviderTest, LoadsAssetKeepingOnlyPlainReadings)
     EXPECT_FALSE(provider.isLoaded());
     EXPECT_FALSE(provider.words().has_value());
 
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     provider.loadJapaneseLexicon().waitForFinished();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = loggedText(capture);
 
     ASSERT_TRUE(provider.isLoaded());
     const JapaneseReadingMap expectedWords{
@@ -56,24 +65,25 @@ TEST(JapaneseDictProviderTest, LoadsAssetKeepingOnlyPlainReadings)
     // A kanji whose readings are all dropped is left out; so is a non-array.
     const JapaneseReadingMap expectedKanji{{u("日"), list({"にち", "ひ"})}};
     EXPECT_EQ(*provider.kanji(), expectedKanji);
-#ifndef ORATELLE_RELEASE_BUILD
-    EXPECT_NE(log.find("[JapaneseDictProvider] Loaded japanese lexicon: 5 words, 1 kanji"), std::string::npos) << log;
-#endif
+    if (loggingBuild) {
+        EXPECT_NE(log.find("[JapaneseDictProvider] Loaded japanese lexicon: 5 words, 1 kanji"), std::string::npos)
+            << log;
+    }
 }
 
 TEST(CmuDictProviderTest, LoadsAsset)
 {
     CmuDictProvider provider(fileAssetReader(fixtureBase));
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     provider.loadCmuDict().waitForFinished();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = loggedText(capture);
 
     ASSERT_TRUE(provider.isLoaded());
     const EnglishPronunciationMap expected{{"hello", "HH AH0 L OW1"}, {"world", "W ER1 L D"}, {"read", "R IY1 D"}};
     EXPECT_EQ(*provider.words(), expected);
-#ifndef ORATELLE_RELEASE_BUILD
-    EXPECT_NE(log.find("[CmuDictProvider] Loaded cmudict with 3 words"), std::string::npos) << log;
-#endif
+    if (loggingBuild) {
+        EXPECT_NE(log.find("[CmuDictProvider] Loaded cmudict with 3 words"), std::string::npos) << log;
+    }
 }
 
 TEST(JapaneseDictProviderTest, MissingMembersLoadAsEmptyMaps)
@@ -103,9 +113,9 @@ TEST_P(JapaneseBrokenAssetTest, EndsLoadedWithEmptyMapsAndLogs)
     auto assets = c.bytes ? FakeAssets::with(jaKey, *c.bytes) : std::make_shared<FakeAssets>();
     JapaneseDictProvider provider(FakeAssets::readerFor(assets));
 
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     provider.loadJapaneseLexicon().waitForFinished();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = loggedText(capture);
 
     ASSERT_TRUE(provider.isLoaded());
     EXPECT_TRUE(provider.words()->isEmpty());
@@ -140,9 +150,9 @@ TEST_P(CmuBrokenAssetTest, EndsLoadedWithEmptyMapAndLogs)
     auto assets = c.bytes ? FakeAssets::with(enKey, *c.bytes) : std::make_shared<FakeAssets>();
     CmuDictProvider provider(FakeAssets::readerFor(assets));
 
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     provider.loadCmuDict().waitForFinished();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = loggedText(capture);
 
     ASSERT_TRUE(provider.isLoaded());
     EXPECT_TRUE(provider.words()->isEmpty());
@@ -187,9 +197,9 @@ TEST(DictProviderFormTest, ReadsTheCompactFormWhereverTheReaderFindsIt)
 
     // A damaged compact form fails the load like damaged JSON.
     JapaneseDictProvider damaged(FakeAssets::readerFor(FakeAssets::with(jaKey, compact.left(compact.size() / 2))));
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     damaged.loadJapaneseLexicon().waitForFinished();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = loggedText(capture);
     EXPECT_TRUE(damaged.words()->isEmpty());
     EXPECT_NE(log.find("[JapaneseDictProvider] Failed to load japanese lexicon: the lexicon file is cut short"),
               std::string::npos)
@@ -203,9 +213,9 @@ TEST(DictProviderFileTest, MissingFileNamesThePath)
 {
     QTemporaryDir empty;
     CmuDictProvider provider(fileAssetReader(empty.path()));
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     provider.loadCmuDict().waitForFinished();
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = loggedText(capture);
     EXPECT_TRUE(provider.words()->isEmpty());
     const QString path = QDir(empty.path()).filePath(enKey);
     EXPECT_NE(log.find(path.toStdString()), std::string::npos) << log;
