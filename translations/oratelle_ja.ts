@@ -580,6 +580,10 @@
         <source>Delete</source>
         <translation>削除</translation>
     </message>
+    <message>
+        <source>The script could not be deleted: %1</source>
+        <translation>台本を削除できませんでした: %1</translation>
+    </message>
 </context>
 <context>
     <name>ImportedText</name>

@@ -580,6 +580,10 @@
         <source>Delete</source>
         <translation>删除</translation>
     </message>
+    <message>
+        <source>The script could not be deleted: %1</source>
+        <translation>无法删除文稿: %1</translation>
+    </message>
 </context>
 <context>
     <name>ImportedText</name>

@@ -580,6 +580,10 @@
         <source>Delete</source>
         <translation>刪除</translation>
     </message>
+    <message>
+        <source>The script could not be deleted: %1</source>
+        <translation>無法刪除文稿: %1</translation>
+    </message>
 </context>
 <context>
     <name>ImportedText</name>

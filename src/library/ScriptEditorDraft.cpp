@@ -95,6 +95,7 @@ bool ScriptEditorDraft::saveInPlace()
         return false;
     const bool isNew = !m_config.script && !m_storedScript;
     m_isSavingInPlace = true;
+    m_saveFailure.clear();
     try {
         if (isNew) {
             m_storedScript = m_store.insert(*script);
@@ -103,7 +104,8 @@ bool ScriptEditorDraft::saveInPlace()
             m_storedScript = script;
         }
     } catch (...) {
-        logError(QStringLiteral("In-place save failed: %1").arg(errorText(std::current_exception())));
+        m_saveFailure = errorText(std::current_exception());
+        logError(QStringLiteral("In-place save failed: %1").arg(m_saveFailure));
         m_isSavingInPlace = false;
         return false;
     }

@@ -76,6 +76,8 @@ public:
     // Stores through the store and stays open; false when the form is incomplete, a save is
     // running or the store failed (which is logged and changes nothing).
     bool saveInPlace();
+    // Why the last save in place failed in the store; empty after one that did not fail there.
+    QString saveFailure() const { return m_saveFailure; }
     // The script the saves in place stored (a new script's record once inserted).
     std::optional<OraScript> storedScript() const { return m_storedScript; }
 
@@ -92,6 +94,7 @@ private:
     ScriptEditorTexts m_saved;
     bool m_startsChanged = false;
     bool m_hasUnsavedChanges = false;
+    QString m_saveFailure;
     bool m_titleMissing = false;
     bool m_contentMissing = false;
     bool m_closing = false;

@@ -17,12 +17,14 @@
 #include "library/DatabaseService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
+#include "library/SqliteConnection.h"
 #include "library/SyncRequester.h"
 #include "library/documents/DocumentPicker.h"
 #include "library/documents/ShareSheet.h"
 #include "library/ui/ScriptEditorPageOpener.h"
 #include "library/ui/ScriptStatsRow.h"
 
+#include "support/FutureWaiting.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include <QApplication>
@@ -350,6 +352,22 @@ TEST(DesktopHomeTest, NewScriptThroughTheEditorGoesOnTopAndDeleteAsksFirst)
     }
     ASSERT_TRUE(waitUntil([&] { return h.find<QWidget>(u"desktop-script-empty"_s)->isVisible(); }));
     h.saveShot(u"home-empty-en.png"_s);
+}
+
+TEST(DesktopHomeTest, DeleteThatFailsSaysSoAndKeepsTheScript)
+{
+    HomeHarness h;
+    // Another connection holds the write lock, and the harness's database waits for none.
+    SqliteConnection holder(h.dir.filePath(u"Documents/oratelle_db.sqlite"_s), SqliteConnection::Mode::ReadWrite);
+    holder.exec("BEGIN EXCLUSIVE");
+    h.answerNextDialog(u"desktop-script-confirm-delete"_s);
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-script-delete"_s), Qt::LeftButton);
+    auto *messenger = h.find<MessageArea>(u"desktop-scripts-messenger"_s);
+    EXPECT_TRUE(waitUntil([&] { return messenger->currentText().startsWith(u"The script could not be deleted: "_s); }))
+        << messenger->currentText().toStdString();
+    holder.exec("COMMIT");
+    drainEvents();
+    EXPECT_EQ(h.rowTitles().size(), 2);
 }
 
 TEST(DesktopHomeTest, DeleteMessageQuotesTheTitle)

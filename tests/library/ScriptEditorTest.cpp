@@ -6,6 +6,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
 #include "core/ui/MenuCommandRegistry.h"
+#include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/ScriptStats.h"
 #include "library/ui/ScriptEditorScreen.h"
@@ -288,7 +289,7 @@ TEST(ScriptEditorPageTest, SaveInPlaceInsertsOnceThenUpdatesTheSameRecord)
     EXPECT_FALSE(h.result.result().isValid());
 }
 
-TEST(ScriptEditorPageTest, FailedSaveInPlaceIsLoggedAndKeepsEverything)
+TEST(ScriptEditorPageTest, FailedSaveInPlaceSaysSoAndKeepsEverything)
 {
     EditorHarness h;
     LogCapture log;
@@ -298,6 +299,9 @@ TEST(ScriptEditorPageTest, FailedSaveInPlaceIsLoggedAndKeepsEverything)
     EXPECT_FALSE(h.page->saveInPlace());
     ASSERT_EQ(log.errors().size(), 1);
     EXPECT_TRUE(log.errors()[0].endsWith(QStringLiteral("In-place save failed: disk full")));
+    // The user is told over the editor; a failed save never looks like a saved one.
+    EXPECT_EQ(MessageArea::of(h.page)->currentText(),
+              QStringLiteral("Save failed: disk full. Your edits stay in the editor"));
     EXPECT_EQ(h.page->saveStatusText(), QStringLiteral("Pending Save"));
     EXPECT_EQ(h.page->contentField()->toPlainText(), QStringLiteral("Hello"));
     EXPECT_FALSE(h.page->storedScript().has_value());

@@ -200,12 +200,20 @@ QFuture<void> HomeActions::startPrompter(QWidget *context, const OraScript &scri
     return closed.then([](const QVariant &) {});
 }
 
-void HomeActions::deleteScript(const OraScript &script)
+QString HomeActions::deleteFailedMessage(const QString &error)
+{
+    return QCoreApplication::translate("HomeActions", "The script could not be deleted: %1").arg(error);
+}
+
+void HomeActions::deleteScript(QWidget *context, const OraScript &script)
 {
     try {
         m_container.read(scriptActionsProvider)->deleteScriptRecord(script.id);
     } catch (const std::exception &error) {
         logWarning(u"Deleting the script failed: "_s + QString::fromUtf8(error.what()));
+        // The script stays in the list; the user learns why it did not go.
+        if (MessageArea *messages = context ? MessageArea::of(context) : nullptr)
+            messages->showMessage(deleteFailedMessage(QString::fromUtf8(error.what())));
         return;
     }
     captureEvent(m_container, u"delete_script"_s);

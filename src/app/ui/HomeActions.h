@@ -32,13 +32,16 @@ public:
     QFuture<void> createNewScript(QWidget *context);
     QFuture<void> editScript(QWidget *context, const OraScript &script);
     QFuture<void> startPrompter(QWidget *context, const OraScript &script);
-    void deleteScript(const OraScript &script);
+    // A failure is shown in context's message area.
+    void deleteScript(QWidget *context, const OraScript &script);
     void confirmAndDeleteScript(QWidget *context, const OraScript &script, const std::function<void()> &remove);
     void importDocumentFromPicker(QWidget *context);
     void exportScript(QWidget *context, const OraScript &script, std::optional<QRect> origin);
 
     // The message shown when the store after the editor failed.
     static QString saveFailedMessage(const QString &error);
+    // The message shown when deleting a script failed.
+    static QString deleteFailedMessage(const QString &error);
 
 private:
     QFuture<void> runEditor(QWidget *context, struct ScriptEditorConfig config, bool isNew);

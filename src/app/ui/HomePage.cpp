@@ -58,8 +58,9 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
         OraScript script;
         script.id = summary.id;
         script.title = summary.title;
-        HomeActions(container).confirmAndDeleteScript(
-            self, script, [&container, script] { HomeActions(container).deleteScript(script); });
+        HomeActions(container).confirmAndDeleteScript(self, script, [self, &container, script] {
+            HomeActions(container).deleteScript(self ? self->shell()->scriptsMessenger() : nullptr, script);
+        });
     };
     library.create = [self, &container] {
         if (self)
@@ -81,8 +82,9 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
             HomeActions(container).editScript(self, script);
     };
     area.remove = [self, &container](const OraScript &script) {
-        HomeActions(container).confirmAndDeleteScript(
-            self, script, [&container, script] { HomeActions(container).deleteScript(script); });
+        HomeActions(container).confirmAndDeleteScript(self, script, [self, &container, script] {
+            HomeActions(container).deleteScript(self ? self->shell()->scriptsMessenger() : nullptr, script);
+        });
     };
     area.exportScript = [self, &container](const OraScript &script, std::optional<QRect> origin) {
         if (self)

@@ -5,10 +5,13 @@
 #include "app/ui/UiScriptHook.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "core/ui/MessageArea.h"
+#include "core/ui/Navigator.h"
 #include "library/ScriptProviders.h"
 #include "library/ScriptRepository.h"
 #include "output/PrompterOutputClient.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -20,14 +23,22 @@ std::optional<StartupOutputMode> &requestedMode()
     return mode;
 }
 
-void askForOutput(StartupOutputMode mode, BinaryMessenger *messenger)
+// The message area of the page on top of home's navigator (the prompter just opened).
+MessageArea *topPageMessages(const QPointer<QWidget> &home)
+{
+    Navigator *navigator = home ? Navigator::of(home) : nullptr;
+    QWidget *page = navigator ? navigator->topPage() : nullptr;
+    return page ? MessageArea::of(page) : nullptr;
+}
+
+void askForOutput(StartupOutputMode mode, BinaryMessenger *messenger, QPointer<QWidget> home)
 {
     const PrompterOutputClient client(processPrompterOutputMainChannel(messenger));
     if (mode == StartupOutputMode::floating) {
         client.showFloatingOutput();
         return;
     }
-    whenFinished(client.listOutputDisplays(), [client](QFuture<QList<PrompterOutputDisplay>> displays) {
+    whenFinished(client.listOutputDisplays(), [client, home](QFuture<QList<PrompterOutputDisplay>> displays) {
         QList<PrompterOutputDisplay> offered;
         try {
             offered = displays.result();
@@ -35,6 +46,10 @@ void askForOutput(StartupOutputMode mode, BinaryMessenger *messenger)
         }
         if (offered.isEmpty()) {
             logWarning(QStringLiteral("No external display detected"), QStringLiteral("Settings"));
+            // The output was asked for on the command line: say why it does not open.
+            if (MessageArea *messages = topPageMessages(home))
+                messages->showMessage(
+                    QCoreApplication::translate("PrompterOutputPicker", "No external display detected"));
             return;
         }
         client.showExternalOutput(offered.first().id);
@@ -55,7 +70,8 @@ bool openNewestScript(ProviderContainer &container, QWidget *home, StartupOutput
         return true;
     HomeActions(container).startPrompter(home, *script);
     // The prompter screen sets its output up as it opens; the request follows it.
-    QTimer::singleShot(0, qApp, [mode, messenger] { askForOutput(mode, messenger); });
+    QTimer::singleShot(0, qApp,
+                       [mode, messenger, home = QPointer<QWidget>(home)] { askForOutput(mode, messenger, home); });
     return true;
 }
 

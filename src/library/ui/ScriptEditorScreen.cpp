@@ -7,6 +7,7 @@
 #include "core/ui/DesktopShortcutScope.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MenuCommandRegistry.h"
+#include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptProviders.h"
@@ -492,6 +493,9 @@ bool ScriptEditorScreen::saveInPlace()
     const bool had = m_draft.hasUnsavedChanges();
     if (!m_draft.saveInPlace()) {
         refresh();
+        // A failed store must not look like a save: the page says so over the editor.
+        if (MessageArea *messages = MessageArea::of(this); messages && !m_draft.saveFailure().isEmpty())
+            messages->showMessage(tr("Save failed: %1. Your edits stay in the editor").arg(m_draft.saveFailure()));
         return false;
     }
     draftChanged(had);
