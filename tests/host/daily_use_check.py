@@ -6,13 +6,15 @@ the dumps and the screenshots: the shown script's row highlighted at start and a
 hides the selected one; the editor at 1100x760 with Save on screen and its title after a save;
 settings opened again at Account, at the top; the About section's version and notices; Ctrl+N
 over the prompter's settings screen opening nothing; a clicker's Page Down bound in the shortcut
-settings starting the prompter; a first start on LANG=C.UTF-8 in English; the Japanese UI's
-date; --help and --version. Screenshots (English and Japanese) go to SCREENSHOTS.
+settings starting the prompter and pausing it again (with the tiny test model as the speech model
+and a virtual microphone); --open-output=external on one screen saying so; a first start on
+LANG=C.UTF-8 in English; the Japanese UI's date; --help and --version. Screenshots (English and Japanese) go to SCREENSHOTS.
 
-Usage: daily_use_check.py ORATELLE SCREENSHOTS
+Usage: daily_use_check.py ORATELLE SCREENSHOTS SPEECH_TEST_DATA_DIR
 """
 import json
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -20,10 +22,17 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_check import element, elements_starting, home_env, png_pixel, start_xvfb, write_settings  # noqa: E402
+from desktop_check import (asset_base, element, elements_starting, home_env, png_pixel, start_virtual_microphone,  # noqa: E402
+                           start_xvfb, stop_process, write_settings)
 
 RUN_LIMIT_S = 120
 LIGHT_ROW_HIGHLIGHT = (0xE7, 0xEB, 0xF2)
+
+
+def is_listening_red(colour):
+    """The prompter's listening red (#FF5252) rather than the idle white-on-dark grey."""
+    red, green, blue = colour
+    return red > 180 and red - green > 80 and red - blue > 80
 
 
 class Display:
@@ -46,14 +55,14 @@ def program_env(display, home, **extra):
     return env
 
 
-def run_script(oratelle, env, folder, name, lines):
-    """Runs the lines as a UI script; returns (exit code, output)."""
+def run_script(oratelle, env, folder, name, lines, args=()):
+    """Runs the lines as a UI script (the program started with ARGS); returns (exit code, output)."""
     script = os.path.join(folder, f"{name}.txt")
     with open(script, "w") as out:
         out.write("\n".join(lines) + "\n")
     env = dict(env, ORATELLE_UI_SCRIPT=script)
     try:
-        done = subprocess.run([oratelle], env=env, capture_output=True, text=True, timeout=RUN_LIMIT_S)
+        done = subprocess.run([oratelle, *args], env=env, capture_output=True, text=True, timeout=RUN_LIMIT_S)
     except subprocess.TimeoutExpired:
         return "timeout", ""
     return done.returncode, done.stdout + done.stderr
@@ -206,31 +215,41 @@ def check_japanese(oratelle, display, work, shots, failures):
         failures.append("the Japanese About lacks its version or its copyright line")
 
 
-def check_prompter_keys(oratelle, display, work, failures):
-    """Page Down bound in the shortcut settings starts the prompter; Ctrl+N over its settings screen
-    opens no editor."""
+def check_prompter_keys(oratelle, display, work, test_data, shots, failures):
+    """Page Down bound in the shortcut settings starts the prompter and pauses it again; Ctrl+N over
+    its settings screen opens no editor. The tiny test model stands in as the speech model and a
+    PulseAudio server of the check's own gives the program a microphone."""
     home = tempfile.mkdtemp(dir=work)
     folder = tempfile.mkdtemp(dir=work)
     write_settings(home, language="en-US", themeMode="light")
-    env = program_env(display, home, LANG="C.UTF-8")
+    assets = asset_base(pathlib.Path(oratelle).parent, pathlib.Path(folder), pathlib.Path(test_data) / "good")
+    env = program_env(display, home, LANG="C.UTF-8", ORATELLE_ASSET_BASE_DIR=str(assets))
+    microphone = start_virtual_microphone(folder, env)
     step = lambda name: os.path.join(folder, name)
-    code, output = run_script(oratelle, env, folder, "prompter", [
-        "resize 1100 760", "wait 300", f"dump {step('home.json')}",
-        # A row's menu through its dots button (the demo scripts are 1 and 2).
-        "click desktop-script-row-menu-1", "wait 300", "click desktop-script-row-edit", "wait 500",
-        f"dump {step('row-edit.json')}", "click desktop-editor-back", "wait 300",
-        # The first recorder is Start / Pause.
-        "key Ctrl+,", "wait 300", "click desktop-settings-nav-shortcuts", "wait 600",
-        "click shortcut-capture-toggle", "key PgDown", "wait 300", f"dump {step('recorded.json')}",
-        "click desktop-settings-back", "wait 300",
-        # Without a speech model the screen looks the same before and after a start (the model
-        # notice); the start's preparing step says in the log that it found no model.
-        "click desktop-script-start", "wait 2500", "key PgDown", "wait 3500",
-        # The prompter's own settings screen, then Ctrl+N: no editor over the prompter.
-        "click desktop-prompter-settings", "wait 600", f"dump {step('settings-screen.json')}",
-        "key Ctrl+N", "wait 800", f"dump {step('after-ctrl-n.json')}",
-        "click desktop-prompter-back", "wait 1500",
-    ])
+    try:
+        code, output = run_script(oratelle, env, folder, "prompter", [
+            "resize 1100 760", "wait 300", f"dump {step('home.json')}",
+            # A row's menu through its dots button (the demo scripts are 1 and 2).
+            "click desktop-script-row-menu-1", "wait 300", "click desktop-script-row-edit", "wait 500",
+            f"dump {step('row-edit.json')}", "click desktop-editor-back", "wait 300",
+            # The first recorder is Start / Pause.
+            "key Ctrl+,", "wait 300", "click desktop-settings-nav-shortcuts", "wait 600",
+            "click shortcut-capture-toggle", "key PgDown", "wait 300", f"dump {step('recorded.json')}",
+            "click desktop-settings-back", "wait 300",
+            # Page Down starts: after the countdown the prompter listens, and only then do its bars
+            # hide (the top pill and the listening dot show instead).
+            "click desktop-script-start", "wait 2500", "key PgDown", "waitfor prompter-top-pill 60000", "wait 400",
+            f"shot {shots}/prompter-started-by-page-down.png", f"dump {step('started.json')}",
+            # Page Down again pauses: the bars come back, the status no longer reads Listening.
+            "key PgDown", "wait 1000",
+            f"shot {shots}/prompter-paused-by-page-down.png", f"dump {step('paused.json')}",
+            # The prompter's own settings screen, then Ctrl+N: no editor over the prompter.
+            "click desktop-prompter-settings", "wait 600", f"dump {step('settings-screen.json')}",
+            "key Ctrl+N", "wait 800", f"dump {step('after-ctrl-n.json')}",
+            "click desktop-prompter-back", "wait 1500",
+        ])
+    finally:
+        stop_process(microphone)
     if code != 0:
         failures.append(f"prompter run: exit {code}: {output[-2000:]}")
         return
@@ -239,6 +258,11 @@ def check_prompter_keys(oratelle, display, work, failures):
     menus = [r["key"] for r in elements_starting(dump, "desktop-script-row-menu-")]
     if [key.replace("row-menu-", "row-") for key in menus] != rows:
         failures.append(f"row menu buttons {menus} for rows {rows}")
+    # Each dots button is named (spoken and shown as its tooltip) after its row's script.
+    for menu in elements_starting(dump, "desktop-script-row-menu-"):
+        row = element(dump, menu["key"].replace("row-menu-", "row-"))
+        if not row or menu["text"] != f"More controls: {row['text']}":
+            failures.append(f"{menu['key']} is named {menu['text']!r} (row {row and row['text']!r})")
     title = element(load(step("row-edit.json")), "desktop-editor-title")
     if not title or "演示" not in title["text"]:
         failures.append(f"the row menu's Edit opened {title and title['text']!r}")
@@ -247,8 +271,7 @@ def check_prompter_keys(oratelle, display, work, failures):
     label = element(load(step("recorded.json")), "shortcut-capture-label")
     if not label or label["text"] != "Page Down":
         failures.append(f"the recorder shows {label and label['text']!r}")
-    if "start failed during preparing" not in output:
-        failures.append("the bound Page Down did not start the prompter")
+    check_page_down_start_pause(step, shots, failures)
     dump = load(step("settings-screen.json"))
     if not elements_starting(dump, "settings-screen"):
         failures.append("the prompter's settings screen did not open")
@@ -262,6 +285,47 @@ def check_prompter_keys(oratelle, display, work, failures):
         failures.append("Ctrl+N over the prompter's settings screen opened the editor")
     if not element(dump, "teleprompter-screen"):
         failures.append("Ctrl+N over the prompter's settings screen left the prompter")
+
+
+def check_external_output_without_display(oratelle, display, work, failures):
+    """--open-output=external on a desktop with one screen: the prompter opens and says that there
+    is no external display."""
+    home = tempfile.mkdtemp(dir=work)
+    folder = tempfile.mkdtemp(dir=work)
+    write_settings(home, language="en-US", themeMode="light")
+    env = program_env(display, home, LANG="C.UTF-8")
+    shown = os.path.join(folder, "shown.json")
+    code, output = run_script(oratelle, env, folder, "external", ["waitfor snack-bar-text 30000", f"dump {shown}"],
+                              args=["--open-output=external"])
+    if code != 0:
+        failures.append(f"--open-output=external with one screen: exit {code}: {output[-2000:]}")
+        return
+    dump = load(shown)
+    if not element(dump, "teleprompter-screen") or "No external display detected" not in dump["texts"]:
+        failures.append(f"--open-output=external with one screen shows {dump['texts'][:12]}")
+
+
+def check_page_down_start_pause(step, shots, failures):
+    """Started by Page Down: the bars hidden and the listening dot red. Paused by Page Down: the bars
+    back, the status chip not reading Listening and its dot not red."""
+    started = load(step("started.json"))
+    dot = element(started, "prompter-listening-dot")
+    if not dot:
+        failures.append("after Page Down the prompter shows no listening dot (it did not start listening)")
+    else:
+        colour = png_pixel(f"{shots}/prompter-started-by-page-down.png",
+                           dot["x"] + dot["width"] // 2, dot["y"] + dot["height"] // 2)
+        if not is_listening_red(colour):
+            failures.append(f"after Page Down the listening dot is {colour}, not red")
+    paused = load(step("paused.json"))
+    chip = element(paused, "desktop-prompter-status-chip")
+    if not chip or chip["text"] == "Listening" or element(paused, "prompter-listening-dot"):
+        failures.append(f"the second Page Down did not pause: status {chip and chip['text']!r}")
+    else:
+        # The chip's dot: 7 px at 10 px from its left edge, centred.
+        colour = png_pixel(f"{shots}/prompter-paused-by-page-down.png", chip["x"] + 13, chip["y"] + chip["height"] // 2)
+        if is_listening_red(colour):
+            failures.append(f"paused, the status chip's dot is still red {colour}")
 
 
 def check_options(oratelle, failures):
@@ -278,7 +342,7 @@ def check_options(oratelle, failures):
 
 
 def main():
-    oratelle, shots = sys.argv[1], sys.argv[2]
+    oratelle, shots, test_data = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(shots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="oratelle-daily-")
     failures = []
@@ -287,7 +351,8 @@ def main():
         check_options(oratelle, failures)
         check_library_editor_settings(oratelle, display.display, work, shots, failures)
         check_japanese(oratelle, display.display, work, shots, failures)
-        check_prompter_keys(oratelle, display.display, work, failures)
+        check_prompter_keys(oratelle, display.display, work, test_data, shots, failures)
+        check_external_output_without_display(oratelle, display.display, work, failures)
     finally:
         display.close()
     if failures:

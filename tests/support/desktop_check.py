@@ -1,15 +1,17 @@
 """What the checks that drive the real program on a virtual X server share: starting Xvfb, the
-environment of a home of its own, the build's assets with or without the speech model, reading a
-UI-script dump and reading the pixels of a screenshot.
+environment of a home of its own, the build's assets with or without the speech model, a virtual
+microphone, reading a UI-script dump and reading the pixels of a screenshot.
 
 Each check puts this folder on sys.path from its own location and imports it.
 """
 import json
 import os
+import pathlib
 import shutil
 import struct
 import subprocess
 import sys
+import time
 import zlib
 
 MODEL_FOLDER = "sherpa-onnx-sense-voice-zh-en-ja-ko-yue-int8-2024-07-17"
@@ -81,6 +83,51 @@ def asset_base(build, work, test_model=None):
             shutil.copy(test_model / name, models / MODEL_FOLDER / name)
     (base / "AssetManifest.json").symlink_to(build / "AssetManifest.json")
     return base
+
+
+def start_virtual_microphone(work, env):
+    """Starts a PulseAudio server of the test's own (its socket in ENV's XDG_RUNTIME_DIR; it never
+    touches a user's server) with a null sink "speaker" and a source "microphone" that records what
+    the speaker plays; sets PULSE_SERVER in ENV (Debian's Qt Multimedia records through libpulse)
+    and returns the server process. Its log goes to WORK/pulseaudio.log."""
+    work = pathlib.Path(work)
+    runtime = pathlib.Path(env["XDG_RUNTIME_DIR"])
+    socket = runtime / "pulse" / "native"
+    setup = work / "virtual-microphone.pa"
+    setup.write_text(
+        "load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n"
+        "load-module module-null-sink sink_name=speaker rate=16000\n"
+        "load-module module-remap-source master=speaker.monitor source_name=microphone channels=1 "
+        "channel_map=mono master_channel_map=front-left\n"
+        "set-default-sink speaker\n"
+        "set-default-source microphone\n" % socket)
+    (runtime / "pulse").mkdir(parents=True, exist_ok=True)
+    log = open(work / "pulseaudio.log", "w")
+    # It leaves by itself a minute after its last client, should the test be killed.
+    server = subprocess.Popen(
+        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=60", "--use-pid-file=no",
+         "--disable-shm=yes", "-F", str(setup)],
+        env=env, stdout=log, stderr=subprocess.STDOUT)
+    env["PULSE_SERVER"] = "unix:%s" % socket
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        info = subprocess.run(["pactl", "info"], env=env, capture_output=True, text=True)
+        if info.returncode == 0 and "Default Source: microphone" in info.stdout:
+            return server
+        if server.poll() is not None:
+            break
+        time.sleep(0.2)
+    server.kill()
+    fail("the test's PulseAudio server did not start", (work / "pulseaudio.log").read_text())
+
+
+def stop_process(process):
+    """Ends a helper process the check started (terminate, then kill after 10 s)."""
+    process.terminate()
+    try:
+        process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
 
 
 def element(dump, key):

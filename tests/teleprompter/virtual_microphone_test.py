@@ -22,44 +22,13 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_check import MODEL_FOLDER, asset_base, element, fail  # noqa: E402
+from desktop_check import asset_base, element, fail, start_virtual_microphone, stop_process  # noqa: E402
 
 BUILD, TEST_DATA, OUTPUT = (pathlib.Path(p) for p in sys.argv[1:4])
 SCRIPT_TEXT = "Hello world. This short script goes on after the first two words."
 # Generous limits: the machine may be busy; nothing here is a speed check.
 APP_LIMIT_S = 240
 HEARD_LIMIT_S = 120
-
-
-def start_pulseaudio(work, env):
-    runtime = pathlib.Path(env["XDG_RUNTIME_DIR"])
-    socket = runtime / "pulse" / "native"
-    setup = work / "virtual-microphone.pa"
-    setup.write_text(
-        "load-module module-native-protocol-unix auth-anonymous=1 socket=%s\n"
-        "load-module module-null-sink sink_name=speaker rate=16000\n"
-        "load-module module-remap-source master=speaker.monitor source_name=microphone channels=1 "
-        "channel_map=mono master_channel_map=front-left\n"
-        "set-default-sink speaker\n"
-        "set-default-source microphone\n" % socket)
-    (runtime / "pulse").mkdir(parents=True)
-    log = open(work / "pulseaudio.log", "w")
-    # It leaves by itself a minute after its last client, should this test be killed.
-    server = subprocess.Popen(
-        ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=60", "--use-pid-file=no",
-         "--disable-shm=yes", "-F", str(setup)],
-        env=env, stdout=log, stderr=subprocess.STDOUT)
-    env["PULSE_SERVER"] = "unix:%s" % socket
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        info = subprocess.run(["pactl", "info"], env=env, capture_output=True, text=True)
-        if info.returncode == 0 and "Default Source: microphone" in info.stdout:
-            return server
-        if server.poll() is not None:
-            break
-        time.sleep(0.2)
-    server.kill()
-    fail("the test's PulseAudio server did not start", (work / "pulseaudio.log").read_text())
 
 
 def ui_script(work):
@@ -118,7 +87,7 @@ def main():
         "XDG_RUNTIME_DIR": str(runtime),
         "LANG": "C.UTF-8",
     }
-    server = start_pulseaudio(work, env)
+    server = start_virtual_microphone(work, env)
     app = None
     try:
         script, heard = ui_script(work)
@@ -166,11 +135,7 @@ def main():
         if app and app.poll() is None:
             # xvfb-run, its X server and the app are one process group of the test's own.
             os.killpg(app.pid, signal.SIGKILL)
-        server.terminate()
-        try:
-            server.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            server.kill()
+        stop_process(server)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -60,10 +60,16 @@ struct RowHit {
     std::optional<QRect> part; // a keyed part of the row (in the viewport), else the whole row
 };
 
+struct RowPart {
+    QString key;
+    QRect rect;
+    QString name; // its accessible name
+};
+
 // The keyed parts a row's delegate draws (a menu button painted in the row), in the viewport.
-QList<std::pair<QString, QRect>> rowParts(QAbstractItemView *view, const QModelIndex &index)
+QList<RowPart> rowParts(QAbstractItemView *view, const QModelIndex &index)
 {
-    QList<std::pair<QString, QRect>> parts;
+    QList<RowPart> parts;
     QVariantList found;
     QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
     if (!delegate || delegate->metaObject()->indexOfMethod(elementPartsSignature) < 0 ||
@@ -72,7 +78,8 @@ QList<std::pair<QString, QRect>> rowParts(QAbstractItemView *view, const QModelI
         return parts;
     for (const QVariant &item : found) {
         const QVariantMap part = item.toMap();
-        parts.append({part.value(QStringLiteral("key")).toString(), part.value(QStringLiteral("rect")).toRect()});
+        parts.append({part.value(QStringLiteral("key")).toString(), part.value(QStringLiteral("rect")).toRect(),
+                      part.value(QStringLiteral("name")).toString()});
     }
     return parts;
 }
@@ -89,9 +96,9 @@ RowHit findRow(const QString &key)
                 return {view, hits.first(), std::nullopt};
             for (int row = 0; row < view->model()->rowCount(); ++row) {
                 const QModelIndex index = view->model()->index(row, 0);
-                for (const auto &[partKey, rect] : rowParts(view, index)) {
-                    if (partKey == key)
-                        return {view, index, rect};
+                for (const RowPart &part : rowParts(view, index)) {
+                    if (part.key == key)
+                        return {view, index, part.rect};
                 }
             }
         }
@@ -246,15 +253,16 @@ void appendElements(QWidget *window, const QString &windowKind, QJsonArray &elem
                                 {"enabled", bool(model->flags(index) & Qt::ItemIsEnabled)},
                                 {"checked", view->selectionModel() && view->selectionModel()->isSelected(index)},
                                 {"value", QJsonValue::Null}});
-                for (const auto &[partKey, partRect] : rowParts(view, index)) {
-                    const QPoint partAt = view->viewport()->mapTo(window, partRect.topLeft());
-                    elements.append(QJsonObject{{"key", partKey},
+                for (const RowPart &part : rowParts(view, index)) {
+                    const QPoint partAt = view->viewport()->mapTo(window, part.rect.topLeft());
+                    elements.append(QJsonObject{{"key", part.key},
                                                 {"window", windowKind},
                                                 {"x", partAt.x()},
                                                 {"y", partAt.y()},
-                                                {"width", partRect.width()},
-                                                {"height", partRect.height()},
-                                                {"text", QString()},
+                                                {"width", part.rect.width()},
+                                                {"height", part.rect.height()},
+                                                // A drawn control reads as its accessible name.
+                                                {"text", part.name},
                                                 {"enabled", true},
                                                 {"checked", false},
                                                 {"value", QJsonValue::Null}});
@@ -412,9 +420,9 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
         // A part's place is read after the scroll, like the row's.
         QPoint centre = row.view->visualRect(row.index).center();
         if (row.part) {
-            for (const auto &[partKey, rect] : rowParts(row.view, row.index)) {
-                if (partKey == rest)
-                    centre = rect.center();
+            for (const RowPart &part : rowParts(row.view, row.index)) {
+                if (part.key == rest)
+                    centre = part.rect.center();
             }
         }
         later(viewport, [viewport, centre] { clickAt(viewport, centre); });

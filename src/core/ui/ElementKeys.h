@@ -10,6 +10,6 @@ inline constexpr int elementKeyRole = Qt::UserRole + 0x4b45;
 // A delegate that paints keyed parts inside a row (a menu button) names them, with their places
 // in the view's viewport, through this invokable method:
 //   Q_INVOKABLE QVariantList elementParts(const QModelIndex &index, const QRect &rowRect) const;
-// each item a map {"key": QString, "rect": QRect}.
+// each item a map {"key": QString, "rect": QRect, "name": QString (its accessible name)}.
 inline constexpr char elementPartsSignature[] = "elementParts(QModelIndex,QRect)";
 inline constexpr char elementValueProperty[] = "elementValue";

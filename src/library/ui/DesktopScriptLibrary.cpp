@@ -220,7 +220,8 @@ QVariantList ScriptRowDelegate::elementParts(const QModelIndex &index, const QRe
         return {};
     return {QVariantMap{
         {u"key"_s, u"desktop-script-row-menu-"_s + QString::number(index.data(ScriptListModel::idRole).toLongLong())},
-        {u"rect"_s, menuButtonRect(rowRect)}}};
+        {u"rect"_s, menuButtonRect(rowRect)},
+        {u"name"_s, menuButtonLabel(index.data().toString())}}};
 }
 
 namespace {

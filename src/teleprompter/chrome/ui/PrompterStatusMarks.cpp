@@ -53,6 +53,7 @@ PrompterStatusMarks::PrompterStatusMarks(QWidget *body, const QFont &font, Frame
     m_topPill->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_topPill->setFixedSize(32, 16 + QFontMetrics(font).height());
     m_dot = new ListeningDot(frames, body);
+    m_dot->setObjectName(QStringLiteral("prompter-listening-dot"));
     m_keyHint = new PrompterKeyHint(frames, timers, body);
 
     m_mirrorBadge = new RoundedBox(QColor(255, 193, 7, 204), 4, body);
