@@ -10,11 +10,22 @@
 
 namespace {
 std::atomic<bool> logPrinting{true};
-}
+std::atomic<bool> debugLinesRecorded{false};
+} // namespace
 
 void setLogPrintingEnabled(bool enabled)
 {
     logPrinting.store(enabled, std::memory_order_relaxed);
+}
+
+bool setDebugLinesRecorded(bool recorded)
+{
+    return debugLinesRecorded.exchange(recorded);
+}
+
+bool debugLinesWanted()
+{
+    return loggingBuild || debugLinesRecorded.load(std::memory_order_relaxed);
 }
 
 std::function<void(const QString &)> debugLogSink = [](const QString &message) {
@@ -85,8 +96,8 @@ AppLogger &appLogger()
 
 void logDebug(const QString &message, const std::optional<QString> &tag)
 {
-    // The build users run neither formats nor records a debug line.
-    if constexpr (loggingBuild)
+    // The build users run neither formats nor records a debug line, unless a test listens for it.
+    if (debugLinesWanted())
         appLogger().log(LogLevel::debug, formatLogLine(message, tag));
 }
 

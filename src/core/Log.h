@@ -28,6 +28,14 @@ extern std::function<void(const QString &message)> debugLogSink;
 // For programs that run the app's code in bulk, such as fuzz targets.
 void setLogPrintingEnabled(bool enabled);
 
+// While on, logDebug records its lines for appLogger()'s listeners in the build users run too
+// (which still prints none). For tests of what the code logs (support/LogCapture.h); nothing in
+// the app turns it on. Gives the previous state.
+bool setDebugLinesRecorded(bool recorded);
+// Whether logDebug records its lines now (a logging build, or a test listening): callers skip
+// building costly debug texts otherwise.
+bool debugLinesWanted();
+
 enum class LogLevel { trace, debug, info, warning, error, fatal };
 
 struct LogEvent {

@@ -70,6 +70,22 @@ TEST_F(LogTest, FunctionsRecordTheirLevelsOnTheLogger)
     EXPECT_EQ(events[2].error, std::nullopt);
 }
 
+// A test that asks has debug lines recorded in every build; the build users run still prints none.
+TEST_F(LogTest, DebugLinesAreRecordedForATestThatAsksButPrintedOnlyInALoggingBuild)
+{
+    const bool before = setDebugLinesRecorded(true);
+    EXPECT_TRUE(debugLinesWanted());
+    testing::internal::CaptureStderr();
+    logDebug(QStringLiteral("d"), QStringLiteral("Speech"));
+    const std::string printed = testing::internal::GetCapturedStderr();
+    setDebugLinesRecorded(before);
+    EXPECT_EQ(debugLinesWanted(), loggingBuild);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].level, LogLevel::debug);
+    EXPECT_EQ(events[0].message, QStringLiteral("[07:08:09.005] [Speech] d"));
+    EXPECT_EQ(printed, loggingBuild ? std::string("[07:08:09.005] [Speech] d\n") : std::string());
+}
+
 // What reaches the terminal: nothing from any entry point in the build users run; each line as
 // formatted in a logging build.
 TEST_F(LogTest, PrintsOnlyInALoggingBuild)

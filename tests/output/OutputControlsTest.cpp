@@ -11,6 +11,7 @@
 #include "output/ui/OutputUnresponsiveBanner.h"
 #include "output/ui/OutputWindowHandles.h"
 #include "output/ui/PrompterOutputView.h"
+#include "support/LogCapture.h"
 
 #include "OutputViewTestHost.h"
 
@@ -359,17 +360,16 @@ TEST_F(OutputControlsTest, EveryElementCarriesItsKey)
 TEST_F(OutputControlsTest, MoveStatsWriteOneLineASecond)
 {
     QStringList lines;
-    const int listener = appLogger().addListener([&](const LogEvent &e) {
-        if (e.message.contains(QStringLiteral("[诊断]")))
-            lines.append(e.message);
-    });
-    view->moveOutputWindowBy(QPointF(10, 0));
-    output.settle();
-    output.clock->advanceMs(1000);
-    view->moveOutputWindowBy(QPointF(10, 0));
-    view->moveOutputWindowBy(QPointF(0, 10));
-    output.settle();
-    appLogger().removeListener(listener);
+    {
+        LogCapture log;
+        view->moveOutputWindowBy(QPointF(10, 0));
+        output.settle();
+        output.clock->advanceMs(1000);
+        view->moveOutputWindowBy(QPointF(10, 0));
+        view->moveOutputWindowBy(QPointF(0, 10));
+        output.settle();
+        lines = log.lines().filter(QStringLiteral("[诊断]"));
+    }
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(QStringLiteral("[诊断][浮窗移动] 提交=2 事件=3 等待avg=")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral("ms 往返avg=")));

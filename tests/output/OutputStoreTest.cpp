@@ -10,6 +10,7 @@
 
 #include "OutputViewTestHost.h"
 #include "support/FutureWaiting.h"
+#include "support/LogCapture.h"
 #include "support/TestWait.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,11 @@ protected:
 TEST_F(OutputStoreTest, SnapshotsOfASessionAreOrderedBySequence)
 {
     QStringList lines;
-    const int listener = appLogger().addListener([&](const LogEvent &e) { lines.append(e.message); });
-    EXPECT_TRUE(snapshot(5).isSuccess());
-    appLogger().removeListener(listener);
+    {
+        LogCapture log;
+        EXPECT_TRUE(snapshot(5).isSuccess());
+        lines = log.lines();
+    }
     ASSERT_TRUE(store->frameState());
     EXPECT_EQ(store->frameState()->sequence, 5);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString &l) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the app logs, collected while a capture lives: the app log's messages with their levels
-// (LogCapture) and the untagged progress lines of debugLogSink (ProgressLineCapture).
+// (LogCapture; it has debug lines recorded also in the build users run, which prints none) and the
+// untagged progress lines of debugLogSink (ProgressLineCapture).
 #include "core/Log.h"
 
 #include <QList>
@@ -13,9 +14,14 @@ class LogCapture
 public:
     LogCapture()
     {
+        m_recordedBefore = setDebugLinesRecorded(true);
         m_id = appLogger().addListener([this](const LogEvent &event) { m_events.append(event); });
     }
-    ~LogCapture() { appLogger().removeListener(m_id); }
+    ~LogCapture()
+    {
+        appLogger().removeListener(m_id);
+        setDebugLinesRecorded(m_recordedBefore);
+    }
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
@@ -53,6 +59,7 @@ private:
     }
 
     int m_id = 0;
+    bool m_recordedBefore = false;
     QList<LogEvent> m_events;
 };
 

@@ -1,6 +1,5 @@
 #include "support/language/JapaneseTestSupport.h"
 
-#include "core/LoggingBuild.h"
 #include "core/PreferencesStore.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/english/EnglishLanguagePack.h"
@@ -110,9 +109,7 @@ TEST(LanguagePackChoiceTest, PacksCarryTheLoadedDictionaries)
     const auto beforeLoad =
         languagePackForScript(u(japaneseScript), u("system"), u("en-US"), *dictionaries.cmu, *dictionaries.japanese);
     const std::string log = capture.lines().join(QLatin1Char('\n')).toStdString();
-    // A debug line: only a logging build records it.
-    EXPECT_EQ(log.find("[Teleprompter] [加载文稿] 对齐语言=ja-JP configured=system") != std::string::npos, loggingBuild)
-        << log;
+    EXPECT_NE(log.find("[Teleprompter] [加载文稿] 对齐语言=ja-JP configured=system"), std::string::npos) << log;
     EXPECT_FALSE(static_cast<const JapaneseLanguagePack &>(*beforeLoad).lexicon());
 
     dictionaries.load();

@@ -18,9 +18,15 @@ protected:
     {
         position.setExtent(100'000, 800);
         controller.attach(&position);
+        // The follow's debug lines are recorded in every build.
+        recordedBefore = setDebugLinesRecorded(true);
         listenerId = appLogger().addListener([this](const LogEvent &event) { logLines << event.message; });
     }
-    ~ScrollFollowTest() override { appLogger().removeListener(listenerId); }
+    ~ScrollFollowTest() override
+    {
+        appLogger().removeListener(listenerId);
+        setDebugLinesRecorded(recordedBefore);
+    }
 
     // Runs one 16 ms frame, moving the clock along; false when no frame was wanted.
     bool frame(qint64 micros = 16'000)
@@ -45,4 +51,5 @@ protected:
     ScrollController controller;
     QStringList logLines;
     int listenerId = 0;
+    bool recordedBefore = false;
 };

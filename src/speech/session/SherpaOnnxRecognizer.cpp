@@ -1,7 +1,6 @@
 #include "speech/session/SherpaOnnxRecognizer.h"
 
 #include "core/Log.h"
-#include "core/LoggingBuild.h"
 #include "speech/audio/QtAudioRecorder.h"
 #include "speech/decoder/DecodeProfileConfig.h"
 #include "speech/session/PartialObservation.h"
@@ -431,7 +430,7 @@ void SherpaOnnxRecognizer::adaptPartial(const SherpaPartialMessage &partial)
         logDebug(QStringLiteral("Sherpa partial dropped as empty after adapt"), speechTag);
         return;
     }
-    if constexpr (loggingBuild) {
+    if (debugLinesWanted()) {
         const QDateTime now = m_env.clock->now();
         const qint64 ageMs = (now.toMSecsSinceEpoch() * 1000 - observation->timestamp.microsSinceEpoch()) / 1000;
         logDebug(QStringLiteral("Sherpa partial adapted len=%1 sourceAge=%2ms text=\"%3\"")

@@ -3,7 +3,6 @@
 
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
-#include "core/LoggingBuild.h"
 #include "teleprompter/follow/FollowLogText.h"
 
 namespace {
@@ -355,7 +354,7 @@ void VoiceFollowController::flushStagedFocus()
 
 void VoiceFollowController::logAlignmentDecision(const AlignmentActorReply &reply)
 {
-    if constexpr (!loggingBuild)
+    if (!debugLinesWanted())
         return;
     const QString key = text(reply.observationId) + QLatin1Char(':') + reply.commitReason;
     const qint64 now = nowMicros();

@@ -1,6 +1,5 @@
 #include "LexiconTestSupport.h"
 
-#include "core/LoggingBuild.h"
 #include "language/lexicon/CmuDictProvider.h"
 #include "language/lexicon/JapaneseDictProvider.h"
 #include "support/LogCapture.h"
@@ -30,8 +29,7 @@ QString u(const char *text)
     return QString::fromUtf8(text);
 }
 
-// What a load logged, a message a line: the log's listeners hear warnings and errors in every
-// build, debug lines only in a logging build.
+// What a load logged, a message a line (the log's listeners hear it in every build).
 std::string loggedText(const LogCapture &capture)
 {
     return capture.lines().join(QLatin1Char('\n')).toStdString();
@@ -65,10 +63,7 @@ TEST(JapaneseDictProviderTest, LoadsAssetKeepingOnlyPlainReadings)
     // A kanji whose readings are all dropped is left out; so is a non-array.
     const JapaneseReadingMap expectedKanji{{u("日"), list({"にち", "ひ"})}};
     EXPECT_EQ(*provider.kanji(), expectedKanji);
-    if (loggingBuild) {
-        EXPECT_NE(log.find("[JapaneseDictProvider] Loaded japanese lexicon: 5 words, 1 kanji"), std::string::npos)
-            << log;
-    }
+    EXPECT_NE(log.find("[JapaneseDictProvider] Loaded japanese lexicon: 5 words, 1 kanji"), std::string::npos) << log;
 }
 
 TEST(CmuDictProviderTest, LoadsAsset)
@@ -81,9 +76,7 @@ TEST(CmuDictProviderTest, LoadsAsset)
     ASSERT_TRUE(provider.isLoaded());
     const EnglishPronunciationMap expected{{"hello", "HH AH0 L OW1"}, {"world", "W ER1 L D"}, {"read", "R IY1 D"}};
     EXPECT_EQ(*provider.words(), expected);
-    if (loggingBuild) {
-        EXPECT_NE(log.find("[CmuDictProvider] Loaded cmudict with 3 words"), std::string::npos) << log;
-    }
+    EXPECT_NE(log.find("[CmuDictProvider] Loaded cmudict with 3 words"), std::string::npos) << log;
 }
 
 TEST(JapaneseDictProviderTest, MissingMembersLoadAsEmptyMaps)
