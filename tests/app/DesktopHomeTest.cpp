@@ -21,12 +21,15 @@
 #include "library/SyncRequester.h"
 #include "library/documents/DocumentPicker.h"
 #include "library/documents/ShareSheet.h"
+#include "library/ui/DesktopScriptLibrary.h"
 #include "library/ui/ScriptEditorPageOpener.h"
 #include "library/ui/ScriptStatsRow.h"
 
 #include "support/FutureWaiting.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -34,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -41,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -368,6 +373,51 @@ TEST(DesktopHomeTest, DeleteThatFailsSaysSoAndKeepsTheScript)
     holder.exec("COMMIT");
     drainEvents();
     EXPECT_EQ(h.rowTitles().size(), 2);
+}
+
+// The dots buttons the rows paint reach assistive technology: one button for each row on screen,
+// named after its row, which opens that row's menu when pressed.
+TEST(DesktopHomeTest, RowMenuButtonsAreNamedForAssistiveTechnologyAndOpenTheirRowsMenu)
+{
+    HomeHarness h;
+    QList<QAccessibleInterface *> buttons;
+    std::function<void(QAccessibleInterface *)> collect = [&](QAccessibleInterface *node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface *child = node->child(i);
+            if (!child || child->state().invisible)
+                continue;
+            if (child->role() == QAccessible::Button && child->text(QAccessible::Name).startsWith(u"More controls"_s))
+                buttons.append(child);
+            collect(child);
+        }
+    };
+    const auto names = [&] {
+        buttons.clear();
+        collect(QAccessible::queryAccessibleInterface(&h.window));
+        QStringList found;
+        for (QAccessibleInterface *button : buttons)
+            found << button->text(QAccessible::Name);
+        return found;
+    };
+    const QStringList titles = h.rowTitles();
+    const QStringList expected{u"More controls: "_s + titles[0], u"More controls: "_s + titles[1]};
+    ASSERT_TRUE(waitUntil([&] { return names() == expected; })) << names().join(u", "_s).toStdString();
+    // Each lies over the dots its row paints.
+    auto *list = h.find<QListView>(u"desktop-script-rows"_s);
+    for (int row = 0; row < 2; ++row) {
+        const QRect dots = ScriptRowDelegate::menuButtonRect(list->visualRect(list->model()->index(row, 0)));
+        EXPECT_EQ(buttons[row]->rect(), QRect(list->viewport()->mapToGlobal(dots.topLeft()), dots.size())) << row;
+    }
+
+    buttons[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = h.window.findChild<QMenu *>(u"desktop-script-row-menu"_s);
+        return menu && menu->isVisible();
+    }));
+    menu->findChild<QAction *>(u"desktop-script-row-edit"_s)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return h.navigator->depth() == 2; }));
+    EXPECT_EQ(h.find<QLineEdit>(u"desktop-editor-title"_s)->text(), titles[1]);
 }
 
 TEST(DesktopHomeTest, DeleteMessageQuotesTheTitle)

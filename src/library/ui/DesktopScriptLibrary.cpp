@@ -3,6 +3,7 @@
 #include "core/ui/CircularProgressIndicator.h"
 #include "core/ui/ElementKeys.h"
 #include "core/ui/MaterialIcons.h"
+#include "library/ui/ScriptRowMenuButtons.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -368,6 +369,11 @@ DesktopScriptLibrary::DesktopScriptLibrary(ScriptLibraryActions actions, QWidget
             openRowMenu(m_model->scripts().at(index.row()), m_list->viewport()->mapToGlobal(m_pressAt));
     });
     dataLayout->addWidget(m_list, 1);
+    m_menuButtons = new ScriptRowMenuButtons(
+        m_list, m_data,
+        {[](const QModelIndex &index) { return ScriptRowDelegate::menuButtonLabel(index.data().toString()); },
+         &ScriptRowDelegate::menuButtonRect, [this](const QModelIndex &index) { openMenuAtButton(index); }},
+        this);
     m_noMatch = new QLabel(m_data);
     m_noMatch->setAlignment(Qt::AlignCenter);
     m_noMatch->setWordWrap(true);
@@ -474,6 +480,7 @@ void DesktopScriptLibrary::setCompact(bool compact)
     m_search->setVisible(!compact);
     m_compactActions->setVisible(compact);
     m_data->layout()->setContentsMargins(compact ? 4 : 8, 8, compact ? 4 : 8, 8);
+    m_menuButtons->setActive(!compact);
     refresh();
 }
 
@@ -539,6 +546,9 @@ void DesktopScriptLibrary::retranslate()
     m_search->setPlaceholderText(tr("Search scripts"));
     m_noMatch->setText(tr("No matching scripts"));
     m_errorText->setText(tr("Failed to load scripts"));
+    // The dots buttons' names are in the UI language too.
+    if (m_menuButtons)
+        m_menuButtons->refresh();
     setThemedIcon(m_retry, u"refresh"_s, QPalette::ButtonText, 18);
     m_retry->setToolTip(tr("Retry"));
     refresh();

@@ -20,6 +20,7 @@ class QPushButton;
 class QStackedLayout;
 class QTimer;
 class QToolButton;
+class ScriptRowMenuButtons;
 
 // The scripts, in order, whose lower-cased title holds the trimmed, lower-cased query, or whose
 // id is among contentMatches (the ids whose text holds it, found by the database).
@@ -134,6 +135,7 @@ private:
     QAction *m_searchIcon = nullptr;
     QLabel *m_errorIcon = nullptr, *m_errorText = nullptr, *m_noMatch = nullptr;
     QListView *m_list = nullptr;
+    ScriptRowMenuButtons *m_menuButtons = nullptr;
     // A press held still on a row opens its menu (long press).
     QTimer *m_longPress = nullptr;
     QPoint m_pressAt;
