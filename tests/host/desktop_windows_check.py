@@ -8,7 +8,7 @@ keep on top on, restored at the next start, off; the floating output above after
 change of the picker, and held to its screen's size when the window manager resizes it;
 external -> floating -> external on the right screen each time, with the stored mode and display
 name following; the click-through key as the picker's hint and the Window menu name it; the dark
-theme's menu bar. Screenshots go to SCREENSHOTS.
+theme's menu bar; a minimized window brought back by a second start. Screenshots go to SCREENSHOTS.
 
 Usage: desktop_windows_check.py ORATELLE SCREENSHOTS
 """
@@ -85,6 +85,7 @@ class Desktop:
                     "screen": screen,
                     "kind": kind,
                     "above": "_NET_WM_STATE_ABOVE" in props,
+                    "hidden": "_NET_WM_STATE_HIDDEN" in props,
                     "desktop": int(desktop[1].split()[0]) if len(desktop) > 1 else None,
                     "rect": tuple(int(values.get(k, "-1")) for k in
                                   ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")),
@@ -236,6 +237,28 @@ def expect_window(desktop, kind, above, desktops, screen=None, rect=None, inside
     return settled(check)
 
 
+def expect_hidden(desktop, kind, hidden):
+    """The window minimized (_NET_WM_STATE_HIDDEN) or not."""
+    def check():
+        window = only(desktop.windows(), kind)
+        if window is None:
+            return f"no single {kind} window"
+        return None if window["hidden"] == hidden else f"_NET_WM_STATE_HIDDEN {'missing' if hidden else 'set'}"
+    return settled(check)
+
+
+def plain_start(desktop, oratelle, home):
+    """A second start on the same library, as from the desktop's menu: it hands over and exits 0."""
+    env = desktop.env(0)
+    env.update(home_env(home))
+    env.pop("WAYLAND_DISPLAY", None)
+    try:
+        done = subprocess.run([oratelle], env=env, capture_output=True, text=True, timeout=STEP_LIMIT_S)
+    except subprocess.TimeoutExpired:
+        return "a second start did not end (it did not hand over)"
+    return None if done.returncode == 0 else f"a second start ended with {done.returncode}: {done.stderr[-500:]}"
+
+
 def expect_resize_capped(desktop, screen):
     """A window-manager resize far past the screen leaves the output as large as the screen."""
     output = only(desktop.windows(), "output")
@@ -338,6 +361,11 @@ def main():
                 else "the menu bar is light in the dark theme"]),
             ("keep on top off", ["key Meta+Alt+T"], lambda dump: [
                 expect_window(desktop, "main", False, current, screen=0)]),
+            ("minimized from the Window menu", ["click menu-minimize"], lambda dump: [
+                expect_hidden(desktop, "main", True)]),
+            # A second start hands over to the running app, whose window comes back.
+            ("a second start brings the window back", [], lambda dump: [
+                plain_start(desktop, oratelle, home), expect_hidden(desktop, "main", False)]),
         ]
         for label, steps, args, before in (("first start", first, ["--open-output=floating"], None),
                                            ("second start, dark theme", second, [],

@@ -13,7 +13,7 @@ Checks (pick with --check, default all):
             Cancel and the app keeps running with the text; Ctrl+Q again and Save and Exit: the
             app ends and the next start shows the text;
   second    a plain start while one runs on the same library: it exits 0, no second app opens,
-            and the running one comes to the front and keeps running;
+            and the running one keeps running;
   frames    a stored main-window frame bigger than the screen, and hostile stored frames of the
             main and the output window: the app starts, its window fits the screen;
   settings  unreadable settings: set aside, reset, and a message names the kept file once.
@@ -206,8 +206,8 @@ def check_second_start(oratelle, parent):
     with open(log_path, errors="replace") as log:
         output = log.read()
     failures += problems_of("first start", code, output)
-    if "Another start handed over to this window" not in output:
-        failures.append("second start: the running app was not brought to the front")
+    # That the running window comes back to the front is checked under a window manager
+    # (desktop_windows_check.py), which can tell.
     if not os.path.exists(done):
         failures.append("second start: the first app did not keep running")
     print(f"second start hands over: {'ok' if not failures else 'FAILED'}", flush=True)
