@@ -3,6 +3,7 @@
 #include "core/AppLibraryLocation.h"
 #include "core/StateError.h"
 #include "language/lexicon/LexiconAssets.h"
+#include "library/documents/DocumentReaderLibrary.h"
 #include "speech/SherpaDecodeWorkerClient.h"
 #include "speech/model/AssetBundle.h"
 #include "speech/model/SherpaModelPreparation.h"
@@ -49,6 +50,12 @@ int runInstallationCheck(QTextStream &out)
             out << "lexicon: " << key << Qt::endl;
         else
             fail(QStringLiteral("lexicon: %1: %2").arg(QLatin1String(key), result.error));
+    }
+    out << "document readers: " << documentReaderLibraryPath() << Qt::endl;
+    try {
+        loadDocumentReaders();
+    } catch (...) {
+        fail(QStringLiteral("document readers: %1").arg(errorText(std::current_exception())));
     }
     if (!FileAssetBundle().loadManifest())
         fail(QStringLiteral("asset manifest: %1 not found").arg(QLatin1String(assetManifestFileName)));

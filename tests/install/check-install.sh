@@ -45,7 +45,7 @@ status=0
 output="$(run_installed "${hide[@]}" timeout 120 "$prefix/bin/Oratelle" --check-installation 2>&1)" || status=$?
 echo "$output"
 [ "$status" -eq 0 ] || { echo "installation check failed ($status)"; exit 1; }
-for part in "library" "assets" "speech model" "decode worker"; do
+for part in "library" "document readers" "assets" "speech model" "decode worker"; do
   if ! grep -q "^$part: $prefix/" <<<"$output"; then
     echo "$part is not taken from the installed prefix"
     exit 1

@@ -1,76 +1,13 @@
 #include "library/documents/DocxText.h"
 
 #include "library/documents/DocumentImportErrors.h"
+#include "library/documents/DocumentReaderLibrary.h"
 
 #include <QStringDecoder>
 #include <QXmlStreamReader>
-#include <memory>
 #include <vector>
-#include <zip.h>
 
 namespace {
-
-struct ZipArchiveCloser {
-    void operator()(zip_t *archive) const { zip_discard(archive); }
-};
-struct ZipFileCloser {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
-};
-
-QString zipErrorText(zip_error_t *error)
-{
-    return QString::fromUtf8(zip_error_strerror(error));
-}
-
-// Inflates "word/document.xml", refusing bodies beyond maxDocxBodyBytes whatever the archive
-// declares (the declared size can lie, so the inflated bytes are counted too).
-QByteArray readDocxBody(const QByteArray &bytes)
-{
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    if (!source) {
-        const QString text = zipErrorText(&error);
-        zip_error_fini(&error);
-        throw DocumentImportError(text);
-    }
-    std::unique_ptr<zip_t, ZipArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    if (!archive) {
-        zip_source_free(source);
-        const QString text = zipErrorText(&error);
-        zip_error_fini(&error);
-        throw DocumentImportError(text);
-    }
-    zip_error_fini(&error);
-
-    const zip_int64_t index = zip_name_locate(archive.get(), "word/document.xml", 0);
-    if (index < 0)
-        throw DocumentFormatError(QStringLiteral("DOCX body not found"));
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
-        stat.size > zip_uint64_t(maxDocxBodyBytes))
-        throw DocumentFormatError(QStringLiteral("DOCX body is too large"));
-
-    std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
-    if (!file)
-        throw DocumentImportError(QString::fromUtf8(zip_strerror(archive.get())));
-    QByteArray body;
-    if (stat.valid & ZIP_STAT_SIZE)
-        body.reserve(qsizetype(stat.size));
-    char chunk[64 * 1024];
-    for (;;) {
-        const zip_int64_t read = zip_fread(file.get(), chunk, sizeof chunk);
-        if (read < 0)
-            throw DocumentImportError(QString::fromUtf8(zip_file_strerror(file.get())));
-        if (read == 0)
-            break;
-        if (body.size() + read > maxDocxBodyBytes)
-            throw DocumentFormatError(QStringLiteral("DOCX body is too large"));
-        body.append(chunk, qsizetype(read));
-    }
-    return body;
-}
 
 // The body must be valid UTF-8 (the XML reader itself would replace bad bytes).
 void checkStrictUtf8(const QByteArray &bytes)
@@ -266,7 +203,7 @@ void DocxReader::flushParagraphs()
 
 QString extractDocxText(const QByteArray &bytes, const ImportCleanupOptions &options)
 {
-    const QByteArray body = readDocxBody(bytes);
+    const QByteArray body = readDocxBody(bytes, maxDocxBodyBytes);
     checkStrictUtf8(body);
     return DocxReader(options).read(body);
 }

@@ -1,39 +1,11 @@
 #include "library/documents/PdfText.h"
 
-#include "core/Log.h"
-#include "library/documents/DocumentImportErrors.h"
+#include "library/documents/DocumentReaderLibrary.h"
 
 #include <QHash>
 #include <QMap>
-#include <memory>
-#include <mutex>
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-page.h>
 
 namespace {
-
-void routePopplerErrorsToDebugLog()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        poppler::set_debug_error_function(
-            [](const std::string &message, void *) {
-                logDebug(QString::fromStdString(message), QStringLiteral("PDF"));
-            },
-            nullptr);
-    });
-}
-
-QString fromPopplerText(const poppler::ustring &text)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data()), qsizetype(text.size()));
-}
-
-QRectF fromPopplerRect(const poppler::rectf &rect)
-{
-    return QRectF(rect.x(), rect.y(), rect.width(), rect.height());
-}
 
 // Distances in heights of the text (its font's line).
 // A word gap the reader did not mark: wider than this.
@@ -159,25 +131,9 @@ QStringList pdfPageTexts(const QList<QList<PdfTextLine>> &pages)
 
 QStringList extractPdfPageTexts(const QByteArray &bytes)
 {
-    routePopplerErrorsToDebugLog();
-    std::unique_ptr<poppler::document> document(
-        poppler::document::load_from_raw_data(bytes.constData(), int(bytes.size())));
-    if (!document)
-        throw DocumentFormatError(QStringLiteral("PDF could not be read"));
-    if (document->is_locked())
-        throw DocumentFormatError(QStringLiteral("PDF is password-protected"));
     QList<QList<PdfTextLine>> pages;
-    const int pageCount = document->pages();
-    pages.reserve(pageCount);
-    for (int index = 0; index < pageCount; ++index) {
-        std::unique_ptr<poppler::page> page(document->create_page(index));
-        if (!page)
-            throw DocumentFormatError(QStringLiteral("PDF could not be read"));
-        QList<PdfWord> words;
-        for (const poppler::text_box &box : page->text_list())
-            words.append({fromPopplerText(box.text()), fromPopplerRect(box.bbox()), box.has_space_after()});
+    for (const QList<PdfWord> &words : readPdfWords(bytes))
         pages.append(pdfLinesFromWords(words));
-    }
     return pdfPageTexts(pages);
 }
 

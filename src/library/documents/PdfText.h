@@ -1,20 +1,13 @@
 #pragma once
 // The text of a PDF document, page by page, cleaned with cleanPdfPages.
 #include "library/documents/ImportCleanup.h"
+#include "library/documents/readers/DocumentReaders.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-
-// One word as the PDF reader places it on its page (y grows downwards). The box is as high as the
-// font's line: its size times its ascent and descent.
-struct PdfWord {
-    QString text;
-    QRectF box;
-    bool spaceAfter = true; // the reader saw a word gap after it
-};
 
 // One line of a page as it is laid out; height: the highest of its words' boxes.
 struct PdfTextLine {
