@@ -53,12 +53,13 @@ SyncController::~SyncController() = default;
 
 SyncRunState SyncController::state() const
 {
-    return m_container.read(syncStateProvider);
+    return m_container->read(syncStateProvider);
 }
 
 void SyncController::setState(const SyncRunState &state)
 {
-    m_container.notifier(syncStateProvider)->setState(state);
+    if (ProviderContainer *container = m_container.get())
+        container->notifier(syncStateProvider)->setState(state);
 }
 
 QFuture<void> SyncController::sync(bool force)
@@ -83,16 +84,18 @@ void SyncController::holdUntilFinished(PendingRun SyncController::*slot, const Q
 QFuture<void> SyncController::runSyncGuarded(bool force)
 {
     const auto self = shared_from_this();
-    if (!force && !m_container.read(settingsProvider).cloudSyncEnabled) {
+    // A run queued behind another may start after the controller's container has gone.
+    ProviderContainer *container = m_container.get();
+    if (m_disposed || !container)
+        co_return;
+    if (!force && !container->read(settingsProvider).cloudSyncEnabled) {
         // Clears a failure; a run that did not happen is no success.
         if (state().kind == SyncRunState::Kind::failed)
             setState(SyncRunState::notSynced());
         co_return;
     }
-    if (m_disposed)
-        co_return;
     setState(SyncRunState::running());
-    const auto pending = m_container.read(syncServiceProvider)->runSync();
+    const auto pending = container->read(syncServiceProvider)->runSync();
     const SyncResult result = co_await pending;
     if (self->m_disposed)
         co_return;
@@ -114,12 +117,13 @@ QFuture<void> SyncController::runResumeSyncOnce()
 QFuture<void> SyncController::autoSyncOnResume()
 {
     const auto self = shared_from_this();
-    if (!m_container.read(currentUserProvider))
+    ProviderContainer *container = m_container.get();
+    if (m_disposed || !container || !container->read(currentUserProvider))
         co_return;
     const QDateTime now = m_clock.now();
     if (m_lastAutoSyncAt.msecsTo(now) * 1000 <= resumeIntervalMicros - 1)
         co_return;
-    if (!m_container.read(settingsRepositoryProvider)->loadSettings().cloudSyncEnabled)
+    if (!container->read(settingsRepositoryProvider)->loadSettings().cloudSyncEnabled)
         co_return;
     m_lastAutoSyncAt = now;
     const auto pending = self->sync(false);

@@ -3,6 +3,7 @@
 // behind the other in call order (never merged, never overlapping); unforced
 // runs do nothing while cloud sync is off. The state of the latest run is
 // published through syncStateProvider for the screens.
+#include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
 #include "library/SyncRequester.h"
 
@@ -62,7 +63,8 @@ private:
     // Keeps run in the slot until it finishes, unless a later run has taken the slot by then.
     void holdUntilFinished(PendingRun SyncController::*slot, const QFuture<void> &run);
 
-    ProviderContainer &m_container;
+    // Queued runs start after the ones before them, possibly once the container has gone.
+    ProviderContainerHandle m_container;
     const Clock &m_clock;
     QDateTime m_lastAutoSyncAt;
     PendingRun m_pendingSync;

@@ -88,8 +88,8 @@ void PromptingSessionAnalytics::startSessionAnalytics(PrompterSessionAnalyticsSc
     std::optional<PrompterSessionAnalytics> &slot = screen.sessionAnalytics();
     if (slot)
         return;
-    const bool withVoiceFollow = m_container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
-    const VideoRecordingStatus recording = m_container.read(videoRecordingProvider).status;
+    const bool withVoiceFollow = m_container->read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
+    const VideoRecordingStatus recording = m_container->read(videoRecordingProvider).status;
     const bool withRecording = recording == VideoRecordingStatus::preparing ||
                                recording == VideoRecordingStatus::recording ||
                                recording == VideoRecordingStatus::paused || recording == VideoRecordingStatus::saving;
@@ -98,7 +98,7 @@ void PromptingSessionAnalytics::startSessionAnalytics(PrompterSessionAnalyticsSc
     session.analyticsSessionId = m_environment.newSessionId();
     session.startedAt = m_clock.now();
     session.scriptLengthBucket = scriptLengthBucket(script.wordCount);
-    session.speechLanguage = m_container.read(effectiveSpeechLanguageProvider);
+    session.speechLanguage = m_container->read(effectiveSpeechLanguageProvider);
     slot = session;
     PromptingSessionCounters &counters = screen.sessionCounters();
     counters = {};
@@ -127,7 +127,7 @@ void PromptingSessionAnalytics::updateSessionForegroundState(PrompterSessionAnal
     if (!session || !screen.isScreenMounted())
         return;
     const bool background =
-        countsAsBackground(state.value_or(screen.appLifecycleState())) && !m_container.read(prompterBusyFlagProvider);
+        countsAsBackground(state.value_or(screen.appLifecycleState())) && !m_container->read(prompterBusyFlagProvider);
     const QDateTime now = m_clock.now();
     if (background) {
         if (!session->backgroundStartedAt) {
@@ -198,7 +198,7 @@ QFuture<void> PromptingSessionAnalytics::restartSessionAnalyticsAfterBackground(
     // The ended session counts neither the long absence nor the interval that was open.
     const QFuture<void> ended = trackSessionEnd(screen, QStringLiteral("background_timeout"), backgroundStartedAt);
     if (screen.isScreenMounted() && !screen.isScreenExiting() && !screen.isScreenDisposed()) {
-        if (const std::optional<OraScript> script = m_container.read(selectedScriptProvider))
+        if (const std::optional<OraScript> script = m_container->read(selectedScriptProvider))
             startSessionAnalytics(screen, *script);
     }
     return ended;

@@ -8,6 +8,7 @@
 // the screen calls them at the start of a session, on every lifecycle or busy change, at its
 // disposal, and the exit sequence at its end.
 #include "core/Clock.h"
+#include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
 #include "teleprompter/session/PrompterSessionAnalyticsScreen.h"
 
@@ -60,7 +61,9 @@ private:
     QVariantMap endProperties(const QString &endReason, const PrompterSessionAnalytics &session,
                               const PromptingSessionCounters &counters, const QDateTime &end) const;
 
-    ProviderContainer &m_container;
+    // The session's exit may call in after the app's container has gone (a quit while the prompter
+    // closes): what reads it then throws ProviderContainerDisposed instead of reading freed memory.
+    ProviderContainerHandle m_container;
     Environment m_environment;
     const Clock &m_clock;
 };

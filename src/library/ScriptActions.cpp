@@ -1,7 +1,6 @@
 #include "library/ScriptActions.h"
 
 #include "core/Log.h"
-#include "core/Providers.h"
 #include "core/Timers.h"
 #include "library/ScriptProviders.h"
 #include "library/ScriptRecords.h"
@@ -22,7 +21,7 @@ void ScriptActions::countCreatedScript()
     // The script is stored by now; a counter that could not be written must not
     // turn the save into a failure for the user.
     try {
-        m_container.read(scriptCreatedListenerProvider)();
+        m_container->read(scriptCreatedListenerProvider)();
     } catch (const std::exception &error) {
         logError(QStringLiteral("Failed to count created script"), QStringLiteral("Scripts"),
                  QString::fromUtf8(error.what()));
@@ -33,7 +32,7 @@ qint64 ScriptActions::createScriptRecord(const QString &content, const QString &
                                          const QStringList &tags)
 {
     const OraScript script = createScript(content, description, title, tags, m_now().toUTC());
-    const qint64 id = m_container.read(scriptRepositoryProvider)->insertScript(script);
+    const qint64 id = m_container->read(scriptRepositoryProvider)->insertScript(script);
     countCreatedScript();
     scheduleCloudSync();
     return id;
@@ -41,7 +40,7 @@ qint64 ScriptActions::createScriptRecord(const QString &content, const QString &
 
 OraScript ScriptActions::insertScriptRecord(const OraScript &script)
 {
-    const qint64 id = m_container.read(scriptRepositoryProvider)->insertScript(script);
+    const qint64 id = m_container->read(scriptRepositoryProvider)->insertScript(script);
     countCreatedScript();
     scheduleCloudSync();
     return script.copyWith({.id = id});
@@ -49,28 +48,28 @@ OraScript ScriptActions::insertScriptRecord(const OraScript &script)
 
 void ScriptActions::updateScriptRecord(const OraScript &script)
 {
-    m_container.read(scriptRepositoryProvider)->saveScript(script);
+    m_container->read(scriptRepositoryProvider)->saveScript(script);
     scheduleCloudSync();
 }
 
 std::optional<OraScript> ScriptActions::updateScriptContent(qint64 id, const QString &content)
 {
-    const std::shared_ptr<ScriptRepository> repository = m_container.read(scriptRepositoryProvider);
+    const std::shared_ptr<ScriptRepository> repository = m_container->read(scriptRepositoryProvider);
     const std::optional<OraScript> found = repository->findActiveScript(id);
     if (!found)
         return std::nullopt;
     const OraScript updated = withContent(*found, content, m_now().toUTC());
     repository->saveScript(updated);
-    const std::optional<OraScript> selected = m_container.read(selectedScriptProvider);
+    const std::optional<OraScript> selected = m_container->read(selectedScriptProvider);
     if (selected && selected->id == id)
-        m_container.notifier(selectedScriptProvider)->setState(updated);
+        m_container->notifier(selectedScriptProvider)->setState(updated);
     scheduleCloudSync();
     return updated;
 }
 
 bool ScriptActions::deleteScriptRecord(qint64 id)
 {
-    const bool deleted = m_container.read(scriptRepositoryProvider)->softDeleteScript(id);
+    const bool deleted = m_container->read(scriptRepositoryProvider)->softDeleteScript(id);
     if (deleted)
         scheduleCloudSync();
     return deleted;
@@ -80,8 +79,11 @@ void ScriptActions::scheduleCloudSync()
 {
     std::erase_if(m_syncTimers, [](const std::unique_ptr<Timer> &timer) { return !timer->isActive(); });
     m_syncTimers.push_back(m_timers.singleShot(cloudSyncDelayMs, [this] {
+        ProviderContainer *container = m_container.get();
+        if (!container)
+            return; // the app's container has gone: nothing left to sync
         try {
-            m_container.read(syncControllerProvider)->sync(false);
+            container->read(syncControllerProvider)->sync(false);
         } catch (...) {
             // The sync controller keeps its own status; nothing to report here.
         }

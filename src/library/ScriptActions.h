@@ -1,6 +1,7 @@
 #pragma once
 // The app-level changes to scripts. Each one also keeps the cloud copy up to
 // date by asking for a sync shortly afterwards.
+#include "core/ProviderContainerHandle.h"
 #include "library/OraScript.h"
 
 #include <QStringList>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <vector>
 
-class ProviderContainer;
 class Timer;
 class TimerScheduler;
 
@@ -38,7 +38,9 @@ public:
 private:
     void countCreatedScript();
 
-    ProviderContainer &m_container;
+    // A shared service: a holder may keep it past the container. Its delayed syncs then do
+    // nothing, and a change asked for then throws ProviderContainerDisposed.
+    ProviderContainerHandle m_container;
     TimerScheduler &m_timers;
     NowFunction m_now;
     std::vector<std::unique_ptr<Timer>> m_syncTimers;

@@ -5,6 +5,7 @@
 #include "account/ui/AccountMessages.h"
 #include "core/AppLocalizations.h"
 #include "core/Log.h"
+#include "support/FutureWaiting.h"
 #include "support/Screenshots.h"
 
 #include <QDir>
@@ -319,6 +320,30 @@ TEST_F(LoginScreenTest, ClosedWhileARequestRunsChangesNothingAfterwards)
     QCoreApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(finishedCount, 0);
+}
+
+// A quit ends the page and then the app's container while a sign-in waits for its answer; the
+// failure that comes after reads nothing of the container (under AddressSanitizer such a read fails).
+TEST_F(LoginScreenTest, EndedWithTheAppWhileARequestRunsReportsNothingAfterwards)
+{
+    hosts.primary.route("POST", "/auth/v1/token", [](const TestRequest &) {
+        return TestResponse::json(400, QVariantMap{{"msg", "INVALID LOGIN CREDENTIALS"}});
+    });
+    hosts.primary.setBehaviour(TestBackend::Behaviour::hold);
+    submit(email, password);
+    ASSERT_TRUE(waitUntil([&] { return hosts.primary.heldCount() == 1; }));
+    QStringList lines;
+    const auto sink = debugLogSink;
+    debugLogSink = [&lines](const QString &line) { lines << line; };
+    screen.reset();
+    container.reset();
+    hosts.primary.setBehaviour(TestBackend::Behaviour::answer);
+    hosts.primary.releaseHeld();
+    const bool answered = waitUntil([&] { return !lines.filter(QStringLiteral("] failed: ")).isEmpty(); });
+    debugLogSink = sink;
+    ASSERT_TRUE(answered);
+    drainEvents();
+    EXPECT_TRUE(analyticsClient->named("auth_failed").isEmpty());
 }
 
 TEST_F(LoginScreenTest, NarrowSignUpInSimplifiedChinese)

@@ -6,6 +6,7 @@
 #include "account/ui/SyncStatusWidgets.h"
 #include "library/ScriptActions.h"
 #include "settings/SettingsStore.h"
+#include "support/FutureWaiting.h"
 
 namespace {
 // A resume source the test fires by hand.
@@ -381,4 +382,29 @@ TEST_F(SyncControllerTest, DeletingCloudDataTurnsSyncOffOrSaysWhyNot)
     waitFor(onDeleteCloudData(*device->container, settings.dialog, settings.page));
     EXPECT_EQ(settings.snack(), "Error: 未登录");
     EXPECT_TRUE(device->container->read(settingsProvider).cloudSyncEnabled);
+}
+
+// A quit ends the app's container with an edit's sync still timed, one run on the wire and one
+// queued behind it, all held by their own code: none of them reads the container afterwards
+// (under AddressSanitizer such a read fails), and nothing more goes out.
+TEST_F(SyncControllerTest, SyncWorkLeftWhenTheContainerEndsStopsThere)
+{
+    device->signIn("ada@example.com");
+    setCloudSync(true);
+    const qint64 id = device->create("Local").id;
+    const std::shared_ptr<SyncController> sync = device->container->read(cloudSyncControllerProvider);
+    hosts.primary.setBehaviour(TestBackend::Behaviour::hold);
+    const QFuture<void> onTheWire = sync->sync(false);
+    const QFuture<void> queued = sync->sync(false);
+    ASSERT_TRUE(waitUntil([&] { return hosts.primary.heldCount() == 1; }));
+    ScriptActions actions(*device->container, device->timers, [this] { return device->clock.now(); });
+    actions.updateScriptContent(id, "Edited");
+
+    device->container.reset();
+    device->timers.advanceMs(ScriptActions::cloudSyncDelayMs);
+    hosts.primary.setBehaviour(TestBackend::Behaviour::answer);
+    hosts.primary.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return onTheWire.isFinished() && queued.isFinished(); }, 5000));
+    drainEvents();
+    EXPECT_EQ(pulls(), 1) << "the queued run never starts";
 }

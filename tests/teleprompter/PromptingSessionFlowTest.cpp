@@ -244,6 +244,37 @@ TEST_F(PromptingSessionFlow, TopStripToggleDocksAndRestoresWhileMounted)
     EXPECT_FALSE(h.container->read(mainWindowTopStripActiveProvider));
 }
 
+// A quit ends the screen and then the app's container while a session still waits; what resumes
+// afterwards finds the container gone and stops there (under AddressSanitizer a read of it fails).
+TEST_F(PromptingSessionFlow, APreparationWaitingWhenTheContainerEndsStopsWhenItResumes)
+{
+    Completer<void> earlierTeardown; // a previous session's release, still running
+    h.container->read(voiceFollowControllerProvider)->chainTeardown(earlierTeardown.future());
+    auto session = h.open(host);
+    h.settle();
+    ASSERT_FALSE(session->isPrepared());
+    h.container.reset();
+    earlierTeardown.complete();
+    drainEvents();
+    EXPECT_FALSE(session->isPrepared());
+    EXPECT_EQ(host.prepared, 0);
+}
+
+TEST_F(PromptingSessionFlow, AnExitWaitingWhenTheContainerEndsFinishesWithoutIt)
+{
+    auto session = h.open(host);
+    ASSERT_TRUE(h.settleUntil([&] { return session->isPrepared(); }));
+    session->toggleVoiceFollow();
+    ASSERT_TRUE(h.settleUntil([&] { return h.phaseOf(session) == PrompterStartPhase::countdown; }));
+    const QFuture<void> exited = session->exitPrompterSession();
+    ASSERT_FALSE(exited.isFinished()) << "the exit waits for the start's cancel";
+    session->dispose();
+    h.container.reset();
+    ASSERT_TRUE(h.advanceUntil([&] { return exited.isFinished(); }));
+    EXPECT_EQ(futureFailure(exited), nullptr);
+    EXPECT_EQ(host.closes, 0) << "the screen had gone before";
+}
+
 TEST(PromptingSessionNoScript, ShowsTheMessageAndClosesAfterTakingAnEpoch)
 {
     SessionHarness h(std::nullopt);

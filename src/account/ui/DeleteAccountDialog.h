@@ -6,6 +6,8 @@
 // The desktop settings window opens it with its own message area, which outlives the
 // dialog; the settings screen opens it through showDeleteAccountDialog, whose messages
 // show only while that screen is still shown.
+#include "core/ProviderContainerHandle.h"
+
 #include <QDialog>
 #include <QFuture>
 #include <QPointer>
@@ -43,7 +45,8 @@ private:
     friend DeleteAccountDialog *showDeleteAccountDialog(ProviderContainer &container, QWidget *settingsScreen);
     void refresh();
 
-    ProviderContainer &m_container;
+    // Parented to the main window, which outlives the app's container.
+    ProviderContainerHandle m_container;
     QPointer<MessageArea> m_messenger;
     // Set for the settings screen's variant: messages need it still shown.
     QPointer<QWidget> m_screen;

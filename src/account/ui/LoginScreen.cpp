@@ -7,6 +7,7 @@
 #include "account/ui/AccountMessages.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
@@ -61,17 +62,21 @@ std::optional<QString> authMessage(const std::exception_ptr &error)
     return authExceptionMessage(error);
 }
 
-// Analytics go out whether or not the screen is still shown.
-void track(ProviderContainer *container, const QString &event, const QVariantMap &properties)
+// Analytics go out whether or not the screen is still shown, while the app's container is there
+// (a quit during a sign-in ends it before the request does).
+void track(const ProviderContainerHandle &container, const QString &event, const QVariantMap &properties)
 {
+    ProviderContainer *still = container.get();
+    if (!still)
+        return;
     try {
-        container->read(analyticsServiceProvider)->captureEvent(event, properties);
+        still->read(analyticsServiceProvider)->captureEvent(event, properties);
     } catch (...) {
         // No analytics service: the sign-in goes on without it.
     }
 }
 
-void trackAuthCompleted(ProviderContainer *container, const QString &provider, const QString &flow,
+void trackAuthCompleted(const ProviderContainerHandle &container, const QString &provider, const QString &flow,
                         bool verificationRequired)
 {
     track(container, QStringLiteral("auth_completed"),
@@ -80,7 +85,7 @@ void trackAuthCompleted(ProviderContainer *container, const QString &provider, c
            {QStringLiteral("verification_required"), verificationRequired}});
 }
 
-void trackAuthFailed(ProviderContainer *container, const QString &provider, const QString &flow,
+void trackAuthFailed(const ProviderContainerHandle &container, const QString &provider, const QString &flow,
                      const std::exception_ptr &error)
 {
     track(container, QStringLiteral("auth_failed"),
@@ -89,7 +94,7 @@ void trackAuthFailed(ProviderContainer *container, const QString &provider, cons
            {QStringLiteral("reason_code"), authErrorCodeName(classifyAuthError(error))}});
 }
 
-void trackAuthCancelled(ProviderContainer *container)
+void trackAuthCancelled(const ProviderContainerHandle &container)
 {
     track(container, QStringLiteral("auth_cancelled"),
           {{QStringLiteral("provider"), providerGoogle}, {QStringLiteral("flow"), flowSignIn}});
@@ -381,7 +386,7 @@ QFuture<void> LoginScreen::onEmailSubmit()
 {
     QPointer<LoginScreen> mounted(this);
     const auto auth = m_auth;
-    ProviderContainer *container = &m_container;
+    const ProviderContainerHandle container = m_container;
     const QString rawEmail = m_email->text();
     m_email->setText(rawEmail.trimmed());
     m_password->setText(m_password->text().trimmed());
@@ -479,7 +484,7 @@ QFuture<void> LoginScreen::signInWithProvider(QString provider)
 {
     QPointer<LoginScreen> mounted(this);
     const auto auth = m_auth;
-    ProviderContainer *container = &m_container;
+    const ProviderContainerHandle container = m_container;
     const bool google = provider == providerGoogle;
     setLoading(true);
     debugLogSink(QStringLiteral("[LoginScreen][") + provider + QStringLiteral("] start"));

@@ -3,6 +3,8 @@
 // scripts", checked at first), then signs out. Modal; while the sign-out runs its
 // controls are disabled and it cannot be dismissed. A failure keeps it open with the
 // error's text; it closes itself after a sign-out.
+#include "core/ProviderContainerHandle.h"
+
 #include <QDialog>
 #include <QFuture>
 #include <optional>
@@ -36,7 +38,8 @@ public slots:
 private:
     void refresh();
 
-    ProviderContainer &m_container;
+    // Parented to the main window, which outlives the app's container.
+    ProviderContainerHandle m_container;
     bool m_clearLocalOnSignOut = true;
     bool m_isSigningOut = false;
     std::optional<QString> m_signOutError;

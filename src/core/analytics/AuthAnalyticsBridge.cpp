@@ -41,7 +41,7 @@ void AuthAnalyticsBridge::startAuthAnalytics()
 {
     if (m_source)
         return;
-    m_source = m_container.read(authStateSourceProvider);
+    m_source = m_container->read(authStateSourceProvider);
     if (const std::optional<AuthState> current = m_source->current())
         onAuthEventForAnalytics(*current);
     m_subscription = m_source->subscribe([this](const AuthState &state) { onAuthEventForAnalytics(state); });
@@ -49,7 +49,10 @@ void AuthAnalyticsBridge::startAuthAnalytics()
 
 void AuthAnalyticsBridge::onAuthEventForAnalytics(const AuthState &state)
 {
-    std::shared_ptr<AnalyticsService> analytics = m_container.read(analyticsServiceProvider);
+    ProviderContainer *container = m_container.get();
+    if (!container)
+        return; // an auth event after the app's container has gone
+    std::shared_ptr<AnalyticsService> analytics = container->read(analyticsServiceProvider);
     switch (state.event) {
     case AuthChangeEvent::signedIn:
     case AuthChangeEvent::initialSession:

@@ -1,6 +1,7 @@
 #pragma once
 // Mirrors sign-in and sign-out into the analytics client's user identity for
 // the life of the process.
+#include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
 #include "core/analytics/AuthStateSource.h"
 
@@ -27,7 +28,8 @@ public:
 private:
     void identifySignedInUser(AnalyticsService &analytics, const AuthUser &user);
 
-    ProviderContainer &m_container;
+    // Auth events come from a service that may outlive the container.
+    ProviderContainerHandle m_container;
     NowFunction m_now;
     std::shared_ptr<AuthStateSource> m_source;
     int m_subscription = 0;

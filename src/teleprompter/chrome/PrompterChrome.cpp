@@ -11,17 +11,25 @@ const Provider<std::shared_ptr<PrompterChromeController>> prompterChromeControll
 
 void PrompterChromeController::showPrompterChrome()
 {
-    m_container.notifier(prompterChromeHiddenForListeningProvider)->setState(false);
-    m_container.notifier(prompterControlsVisibleProvider)->setState(true);
+    setFlags(false, true);
 }
 
 void PrompterChromeController::hideChromeForListening()
 {
-    m_container.notifier(prompterChromeHiddenForListeningProvider)->setState(true);
-    m_container.notifier(prompterControlsVisibleProvider)->setState(false);
+    setFlags(true, false);
 }
 
 void PrompterChromeController::revealPrompterControls()
 {
-    m_container.notifier(prompterControlsVisibleProvider)->setState(true);
+    if (ProviderContainer *container = m_container.get())
+        container->notifier(prompterControlsVisibleProvider)->setState(true);
+}
+
+void PrompterChromeController::setFlags(bool hiddenForListening, bool controlsVisible)
+{
+    ProviderContainer *container = m_container.get();
+    if (!container)
+        return;
+    container->notifier(prompterChromeHiddenForListeningProvider)->setState(hiddenForListening);
+    container->notifier(prompterControlsVisibleProvider)->setState(controlsVisible);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Whether the prompter's chrome and controls show, and whether listening hid them.
+#include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
 
 #include <memory>
@@ -22,7 +23,10 @@ public:
     void revealPrompterControls();
 
 private:
-    ProviderContainer &m_container;
+    void setFlags(bool hiddenForListening, bool controlsVisible);
+
+    // A shared service a holder may keep past the container: it then changes nothing.
+    ProviderContainerHandle m_container;
 };
 
 extern const Provider<std::shared_ptr<PrompterChromeController>> prompterChromeControllerProvider;

@@ -185,7 +185,8 @@ ScriptViewModel::~ScriptViewModel()
 
 VoiceFollowController *ScriptViewModel::followControllerService() const
 {
-    return m_container.read(voiceFollowControllerProvider).get();
+    ProviderContainer *container = m_container.get();
+    return container ? container->read(voiceFollowControllerProvider).get() : nullptr;
 }
 
 void ScriptViewModel::setInputs(const ScriptViewInputs &inputs)
@@ -297,7 +298,7 @@ void ScriptViewModel::buildDynamicTextView()
     const PrompterTextStyle &style = m_inputs.textStyle;
     if (!m_followController) {
         m_followController = std::make_unique<ScrollFollowController>(*m_scrollController, m_layoutCache,
-                                                                      scrollFollowEnvironment(m_container, m_clock),
+                                                                      scrollFollowEnvironment(*m_container, m_clock),
                                                                       style.fontSize, style.heightFactor);
     } else {
         m_followController->engine().updateScrollGeometry(style.fontSize, style.heightFactor, std::nullopt);

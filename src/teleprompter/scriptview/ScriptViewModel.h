@@ -13,6 +13,7 @@
 #include "alignment/VisualFocusState.h"
 #include "core/Clock.h"
 #include "core/FrameScheduler.h"
+#include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
 #include "core/Timers.h"
 #include "settings/TextMirrorMode.h"
@@ -219,14 +220,15 @@ private:
     template<class T>
     void set(const StateProvider<T> &provider, T value)
     {
-        m_container.notifier(provider)->setState(std::move(value));
+        if (ProviderContainer *container = m_container.get())
+            container->notifier(provider)->setState(std::move(value));
     }
     template<class P>
     typename P::ValueType get(const P &provider) const
     {
-        return m_container.read(provider);
+        return m_container->read(provider);
     }
-    bool mounted() const { return !m_disposed; }
+    bool mounted() const { return !m_disposed && m_container; }
     // A debug line of the view (tag "Teleprompter"); "locked=.. partial=.. predicted=..".
     static void debugLine(const QString &line);
     static QString focusText(const VisualFocusState &focus);
@@ -256,7 +258,8 @@ private:
     void updateScrollExtent();
     VoiceFollowController *followControllerService() const;
 
-    ProviderContainer &m_container;
+    // The frames, clock and timers are shared and may call back after the container has gone.
+    ProviderContainerHandle m_container;
     std::shared_ptr<FrameScheduler> m_frames;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<TimerScheduler> m_timers;

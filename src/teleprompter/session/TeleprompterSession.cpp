@@ -49,43 +49,43 @@ TeleprompterSession::~TeleprompterSession()
 
 void TeleprompterSession::setUp()
 {
-    m_subscriptions.push_back(m_container.listen(
+    m_subscriptions.push_back(m_container->listen(
         alignmentActorHealthProvider, [this](const AlignmentActorHealth &, const AlignmentActorHealth &next) {
             onAlignmentHealthChanged(int(next));
         }));
-    m_speech = m_container.read(speechProvider);
-    m_follow = m_container.read(voiceFollowControllerProvider);
-    m_video = m_container.read(prompterVideoRecordingProvider);
+    m_speech = m_container->read(speechProvider);
+    m_follow = m_container->read(voiceFollowControllerProvider);
+    m_video = m_container->read(prompterVideoRecordingProvider);
     if (const auto recording = std::dynamic_pointer_cast<RecordingPrompterVideo>(m_video)) {
         m_videoStopScreen = std::make_shared<VideoStopAdapter>(weak_from_this());
         recording->attachScreen(m_videoStopScreen);
     }
-    m_analyticsService = m_container.read(prompterSessionAnalyticsProvider);
+    m_analyticsService = m_container->read(prompterSessionAnalyticsProvider);
     m_speech->addObservationListener(this, [this](const SpeechObservation &o) { onRecognitionObservation(o); });
     m_speech->addSpeechActivityListener(this, [this](bool active) {
         if (m_follow)
             m_follow->onSpeechActivity(active);
     });
-    m_permission = std::make_unique<MicrophonePermission>(m_container.read(engineMessengerProvider));
+    m_permission = std::make_unique<MicrophonePermission>(m_container->read(engineMessengerProvider));
     m_ownerToken = std::make_shared<int>(0);
     installScreenProviderListeners();
 
-    m_output = m_container.read(prompterOutputCoordinatorFactoryProvider)(m_container, weak_from_this(), m_host);
+    m_output = m_container->read(prompterOutputCoordinatorFactoryProvider)(*m_container, weak_from_this(), m_host);
     m_output->sendPrompterOutputLocale(settings().language);
-    m_outputSubscriptions.push_back(m_container.listen(
+    m_outputSubscriptions.push_back(m_container->listen(
         prompterDisplayStateProvider,
         [this](const PrompterDisplayState &, const PrompterDisplayState &next) {
             if (m_output)
                 m_output->pushPrompterStateToOutput(next);
         },
         true));
-    m_outputSubscriptions.push_back(m_container.listen(
+    m_outputSubscriptions.push_back(m_container->listen(
         selectedScriptProvider, [this](const std::optional<OraScript> &previous, const std::optional<OraScript> &next) {
             const bool same =
                 previous.has_value() == next.has_value() &&
                 (!next || (previous->id == next->id && previous->uuid == next->uuid && previous->title == next->title));
             if (!same && m_output)
-                m_output->pushPrompterStateToOutput(m_container.read(prompterDisplayStateProvider));
+                m_output->pushPrompterStateToOutput(m_container->read(prompterDisplayStateProvider));
         }));
 }
 
@@ -97,7 +97,7 @@ void TeleprompterSession::onFirstFrame()
 
 void TeleprompterSession::addPostFrame(std::function<void()> callback)
 {
-    auto frames = m_container.read(frameSchedulerProvider);
+    auto frames = m_container->read(frameSchedulerProvider);
     std::weak_ptr<TeleprompterSession> weak = weak_from_this();
     frames->addPostFrameCallback([weak, callback = std::move(callback)](qint64) {
         if (weak.lock())
@@ -108,12 +108,12 @@ void TeleprompterSession::addPostFrame(std::function<void()> callback)
 
 const AppSettings TeleprompterSession::settings() const
 {
-    return m_container.read(settingsProvider);
+    return m_container->read(settingsProvider);
 }
 
 SpeechRecognitionState TeleprompterSession::recognitionState() const
 {
-    return m_container.read(speechRecognitionStateProvider);
+    return m_container->read(speechRecognitionStateProvider);
 }
 
 bool TeleprompterSession::sessionCurrent() const
@@ -129,7 +129,7 @@ void TeleprompterSession::showSnackMessage(const QString &text)
 void TeleprompterSession::publishOnScreenOwner()
 {
     try {
-        publishPrompterOnScreenOwner(m_container, m_ownerToken.get());
+        publishPrompterOnScreenOwner(*m_container, m_ownerToken.get());
     } catch (...) {
         logWarning(QStringLiteral("Publish prompter session on-screen owner failed: ") +
                        errorText(std::current_exception()),
@@ -139,10 +139,11 @@ void TeleprompterSession::publishOnScreenOwner()
 
 void TeleprompterSession::withdrawOnScreenOwner()
 {
-    if (!m_ownerToken)
+    ProviderContainer *container = m_container.get();
+    if (!m_ownerToken || !container)
         return;
     try {
-        withdrawPrompterOnScreenOwner(m_container, m_ownerToken.get());
+        withdrawPrompterOnScreenOwner(*container, m_ownerToken.get());
     } catch (...) {
         logWarning(QStringLiteral("Publish prompter session on-screen owner failed: ") +
                        errorText(std::current_exception()),
@@ -160,7 +161,7 @@ void TeleprompterSession::rewindPrompter()
 QFuture<void> TeleprompterSession::toggleTopStripFromPrompter()
 {
     Completer<void> done;
-    toggleTopStripPreset(m_container, m_container.read(engineMessengerProvider),
+    toggleTopStripPreset(*m_container, m_container->read(engineMessengerProvider),
                          m_disposed ? QPointer<QObject>() : QPointer<QObject>(m_lifetime.get()),
                          [done]() mutable { done.complete(); });
     return done.future();
@@ -178,7 +179,7 @@ QFuture<void> TeleprompterSession::prepareFollowSession()
     if (!mounted())
         co_return;
     m_sessionEpochCopy = m_follow->resetAlignmentSession();
-    const std::optional<OraScript> script = m_container.read(selectedScriptProvider);
+    const std::optional<OraScript> script = m_container->read(selectedScriptProvider);
     if (!script) {
         showSnackMessage(QCoreApplication::translate("TeleprompterSession", "No script selected"));
         m_host.closeRoute();

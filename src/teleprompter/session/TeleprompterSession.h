@@ -13,6 +13,7 @@
 // TeleprompterSession.cpp holds the set-up, the preparation and the start; the other parts are
 // in TeleprompterSession<Part>.cpp: Reactions, Microphone, WarmUp, SpeechStop, Exit, Background.
 #include "core/Clock.h"
+#include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
 #include "core/Timers.h"
 #include "recording/RecordingClock.h"
@@ -142,7 +143,8 @@ private:
     struct ExitRecord;
     class VideoStopAdapter;
 
-    bool mounted() const { return !m_disposed && m_host.isMounted(); }
+    // False once the container has gone too: a continuation that resumes after the quit stops there.
+    bool mounted() const { return !m_disposed && m_container && m_host.isMounted(); }
     bool sessionCurrent() const;
     SpeechRecognitionState recognitionState() const;
     const AppSettings settings() const;
@@ -182,7 +184,8 @@ private:
     void handleAppResumed();
     void clearPendingExitFuture(int id);
 
-    ProviderContainer &m_container;
+    // A pending exit or release keeps the session (and resumes) after the container may have gone.
+    ProviderContainerHandle m_container;
     TeleprompterSessionHost &m_host;
     const Clock &m_clock;
     std::unique_ptr<TimerScheduler> m_ownTimers;

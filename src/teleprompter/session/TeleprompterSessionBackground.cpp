@@ -35,7 +35,7 @@ void TeleprompterSession::handleAppResumed()
         return;
     }
     setKeepScreenAwake(false);
-    m_container.read(prompterChromeControllerProvider)->showPrompterChrome();
+    m_container->read(prompterChromeControllerProvider)->showPrompterChrome();
 }
 
 QFuture<void> TeleprompterSession::handleAppBackground()

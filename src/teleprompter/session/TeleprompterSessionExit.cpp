@@ -198,14 +198,14 @@ void TeleprompterSession::dispose()
     }
     m_subscriptions.clear();
     detachPrompterOutput();
-    if (m_ownerToken) {
+    // The container may have gone first (a session kept by a pending exit); nothing of it is left to tidy.
+    ProviderContainer *container = m_container.get();
+    if (m_ownerToken && container) {
         auto token = m_ownerToken;
-        ProviderContainer *container = &m_container;
-        auto frames = m_container.read(frameSchedulerProvider);
-        std::weak_ptr<void> alive = m_container.aliveToken();
-        frames->addPostFrameCallback([token, container, alive](qint64) {
-            if (!alive.expired())
-                withdrawPrompterOnScreenOwner(*container, token.get());
+        auto frames = container->read(frameSchedulerProvider);
+        frames->addPostFrameCallback([token, handle = m_container](qint64) {
+            if (ProviderContainer *still = handle.get())
+                withdrawPrompterOnScreenOwner(*still, token.get());
         });
         frames->scheduleFrame();
     }
@@ -221,7 +221,8 @@ void TeleprompterSession::dispose()
         const QFuture<void> released = releaseOnDispose();
         m_follow->chainTeardown(released);
         // The release reads services of the container: whoever ends the container waits for it.
-        m_container.read(pendingDisposalsProvider)->add(released);
+        if (container)
+            container->read(pendingDisposalsProvider)->add(released);
     } else {
         logWarning(QStringLiteral("dispose skipped shared resource release: session epoch %1 is stale or unstarted")
                        .arg(m_sessionEpochCopy),

@@ -77,7 +77,7 @@ void TeleprompterSession::openSpeechModelFolder(const QString &folder)
     if (!mounted())
         return;
     const bool made = QDir().mkpath(folder);
-    const std::shared_ptr<UrlLauncher> launcher = m_container.read(urlLauncherProvider);
+    const std::shared_ptr<UrlLauncher> launcher = m_container->read(urlLauncherProvider);
     if (!made || !launcher->openFolder(folder))
         showSnackMessage(QCoreApplication::translate("TeleprompterSession", "The folder could not be opened."));
 }

@@ -24,22 +24,22 @@ bool numberDiffers(double a, double b)
 
 void TeleprompterSession::installScreenProviderListeners()
 {
-    m_subscriptions.push_back(m_container.listen(prompterBusyFlagProvider, [this](const bool &, const bool &) {
+    m_subscriptions.push_back(m_container->listen(prompterBusyFlagProvider, [this](const bool &, const bool &) {
         if (m_analyticsService)
             m_analyticsService->updateSessionForegroundState(*this, std::nullopt);
     }));
-    m_subscriptions.push_back(m_container.listen(
+    m_subscriptions.push_back(m_container->listen(
         videoRecordingProvider, [this](const VideoRecordingState &previous, const VideoRecordingState &next) {
             if (previous.status != next.status && m_analyticsService)
                 m_analyticsService->updateSessionForegroundState(*this, std::nullopt);
         }));
     m_subscriptions.push_back(
-        m_container.listen(speechRecognitionStateProvider,
-                           [this](const SpeechRecognitionState &previous, const SpeechRecognitionState &next) {
-                               onSpeechStateChanged(previous, next);
-                           }));
+        m_container->listen(speechRecognitionStateProvider,
+                            [this](const SpeechRecognitionState &previous, const SpeechRecognitionState &next) {
+                                onSpeechStateChanged(previous, next);
+                            }));
     m_subscriptions.push_back(
-        m_container.listen(settingsProvider, [this](const AppSettings &previous, const AppSettings &next) {
+        m_container->listen(settingsProvider, [this](const AppSettings &previous, const AppSettings &next) {
             onScreenSettingsChanged(previous, next);
         }));
 }
@@ -55,7 +55,7 @@ void TeleprompterSession::onRecognitionObservation(const SpeechObservation &obse
 {
     if (!mounted())
         return;
-    if (settings().debugMode && m_container.read(prompterControlsVisibleProvider)) {
+    if (settings().debugMode && m_container->read(prompterControlsVisibleProvider)) {
         m_latestObservation = observation;
         if (onLatestObservationChanged)
             onLatestObservationChanged();
@@ -66,11 +66,11 @@ void TeleprompterSession::onRecognitionObservation(const SpeechObservation &obse
 
 void TeleprompterSession::onSpeechStateChanged(SpeechRecognitionState previous, SpeechRecognitionState next)
 {
-    auto chrome = m_container.read(prompterChromeControllerProvider);
+    auto chrome = m_container->read(prompterChromeControllerProvider);
     if (next == SpeechRecognitionState::listening) {
         m_counters.usedVoiceFollow = true;
         chrome->hideChromeForListening();
-        const auto script = m_container.read(selectedScriptProvider);
+        const auto script = m_container->read(selectedScriptProvider);
         if (mounted() && script) {
             const QString key = sessionScriptKey(*script);
             if (!m_listenedScriptKeys.contains(key)) {
@@ -102,7 +102,7 @@ void TeleprompterSession::onScreenSettingsChanged(const AppSettings &previous, c
          previous.floatingPrompterBackgroundOpacityPercent != next.floatingPrompterBackgroundOpacityPercent ||
          previous.floatingOutputBodyPassthrough != next.floatingOutputBodyPassthrough) &&
         m_output)
-        m_output->pushPrompterStateToOutput(m_container.read(prompterDisplayStateProvider));
+        m_output->pushPrompterStateToOutput(m_container->read(prompterDisplayStateProvider));
     // While listening keep-awake follows the setting.
     if (recognitionState() == SpeechRecognitionState::listening)
         setKeepScreenAwake(next.keepScreenOnWhileListening);

@@ -46,7 +46,7 @@ QFuture<void> TeleprompterSession::prewarmRecognizerFromScreen()
     if (m_prewarmDone || !mounted() || m_exitStarted)
         co_return;
     try {
-        const MicrophonePermission quietClient(m_container.read(engineMessengerProvider));
+        const MicrophonePermission quietClient(m_container->read(engineMessengerProvider));
         const auto authorizedPending = quietClient.isMicrophoneAuthorizedQuietly();
         const bool authorized = co_await authorizedPending;
         if (!authorized || !mounted() || m_exitStarted)
