@@ -42,6 +42,12 @@ PrompterPanel::~PrompterPanel()
 {
     // Going away is no visibility change the engine hears of.
     lifecycleVisibilityHandler = nullptr;
+    // QWidget's destructor destroys the window, which reports a last visibility change: this
+    // panel is no longer one by then.
+    if (QWindow *window = windowHandle()) {
+        window->removeEventFilter(this);
+        disconnect(window, nullptr, this, nullptr);
+    }
     m_rechecks.clear();
     if (m_cachesMouseDowns)
         qApp->removeEventFilter(this);

@@ -26,6 +26,9 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // An error whose text is shown as it stands.
 class SpeechError : public std::runtime_error
@@ -159,6 +162,16 @@ QFuture<T> failedFuture(std::exception_ptr error)
 // while the application object is being destroyed: the copy may then sit in an event Qt deletes
 // under its event queue's lock, where finishing a watched future deadlocks, and no event loop is
 // left to resume anything waiting on it. The future then stays unfinished.
+namespace async_detail {
+// Kept on purpose as the process ends; the leak checker of a sanitizer build is told so.
+inline void keepAtTeardown([[maybe_unused]] const void *object)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_ignore_object(object);
+#endif
+}
+} // namespace async_detail
+
 template<class T>
 class Completer
 {
@@ -197,7 +210,7 @@ private:
         ~State()
         {
             if (!done && appTearingDown())
-                (void)promise.release(); // left unfinished on purpose, see above
+                async_detail::keepAtTeardown(promise.release()); // left unfinished on purpose, see above
         }
     };
     std::shared_ptr<State> m_state;

@@ -31,6 +31,7 @@ void OutputTextGestures::dispose()
     m_alive.reset();
     m_pointerUpPoll.reset();
     m_longPress.reset();
+    m_syntheticCancel.reset();
     m_holding = false;
     m_disposed = true;
 }
@@ -48,8 +49,8 @@ void OutputTextGestures::pointerDown(int pointer, const QPointF &position)
     m_longPress = m_timers->singleShot(kLongPressMs, [this, alive, position] {
         if (alive.expired())
             return;
-        // Fired: the timer may not delete itself from its own callback.
-        m_longPress.release();
+        // Fired: done with it (a timer may be destroyed inside its own callback).
+        m_longPress.reset();
         m_hooks.longPress(position);
     });
 }
@@ -167,13 +168,10 @@ void OutputTextGestures::releasePointer(int pointer, bool synthetic)
              kTeleprompterTag);
     std::weak_ptr<bool> alive = m_alive;
     // The synthetic cancel ends the press, the drag and the long press the lost release left open.
-    m_timers
-        ->singleShot(0,
-                     [this, alive] {
-                         if (!alive.expired())
-                             cancelPointerGestures();
-                     })
-        .release();
+    m_syntheticCancel = m_timers->singleShot(0, [this, alive] {
+        if (!alive.expired())
+            cancelPointerGestures();
+    });
 }
 
 void OutputTextGestures::cancelPointerGestures()

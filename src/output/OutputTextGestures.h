@@ -67,6 +67,7 @@ private:
     std::unique_ptr<Timer> m_pointerUpPoll;
     int m_pollMisses = 0;
     std::unique_ptr<Timer> m_longPress;
+    std::unique_ptr<Timer> m_syntheticCancel;
     std::optional<QPointF> m_pressPosition;
     QPointF m_lastDragPosition;
     bool m_dragScrolling = false;

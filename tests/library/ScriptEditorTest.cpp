@@ -45,7 +45,7 @@ struct EditorHarness {
     QWidget window;
     Navigator *navigator = nullptr;
     QWidget *home = new QWidget;
-    ScriptEditorScreen *page = nullptr;
+    QPointer<ScriptEditorScreen> page; // the page deletes itself when it closes
     QFuture<QVariant> result;
     QList<OraScript> inserted, updated;
     bool failStore = false;
@@ -220,6 +220,7 @@ TEST(ScriptEditorPageTest, BlankTitleShowsOnlyTheTitleErrorUntilTheNextKeystroke
     h.page->saveButton()->click();
     EXPECT_EQ(h.page->contentError(), QStringLiteral("Please enter content"));
     h.type(h.page->contentField(), QStringLiteral("  Body \n"));
+    const void *owner = h.page.data(); // the page is gone once it has saved
     h.page->saveButton()->click();
     ASSERT_TRUE(waitUntilFinished(h.result));
     const OraScript script = h.result.result().value<OraScript>();
@@ -228,7 +229,7 @@ TEST(ScriptEditorPageTest, BlankTitleShowsOnlyTheTitleErrorUntilTheNextKeystroke
     EXPECT_EQ(script.description, QStringLiteral("d"));
     EXPECT_EQ(script.wordCount, 4);
     EXPECT_FALSE(script.isPersisted());
-    EXPECT_FALSE(h.container.notifier(menuCommandRegistryProvider)->isRegistered(h.page));
+    EXPECT_FALSE(h.container.notifier(menuCommandRegistryProvider)->isRegistered(owner));
 }
 
 TEST(ScriptEditorPageTest, LeavingAsksOnlyWithPendingChanges)

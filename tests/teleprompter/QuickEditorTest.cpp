@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -63,6 +64,8 @@ public:
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(widget))
                 delete widget;
+        // An editor still open waits for its dialog: let that wait end while its services live.
+        drainEvents();
     }
 
     DatabaseService::Options serviceOptions()
@@ -273,9 +276,10 @@ TEST(QuickEditorClosing, CancelAsksOnlyAfterChanges)
     drainEvents();
     question = QuickEditorHarness::exitDialog();
     ASSERT_TRUE(question);
+    const QPointer<QuickScriptEditorDialog> closing = editor; // it deletes itself once closed
     QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("discard-changes-discard")), Qt::LeftButton);
     drainEvents();
-    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(!closing || !closing->isVisible());
     EXPECT_TRUE(h.closed.isFinished());
     EXPECT_EQ(h.storedContent(script.id), QStringLiteral("Hello. World"));
 }
