@@ -12,13 +12,16 @@ Checks (pick with --check, default all):
   unsaved   typing in the script editor, then Ctrl+Q: "Discard changes?" shows, Enter chooses
             Cancel and the app keeps running with the text; Ctrl+Q again and Save and Exit: the
             app ends and the next start shows the text;
+  quickedit typing in the prompter's quick editor (E), then Ctrl+Q: "Discard changes?" shows over
+            it, Enter chooses Cancel and the editor keeps the text; Ctrl+Q again and Save and Exit:
+            the app ends and the next start shows the text;
   second    a plain start while one runs on the same library: it exits 0, no second app opens,
             and the running one keeps running;
   frames    a stored main-window frame bigger than the screen, and hostile stored frames of the
             main and the output window: the app starts, its window fits the screen;
   settings  unreadable settings: set aside, reset, and a message names the kept file once.
 
-Usage: program_end_check.py ORATELLE [--check quit|link|unsaved|second|frames|settings] [--quit-runs N] [--valgrind]
+Usage: program_end_check.py ORATELLE [--check quit|link|unsaved|quickedit|second|frames|settings] [--quit-runs N] [--valgrind]
 
 --valgrind runs the program under valgrind's memcheck (for a build without sanitizers).
 """
@@ -176,6 +179,33 @@ def check_unsaved(oratelle, parent):
     return failures
 
 
+def check_quick_edit(oratelle, parent):
+    home = fresh_home(parent)
+    word = "QuillPausedWords"
+    asked, kept, not_quit, after = (os.path.join(home, name) for name in
+                                    ("asked.json", "kept.json", "not-quit.json", "after.json"))
+    lines = ["click desktop-script-start", "wait 1500", "key E", "waitfor quick-editor-field",
+             "click quick-editor-field", "key Ctrl+Home", f"type {word} ", "key Ctrl+Q", "wait 1000",
+             f"dump {asked}", "key Return", "wait 1000", f"dump {kept}", "key Ctrl+Q", "wait 1000",
+             "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
+    code, output = run_program(oratelle, home, lines)
+    failures = problems_of("quick edit, Ctrl+Q", code, output, not_quit)
+    titles = [dialog.get("title") for dialog in (load(asked) or {}).get("dialogs", [])]
+    if "Discard changes?" not in titles:
+        failures.append(f"quick edit: Ctrl+Q showed no 'Discard changes?' (dialogs {titles})")
+    second = load(kept)
+    if second is None:
+        failures.append("quick edit: Enter on 'Discard changes?' ended the app")
+    elif word not in (element_text(second, "quick-editor-field") or ""):
+        failures.append("quick edit: the typed text is gone after Cancel")
+    code, output = run_program(oratelle, home, [f"dump {after}"])
+    failures += problems_of("quick edit, next start", code, output)
+    if word not in json.dumps(load(after) or {}, ensure_ascii=False):
+        failures.append("quick edit: Save and Exit did not store the text")
+    print(f"quick edit, Ctrl+Q: {'ok' if not failures else 'FAILED'}", flush=True)
+    return failures
+
+
 def check_second_start(oratelle, parent):
     home = fresh_home(parent)
     ready, go, done, second = (os.path.join(home, name) for name in
@@ -262,13 +292,13 @@ def check_damaged_settings(oratelle, parent):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("oratelle")
-    parser.add_argument("--check", choices=["quit", "link", "unsaved", "second", "frames", "settings"], action="append")
+    parser.add_argument("--check", choices=["quit", "link", "unsaved", "quickedit", "second", "frames", "settings"], action="append")
     parser.add_argument("--quit-runs", type=int, default=3)
     parser.add_argument("--valgrind", action="store_true")
     options = parser.parse_args()
     if options.valgrind:
         WRAPPER[:] = ["valgrind", "--leak-check=no", "--trace-children=no"]
-    checks = options.check or ["quit", "link", "unsaved", "second", "frames"]
+    checks = options.check or ["quit", "link", "unsaved", "quickedit", "second", "frames"]
     parent = tempfile.mkdtemp(prefix="oratelle-end-")
     failures = []
     if "quit" in checks:
@@ -277,6 +307,8 @@ def main():
         failures += check_link(options.oratelle, parent)
     if "unsaved" in checks:
         failures += check_unsaved(options.oratelle, parent)
+    if "quickedit" in checks:
+        failures += check_quick_edit(options.oratelle, parent)
     if "second" in checks:
         failures += check_second_start(options.oratelle, parent)
     if "frames" in checks:

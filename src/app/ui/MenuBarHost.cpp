@@ -443,6 +443,10 @@ bool MenuBarHost::runMenuKey(const QKeyEvent *event, QWidget *focus)
     if (!bound)
         return false;
     if (QWidget *modal = QApplication::activeModalWidget()) {
+        // Quitting is a close request like any other: a dialog holding unsaved text asks first
+        // through its close guard.
+        if (bound == m_quitAction)
+            return runAction(bound, focus);
         // Qt blocks the window below; only a record registered for this dialog serves it.
         const int slot = m_slotActions.key(bound, -1);
         auto registry = m_container.notifier(menuCommandRegistryProvider);
