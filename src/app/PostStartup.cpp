@@ -5,9 +5,17 @@
 #include "core/Timers.h"
 #include "settings/SettingsStore.h"
 
-#include <QTimer>
+#include <QCoreApplication>
 
 namespace {
+
+// Owns the recheck's timer until it has fired, or until the application ends before that.
+class RecheckTimer final : public QObject
+{
+public:
+    using QObject::QObject;
+    std::unique_ptr<Timer> timer;
+};
 
 bool optedOut(ProviderContainer &container)
 {
@@ -43,19 +51,20 @@ void runPostStartup(StartupRun *run, ProviderContainer &container, TimerSchedule
         } catch (...) {
             return;
         }
-        // The timer is released on the next turn of the event loop after it fired.
-        auto timer = std::make_shared<std::unique_ptr<Timer>>();
-        *timer = timers.singleShot(postStartupRecheckDelayMs, [timer, containerAlive, containerPtr, analytics] {
-            QTimer::singleShot(0, [timer] { timer->reset(); });
-            if (containerAlive.expired())
-                return;
-            try {
-                if (optedOut(*containerPtr))
+        // Gone on the next turn of the event loop after it fired, or with the application.
+        auto *recheck = new RecheckTimer(QCoreApplication::instance());
+        recheck->timer =
+            timers.singleShot(postStartupRecheckDelayMs, [recheck, containerAlive, containerPtr, analytics] {
+                recheck->deleteLater();
+                if (containerAlive.expired())
                     return;
-            } catch (...) {
-                return;
-            }
-            finishAnalytics(analytics);
-        });
+                try {
+                    if (optedOut(*containerPtr))
+                        return;
+                } catch (...) {
+                    return;
+                }
+                finishAnalytics(analytics);
+            });
     });
 }

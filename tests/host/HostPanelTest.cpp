@@ -45,7 +45,7 @@ struct PanelHarness {
         services.isLeftButtonDown = [this] { return buttonDown; };
         panel = std::make_unique<PrompterPanel>(services);
         panel->lifecycleVisibilityHandler = [this](bool visible) { states.append(visible); };
-        panel->setContent(new QLabel(QStringLiteral("Output engine")));
+        panel->setContent(content.get());
     }
 
     // Lets the window system's show and expose events arrive.
@@ -56,6 +56,8 @@ struct PanelHarness {
     QPointF cursor;
     bool buttonDown = true;
     QList<bool> states;
+    // The panel hands its content back when it goes, as it does to the output engine.
+    std::unique_ptr<QLabel> content = std::make_unique<QLabel>(QStringLiteral("Output engine"));
     std::unique_ptr<PrompterPanel> panel;
 };
 

@@ -126,6 +126,8 @@ QFuture<void> openQuickEdit(QuickEditScreen screen)
         registry->registerMenuCommands(owner.get(), handlers, dialog);
         Completer<void> closed;
         QObject::connect(dialog, &QDialog::finished, dialog, [closed](int) mutable { closed.complete(); });
+        // Deleted without closing (its screen went first): the wait ends all the same.
+        QObject::connect(dialog, &QObject::destroyed, [closed]() mutable { closed.complete(); });
         dialog->open();
         const auto waiting = closed.future();
         co_await waiting;
