@@ -184,10 +184,10 @@ def check_quick_edit(oratelle, parent):
     word = "QuillPausedWords"
     asked, kept, not_quit, after = (os.path.join(home, name) for name in
                                     ("asked.json", "kept.json", "not-quit.json", "after.json"))
-    lines = ["click desktop-script-start", "wait 1500", "key E", "waitfor quick-editor-field",
-             "click quick-editor-field", "key Ctrl+Home", f"type {word} ", "key Ctrl+Q", "wait 1000",
-             f"dump {asked}", "key Return", "wait 1000", f"dump {kept}", "key Ctrl+Q", "wait 1000",
-             "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
+    lines = ["waitfor desktop-script-start", "click desktop-script-start", "wait 1500", "key E",
+             "waitfor quick-editor-field", "click quick-editor-field", "key Ctrl+Home", f"type {word} ",
+             "key Ctrl+Q", "wait 1000", f"dump {asked}", "key Return", "wait 1000", f"dump {kept}",
+             "key Ctrl+Q", "wait 1000", "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
     code, output = run_program(oratelle, home, lines)
     failures = problems_of("quick edit, Ctrl+Q", code, output, not_quit)
     titles = [dialog.get("title") for dialog in (load(asked) or {}).get("dialogs", [])]
