@@ -1,6 +1,7 @@
 // The channels' message codec and the decode worker's frames. Bytes that decode give a value
-// that encodes and decodes to the same value; bytes fed to the frame reader in pieces give the
-// same frames as fed at once, and a corrupt stream stays corrupt.
+// that encodes and decodes to the same value; a decoder keeping a large text reads them as the
+// codec does, also again when it hands out the text it kept; bytes fed to the frame reader in
+// pieces give the same frames as fed at once, and a corrupt stream stays corrupt.
 #include "core/MessageCodec.h"
 #include "driver/FuzzInput.h"
 #include "driver/QuietLogs.h"
@@ -35,6 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QVariant back = decodeMessage(encodeMessage(value), &again);
         fuzzCheck(again);
         fuzzCheck(encodeMessage(back) == encodeMessage(value));
+    }
+    // Texts from 4 bytes on count as large here.
+    MessageDecoder decoder(4);
+    for (int round = 0; round < 2; ++round) {
+        bool keptOk = !ok;
+        const QVariant kept = decoder.decode(bytes, &keptOk);
+        fuzzCheck(keptOk == ok);
+        fuzzCheck(!ok || encodeMessage(kept) == encodeMessage(value));
     }
 
     bool wholeCorrupt = false;

@@ -4,10 +4,14 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QCborValue>
 #include <QStringEncoder>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 QCborValue toCbor(const QVariant &value)
@@ -156,4 +160,156 @@ QVariant decodeMessage(const QByteArray &bytes, bool *ok)
     if (ok)
         *ok = parsed;
     return parsed ? value.toVariant() : QVariant();
+}
+
+namespace {
+// Where a large text lies in a message: the map keys that lead to it, each with the number of
+// pairs its map holds, and its bytes.
+struct TextPlace {
+    struct Step {
+        QString key;
+        qsizetype pairs = 0;
+    };
+    std::vector<Step> path;
+    qsizetype headAt = 0;
+    qsizetype size = 0;
+};
+
+enum class Walk { found, absent, unknown };
+
+constexpr int maxWalkDepth = 8;
+
+QString readKey(QCborStreamReader &reader, bool *ok)
+{
+    QString key;
+    auto chunk = reader.readString();
+    while (chunk.status == QCborStreamReader::Ok) {
+        key += chunk.data;
+        chunk = reader.readString();
+    }
+    *ok = chunk.status == QCborStreamReader::EndOfString;
+    return key;
+}
+
+// From the reader's item to the first text of at least largeBytes, without reading it: enters maps of
+// known length and text keys, skips other items whole, and gives up (unknown) on tags and on
+// anything it does not follow.
+Walk findLargeText(QCborStreamReader &reader, qsizetype largeBytes, int depth, TextPlace &place)
+{
+    if (reader.isString() && reader.isLengthKnown() && qsizetype(reader.length()) >= largeBytes) {
+        place.headAt = reader.currentOffset();
+        place.size = qsizetype(reader.length());
+        return Walk::found;
+    }
+    if (reader.isTag())
+        return Walk::unknown;
+    if (!reader.isMap())
+        return reader.next() ? Walk::absent : Walk::unknown;
+    if (depth == maxWalkDepth || !reader.isLengthKnown())
+        return Walk::unknown;
+    const auto pairs = qsizetype(reader.length());
+    if (!reader.enterContainer())
+        return Walk::unknown;
+    while (reader.hasNext()) {
+        if (!reader.isString())
+            return Walk::unknown;
+        bool ok = false;
+        QString key = readKey(reader, &ok);
+        if (!ok)
+            return Walk::unknown;
+        place.path.push_back({std::move(key), pairs});
+        const Walk walk = findLargeText(reader, largeBytes, depth + 1, place);
+        if (walk != Walk::absent)
+            return walk;
+        place.path.pop_back();
+    }
+    if (reader.lastError() != QCborError::NoError)
+        return Walk::unknown;
+    return reader.leaveContainer() ? Walk::absent : Walk::unknown;
+}
+
+// The size of a text's head from its first byte (a known length follows in 0, 1, 2, 4 or 8 bytes).
+qsizetype headSize(char initial)
+{
+    switch (quint8(initial) & 0x1f) {
+    case 24:
+        return 2;
+    case 25:
+        return 3;
+    case 26:
+        return 5;
+    case 27:
+        return 9;
+    default:
+        return 1;
+    }
+}
+
+// The value at the place in a decoded message; nullptr where a map on the way holds fewer entries
+// than it had pairs (a later duplicate key may have replaced the value there).
+QVariant *valueAt(QVariant &root, const std::vector<TextPlace::Step> &path)
+{
+    QVariant *value = &root;
+    for (const TextPlace::Step &step : path) {
+        if (value->typeId() != QMetaType::QVariantMap)
+            return nullptr;
+        // The decoder's own maps, held once: writing through them copies nothing.
+        auto &map = *static_cast<QVariantMap *>(value->data());
+        if (map.size() != step.pairs)
+            return nullptr;
+        const auto it = map.find(step.key);
+        if (it == map.end())
+            return nullptr;
+        value = &*it;
+    }
+    return value;
+}
+} // namespace
+
+MessageDecoder::MessageDecoder(qsizetype largeTextBytes) : m_largeTextBytes(std::max<qsizetype>(1, largeTextBytes)) {}
+
+QVariant MessageDecoder::decode(const QByteArray &bytes, bool *ok)
+{
+    if (bytes.size() < m_largeTextBytes)
+        return decodeMessage(bytes, ok);
+    TextPlace place;
+    {
+        QCborStreamReader reader(bytes);
+        if (findLargeText(reader, m_largeTextBytes, 0, place) != Walk::found)
+            return decodeMessage(bytes, ok);
+    }
+    const qsizetype textAt = place.headAt + headSize(bytes[place.headAt]);
+    const qsizetype textEnd = textAt + place.size;
+    if (textEnd > bytes.size())
+        return decodeMessage(bytes, ok);
+    if (m_textSize > 0 && place.size == m_textSize &&
+        std::memcmp(bytes.constData() + textAt, m_message.constData() + m_textAt, size_t(place.size)) == 0) {
+        // The rest is decoded with an empty text in the kept one's place, which then takes it.
+        QByteArray rest;
+        rest.reserve(bytes.size() - (textEnd - place.headAt) + 1);
+        rest.append(bytes.constData(), place.headAt);
+        rest.append(char(0x60));
+        rest.append(bytes.constData() + textEnd, bytes.size() - textEnd);
+        bool parsed = false;
+        QVariant value = decodeMessage(rest, &parsed);
+        QVariant *slot = parsed ? valueAt(value, place.path) : nullptr;
+        if (slot && slot->typeId() == QMetaType::QString && slot->toString().isEmpty()) {
+            *slot = m_text;
+            if (ok)
+                *ok = true;
+            return value;
+        }
+    }
+    bool parsed = false;
+    QVariant value = decodeMessage(bytes, &parsed);
+    if (ok)
+        *ok = parsed;
+    QVariant *slot = parsed ? valueAt(value, place.path) : nullptr;
+    if (slot && slot->typeId() == QMetaType::QString) {
+        m_message = bytes;
+        m_textAt = textAt;
+        m_textSize = place.size;
+        m_text = slot->toString();
+    }
+    return value;
 }

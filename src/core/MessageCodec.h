@@ -9,8 +9,31 @@
 // Anything else (a QPointF, a custom type) cannot cross: it arrives as an invalid QVariant
 // and encodeMessage logs a warning naming the type.
 #include <QByteArray>
+#include <QString>
 #include <QVariant>
 
 QByteArray encodeMessage(const QVariant &value);
 // Returns an invalid QVariant and sets *ok to false when the bytes are not one CBOR value.
 QVariant decodeMessage(const QByteArray &bytes, bool *ok = nullptr);
+
+// Decodes as decodeMessage does, for one receiver of messages that repeat a large text (a script
+// sent again with every reading position). The first text of at least largeTextBytes in a message
+// (inside maps, not lists) is kept with its UTF-8 bytes; a later message whose text there has the
+// same bytes gets the kept QString, shared, instead of a new conversion of them, so the receiver
+// sees the unchanged text by identity. Not thread-safe: one decoder per receiving thread.
+class MessageDecoder
+{
+public:
+    static constexpr qsizetype defaultLargeTextBytes = 16 * 1024;
+    explicit MessageDecoder(qsizetype largeTextBytes = defaultLargeTextBytes);
+
+    QVariant decode(const QByteArray &bytes, bool *ok = nullptr);
+
+private:
+    qsizetype m_largeTextBytes;
+    // The message that carried the kept text, and where its UTF-8 bytes are in it.
+    QByteArray m_message;
+    qsizetype m_textAt = 0;
+    qsizetype m_textSize = 0;
+    QString m_text;
+};

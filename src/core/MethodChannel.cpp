@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <exception>
+#include <memory>
 
 MethodResult MethodResult::success(const QVariant &value)
 {
@@ -91,10 +92,9 @@ QByteArray MethodChannel::encodeCall(const MethodCall &call)
         QVariantMap{{QStringLiteral("method"), call.method}, {QStringLiteral("args"), call.arguments}});
 }
 
-std::optional<MethodCall> MethodChannel::decodeCall(const QByteArray &bytes)
+namespace {
+std::optional<MethodCall> methodCallOf(const QVariant &value, bool ok)
 {
-    bool ok = false;
-    const QVariant value = decodeMessage(bytes, &ok);
     if (!ok || value.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     const QVariantMap map = value.toMap();
@@ -102,6 +102,21 @@ std::optional<MethodCall> MethodChannel::decodeCall(const QByteArray &bytes)
     if (method.typeId() != QMetaType::QString)
         return std::nullopt;
     return MethodCall{method.toString(), map.value(QStringLiteral("args"))};
+}
+} // namespace
+
+std::optional<MethodCall> MethodChannel::decodeCall(const QByteArray &bytes)
+{
+    bool ok = false;
+    const QVariant value = decodeMessage(bytes, &ok);
+    return methodCallOf(value, ok);
+}
+
+std::optional<MethodCall> MethodChannel::decodeCall(const QByteArray &bytes, MessageDecoder &decoder)
+{
+    bool ok = false;
+    const QVariant value = decoder.decode(bytes, &ok);
+    return methodCallOf(value, ok);
 }
 
 void MethodChannel::invokeMethod(const QString &method, const QVariant &arguments, MethodResultCallback onResult) const
@@ -130,21 +145,23 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) const
         return;
     }
     const QString channelName = m_name;
-    m_messenger->setMessageHandler(m_name, [handler, channelName](const QByteArray &message, BinaryReply reply) {
-        const std::optional<MethodCall> call = decodeCall(message);
-        if (!call) {
-            reply(MethodResult::error(QStringLiteral("invalid_message"),
-                                      QStringLiteral("The message is not a method call"))
-                      .encode());
-            return;
-        }
-        MethodResultCallback respond = [reply](const MethodResult &result) { reply(result.encode()); };
-        try {
-            handler(*call, respond);
-        } catch (const std::exception &error) {
-            logWarning(
-                QStringLiteral("%1 %2 failed: %3").arg(channelName, call->method, QString::fromUtf8(error.what())));
-            respond(MethodResult::error(QStringLiteral("error"), QString::fromUtf8(error.what())));
-        }
-    });
+    auto decoder = std::make_shared<MessageDecoder>();
+    m_messenger->setMessageHandler(
+        m_name, [handler, channelName, decoder](const QByteArray &message, BinaryReply reply) {
+            const std::optional<MethodCall> call = decodeCall(message, *decoder);
+            if (!call) {
+                reply(MethodResult::error(QStringLiteral("invalid_message"),
+                                          QStringLiteral("The message is not a method call"))
+                          .encode());
+                return;
+            }
+            MethodResultCallback respond = [reply](const MethodResult &result) { reply(result.encode()); };
+            try {
+                handler(*call, respond);
+            } catch (const std::exception &error) {
+                logWarning(
+                    QStringLiteral("%1 %2 failed: %3").arg(channelName, call->method, QString::fromUtf8(error.what())));
+                respond(MethodResult::error(QStringLiteral("error"), QString::fromUtf8(error.what())));
+            }
+        });
 }

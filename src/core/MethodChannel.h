@@ -23,6 +23,8 @@
 #include <QPointer>
 #include <QVariant>
 
+class MessageDecoder;
+
 struct MethodCall {
     QString method;
     QVariant arguments;
@@ -87,6 +89,9 @@ public:
 
     static QByteArray encodeCall(const MethodCall &call);
     static std::optional<MethodCall> decodeCall(const QByteArray &bytes);
+    // The same, through a decoder that keeps a large text repeated by the calls (each handler set
+    // here has one).
+    static std::optional<MethodCall> decodeCall(const QByteArray &bytes, MessageDecoder &decoder);
 
 private:
     QString m_name;

@@ -3,10 +3,12 @@
 #include "core/MethodChannel.h"
 #include "support/TestWait.h"
 
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QDateTime>
 #include <QPointF>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(ChannelsTest, CodecRoundTripsEveryValueKind)
@@ -49,6 +51,124 @@ TEST(ChannelsTest, CodecRoundTripsEveryValueKind)
 
     decodeMessage(QByteArray("\xff\x00", 2), &ok);
     EXPECT_FALSE(ok);
+}
+
+namespace {
+QByteArray cbor(const std::function<void(QCborStreamWriter &)> &write)
+{
+    QByteArray bytes;
+    QCborStreamWriter writer(&bytes);
+    write(writer);
+    return bytes;
+}
+
+// The text of a decoded message: itself, or at text or args/text.
+QString textOf(const QVariant &message)
+{
+    if (message.typeId() == QMetaType::QString)
+        return message.toString();
+    const QVariantMap map = message.toMap();
+    const QVariant args = map.value(QStringLiteral("args"));
+    return (args.isValid() ? args.toMap() : map).value(QStringLiteral("text")).toString();
+}
+} // namespace
+
+TEST(ChannelsTest, ADecoderKeepingALargeTextDecodesAsTheCodecAndSharesTheRepeatedText)
+{
+    // Texts from 16 bytes on are kept: heads of 1, 2, 3 and 5 bytes, and multi-byte characters.
+    const QString script = QStringLiteral("台本 line one\nline two ✓ ") + QString(300, QLatin1Char('a'));
+    const QString edited = QString(script).replace(150, 1, QLatin1Char('b'));
+    const QString huge = QString(70000, QChar(0x4eca));
+    const auto call = [](const QString &text, qint64 sequence) {
+        return encodeMessage(
+            QVariantMap{{QStringLiteral("method"), QStringLiteral("snapshot")},
+                        {QStringLiteral("args"), QVariantMap{{QStringLiteral("text"), text},
+                                                             {QStringLiteral("sequence"), sequence},
+                                                             {QStringLiteral("breaks"), QVariantList{1, 2}},
+                                                             {QStringLiteral("title"), QStringLiteral("Talk")}}}});
+    };
+    // A non-shortest head (four length bytes for a short text), as another writer may send it.
+    const auto longHead = [](const QByteArray &utf8) {
+        QByteArray bytes("\xa1\x64text\x7a", 7);
+        for (int shift : {24, 16, 8, 0})
+            bytes.append(char((utf8.size() >> shift) & 0xff));
+        return bytes + utf8;
+    };
+    const QByteArray scriptUtf8 = script.toUtf8();
+    QByteArray brokenTail = call(script, 9);
+    brokenTail.chop(3);
+
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool sharesPrevious; // args/text shares the text decoded by the message before
+    };
+    const std::vector<Case> cases{
+        {"first script", call(script, 1), false},
+        {"same script, new position", call(script, 2), true},
+        {"again", call(script, 3), true},
+        {"one character edited", call(edited, 4), false},
+        {"edited again", call(edited, 5), true},
+        {"back to the first", call(script, 6), false},
+        {"shorter", call(script.left(40), 7), false},
+        {"a huge one", call(huge, 8), false},
+        {"the huge one again", call(huge, 9), true},
+        {"cut short after the text", brokenTail, false},
+        {"not CBOR", QByteArray("\xff\x00", 2), false},
+        {"short message", call(QStringLiteral("hi"), 10), false},
+        {"the huge one after others", call(huge, 11), true},
+        // A later duplicate key replaces the kept text's value, as in the codec.
+        {"duplicate key", cbor([&](QCborStreamWriter &w) {
+             w.startMap(2);
+             w.append(QStringLiteral("text"));
+             w.append(huge);
+             w.append(QStringLiteral("text"));
+             w.append(QString());
+             w.endMap();
+         }),
+         false},
+        {"the huge one after the duplicate", call(huge, 12), true},
+        {"large text in a list", encodeMessage(QVariantList{huge, 1}), false},
+        {"tagged value first", cbor([&](QCborStreamWriter &w) {
+             w.startMap(2);
+             w.append(QStringLiteral("a"));
+             w.append(QCborTag(32));
+             w.append(QStringLiteral("https://example.org"));
+             w.append(QStringLiteral("text"));
+             w.append(huge);
+             w.endMap();
+         }),
+         false},
+        {"integer key", cbor([&](QCborStreamWriter &w) {
+             w.startMap(1);
+             w.append(7);
+             w.append(huge);
+             w.endMap();
+         }),
+         false},
+        {"long head", longHead(scriptUtf8), false},
+        {"long head again", longHead(scriptUtf8), true},
+        {"long head cut inside the text", longHead(scriptUtf8).chopped(10), false},
+        {"top-level text", encodeMessage(script), true},
+    };
+    MessageDecoder decoder(16);
+    QString previous;
+    for (const Case &c : cases) {
+        bool expectedOk = false;
+        bool ok = !expectedOk;
+        const QVariant expected = decodeMessage(c.bytes, &expectedOk);
+        const QVariant value = decoder.decode(c.bytes, &ok);
+        EXPECT_EQ(ok, expectedOk) << c.name;
+        EXPECT_EQ(value, expected) << c.name;
+        EXPECT_EQ(encodeMessage(value), encodeMessage(expected)) << c.name;
+        const QString text = textOf(value);
+        if (c.sharesPrevious) {
+            EXPECT_EQ(text.constData(), previous.constData()) << c.name;
+        }
+        if (text.toUtf8().size() >= 16)
+            previous = text;
+    }
+    EXPECT_EQ(textOf(decoder.decode(call(script, 12))), script);
 }
 
 namespace {

@@ -79,6 +79,31 @@ TEST_F(OutputStoreTest, SnapshotsOfASessionAreOrderedBySequence)
     EXPECT_NE(store->frameListsIdentity(), lists) << "every accepted snapshot brings new lists";
 }
 
+TEST_F(OutputStoreTest, AScriptSentAgainStaysTheAcceptedTextAndAnEditedOneReplacesIt)
+{
+    // Script-sized: the channel keeps such a text and hands the same one out again.
+    const QString script = QString(20000, QLatin1Char('a')) + QStringLiteral(" 台本");
+    const QString edited = QString(script).replace(10000, 1, QLatin1Char('b'));
+    struct Step {
+        qint64 sequence;
+        QString text;
+        bool keepsAccepted;
+    };
+    for (const auto &[sequence, text, keepsAccepted] : std::vector<Step>{{1, script, false},
+                                                                         {2, script, true},
+                                                                         {3, edited, false},
+                                                                         {4, edited, true},
+                                                                         {5, script.left(17000), false},
+                                                                         {6, script, false}}) {
+        const QString accepted = store->frameState() ? store->frameState()->text : QString();
+        ASSERT_TRUE(snapshot(sequence, text).isSuccess());
+        ASSERT_EQ(store->frameState()->sequence, sequence);
+        EXPECT_EQ(store->frameState()->text, text) << sequence;
+        EXPECT_EQ(store->frameState()->text.constData() == accepted.constData(), keepsAccepted) << sequence;
+    }
+    EXPECT_EQ(notifications, 6);
+}
+
 TEST_F(OutputStoreTest, DeltasApplyInSequenceAndGapsAskForASnapshot)
 {
     host.call(QStringLiteral("delta"), deltaMap(1, 3));
