@@ -59,7 +59,9 @@ QFuture<QVariant> PrompterOutputStore::handleOutputViewCall(const MethodCall &ca
 {
     if (m_disposed)
         return readyFuture(QVariant());
-    logDebug(QStringLiteral("output store handleHostCall: ") + call.method);
+    // Every reading position comes this way: its line is not even built when no one logs it.
+    if (debugLinesWanted())
+        logDebug(QStringLiteral("output store handleHostCall: ") + call.method);
     const QString &method = call.method;
     if (method == QLatin1String("snapshot"))
         return handleSnapshot(call.arguments);

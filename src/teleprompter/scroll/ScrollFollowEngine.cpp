@@ -126,9 +126,12 @@ void ScrollFollowEngine::animateScrollTo(double targetOffset, ScrollFollowBehavi
     m_behavior = behavior;
     m_source = source;
     m_activeMicros = 0;
-    logDebug(QStringLiteral("🎯 [滚动跟随] target=") + decimalText(clamped, 1) + QStringLiteral(" mode=") +
-                 behaviorName(behavior) + QStringLiteral(" source=") + source,
-             logTag);
+    // A line per new reading position: not even built when no one logs it.
+    if (debugLinesWanted()) {
+        logDebug(QStringLiteral("🎯 [滚动跟随] target=") + decimalText(clamped, 1) + QStringLiteral(" mode=") +
+                     behaviorName(behavior) + QStringLiteral(" source=") + source,
+                 logTag);
+    }
     if (!m_ticker->isActive() && !m_hold) {
         m_lastTickMicros.reset();
         m_ticker->start();
