@@ -4,6 +4,8 @@
 // system paints what the view asked for. The host's encoding of the message is not timed. The main
 // window sends every position as a whole snapshot (the script's text with it); the delta form,
 // which the output also accepts, carries the indexes only.
+// "WithBreaks" sends the paragraph breaks and spacing the main window sends with the text (here a
+// paragraph per sentence, so about 2,000 of each at 128,000 characters); the others send none.
 // The reading moves on within the lines on screen (the scroll anchor stays, so the follow does not
 // scroll): only the glyphs whose highlight changed are drawn again. "repaintedPixels" is the area
 // drawn per position. The argument is the script's length in characters; 128,000 is 20,000 words
@@ -13,6 +15,7 @@
 #include "core/BinaryMessenger.h"
 #include "core/MethodChannel.h"
 #include "core/UiEngine.h"
+#include "language/ParagraphBreaks.h"
 #include "output/OutputSnapshotWriter.h"
 #include "output/PrompterOutputChannels.h"
 #include "output/PrompterOutputViewChannel.h"
@@ -34,8 +37,11 @@ struct PaintedPixels : QObject {
     }
 };
 
-void readingPositions(benchmark::State &state, bool asSnapshots)
+enum class Form { snapshot, snapshotWithBreaks, delta };
+
+void readingPositions(benchmark::State &state, Form form)
 {
+    const bool asSnapshots = form != Form::delta;
     benchApplication();
     UiEngine engine(QStringLiteral("bench-output"), UiEngine::Options{false, {}, nullptr});
     ManualFrameDriver frames(engine.frames());
@@ -67,6 +73,11 @@ void readingPositions(benchmark::State &state, bool asSnapshots)
         text += QStringLiteral("Today we introduce a product that lets anyone speak naturally.\n");
     text.truncate(state.range(0));
     snapshot.text = text;
+    if (form == Form::snapshotWithBreaks) {
+        for (int offset : paragraphBreaksFromText(text))
+            snapshot.paragraphBreaks.append(offset);
+        snapshot.paragraphSpacing = QList<qint64>(snapshot.paragraphBreaks.size(), 0);
+    }
     const qint64 anchor = state.range(0) / 2;
     snapshot.scrollAnchorIndex = anchor;
     deliver(encode(QStringLiteral("snapshot"), outputSnapshotToMap(snapshot)));
@@ -110,14 +121,20 @@ void readingPositions(benchmark::State &state, bool asSnapshots)
 
 void OutputViewPosition(benchmark::State &state)
 {
-    readingPositions(state, true);
+    readingPositions(state, Form::snapshot);
+}
+
+void OutputViewPositionWithBreaks(benchmark::State &state)
+{
+    readingPositions(state, Form::snapshotWithBreaks);
 }
 
 void OutputViewDelta(benchmark::State &state)
 {
-    readingPositions(state, false);
+    readingPositions(state, Form::delta);
 }
 } // namespace
 
 BENCHMARK(OutputViewPosition)->Arg(20000)->Arg(100000)->Arg(128000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OutputViewPositionWithBreaks)->Arg(20000)->Arg(128000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OutputViewDelta)->Arg(20000)->Arg(100000)->Arg(128000)->Unit(benchmark::kMillisecond);
