@@ -178,6 +178,9 @@ struct TextPlace {
 enum class Walk { found, absent, unknown };
 
 constexpr int maxWalkDepth = 8;
+// Skipping a list costs the reader about as much per item as decoding it, and the codec decodes it
+// again afterwards: past a few items the walk gives up.
+constexpr quint64 maxSkippedListItems = 32;
 
 QString readKey(QCborStreamReader &reader, bool *ok)
 {
@@ -192,8 +195,8 @@ QString readKey(QCborStreamReader &reader, bool *ok)
 }
 
 // From the reader's item to the first text of at least largeBytes, without reading it: enters maps of
-// known length and text keys, skips other items whole, and gives up (unknown) on tags and on
-// anything it does not follow.
+// known length and text keys, skips other items whole, and gives up (unknown) on tags, long lists
+// and anything it does not follow.
 Walk findLargeText(QCborStreamReader &reader, qsizetype largeBytes, int depth, TextPlace &place)
 {
     if (reader.isString() && reader.isLengthKnown() && qsizetype(reader.length()) >= largeBytes) {
@@ -201,7 +204,7 @@ Walk findLargeText(QCborStreamReader &reader, qsizetype largeBytes, int depth, T
         place.size = qsizetype(reader.length());
         return Walk::found;
     }
-    if (reader.isTag())
+    if (reader.isTag() || (reader.isArray() && (!reader.isLengthKnown() || reader.length() > maxSkippedListItems)))
         return Walk::unknown;
     if (!reader.isMap())
         return reader.next() ? Walk::absent : Walk::unknown;

@@ -18,9 +18,10 @@ QVariant decodeMessage(const QByteArray &bytes, bool *ok = nullptr);
 
 // Decodes as decodeMessage does, for one receiver of messages that repeat a large text (a script
 // sent again with every reading position). The first text of at least largeTextBytes in a message
-// (inside maps, not lists) is kept with its UTF-8 bytes; a later message whose text there has the
-// same bytes gets the kept QString, shared, instead of a new conversion of them, so the receiver
-// sees the unchanged text by identity. Not thread-safe: one decoder per receiving thread.
+// (inside maps, not lists, and not after a list of more than a few items) is kept with its UTF-8
+// bytes; a later message whose text there has the same bytes gets the kept QString, shared,
+// instead of a new conversion of them, so the receiver sees the unchanged text by identity.
+// Not thread-safe: one decoder per receiving thread.
 class MessageDecoder
 {
 public:

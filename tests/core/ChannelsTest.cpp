@@ -128,6 +128,8 @@ TEST(ChannelsTest, ADecoderKeepingALargeTextDecodesAsTheCodecAndSharesTheRepeate
          }),
          false},
         {"the huge one after the duplicate", call(huge, 12), true},
+        {"after a long list",
+         encodeMessage(QVariantMap{{QStringLiteral("a"), QVariantList(40, 1)}, {QStringLiteral("text"), huge}}), false},
         {"large text in a list", encodeMessage(QVariantList{huge, 1}), false},
         {"tagged value first", cbor([&](QCborStreamWriter &w) {
              w.startMap(2);
