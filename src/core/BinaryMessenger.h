@@ -10,6 +10,9 @@
 // delivered queued, on the receiving endpoint's thread, never inside the sender's call.
 // Nothing is delivered once the application object is being destroyed.
 //
+// A reply may be kept past its hub and endpoints (in a pending future, say): answered then, it
+// reaches nobody. An endpoint may outlive its hub.
+//
 //   BinaryMessenger host(QStringLiteral("host"));
 //   BinaryMessenger mainEngine(QStringLiteral("main"));
 //   host.setMessageHandler(QStringLiteral("oratelle/desktop_window_control"),
@@ -18,7 +21,6 @@
 //                   [](const std::optional<QByteArray> &reply) { ... });
 #include <QByteArray>
 #include <QHash>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -35,7 +37,8 @@ class BinaryMessenger;
 class MessageHub
 {
 public:
-    MessageHub() = default;
+    MessageHub();
+    ~MessageHub();
     MessageHub(const MessageHub &) = delete;
     MessageHub &operator=(const MessageHub &) = delete;
 
@@ -46,20 +49,10 @@ public:
 
 private:
     friend class BinaryMessenger;
-    quint64 attach(BinaryMessenger *endpoint);
-    void detach(quint64 id);
-    void setHandled(quint64 id, const QString &channel, bool handled);
-    // Finds the receiving endpoint and posts work to its thread; false when there is none.
-    // Both post nothing (false) once the application object is being destroyed.
-    bool postToHandler(quint64 senderId, const QString &channel, const QString &targetName,
-                       const std::function<void(BinaryMessenger *)> &work);
-    // Posts work to an endpoint's thread if it still exists.
-    bool postTo(quint64 id, const std::function<void(BinaryMessenger *)> &work);
-
-    mutable QMutex m_mutex;
-    quint64 m_nextId = 1;
-    QHash<quint64, BinaryMessenger *> m_endpoints;
-    QHash<QString, QList<quint64>> m_handlers;
+    // The endpoints and their channels, shared with the endpoints (and weakly with the replies)
+    // so that neither touches a hub that is gone.
+    struct Routes;
+    std::shared_ptr<Routes> m_routes;
 };
 
 class BinaryMessenger : public QObject
@@ -89,7 +82,7 @@ private:
                std::function<void(const std::optional<QByteArray> &)> onReply);
 
     QString m_name;
-    MessageHub &m_hub;
+    std::shared_ptr<MessageHub::Routes> m_routes;
     quint64 m_id;
     QHash<QString, BinaryMessageHandler> m_handlers;
 };

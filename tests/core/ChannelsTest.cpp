@@ -1,6 +1,7 @@
 #include "core/BinaryMessenger.h"
 #include "core/MessageCodec.h"
 #include "core/MethodChannel.h"
+#include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 
 #include <QCborStreamWriter>
@@ -9,7 +10,9 @@
 #include <QPointF>
 #include <QThread>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(ChannelsTest, CodecRoundTripsEveryValueKind)
 {
@@ -304,6 +307,43 @@ TEST(ChannelsTest, RoutesByChannelBetweenEnginesAndTheHost)
     }
     ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
     EXPECT_EQ(*reply, std::nullopt);
+}
+
+TEST(ChannelsTest, AReplyKeptPastItsHubReachesNobody)
+{
+    // A handler keeps the reply (as a future still running does); the endpoints and the hub go,
+    // and a new hub takes the old one's place.
+    std::optional<MessageHub> hub(std::in_place);
+    auto sender = std::make_unique<BinaryMessenger>(QStringLiteral("main"), *hub);
+    auto receiver = std::make_unique<BinaryMessenger>(QStringLiteral("host"), *hub);
+    BinaryReply kept;
+    receiver->setMessageHandler(QStringLiteral("later"), [&](const QByteArray &, BinaryReply reply) { kept = reply; });
+    const auto delivered = std::make_shared<bool>(false);
+    sender->send(QStringLiteral("later"), QByteArray(),
+                 [delivered](const std::optional<QByteArray> &) { *delivered = true; });
+    ASSERT_TRUE(waitUntil([&] { return bool(kept); }));
+    sender.reset();
+    receiver.reset();
+    hub.reset();
+    hub.emplace();
+    BinaryMessenger newcomer(QStringLiteral("main"), *hub);
+
+    // Answered on a thread of its own: a reply stuck on a lock of the old hub fails here.
+    std::promise<void> answered;
+    std::future<void> done = answered.get_future();
+    std::thread([kept, answered = std::move(answered)]() mutable {
+        kept(QByteArray("late"));
+        answered.set_value();
+    }).detach();
+    ASSERT_TRUE(waitUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    drainEvents();
+    EXPECT_FALSE(*delivered);
+    EXPECT_EQ(hub->endpointNames(), QStringList{QStringLiteral("main")});
+
+    // An endpoint may outlive its hub.
+    auto shortHub = std::make_unique<MessageHub>();
+    BinaryMessenger left(QStringLiteral("left"), *shortHub);
+    shortHub.reset();
 }
 
 TEST(ChannelsTest, EndpointsOnOtherThreadsHandleMessagesOnTheirOwnThread)
