@@ -195,6 +195,7 @@ TEST(ServiceImportDrain, OneDrainPerBurstOfAnnouncements)
     QTest::qWait(50);
     EXPECT_EQ(harness.editor.openings.size(), 1);
     EXPECT_EQ(harness.host.fetches, 1);
+    EXPECT_EQ(harness.host.announcementsAnswered, 2); // the first waits for its drain
     harness.editor.leave();
     ASSERT_TRUE(waitForOpenings(harness.editor, 2));
     EXPECT_EQ(harness.editor.openings.at(1).content, QStringLiteral("Second"));
@@ -202,6 +203,7 @@ TEST(ServiceImportDrain, OneDrainPerBurstOfAnnouncements)
     EXPECT_TRUE(waitUntil([&] { return !harness.queue->isDraining(); }, 20000));
     EXPECT_EQ(harness.host.cleared, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(harness.host.fetches, 3);
+    EXPECT_TRUE(waitUntil([&] { return harness.host.announcementsAnswered == 3; }, 20000));
 }
 
 TEST(ServiceImportDrain, DeferredImportsWaitForTheSessionToEnd)

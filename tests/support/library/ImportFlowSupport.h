@@ -107,7 +107,12 @@ struct FakeServiceHost {
              QJsonArray{QJsonObject{
                  {"kind", "text"}, {"path", path}, {"fileName", "selected-text.txt"}, {"mimeType", "text/plain"}}}}});
     }
-    void announce() { channel.invokeMethod(QStringLiteral("serviceImportAvailable")); }
+    // Tells the app that something arrived; its answer comes once the app has handled it.
+    void announce()
+    {
+        channel.invokeMethod(QStringLiteral("serviceImportAvailable"), QVariant(),
+                             [this](const MethodResult &) { ++announcementsAnswered; });
+    }
 
     BinaryMessenger endpoint;
     MethodChannel channel{QString::fromLatin1(serviceImportChannelName), &endpoint};
@@ -115,6 +120,7 @@ struct FakeServiceHost {
     std::optional<QString> rawReply;
     QStringList cleared;
     int fetches = 0;
+    int announcementsAnswered = 0;
 };
 
 // The file picker: answers the paths the test set, or a cancel.
