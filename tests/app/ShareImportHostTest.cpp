@@ -83,4 +83,5 @@ TEST(ServiceImportHost, DrainsAfterTheFirstFrameAndOnAnnouncements)
     ASSERT_TRUE(waitUntil([&] { return harness.editor.openings.size() == 2; }, 20000));
     EXPECT_EQ(harness.editor.openings.at(1).title, QStringLiteral("Hello from the selection"));
     harness.editor.leave();
+    EXPECT_TRUE(waitUntil([&] { return harness.host.cleared.size() == 2; }, 20000));
 }
