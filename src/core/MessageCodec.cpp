@@ -4,7 +4,6 @@
 
 #include <QCborArray>
 #include <QCborMap>
-#include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QCborValue>
 #include <QStringEncoder>
@@ -163,97 +162,149 @@ QVariant decodeMessage(const QByteArray &bytes, bool *ok)
 }
 
 namespace {
-// Where a large text lies in a message: the map keys that lead to it, each with the number of
-// pairs its map holds, and its bytes.
-struct TextPlace {
+// Where a large text or list lies in a message: the map keys that lead to it, each with the number
+// of pairs its map holds, and its bytes (for a text, those after its head).
+struct Place {
     struct Step {
         QString key;
         qsizetype pairs = 0;
     };
     std::vector<Step> path;
+    bool isText = false;
     qsizetype headAt = 0;
+    qsizetype bodyAt = 0;
+    qsizetype end = 0;
+};
+
+constexpr int maxWalkDepth = 16;
+// More large items than a message of ours holds are not looked for.
+constexpr std::size_t maxPlaces = 8;
+
+struct Head {
+    quint8 major = 0;
+    quint64 value = 0;
     qsizetype size = 0;
 };
 
-enum class Walk { found, absent, unknown };
-
-constexpr int maxWalkDepth = 8;
-// Skipping a list costs the reader about as much per item as decoding it, and the codec decodes it
-// again afterwards: past a few items the walk gives up.
-constexpr quint64 maxSkippedListItems = 32;
-
-QString readKey(QCborStreamReader &reader, bool *ok)
+// The head of the item at `at`: its major type, its argument (a length, a count or a number) and
+// its size. False for indefinite lengths, reserved forms, a break, or bytes cut short.
+bool readHead(const QByteArray &bytes, qsizetype at, Head &head)
 {
-    QString key;
-    auto chunk = reader.readString();
-    while (chunk.status == QCborStreamReader::Ok) {
-        key += chunk.data;
-        chunk = reader.readString();
+    if (at < 0 || at >= bytes.size())
+        return false;
+    const auto initial = quint8(bytes[at]);
+    head.major = initial >> 5;
+    const quint8 info = initial & 0x1f;
+    if (info < 24) {
+        head.value = info;
+        head.size = 1;
+        return true;
     }
-    *ok = chunk.status == QCborStreamReader::EndOfString;
-    return key;
+    if (info > 27)
+        return false;
+    const qsizetype extra = qsizetype(1) << (info - 24);
+    if (bytes.size() - at - 1 < extra)
+        return false;
+    quint64 value = 0;
+    for (qsizetype i = 1; i <= extra; ++i)
+        value = (value << 8) | quint8(bytes[at + i]);
+    head.value = value;
+    head.size = 1 + extra;
+    return true;
 }
 
-// From the reader's item to the first text of at least largeBytes, without reading it: enters maps of
-// known length and text keys, skips other items whole, and gives up (unknown) on tags, long lists
-// and anything it does not follow.
-Walk findLargeText(QCborStreamReader &reader, qsizetype largeBytes, int depth, TextPlace &place)
+// Where the item at `at` ends, from the heads alone (nothing is validated: the codec does that);
+// -1 where the walk does not follow (tags, indefinite lengths, deep nesting, bytes cut short).
+qsizetype skipItem(const QByteArray &bytes, qsizetype at, int depth)
 {
-    if (reader.isString() && reader.isLengthKnown() && qsizetype(reader.length()) >= largeBytes) {
-        place.headAt = reader.currentOffset();
-        place.size = qsizetype(reader.length());
-        return Walk::found;
+    Head head;
+    if (depth > maxWalkDepth || !readHead(bytes, at, head))
+        return -1;
+    qsizetype end = at + head.size;
+    const auto remaining = quint64(bytes.size() - end);
+    switch (head.major) {
+    case 0:
+    case 1:
+    case 7:
+        return end;
+    case 2:
+    case 3:
+        return head.value <= remaining ? end + qsizetype(head.value) : -1;
+    case 4:
+    case 5: {
+        // Every item takes at least a byte.
+        if (head.value > remaining)
+            return -1;
+        const quint64 items = head.major == 5 ? 2 * head.value : head.value;
+        const auto *data = reinterpret_cast<const quint8 *>(bytes.constData());
+        for (quint64 i = 0; i < items && end >= 0; ++i) {
+            if (end >= bytes.size())
+                return -1;
+            // Numbers (a list of offsets) are stepped over here, the rest in turn.
+            const quint8 major = data[end] >> 5;
+            const quint8 info = data[end] & 0x1f;
+            if ((major <= 1 || major == 7) && info < 28) {
+                end += info < 24 ? 1 : 1 + (qsizetype(1) << (info - 24));
+                if (end > bytes.size())
+                    return -1;
+            } else {
+                end = skipItem(bytes, end, depth + 1);
+            }
+        }
+        return end;
     }
-    if (reader.isTag() || (reader.isArray() && (!reader.isLengthKnown() || reader.length() > maxSkippedListItems)))
-        return Walk::unknown;
-    if (!reader.isMap())
-        return reader.next() ? Walk::absent : Walk::unknown;
-    if (depth == maxWalkDepth || !reader.isLengthKnown())
-        return Walk::unknown;
-    const auto pairs = qsizetype(reader.length());
-    if (!reader.enterContainer())
-        return Walk::unknown;
-    while (reader.hasNext()) {
-        if (!reader.isString())
-            return Walk::unknown;
-        bool ok = false;
-        QString key = readKey(reader, &ok);
-        if (!ok)
-            return Walk::unknown;
-        place.path.push_back({std::move(key), pairs});
-        const Walk walk = findLargeText(reader, largeBytes, depth + 1, place);
-        if (walk != Walk::absent)
-            return walk;
-        place.path.pop_back();
-    }
-    if (reader.lastError() != QCborError::NoError)
-        return Walk::unknown;
-    return reader.leaveContainer() ? Walk::absent : Walk::unknown;
-}
-
-// The size of a text's head from its first byte (a known length follows in 0, 1, 2, 4 or 8 bytes).
-qsizetype headSize(char initial)
-{
-    switch (quint8(initial) & 0x1f) {
-    case 24:
-        return 2;
-    case 25:
-        return 3;
-    case 26:
-        return 5;
-    case 27:
-        return 9;
     default:
-        return 1;
+        return -1;
     }
 }
 
-// The value at the place in a decoded message; nullptr where a map on the way holds fewer entries
+struct Limits {
+    qsizetype textBytes;
+    qsizetype listItems;
+};
+
+// From the item at `at` on, the large texts and lists in maps (not in lists) of text keys; returns
+// where the item ends, or -1 where the walk stopped (the places found before stay right).
+qsizetype findPlaces(const QByteArray &bytes, qsizetype at, int depth, Limits limits, std::vector<Place::Step> &path,
+                     std::vector<Place> &places)
+{
+    Head head;
+    if (places.size() == maxPlaces || !readHead(bytes, at, head))
+        return -1;
+    const bool largeText = head.major == 3 && head.value >= quint64(limits.textBytes);
+    const bool largeList = head.major == 4 && head.value >= quint64(limits.listItems);
+    if (largeText || largeList) {
+        const qsizetype end = skipItem(bytes, at, depth);
+        if (end >= 0)
+            places.push_back({path, largeText, at, at + (largeText ? head.size : 0), end});
+        return end;
+    }
+    if (head.major != 5 || depth == maxWalkDepth)
+        return skipItem(bytes, at, depth);
+    qsizetype next = at + head.size;
+    if (head.value > quint64(bytes.size() - next))
+        return -1;
+    const auto pairs = qsizetype(head.value);
+    for (qsizetype i = 0; i < pairs; ++i) {
+        Head key;
+        if (!readHead(bytes, next, key) || key.major != 3 || key.value > quint64(bytes.size() - next - key.size))
+            return -1;
+        const qsizetype keyAt = next + key.size;
+        path.push_back({QString::fromUtf8(bytes.constData() + keyAt, qsizetype(key.value)), pairs});
+        next = findPlaces(bytes, keyAt + qsizetype(key.value), depth + 1, limits, path, places);
+        path.pop_back();
+        if (next < 0)
+            return -1;
+    }
+    return next;
+}
+
+// The value at the path in a decoded message; nullptr where a map on the way holds fewer entries
 // than it had pairs (a later duplicate key may have replaced the value there).
-QVariant *valueAt(QVariant &root, const std::vector<TextPlace::Step> &path)
+QVariant *valueAt(QVariant &root, const std::vector<Place::Step> &path)
 {
     QVariant *value = &root;
-    for (const TextPlace::Step &step : path) {
+    for (const Place::Step &step : path) {
         if (value->typeId() != QMetaType::QVariantMap)
             return nullptr;
         // The decoder's own maps, held once: writing through them copies nothing.
@@ -267,52 +318,94 @@ QVariant *valueAt(QVariant &root, const std::vector<TextPlace::Step> &path)
     }
     return value;
 }
+
+bool holds(const QVariant &value, bool isText)
+{
+    return value.typeId() == (isText ? QMetaType::QString : QMetaType::QVariantList);
+}
+
+bool isEmptyOfKind(const QVariant &value, bool isText)
+{
+    return holds(value, isText) && (isText ? value.toString().isEmpty() : value.toList().isEmpty());
+}
 } // namespace
 
-MessageDecoder::MessageDecoder(qsizetype largeTextBytes) : m_largeTextBytes(std::max<qsizetype>(1, largeTextBytes)) {}
+MessageDecoder::MessageDecoder(qsizetype largeTextBytes, qsizetype largeListItems)
+    : m_largeTextBytes(std::max<qsizetype>(1, largeTextBytes)), m_largeListItems(std::max<qsizetype>(1, largeListItems))
+{
+}
 
 QVariant MessageDecoder::decode(const QByteArray &bytes, bool *ok)
 {
-    if (bytes.size() < m_largeTextBytes)
+    // A list of n items takes at least n + 1 bytes.
+    if (bytes.size() < std::min(m_largeTextBytes, m_largeListItems + 1))
         return decodeMessage(bytes, ok);
-    TextPlace place;
+    std::vector<Place> places;
     {
-        QCborStreamReader reader(bytes);
-        if (findLargeText(reader, m_largeTextBytes, 0, place) != Walk::found)
-            return decodeMessage(bytes, ok);
+        std::vector<Place::Step> path;
+        findPlaces(bytes, 0, 0, Limits{m_largeTextBytes, m_largeListItems}, path, places);
     }
-    const qsizetype textAt = place.headAt + headSize(bytes[place.headAt]);
-    const qsizetype textEnd = textAt + place.size;
-    if (textEnd > bytes.size())
+    if (places.empty())
         return decodeMessage(bytes, ok);
-    if (m_textSize > 0 && place.size == m_textSize &&
-        std::memcmp(bytes.constData() + textAt, m_message.constData() + m_textAt, size_t(place.size)) == 0) {
-        // The rest is decoded with an empty text in the kept one's place, which then takes it.
-        QByteArray rest;
-        rest.reserve(bytes.size() - (textEnd - place.headAt) + 1);
-        rest.append(bytes.constData(), place.headAt);
-        rest.append(char(0x60));
-        rest.append(bytes.constData() + textEnd, bytes.size() - textEnd);
-        bool parsed = false;
-        QVariant value = decodeMessage(rest, &parsed);
-        QVariant *slot = parsed ? valueAt(value, place.path) : nullptr;
-        if (slot && slot->typeId() == QMetaType::QString && slot->toString().isEmpty()) {
-            *slot = m_text;
-            if (ok)
-                *ok = true;
-            return value;
+
+    // The kept item each place repeats, if any.
+    std::vector<const Kept *> repeats(places.size(), nullptr);
+    bool anyRepeat = false;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Place &place = places[i];
+        const qsizetype size = place.end - place.bodyAt;
+        for (const Kept &kept : m_kept) {
+            if (kept.isText == place.isText && kept.size == size &&
+                std::memcmp(bytes.constData() + place.bodyAt, kept.message.constData() + kept.at, size_t(size)) == 0) {
+                repeats[i] = &kept;
+                anyRepeat = true;
+                break;
+            }
         }
     }
+
+    QVariant value;
     bool parsed = false;
-    QVariant value = decodeMessage(bytes, &parsed);
+    if (anyRepeat) {
+        // The rest is decoded with an empty text or list in each repeated item's place, which then
+        // takes the kept value.
+        QByteArray rest;
+        rest.reserve(bytes.size());
+        qsizetype copied = 0;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            if (!repeats[i])
+                continue;
+            rest.append(bytes.constData() + copied, places[i].headAt - copied);
+            rest.append(char(places[i].isText ? 0x60 : 0x80));
+            copied = places[i].end;
+        }
+        rest.append(bytes.constData() + copied, bytes.size() - copied);
+        value = decodeMessage(rest, &parsed);
+        for (std::size_t i = 0; parsed && i < places.size(); ++i) {
+            if (!repeats[i])
+                continue;
+            QVariant *slot = valueAt(value, places[i].path);
+            if (slot && isEmptyOfKind(*slot, places[i].isText))
+                *slot = repeats[i]->value;
+            else
+                parsed = false;
+        }
+    }
+    if (!parsed)
+        value = decodeMessage(bytes, &parsed);
     if (ok)
         *ok = parsed;
-    QVariant *slot = parsed ? valueAt(value, place.path) : nullptr;
-    if (slot && slot->typeId() == QMetaType::QString) {
-        m_message = bytes;
-        m_textAt = textAt;
-        m_textSize = place.size;
-        m_text = slot->toString();
+    if (!parsed)
+        return value;
+
+    std::vector<Kept> kept;
+    for (const Place &place : places) {
+        const QVariant *slot = valueAt(value, place.path);
+        if (slot && holds(*slot, place.isText))
+            kept.push_back({place.isText, bytes, place.bodyAt, place.end - place.bodyAt, *slot});
     }
+    // A message without any keeps what came before (a repeated script after a short message).
+    if (!kept.empty())
+        m_kept = std::move(kept);
     return value;
 }

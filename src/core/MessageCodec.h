@@ -11,30 +11,39 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 QByteArray encodeMessage(const QVariant &value);
 // Returns an invalid QVariant and sets *ok to false when the bytes are not one CBOR value.
 QVariant decodeMessage(const QByteArray &bytes, bool *ok = nullptr);
 
-// Decodes as decodeMessage does, for one receiver of messages that repeat a large text (a script
-// sent again with every reading position). The first text of at least largeTextBytes in a message
-// (inside maps, not lists, and not after a list of more than a few items) is kept with its UTF-8
-// bytes; a later message whose text there has the same bytes gets the kept QString, shared,
-// instead of a new conversion of them, so the receiver sees the unchanged text by identity.
+// Decodes as decodeMessage does, for one receiver of messages that repeat large items (a script
+// and its paragraph lists sent again with every reading position). The texts of at least
+// largeTextBytes and the lists of at least largeListItems in a message (inside maps of text keys,
+// not inside lists) are kept with their bytes; a later message that has the same bytes for one of
+// them gets the kept QString or QVariantList, shared, instead of decoding those bytes again, so the
+// receiver sees the unchanged item by identity. A message without such items leaves the kept ones.
 // Not thread-safe: one decoder per receiving thread.
 class MessageDecoder
 {
 public:
     static constexpr qsizetype defaultLargeTextBytes = 16 * 1024;
-    explicit MessageDecoder(qsizetype largeTextBytes = defaultLargeTextBytes);
+    static constexpr qsizetype defaultLargeListItems = 256;
+    explicit MessageDecoder(qsizetype largeTextBytes = defaultLargeTextBytes,
+                            qsizetype largeListItems = defaultLargeListItems);
 
     QVariant decode(const QByteArray &bytes, bool *ok = nullptr);
 
 private:
+    struct Kept {
+        bool isText = false;
+        // The message that carried the item, and where its bytes are in it.
+        QByteArray message;
+        qsizetype at = 0;
+        qsizetype size = 0;
+        QVariant value;
+    };
     qsizetype m_largeTextBytes;
-    // The message that carried the kept text, and where its UTF-8 bytes are in it.
-    QByteArray m_message;
-    qsizetype m_textAt = 0;
-    qsizetype m_textSize = 0;
-    QString m_text;
+    qsizetype m_largeListItems;
+    std::vector<Kept> m_kept;
 };

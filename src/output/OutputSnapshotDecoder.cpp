@@ -8,6 +8,13 @@
 namespace {
 using Resync = PrompterOutputResyncRequired;
 
+// A list read before and the numbers read from it. Holding the list keeps its items alive, so
+// another list with the same items pointer is a copy of it.
+struct ListMemo {
+    QVariantList items;
+    QList<qint64> values;
+};
+
 class FieldReader
 {
 public:
@@ -90,13 +97,17 @@ public:
             invalid(key);
         return n;
     }
-    QList<qint64> integralList(const char *key) const
+    // The last list read into memo comes back (shared, as a channel's decoder hands out a repeated
+    // list) with the numbers read from it then.
+    QList<qint64> integralList(const char *key, ListMemo &memo) const
     {
         const QVariant v = raw(key);
         if (v.typeId() != QMetaType::QVariantList)
             missing(key);
-        QList<qint64> result;
         const QVariantList items = v.toList();
+        if (!items.isEmpty() && items.constData() == memo.items.constData() && items.size() == memo.items.size())
+            return memo.values;
+        QList<qint64> result;
         result.reserve(items.size());
         for (const QVariant &item : items) {
             const auto n = wireIntegral(item);
@@ -104,6 +115,7 @@ public:
                 throw Resync(QStringLiteral("Invalid %1 item: %2").arg(QLatin1String(key), wireValueText(item)));
             result.append(*n);
         }
+        memo = ListMemo{items, result};
         return result;
     }
     // textMirrorMode wins; without it mirrorMode is required, or else neither (nothing).
@@ -136,6 +148,18 @@ private:
 
 QList<qint64> normaliseParagraphBreaks(QList<qint64> breaks, qint64 textLength)
 {
+    // A snapshot repeating the breaks of the one before (the same shared list) for a text of the
+    // same length gives the same result.
+    struct Memo {
+        QList<qint64> breaks;
+        qint64 textLength = 0;
+        QList<qint64> result;
+    };
+    thread_local Memo memo;
+    if (!breaks.isEmpty() && breaks.constData() == memo.breaks.constData() && breaks.size() == memo.breaks.size() &&
+        textLength == memo.textLength)
+        return memo.result;
+    const QList<qint64> given = breaks;
     std::sort(breaks.begin(), breaks.end());
     QList<qint64> result;
     qint64 previous = 0;
@@ -146,6 +170,7 @@ QList<qint64> normaliseParagraphBreaks(QList<qint64> breaks, qint64 textLength)
             previous = clamped;
         }
     }
+    memo = Memo{given, textLength, result};
     return result;
 }
 
@@ -157,7 +182,9 @@ PrompterOutputSnapshot decodeOutputSnapshot(const QVariant &arguments)
     s.text = r.string("text");
     const qint64 length = s.text.size();
     const auto clampIndex = [length](qint64 i) { return std::clamp<qint64>(i, 0, length); };
-    const QList<qint64> breaks = r.integralList("paragraphBreaks");
+    thread_local ListMemo breaksMemo;
+    thread_local ListMemo spacingMemo;
+    const QList<qint64> breaks = r.integralList("paragraphBreaks", breaksMemo);
     s.sequence = r.integral("sequence");
     s.sessionId = r.string("sessionId");
     s.title = r.string("title");
@@ -177,7 +204,7 @@ PrompterOutputSnapshot decodeOutputSnapshot(const QVariant &arguments)
     s.alwaysShowChrome = r.optionalBoolean("alwaysShowChrome").value_or(false);
     s.bodyPassthrough = r.optionalBoolean("bodyPassthrough").value_or(false);
     s.paragraphBreaks = normaliseParagraphBreaks(breaks, length);
-    s.paragraphSpacing = r.integralList("paragraphSpacing");
+    s.paragraphSpacing = r.integralList("paragraphSpacing", spacingMemo);
     s.paragraphSpacingPolicy =
         static_cast<ScriptParagraphSpacing>(r.optionalIntegral("paragraphSpacingPolicy", 0, 2).value_or(1));
     s.maxLineWidthPercent = int(r.optionalIntegral("maxLineWidthPercent", 50, 100).value_or(100));

@@ -74,22 +74,42 @@ QString textOf(const QVariant &message)
     const QVariant args = map.value(QStringLiteral("args"));
     return (args.isValid() ? args.toMap() : map).value(QStringLiteral("text")).toString();
 }
+
+// The list at args/breaks of a decoded message, or the message itself when it is one.
+QVariantList listOf(const QVariant &message)
+{
+    if (message.typeId() == QMetaType::QVariantList)
+        return message.toList();
+    return message.toMap().value(QStringLiteral("args")).toMap().value(QStringLiteral("breaks")).toList();
+}
 } // namespace
 
-TEST(ChannelsTest, ADecoderKeepingALargeTextDecodesAsTheCodecAndSharesTheRepeatedText)
+TEST(ChannelsTest, ADecoderKeepingLargeItemsDecodesAsTheCodecAndSharesRepeatedTextsAndLists)
 {
     // Texts from 16 bytes on are kept: heads of 1, 2, 3 and 5 bytes, and multi-byte characters.
     const QString script = QStringLiteral("台本 line one\nline two ✓ ") + QString(300, QLatin1Char('a'));
     const QString edited = QString(script).replace(150, 1, QLatin1Char('b'));
     const QString huge = QString(70000, QChar(0x4eca));
-    const auto call = [](const QString &text, qint64 sequence) {
+    const auto call = [](const QString &text, qint64 sequence, const QVariantList &breaks = {1, 2}) {
         return encodeMessage(
             QVariantMap{{QStringLiteral("method"), QStringLiteral("snapshot")},
                         {QStringLiteral("args"), QVariantMap{{QStringLiteral("text"), text},
                                                              {QStringLiteral("sequence"), sequence},
-                                                             {QStringLiteral("breaks"), QVariantList{1, 2}},
+                                                             {QStringLiteral("breaks"), breaks},
                                                              {QStringLiteral("title"), QStringLiteral("Talk")}}}});
     };
+    // Lists from 8 items on are kept: numbers of every head size, and one holding other kinds.
+    QVariantList breaks;
+    for (qint64 offset : {0LL, 23LL, 24LL, 255LL, 256LL, 70000LL, qint64(1) << 40, -1LL, -300LL})
+        breaks.append(offset);
+    QVariantList editedBreaks = breaks;
+    editedBreaks[4] = 257;
+    QVariantList nested = breaks;
+    nested.append(QVariantList{QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}, 2.5, true,
+                               QVariant::fromValue(nullptr), QByteArray("\x01")});
+    nested.append(script);
+    QByteArray brokenBreaks = call(script, 30, breaks);
+    brokenBreaks.chop(brokenBreaks.size() - brokenBreaks.indexOf("sequence") + 8);
     // A non-shortest head (four length bytes for a short text), as another writer may send it.
     const auto longHead = [](const QByteArray &utf8) {
         QByteArray bytes("\xa1\x64text\x7a", 7);
@@ -104,7 +124,8 @@ TEST(ChannelsTest, ADecoderKeepingALargeTextDecodesAsTheCodecAndSharesTheRepeate
     struct Case {
         const char *name;
         QByteArray bytes;
-        bool sharesPrevious; // args/text shares the text decoded by the message before
+        bool sharesPrevious;     // args/text shares the text decoded by the message before
+        bool sharesList = false; // args/breaks shares the list decoded by the message before
     };
     const std::vector<Case> cases{
         {"first script", call(script, 1), false},
@@ -155,9 +176,21 @@ TEST(ChannelsTest, ADecoderKeepingALargeTextDecodesAsTheCodecAndSharesTheRepeate
         {"long head again", longHead(scriptUtf8), true},
         {"long head cut inside the text", longHead(scriptUtf8).chopped(10), false},
         {"top-level text", encodeMessage(script), true},
+        {"long breaks", call(script, 20, breaks), true, false},
+        {"same breaks, new position", call(script, 21, breaks), true, true},
+        {"one break edited", call(script, 22, editedBreaks), true, false},
+        {"edited breaks again", call(script, 23, editedBreaks), true, true},
+        {"edited breaks with another text", call(edited, 24, editedBreaks), false, true},
+        {"breaks shortened", call(edited, 25, editedBreaks.mid(0, 8)), true, false},
+        {"breaks holding lists, maps and texts", call(edited, 26, nested), true, false},
+        {"those again", call(edited, 27, nested), true, true},
+        {"top-level list", encodeMessage(nested), false, true},
+        {"cut short inside the breaks", brokenBreaks, false, false},
+        {"breaks after a broken message", call(script, 31, nested), false, true},
     };
-    MessageDecoder decoder(16);
+    MessageDecoder decoder(16, 8);
     QString previous;
+    QVariantList previousList;
     for (const Case &c : cases) {
         bool expectedOk = false;
         bool ok = !expectedOk;
@@ -172,6 +205,12 @@ TEST(ChannelsTest, ADecoderKeepingALargeTextDecodesAsTheCodecAndSharesTheRepeate
         }
         if (text.toUtf8().size() >= 16)
             previous = text;
+        const QVariantList list = listOf(value);
+        if (c.sharesList) {
+            EXPECT_EQ(list.constData(), previousList.constData()) << c.name;
+        }
+        if (list.size() >= 8)
+            previousList = list;
     }
     EXPECT_EQ(textOf(decoder.decode(call(script, 12))), script);
 }

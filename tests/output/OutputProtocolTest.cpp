@@ -216,6 +216,45 @@ TEST(OutputProtocolTest, decoderDefaultsClampsAndNormalises)
     EXPECT_EQ(normaliseParagraphBreaks({3, 3, -1, 0}, 0), QList<qint64>{});
 }
 
+TEST(OutputProtocolTest, aRepeatedSharedListReadsAsAFreshOne)
+{
+    // A channel's decoder hands out a repeated list shared: what the reader took from it before
+    // must still follow the text's length, and an edited or broken list is read anew.
+    const QVariantList breaks{7, 3, 9};
+    const QVariantList spacing{0, 1, 2};
+    QVariantList edited = breaks;
+    edited[1] = 5;
+    QVariantList broken = breaks;
+    broken.append(QStringLiteral("x"));
+    struct Case {
+        const char *name;
+        QString text;
+        QVariantList breaks;
+        QList<qint64> expectedBreaks; // empty: the snapshot is refused
+    };
+    const std::vector<Case> cases{
+        {"first", QStringLiteral("0123456789"), breaks, {3, 7, 9}},
+        {"same list again", QStringLiteral("0123456789"), breaks, {3, 7, 9}},
+        {"same list, shorter text", QStringLiteral("01234567"), breaks, {3, 7, 8}},
+        {"same list, longer text", QStringLiteral("0123456789ab"), breaks, {3, 7, 9}},
+        {"one break edited", QStringLiteral("0123456789"), edited, {5, 7, 9}},
+        {"a broken item", QStringLiteral("0123456789"), broken, {}},
+        {"the first list after the broken one", QStringLiteral("0123456789"), breaks, {3, 7, 9}},
+    };
+    for (const Case &c : cases) {
+        QVariantMap map = validMap(c.text);
+        map["paragraphBreaks"] = c.breaks;
+        map["paragraphSpacing"] = c.expectedBreaks.isEmpty() ? broken : spacing;
+        if (c.expectedBreaks.isEmpty()) {
+            EXPECT_EQ(decodeFailure(map), QStringLiteral("Invalid paragraphBreaks item: x")) << c.name;
+            continue;
+        }
+        const PrompterOutputSnapshot s = decodeOutputSnapshot(map);
+        EXPECT_EQ(s.paragraphBreaks, c.expectedBreaks) << c.name;
+        EXPECT_EQ(s.paragraphSpacing, (QList<qint64>{0, 1, 2})) << c.name;
+    }
+}
+
 TEST(OutputProtocolTest, deltasAgainstTheAcceptedFrame)
 {
     PrompterOutputSnapshot snapshot = decodeOutputSnapshot(validMap(QString(100, QLatin1Char('x'))));
