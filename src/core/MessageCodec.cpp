@@ -174,6 +174,8 @@ struct Place {
     qsizetype headAt = 0;
     qsizetype bodyAt = 0;
     qsizetype end = 0;
+    // The kept list the bytes there repeat, or -1.
+    int keptList = -1;
 };
 
 constexpr int maxWalkDepth = 16;
@@ -263,9 +265,17 @@ struct Limits {
     qsizetype listItems;
 };
 
+// The bytes of the lists kept from messages before. A kept list was decoded, so it is one whole
+// item: where the same bytes begin, that item ends after them, and the walk need not step through.
+struct KeptBytes {
+    const char *data = nullptr;
+    qsizetype size = 0;
+};
+
 // From the item at `at` on, the large texts and lists in maps (not in lists) of text keys; returns
 // where the item ends, or -1 where the walk stopped (the places found before stay right).
-qsizetype findPlaces(const QByteArray &bytes, qsizetype at, int depth, Limits limits, std::vector<Place::Step> &path,
+qsizetype findPlaces(const QByteArray &bytes, qsizetype at, int depth, Limits limits,
+                     const std::vector<KeptBytes> &keptLists, std::vector<Place::Step> &path,
                      std::vector<Place> &places)
 {
     Head head;
@@ -273,6 +283,16 @@ qsizetype findPlaces(const QByteArray &bytes, qsizetype at, int depth, Limits li
         return -1;
     const bool largeText = head.major == 3 && head.value >= quint64(limits.textBytes);
     const bool largeList = head.major == 4 && head.value >= quint64(limits.listItems);
+    if (largeList) {
+        for (std::size_t i = 0; i < keptLists.size(); ++i) {
+            const KeptBytes &kept = keptLists[i];
+            if (kept.size <= bytes.size() - at &&
+                std::memcmp(bytes.constData() + at, kept.data, size_t(kept.size)) == 0) {
+                places.push_back({path, false, at, at, at + kept.size, int(i)});
+                return at + kept.size;
+            }
+        }
+    }
     if (largeText || largeList) {
         const qsizetype end = skipItem(bytes, at, depth);
         if (end >= 0)
@@ -291,7 +311,7 @@ qsizetype findPlaces(const QByteArray &bytes, qsizetype at, int depth, Limits li
             return -1;
         const qsizetype keyAt = next + key.size;
         path.push_back({QString::fromUtf8(bytes.constData() + keyAt, qsizetype(key.value)), pairs});
-        next = findPlaces(bytes, keyAt + qsizetype(key.value), depth + 1, limits, path, places);
+        next = findPlaces(bytes, keyAt + qsizetype(key.value), depth + 1, limits, keptLists, path, places);
         path.pop_back();
         if (next < 0)
             return -1;
@@ -341,9 +361,17 @@ QVariant MessageDecoder::decode(const QByteArray &bytes, bool *ok)
     if (bytes.size() < std::min(m_largeTextBytes, m_largeListItems + 1))
         return decodeMessage(bytes, ok);
     std::vector<Place> places;
+    std::vector<const Kept *> keptLists;
     {
+        std::vector<KeptBytes> listBytes;
+        for (const Kept &kept : m_kept) {
+            if (!kept.isText) {
+                keptLists.push_back(&kept);
+                listBytes.push_back({kept.message.constData() + kept.at, kept.size});
+            }
+        }
         std::vector<Place::Step> path;
-        findPlaces(bytes, 0, 0, Limits{m_largeTextBytes, m_largeListItems}, path, places);
+        findPlaces(bytes, 0, 0, Limits{m_largeTextBytes, m_largeListItems}, listBytes, path, places);
     }
     if (places.empty())
         return decodeMessage(bytes, ok);
@@ -353,6 +381,11 @@ QVariant MessageDecoder::decode(const QByteArray &bytes, bool *ok)
     bool anyRepeat = false;
     for (std::size_t i = 0; i < places.size(); ++i) {
         const Place &place = places[i];
+        if (place.keptList >= 0) {
+            repeats[i] = keptLists[std::size_t(place.keptList)];
+            anyRepeat = true;
+            continue;
+        }
         const qsizetype size = place.end - place.bodyAt;
         for (const Kept &kept : m_kept) {
             if (kept.isText == place.isText && kept.size == size &&
