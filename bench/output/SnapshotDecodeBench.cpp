@@ -5,27 +5,15 @@
 #include "core/MessageCodec.h"
 #include "core/MethodChannel.h"
 #include "output/OutputSnapshotWriter.h"
+#include "support/BenchScripts.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-QString scriptText(qsizetype length, bool cjk)
-{
-    const QString sentence =
-        cjk ? QStringLiteral("今日は皆さんに新しい製品を紹介します。私たちの目標は、誰もが自然に話せることです。\n")
-            : QStringLiteral("Today we introduce a product that lets anyone speak naturally. ");
-    QString text;
-    text.reserve(length + sentence.size());
-    while (text.size() < length)
-        text += sentence;
-    text.truncate(length);
-    return text;
-}
-
 void decodeSnapshot(benchmark::State &state, bool cjk, bool repeated)
 {
     OutputSnapshotSource source;
-    source.displayText = scriptText(state.range(0), cjk);
+    source.displayText = repeatedSpeechText(state.range(0), cjk);
     source.speechLanguage = cjk ? QStringLiteral("ja-JP") : QStringLiteral("en-US");
     source.isListening = true;
     // Two positions taking turns, as consecutive snapshots of one script.

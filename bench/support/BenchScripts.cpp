@@ -40,3 +40,16 @@ QString chineseBenchScript(int characters)
     text.truncate(characters);
     return text;
 }
+
+QString repeatedSpeechText(qsizetype length, bool cjk)
+{
+    const QString sentence =
+        cjk ? QStringLiteral("今日は皆さんに新しい製品を紹介します。私たちの目標は、誰もが自然に話せることです。\n")
+            : QStringLiteral("Today we introduce a product that lets anyone speak naturally. ");
+    QString text;
+    text.reserve(length + sentence.size());
+    while (text.size() < length)
+        text += sentence;
+    text.truncate(length);
+    return text;
+}

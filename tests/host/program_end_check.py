@@ -151,59 +151,45 @@ def load(path):
         return None
 
 
-def check_unsaved(oratelle, parent):
+def check_unsaved_on_quit(oratelle, parent, label, word, opening, field):
+    """Text typed after `opening` into `field`, then Ctrl+Q: "Discard changes?" asks, Enter keeps
+    the text on screen, Save and Exit stores it for the next start."""
     home = fresh_home(parent)
-    word = "ZephyrClosingWords"
     asked, kept, not_quit, after = (os.path.join(home, name) for name in
                                     ("asked.json", "kept.json", "not-quit.json", "after.json"))
-    lines = ["waitfor desktop-script-edit", "click desktop-script-edit", "wait 1500", "click desktop-editor-content",
-             f"type {word} ", "key Ctrl+Q", "wait 1000", f"dump {asked}", "key Return", "wait 1000", f"dump {kept}",
-             "key Ctrl+Q", "wait 1000", "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
+    lines = opening + [f"type {word} ", "key Ctrl+Q", "wait 1000", f"dump {asked}", "key Return", "wait 1000",
+                       f"dump {kept}", "key Ctrl+Q", "wait 1000", "click discard-changes-save", "wait 3000",
+                       f"dump {not_quit}"]
     code, output = run_program(oratelle, home, lines)
-    failures = problems_of("unsaved edit, Ctrl+Q", code, output, not_quit)
-    first = load(asked)
-    titles = [dialog.get("title") for dialog in (first or {}).get("dialogs", [])]
+    failures = problems_of(f"{label}, Ctrl+Q", code, output, not_quit)
+    titles = [dialog.get("title") for dialog in (load(asked) or {}).get("dialogs", [])]
     if "Discard changes?" not in titles:
-        failures.append(f"unsaved edit: Ctrl+Q showed no 'Discard changes?' (dialogs {titles})")
+        failures.append(f"{label}: Ctrl+Q showed no 'Discard changes?' (dialogs {titles})")
     second = load(kept)
     if second is None:
-        failures.append("unsaved edit: Enter on 'Discard changes?' ended the app")
-    elif word not in (element_text(second, "desktop-editor-content") or ""):
-        failures.append("unsaved edit: the typed text is gone after Cancel")
+        failures.append(f"{label}: Enter on 'Discard changes?' ended the app")
+    elif word not in (element_text(second, field) or ""):
+        failures.append(f"{label}: the typed text is gone after Cancel")
     # The next start shows the stored text.
     code, output = run_program(oratelle, home, [f"dump {after}"])
-    failures += problems_of("unsaved edit, next start", code, output)
+    failures += problems_of(f"{label}, next start", code, output)
     if word not in json.dumps(load(after) or {}, ensure_ascii=False):
-        failures.append("unsaved edit: Save and Exit did not store the text")
-    print(f"unsaved edit, Ctrl+Q: {'ok' if not failures else 'FAILED'}", flush=True)
+        failures.append(f"{label}: Save and Exit did not store the text")
+    print(f"{label}, Ctrl+Q: {'ok' if not failures else 'FAILED'}", flush=True)
     return failures
+
+
+def check_unsaved(oratelle, parent):
+    return check_unsaved_on_quit(oratelle, parent, "unsaved edit", "ZephyrClosingWords",
+                                 ["waitfor desktop-script-edit", "click desktop-script-edit", "wait 1500",
+                                  "click desktop-editor-content"], "desktop-editor-content")
 
 
 def check_quick_edit(oratelle, parent):
-    home = fresh_home(parent)
-    word = "QuillPausedWords"
-    asked, kept, not_quit, after = (os.path.join(home, name) for name in
-                                    ("asked.json", "kept.json", "not-quit.json", "after.json"))
-    lines = ["waitfor desktop-script-start", "click desktop-script-start", "wait 1500", "key E",
-             "waitfor quick-editor-field", "click quick-editor-field", "key Ctrl+Home", f"type {word} ",
-             "key Ctrl+Q", "wait 1000", f"dump {asked}", "key Return", "wait 1000", f"dump {kept}",
-             "key Ctrl+Q", "wait 1000", "click discard-changes-save", "wait 3000", f"dump {not_quit}"]
-    code, output = run_program(oratelle, home, lines)
-    failures = problems_of("quick edit, Ctrl+Q", code, output, not_quit)
-    titles = [dialog.get("title") for dialog in (load(asked) or {}).get("dialogs", [])]
-    if "Discard changes?" not in titles:
-        failures.append(f"quick edit: Ctrl+Q showed no 'Discard changes?' (dialogs {titles})")
-    second = load(kept)
-    if second is None:
-        failures.append("quick edit: Enter on 'Discard changes?' ended the app")
-    elif word not in (element_text(second, "quick-editor-field") or ""):
-        failures.append("quick edit: the typed text is gone after Cancel")
-    code, output = run_program(oratelle, home, [f"dump {after}"])
-    failures += problems_of("quick edit, next start", code, output)
-    if word not in json.dumps(load(after) or {}, ensure_ascii=False):
-        failures.append("quick edit: Save and Exit did not store the text")
-    print(f"quick edit, Ctrl+Q: {'ok' if not failures else 'FAILED'}", flush=True)
-    return failures
+    return check_unsaved_on_quit(oratelle, parent, "quick edit", "QuillPausedWords",
+                                 ["waitfor desktop-script-start", "click desktop-script-start", "wait 1500", "key E",
+                                  "waitfor quick-editor-field", "click quick-editor-field", "key Ctrl+Home"],
+                                 "quick-editor-field")
 
 
 def check_second_start(oratelle, parent):
