@@ -286,21 +286,19 @@ def main():
         WRAPPER[:] = ["valgrind", "--leak-check=no", "--trace-children=no"]
     checks = options.check or ["quit", "link", "unsaved", "quickedit", "second", "frames"]
     parent = tempfile.mkdtemp(prefix="oratelle-end-")
+    runs = {
+        "quit": lambda: check_quit(options.oratelle, parent, options.quit_runs),
+        "link": lambda: check_link(options.oratelle, parent),
+        "unsaved": lambda: check_unsaved(options.oratelle, parent),
+        "quickedit": lambda: check_quick_edit(options.oratelle, parent),
+        "second": lambda: check_second_start(options.oratelle, parent),
+        "frames": lambda: check_frames(options.oratelle, parent),
+        "settings": lambda: check_damaged_settings(options.oratelle, parent),
+    }
     failures = []
-    if "quit" in checks:
-        failures += check_quit(options.oratelle, parent, options.quit_runs)
-    if "link" in checks:
-        failures += check_link(options.oratelle, parent)
-    if "unsaved" in checks:
-        failures += check_unsaved(options.oratelle, parent)
-    if "quickedit" in checks:
-        failures += check_quick_edit(options.oratelle, parent)
-    if "second" in checks:
-        failures += check_second_start(options.oratelle, parent)
-    if "frames" in checks:
-        failures += check_frames(options.oratelle, parent)
-    if "settings" in checks:
-        failures += check_damaged_settings(options.oratelle, parent)
+    for name, run in runs.items():
+        if name in checks:
+            failures += run()
     if failures:
         print("\n".join(failures))
         print(f"files in {parent}")
