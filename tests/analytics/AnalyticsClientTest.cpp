@@ -1,4 +1,6 @@
 // The analytics facade and our HTTP client against a local service.
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/analytics/AnalyticsTestSupport.h"
 
 #include "core/BuildConfig.h"

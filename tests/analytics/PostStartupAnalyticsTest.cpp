@@ -1,5 +1,7 @@
 // From a finished start-up to the first event at the local analytics service,
 // and nothing at all for a user who opted out.
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/analytics/AnalyticsTestSupport.h"
 
 #include "app/PostStartup.h"
