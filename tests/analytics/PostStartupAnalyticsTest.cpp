@@ -5,6 +5,7 @@
 #include "support/analytics/AnalyticsTestSupport.h"
 
 #include "app/PostStartup.h"
+#include "app/analytics/ProductAnalyticsClient.h"
 #include "app/ui/StartupGate.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
@@ -12,7 +13,6 @@
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
-#include "core/analytics/ProductAnalyticsClient.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>
