@@ -49,9 +49,11 @@ endfunction()
 
 # One shared library of the app: built beside the program, installed into the app's own
 # library folder, every symbol it uses resolved at link time (an undeclared dependency fails
-# the link instead of the start).
+# the link instead of the start). ORATELLE_SHARED_LIBRARIES lists them all for the check of
+# what each loads (tests/architecture).
 function(oratelle_add_shared_library name)
   add_library(${name} SHARED ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ORATELLE_SHARED_LIBRARIES ${name})
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME "oratelle_${name}"
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
