@@ -31,7 +31,7 @@ QByteArray wavBytes(int sampleRate, int channels, const QByteArray &data)
 
 TEST(AudioRecorderTest, MissingInputDeviceFailsClearlyAndHoldsNothing)
 {
-    QtAudioRecorder recorder([] { return QAudioDevice(); });
+    QtAudioRecorder recorder(std::make_unique<AudioInputProcessor>(), [] { return QAudioDevice(); });
     const QFuture<void> started = recorder.startStream(RecordConfig{});
     ASSERT_TRUE(started.isFinished());
     EXPECT_EQ(futureError(started), QStringLiteral("No audio input device available"));
