@@ -5,6 +5,7 @@
 #include "account/QtHttpClient.h"
 #include "core/StateError.h"
 #include "core/Timers.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/TestWait.h"
 #include "support/backend/TestBackend.h"
 
