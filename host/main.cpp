@@ -9,7 +9,6 @@
 #include "core/Log.h"
 #include "core/ui/CrashCapturingApplication.h"
 #include "host/HostStartup.h"
-#include "host/LinuxDeviceInfoHandler.h"
 #include "host/MainWindow.h"
 #include "host/ServiceImportProvider.h"
 
@@ -72,9 +71,9 @@ int main(int argc, char **argv)
     if (sendInstanceNotice(instanceName, QStringLiteral("activate"), QStringLiteral("window")))
         return 0;
 
-    // The host's end of the app's channels.
+    // The host's end of the app's channels. Nothing answers "oratelle/device_info": the speech
+    // engine keeps its balanced decode profile on every machine.
     BinaryMessenger hostMessenger(QStringLiteral("host"));
-    registerLinuxDeviceInfoHandler(&hostMessenger);
 
     MainWindow::Options windowOptions;
     windowOptions.hostMessenger = &hostMessenger;
