@@ -7,6 +7,7 @@
 #include "core/CrashCapture.h"
 #include "core/LinkService.h"
 #include "core/Log.h"
+#include "core/QtMessageRouting.h"
 #include "core/ui/CrashCapturingApplication.h"
 #include "host/HostStartup.h"
 #include "host/MainWindow.h"
@@ -17,6 +18,8 @@
 
 int main(int argc, char **argv)
 {
+    // Qt's own warnings go where the app's log lines go: the build users run prints none.
+    routeQtMessagesThroughLog();
     // Answered before any window system is touched, so they work without a display.
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0) {
