@@ -19,6 +19,10 @@ int main(int argc, char **argv)
 {
     // Qt's own warnings go where the app's log lines go: the build users run prints none.
     routeQtMessagesThroughLog();
+    // A link of the account e-mails carries sign-in tokens: out of the arguments, where other
+    // users could read them, before anything else looks at them.
+    const std::optional<QUrl> link = takeLinkFromArguments(argc, argv);
+    LinkService::instance().source().setLaunchLink(link);
     QStringList arguments;
     for (int index = 1; index < argc; ++index)
         arguments << QString::fromLocal8Bit(argv[index]);
@@ -69,7 +73,6 @@ int main(int argc, char **argv)
     }
 
     // A link opened while Oratelle runs goes to the running instance.
-    const auto link = linkFromArguments(arguments);
     if (link && sendInstanceNotice(instanceName, QStringLiteral("link"), QString::fromUtf8(link->toEncoded())))
         return 0;
 

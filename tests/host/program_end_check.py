@@ -8,7 +8,8 @@ Checks (pick with --check, default all):
   quit      the prompter open, then Ctrl+Q; then Window > Close Window; then closing the window
             (the runs take turns), --quit-runs times;
   link      started with an expired password-reset link while the backend cannot be reached: a
-            message says the link could not be used;
+            message says the link could not be used, and the running program's arguments
+            (/proc/PID/cmdline, which every user reads) no longer hold the link's tokens;
   unsaved   typing in the script editor, then Ctrl+Q: "Discard changes?" shows, Enter chooses
             Cancel and the app keeps running with the text; Ctrl+Q again and Save and Exit: the
             app ends and the next start shows the text;
@@ -40,7 +41,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_check import asset_base, element_text, home_env  # noqa: E402
+from desktop_check import asset_base, element_text, home_env, start_xvfb  # noqa: E402
 
 RUN_LIMIT_S = 600
 RECOVERY_LINK = ("io.supabase.oratelle://login-callback#access_token=expired.access.token"
@@ -145,9 +146,38 @@ def check_quit(oratelle, parent, runs):
 def check_link(oratelle, parent):
     home = fresh_home(parent)
     # The backend of the build cannot be reached from a test: the link's user look-up fails.
-    shown = os.path.join(home, "shown.json")
-    code, output = run_program(oratelle, home, ["wait 2000", f"dump {shown}"], [RECOVERY_LINK])
-    failures = problems_of("recovery link without a backend", code, output)
+    shown, go = os.path.join(home, "shown.json"), os.path.join(home, "go")
+    # Started directly (xvfb-run's own arguments would hold the link), held until its arguments
+    # are read: no other user may find the link's tokens in /proc/PID/cmdline.
+    server, display = start_xvfb(home, [(1440, 900)])
+    command, env = program_start(oratelle, home, ["wait 2000", f"dump {shown}", f"await {go}"], [RECOVERY_LINK])
+    command = command[command.index(WRAPPER[0] if WRAPPER else oratelle):]
+    env["DISPLAY"] = display
+    failures = []
+    log_path = os.path.join(home, "program.log")
+    try:
+        with open(log_path, "w") as log:
+            program = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+            deadline = time.monotonic() + RUN_LIMIT_S
+            while not os.path.exists(shown) and program.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.2)
+            if not WRAPPER and program.poll() is None:
+                with open(f"/proc/{program.pid}/cmdline", "rb") as arguments:
+                    held = arguments.read()
+                if b"expired.access.token" in held or b"expired-refresh" in held:
+                    failures.append(f"recovery link: the program's arguments hold its tokens: {held!r}")
+            open(go, "w").close()
+            try:
+                code = program.wait(timeout=RUN_LIMIT_S)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                code = "timed out"
+    finally:
+        server.terminate()
+        server.wait()
+    with open(log_path, errors="replace") as log:
+        output = log.read()
+    failures += problems_of("recovery link without a backend", code, output)
     texts = " ".join((load(shown) or {}).get("texts", []))
     if "This link could not be used" not in texts:
         failures.append(f"recovery link: no message says the link failed (texts: {texts[:300]})")
