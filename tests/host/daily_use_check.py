@@ -27,6 +27,8 @@ from desktop_check import (asset_base, element, elements_starting, home_env, png
 
 RUN_LIMIT_S = 120
 LIGHT_ROW_HIGHLIGHT = (0xE7, 0xEB, 0xF2)
+ACCENT = (0x2C, 0x6B, 0xED)
+LONG_TITLE = " ".join(["Quarterly all-hands review of the product roadmap and the hiring plan"] * 5)
 
 
 def is_listening_red(colour):
@@ -99,16 +101,26 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
     code, output = run_script(oratelle, env, folder, "library", [
         "resize 1100 760", "wait 400",
         f"shot {shots}/home-en.png", f"dump {step('home.json')}",
-        # A search that hides the shown (newest) script: the card follows the match.
+        # The newest script (2) selected, then a search that hides it: the card stays on it.
+        "click desktop-script-row-2", "wait 200",
         "click desktop-script-search", "type 演示", "wait 400",
         f"shot {step('search.png')}", f"dump {step('search.json')}",
         "click desktop-script-search", "key Ctrl+A", "key Backspace", "wait 200",
+        # A row's menu from the keyboard: Shift+F10 and the Menu key, then Down to Edit and Return.
+        "click desktop-script-row-1", "key Shift+F10", "wait 300", "key Down", "key Down", "key Return", "wait 500",
+        f"dump {step('shift-f10-edit.json')}", "click desktop-editor-back", "wait 300",
+        "click desktop-script-row-2", "key Menu", "wait 300", "key Down", "key Down", "key Return", "wait 500",
+        f"dump {step('menu-key-edit.json')}", "click desktop-editor-back", "wait 300",
         "click desktop-script-new", "wait 500",
         "click desktop-editor-title", "type Tuesday talk",
         "click desktop-editor-content", "type Good morning, everyone.",
         "key Ctrl+S", "wait 400",
         f"shot {shots}/editor-en-1100x760.png", f"dump {step('editor.json')}",
         "click desktop-editor-back", "wait 400", f"shot {step('after-save.png')}", f"dump {step('after-save.json')}",
+        # A title of many lines: the card shows four, the last cut with an ellipsis.
+        "click desktop-script-edit", "wait 500", "click desktop-editor-title", "key Ctrl+A", f"type {LONG_TITLE}",
+        "click desktop-editor-save", "wait 500",
+        f"shot {shots}/home-long-title-en.png", f"dump {step('long-title.json')}",
         # Settings left at Cloud Sync open again at Account, at the top.
         "key Ctrl+,", "wait 300", "click desktop-settings-nav-sync", "wait 700",
         f"dump {step('settings-sync.json')}",
@@ -127,8 +139,11 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
         failures.append("the first start stored a language")
     rows = [r["key"] for r in elements_starting(dump, "desktop-script-row-") if "menu" not in r["key"]]
     lit = highlighted_rows(dump, f"{shots}/home-en.png")
-    if not rows or lit != rows[:1]:
-        failures.append(f"at start the shown (newest) script's row is not the one highlighted: {lit} of {rows}")
+    card = element(dump, "desktop-script-detail-title")
+    if rows != ["desktop-script-row-2", "desktop-script-row-1"] or lit:
+        failures.append(f"at start, with nothing selected, rows {rows} have {lit} highlighted")
+    if not card or card["text"] != "Oratelle Demo Script":
+        failures.append(f"at start the card shows {card and card['text']!r}, not the newest script")
     date = element(dump, "desktop-script-detail-date")
     if not date or not re.fullmatch(r"[A-Z][a-z]{2} \d{1,2}, \d{4}", date["text"]):
         failures.append(f"English date reads {date and date['text']!r}")
@@ -136,10 +151,14 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
     dump = load(step("search.json"))
     rows = [r["key"] for r in elements_starting(dump, "desktop-script-row-") if "menu" not in r["key"]]
     title = element(dump, "desktop-script-detail-title")
-    if len(rows) != 1 or "演示" not in (title or {}).get("text", ""):
-        failures.append(f"search: rows {rows}, card shows {title and title['text']!r}")
-    elif highlighted_rows(dump, step("search.png")) != rows:
-        failures.append("search: the only match is not highlighted")
+    if rows != ["desktop-script-row-1"] or not title or title["text"] != "Oratelle Demo Script":
+        failures.append(f"a search hiding the selected script: rows {rows}, card shows {title and title['text']!r}")
+    elif highlighted_rows(dump, step("search.png")):
+        failures.append("a search hiding the selected script: its match is highlighted")
+    for name, expected in (("shift-f10-edit.json", "Oratelle演示文稿"), ("menu-key-edit.json", "Oratelle Demo Script")):
+        title = element(load(step(name)), "desktop-editor-title")
+        if not title or title["value"] != expected:
+            failures.append(f"{name}: the row menu's Edit, by keys, opened {title and title['value']!r}")
 
     dump = load(step("editor.json"))
     save = element(dump, "desktop-editor-save")
@@ -158,8 +177,9 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
     if highlighted_rows(dump, step("after-save.png")) != rows[:1]:
         failures.append("after saving, the new script's row is not highlighted")
     estimate = [t for t in dump["texts"] if re.fullmatch(r"\d+m \d+s|\d+s", t)]
-    if estimate != ["1s"]:
-        failures.append(f"estimated time of a four-word script reads {estimate}")
+    if estimate != ["0m 1s"]:
+        failures.append(f"the card's estimated time of a four-word script reads {estimate}")
+    check_long_title_and_start(load(step("long-title.json")), f"{shots}/home-long-title-en.png", failures)
 
     sync = element(load(step("settings-sync.json")), "desktop-settings-nav-sync")
     if not sync or not sync["checked"]:
@@ -188,6 +208,21 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
             failures.append(f"the About dialog lacks {expected!r}: {dialog!r}")
 
 
+def check_long_title_and_start(dump, shot, failures):
+    """The card's title: four lines at most, the last cut with an ellipsis; Start filled in the accent."""
+    title = element(dump, "desktop-script-detail-title")
+    date = element(dump, "desktop-script-detail-date")
+    lines = title["text"].split("\n") if title else []
+    if len(lines) != 4 or not lines[-1].endswith("…") or not LONG_TITLE.startswith(lines[0]):
+        failures.append(f"a long title on the card reads {lines}")
+    elif not date or not 1.2 <= title["height"] / 4 / date["height"] <= 2.6:
+        failures.append(f"the card's title is {title and title['height']} px high (date line {date and date['height']})")
+    start = element(dump, "desktop-script-start")
+    colour = start and png_pixel(shot, start["x"] + 8, start["y"] + start["height"] // 2)
+    if not colour or any(abs(a - b) > 8 for a, b in zip(colour, ACCENT)):
+        failures.append(f"Start is not filled in the accent: {colour} at its edge")
+
+
 def check_japanese(oratelle, display, work, shots, failures):
     home = tempfile.mkdtemp(dir=work)
     folder = tempfile.mkdtemp(dir=work)
@@ -204,9 +239,12 @@ def check_japanese(oratelle, display, work, shots, failures):
     if code != 0:
         failures.append(f"Japanese run: exit {code}: {output[-2000:]}")
         return
-    date = element(load(step("home.json")), "desktop-script-detail-date")
+    dump = load(step("home.json"))
+    date = element(dump, "desktop-script-detail-date")
     if not date or not re.fullmatch(r"\d{4}年\d{1,2}月\d{1,2}日", date["text"]):
         failures.append(f"Japanese date reads {date and date['text']!r}")
+    if not [t for t in dump["texts"] if re.fullmatch(r"\d+分 \d+秒", t)]:
+        failures.append(f"the Japanese card's estimated time is not in minutes and seconds: {dump['texts']}")
     save = element(load(step("editor.json")), "desktop-editor-save")
     if not save or save["y"] + save["height"] > 760:
         failures.append("Japanese editor at 1100x760: Save off screen")
