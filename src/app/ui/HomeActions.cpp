@@ -80,12 +80,11 @@ QDialog *openDeleteScriptDialog(QWidget *context, const QString &title)
         buttons->addButton(QCoreApplication::translate("HomeActions", "Delete"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(u"desktop-script-confirm-delete"_s);
     confirm->setStyleSheet(u"color: #D32F2F;"_s);
-    // Enter and Esc choose Cancel: deleting is never the default.
-    confirm->setAutoDefault(false);
-    cancel->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    // The keys start on Cancel: deleting is never what Space or Enter does unasked.
+    CancelFirstFocus::install(&dialog, cancel);
     // Keyboard focus goes back to the main window, whichever way the dialog closed.
     const QPointer<QWidget> window = context ? context->window() : nullptr;
     QObject::connect(&dialog, &QDialog::finished, [window] {
