@@ -358,6 +358,36 @@ TEST(DesktopHomeTest, DeleteThatFailsSaysSoAndKeepsTheScript)
     EXPECT_EQ(h.rowTitles().size(), 2);
 }
 
+// Save and Exit stores before the editor closes: a store that fails (the database locked here, a
+// full disk for a user) keeps the editor open with the texts and says so; the next Save stores.
+TEST(DesktopHomeTest, SaveAndExitThatFailsKeepsTheEditorOpenAndSaysSo)
+{
+    HomeHarness h;
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-script-new"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return h.navigator->topName() == u"editor_new"_s; }));
+    auto *editor = h.navigator->topPage();
+    QTest::keyClicks(h.find<QLineEdit>(u"desktop-editor-title"_s), u"Launch talk"_s);
+    QTest::keyClicks(h.find<QPlainTextEdit>(u"desktop-editor-content"_s), u"Hello everyone"_s);
+    SqliteConnection holder(h.dir.filePath(u"Documents/oratelle_db.sqlite"_s), SqliteConnection::Mode::ReadWrite);
+    holder.exec("BEGIN EXCLUSIVE");
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
+    MessageArea *messages = MessageArea::of(editor);
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return messages->currentText().startsWith(u"Save failed: "_s); }))
+        << messages->currentText().toStdString();
+    EXPECT_TRUE(messages->currentText().endsWith(u". Your edits stay in the editor"_s));
+    EXPECT_EQ(h.navigator->topPage(), editor);
+    EXPECT_EQ(h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText(), u"Hello everyone"_s);
+    h.saveShot(u"editor-save-failed-en.png"_s);
+
+    holder.exec("COMMIT");
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !h.rowTitles().isEmpty() && h.rowTitles().first() == u"Launch talk"_s; }));
+    EXPECT_EQ(h.navigator->depth(), 1);
+    EXPECT_EQ(h.rowTitles().size(), 3);
+    EXPECT_EQ(h.container.read(selectedScriptIdProvider), h.library()->model()->scripts().first().id);
+}
+
 // The dots buttons the rows paint reach assistive technology: one button for each row on screen,
 // named after its row, which opens that row's menu when pressed.
 TEST(DesktopHomeTest, RowMenuButtonsAreNamedForAssistiveTechnologyAndOpenTheirRowsMenu)
@@ -437,15 +467,27 @@ TEST(DesktopHomeTest, ImportOpensTheImportEditorAndExportSharesTheChosenFormat)
     EXPECT_EQ(h.find<QLineEdit>(u"desktop-editor-title"_s)->text(), u"Notes"_s);
     EXPECT_EQ(h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText(), u"Hello world"_s);
 
-    // The editor's own Import File replaces the content with the next picked document.
+    // The editor's own Import File, over the unsaved imported text, asks first; after Discard the
+    // next picked document replaces the content in one step that Ctrl+Z takes back.
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("Second text\n");
     }
+    auto *content = h.find<QPlainTextEdit>(u"desktop-editor-content"_s);
+    h.answerNextDialog(u"discard-changes-cancel"_s);
     QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-import"_s), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil(
-        [&] { return h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText() == u"Second text"_s; }));
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    drainEvents();
+    EXPECT_EQ(h.picker->calls, 1);
+    EXPECT_EQ(content->toPlainText(), u"Hello world"_s);
+    h.answerNextDialog(u"discard-changes-discard"_s);
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-import"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return content->toPlainText() == u"Second text"_s; }));
+    content->undo();
+    EXPECT_EQ(content->toPlainText(), u"Hello world"_s);
+    content->redo();
+    EXPECT_EQ(content->toPlainText(), u"Second text"_s);
     QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !h.rowTitles().isEmpty() && h.rowTitles().first() == u"Notes"_s; }));
     EXPECT_EQ(h.navigator->depth(), 1);

@@ -2,8 +2,11 @@
 """What a daily user meets in the library, the editor and the settings, in the real program.
 
 Runs the program on a virtual X server with UI scripts (each start in a home of its own) and checks
-the dumps and the screenshots: the shown script's row highlighted at start and after a search that
-hides the selected one; the editor at 1100x760 with Save on screen and its title after a save;
+the dumps and the screenshots: no row highlighted at start and the card on the newest script; a
+search that hides the selected script leaving the card on it; a row's menu opened by Shift+F10 and
+by the Menu key; the card's reading time and a long title cut at four lines beside a filled Start; the Delete Script
+question starting on Cancel with its focus ring, Space cancelling; Import File over typed text
+asking first and Ctrl+Z taking the import back; the editor at 1100x760 with Save on screen and its title after a save;
 settings opened again at Account, at the top; the About section's version and notices; Ctrl+N
 over the prompter's settings screen opening nothing; a clicker's Page Down bound in the shortcut
 settings starting the prompter and pausing it again (with the tiny test model as the speech model
@@ -253,6 +256,76 @@ def check_japanese(oratelle, display, work, shots, failures):
         failures.append("the Japanese About lacks its version or its copyright line")
 
 
+def check_questions_and_import(oratelle, display, work, shots, failures):
+    """The Delete Script question starts on Cancel with the ring around it, and Space cancels. In the
+    editor Import File over typed text asks first (Space keeps the text); after Discard the file
+    replaces the text and Ctrl+Z brings the typed text back."""
+    home = tempfile.mkdtemp(dir=work)
+    folder = tempfile.mkdtemp(dir=work)
+    write_settings(home, language="en-US", themeMode="light")
+    env = program_env(display, home, LANG="C.UTF-8")
+    notes = os.path.join(folder, "notes.txt")
+    with open(notes, "w") as file:
+        file.write("Notes from the file\n")
+    step = lambda name: os.path.join(folder, name)
+    code, output = run_script(oratelle, env, folder, "questions", [
+        "resize 1100 760", "wait 300",
+        "click desktop-script-delete", "wait 400", f"shot {shots}/delete-question-en.png", f"dump {step('delete.json')}",
+        "key Space", "wait 300", f"dump {step('after-space.json')}",
+        "click desktop-script-new", "wait 500", "click desktop-editor-title", "type Talk",
+        "click desktop-editor-content", "type My own words",
+        "click desktop-editor-import", "wait 400", f"shot {shots}/import-question-en.png",
+        f"dump {step('import-question.json')}", "key Space", "wait 300", f"dump {step('import-kept.json')}",
+        "click desktop-editor-import", "wait 400", "click discard-changes-discard", "wait 800",
+        f"type {notes}", "key Return", "wait 1000", f"dump {step('imported.json')}",
+        "click desktop-editor-content", "key Ctrl+Z", "wait 300", f"dump {step('undone.json')}",
+        "click desktop-editor-back", "wait 300", "click discard-changes-discard", "wait 300",
+    ])
+    if code != 0:
+        failures.append(f"questions run: exit {code}: {output[-2000:]}")
+        return
+    check_ring_on_cancel(load(step("delete.json")), "Delete Script", "desktop-script-cancel-delete",
+                         ["desktop-script-confirm-delete"], f"{shots}/delete-question-en.png", failures)
+    dump = load(step("after-space.json"))
+    rows = [r["key"] for r in elements_starting(dump, "desktop-script-row-") if "menu" not in r["key"]]
+    if dump["dialogs"] or len(rows) != 2:
+        failures.append(f"Space in Delete Script: dialogs {dump['dialogs']}, rows {rows}")
+    check_ring_on_cancel(load(step("import-question.json")), "Discard changes?", "discard-changes-cancel",
+                         ["discard-changes-discard", "discard-changes-save"], f"{shots}/import-question-en.png",
+                         failures)
+    for name, expected in (("import-kept.json", "My own words"), ("imported.json", "Notes from the file"),
+                           ("undone.json", "My own words")):
+        dump = load(step(name))
+        content = element(dump, "desktop-editor-content")
+        title = element(dump, "desktop-editor-title")
+        if dump["dialogs"] or not content or content["text"] != expected or not title or title["value"] != "Talk":
+            failures.append(f"{name}: content {content and content['text']!r}, title {title and title['value']!r}, "
+                            f"dialogs {[d['title'] for d in dump['dialogs']]}")
+
+
+def check_ring_on_cancel(dump, title, cancel_key, other_keys, shot, failures):
+    """The question TITLE is open with the focus ring drawn around its Cancel button alone."""
+    if [d["title"] for d in dump["dialogs"]] != [title]:
+        failures.append(f"expected the question {title!r}, found {[d['title'] for d in dump['dialogs']]}")
+        return
+    ring = element(dump, "cancel-first-focus-ring")
+    cancel = element(dump, cancel_key)
+    if not ring or not cancel or not (ring["x"] < cancel["x"] and ring["y"] < cancel["y"] and
+                                      ring["x"] + ring["width"] > cancel["x"] + cancel["width"] and
+                                      ring["y"] + ring["height"] > cancel["y"] + cancel["height"]):
+        failures.append(f"{title}: no focus ring around Cancel ({ring}, {cancel})")
+        return
+    # The ring's top edge is drawn in the accent; the other buttons have none.
+    colour = png_pixel(shot, ring["x"] + ring["width"] // 2, ring["y"] + 1)
+    if any(abs(a - b) > 40 for a, b in zip(colour, ACCENT)):
+        failures.append(f"{title}: the focus ring reads {colour} in the screenshot")
+    for key in other_keys:
+        button = element(dump, key)
+        colour = button and png_pixel(shot, button["x"] + button["width"] // 2, button["y"] - 2)
+        if not colour or all(abs(a - b) <= 40 for a, b in zip(colour, ACCENT)):
+            failures.append(f"{title}: {key} is missing or looks focused too ({colour})")
+
+
 def check_prompter_keys(oratelle, display, work, test_data, shots, failures):
     """Page Down bound in the shortcut settings starts the prompter and pauses it again; Ctrl+N over
     its settings screen opens no editor. The tiny test model stands in as the speech model and a
@@ -389,6 +462,7 @@ def main():
         check_options(oratelle, failures)
         check_library_editor_settings(oratelle, display.display, work, shots, failures)
         check_japanese(oratelle, display.display, work, shots, failures)
+        check_questions_and_import(oratelle, display.display, work, shots, failures)
         check_prompter_keys(oratelle, display.display, work, test_data, shots, failures)
         check_external_output_without_display(oratelle, display.display, work, failures)
     finally:

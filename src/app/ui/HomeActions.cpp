@@ -3,8 +3,10 @@
 #include "app/ImportGate.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "core/ProviderContainerHandle.h"
 #include "core/StateError.h"
 #include "core/analytics/AnalyticsService.h"
+#include "core/ui/CancelFirstFocus.h"
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/ScriptActions.h"
@@ -95,12 +97,6 @@ QDialog *openDeleteScriptDialog(QWidget *context, const QString &title)
     return dialogPtr;
 }
 
-QString HomeActions::saveFailedMessage(const QString &error)
-{
-    return QCoreApplication::translate("ScriptEditorScreen", "Save failed: %1. Your edits stay in the editor")
-        .arg(error);
-}
-
 void HomeActions::selectScript(const OraScript &script)
 {
     m_container.notifier(selectedScriptProvider)->update([&](const auto &) {
@@ -137,50 +133,30 @@ QFuture<void> HomeActions::runEditor(QWidget *context, ScriptEditorConfig config
 {
     if (!context || !Navigator::of(context))
         return readyFuture();
+    const ProviderContainerHandle container = m_container;
+    // Save and Exit stores before the editor closes: a store that fails (a full disk) keeps the
+    // editor open with the user's texts and says so there.
+    config.storeOnClose = [container](const OraScript &script) {
+        auto actions = container->read(scriptActionsProvider);
+        if (script.id != autoIncrementId) {
+            actions->updateScriptRecord(script);
+            return script;
+        }
+        OraScript stored = script;
+        stored.id = actions->createScriptRecord(script.content, script.description, script.title, script.tags);
+        return stored;
+    };
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    ProviderContainer &container = m_container;
     QPointer<QWidget> home(context);
-    QPointer<MessageArea> messages = MessageArea::of(context);
-    const std::optional<OraScript> original = config.script;
-    openScriptEditor(context, container, std::move(config))
-        .then(context, [&container, home, messages, promise, isNew, original](const QVariant &result) {
-            if (!result.isValid() || !home) {
-                promise->finish();
-                return;
+    openScriptEditor(context, m_container, std::move(config))
+        .then(context, [container, home, promise, isNew](const QVariant &result) {
+            if (result.isValid() && home && container && isNew) {
+                // The new script is the one the home shows and highlights next.
+                HomeActions(*container).selectScriptId(result.value<OraScript>().id);
+                captureEvent(*container, u"create_script"_s);
             }
-            const OraScript script = result.value<OraScript>();
-            try {
-                auto actions = container.read(scriptActionsProvider);
-                qint64 storedId = script.id;
-                if (script.id == autoIncrementId)
-                    storedId =
-                        actions->createScriptRecord(script.content, script.description, script.title, script.tags);
-                else
-                    actions->updateScriptRecord(script);
-                if (isNew) {
-                    // The new script is the one the home shows and highlights next.
-                    HomeActions(container).selectScriptId(storedId);
-                    captureEvent(container, u"create_script"_s);
-                }
-                promise->finish();
-            } catch (...) {
-                const QString error = errorText(std::current_exception());
-                logWarning(u"Storing the edited script failed: "_s + error);
-                if (messages)
-                    messages->showMessage(saveFailedMessage(error));
-                // The user's texts come back in a reopened editor, until a store succeeds.
-                ScriptEditorConfig again;
-                if (script.id != autoIncrementId) {
-                    again.script = original.value_or(script);
-                    again.pendingTexts = ScriptEditorTexts{script.title, script.content, script.description};
-                } else {
-                    again.initialTitle = script.title;
-                    again.initialContent = script.content;
-                    again.initialDescription = script.description;
-                }
-                HomeActions(container).runEditor(home, std::move(again), isNew).then([promise] { promise->finish(); });
-            }
+            promise->finish();
         });
     return promise->future();
 }
