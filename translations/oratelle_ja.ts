@@ -2197,6 +2197,17 @@
     </message>
 </context>
 <context>
+    <name>SpeechRecognition</name>
+    <message>
+        <source>Speech recognition could not be started. Press Retry to try again.</source>
+        <translation>音声認識を開始できませんでした。「再試行」を押してもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Speech recognition stopped unexpectedly. Press Retry to start it again.</source>
+        <translation>音声認識が予期せず停止しました。「再試行」を押して再開してください。</translation>
+    </message>
+</context>
+<context>
     <name>SpeechSettingsBlock</name>
     <message>
         <source>Speech Recognition Language</source>

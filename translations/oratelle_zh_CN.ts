@@ -2197,6 +2197,17 @@
     </message>
 </context>
 <context>
+    <name>SpeechRecognition</name>
+    <message>
+        <source>Speech recognition could not be started. Press Retry to try again.</source>
+        <translation>无法启动语音识别。请点“重试”再试一次。</translation>
+    </message>
+    <message>
+        <source>Speech recognition stopped unexpectedly. Press Retry to start it again.</source>
+        <translation>语音识别意外停止。请点“重试”重新开始。</translation>
+    </message>
+</context>
+<context>
     <name>SpeechSettingsBlock</name>
     <message>
         <source>Speech Recognition Language</source>

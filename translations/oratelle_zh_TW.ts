@@ -2197,6 +2197,17 @@
     </message>
 </context>
 <context>
+    <name>SpeechRecognition</name>
+    <message>
+        <source>Speech recognition could not be started. Press Retry to try again.</source>
+        <translation>無法啟動語音辨識。請點「重試」再試一次。</translation>
+    </message>
+    <message>
+        <source>Speech recognition stopped unexpectedly. Press Retry to start it again.</source>
+        <translation>語音辨識意外停止。請點「重試」重新開始。</translation>
+    </message>
+</context>
+<context>
     <name>SpeechSettingsBlock</name>
     <message>
         <source>Speech Recognition Language</source>
