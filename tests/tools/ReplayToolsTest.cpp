@@ -78,7 +78,8 @@ TEST(ReplayTools, AReaderWhoGoesBackIsFoundAgainOnlyThroughASync)
     FollowSimulation simulation(text, scenario, std::make_shared<EnglishSpeech>(lexicon));
     QList<std::pair<double, QByteArray>> observations;
     simulation.observer = [&](const SpeechObservation &o) {
-        observations.append({double(o.audioWindowEndSample) / o.sampleRateHz.value_or(16000), speechObservationToJsonText(o)});
+        observations.append(
+            {double(o.audioWindowEndSample) / o.sampleRateHz.value_or(16000), speechObservationToJsonText(o)});
     };
     const Metrics metrics = simulation.run(FakeClock());
     ASSERT_TRUE(metrics.skipAtSeconds);
