@@ -4,7 +4,6 @@
 #include "account/ui/AccountExitSteps.h"
 #include "account/ui/AccountIcons.h"
 #include "core/AsyncSupport.h"
-#include "core/ui/CancelFirstFocus.h"
 #include "core/ui/CircularProgressIndicator.h"
 #include "core/ui/MessageArea.h"
 
@@ -101,7 +100,6 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer &container, MessageAr
     actions->addWidget(m_cancel);
     actions->addWidget(m_delete);
     layout->addLayout(actions);
-    CancelFirstFocus::install(this, m_cancel);
     refresh();
 }
 
