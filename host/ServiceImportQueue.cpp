@@ -1,6 +1,5 @@
 #include "host/ServiceImportQueue.h"
 
-#include "core/OwnerOnlyFiles.h"
 #include "host/HostLog.h"
 #include "library/documents/DocumentImport.h"
 
@@ -63,9 +62,7 @@ std::optional<QString> optionalString(const QJsonObject &object, const QString &
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    // The user's text is theirs alone, whatever the umask.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
 }
 
@@ -167,7 +164,7 @@ QString ServiceImportQueue::queueDirectory() const
     if (base.isEmpty())
         throw ServiceImportError(ServiceImportError::Kind::noStorageDirectory);
     const QString folder = QDir(base).filePath(folderName);
-    if (!makeOwnerOnlyFolder(base) || !makeOwnerOnlyFolder(folder))
+    if (!QDir().mkpath(folder))
         throw std::runtime_error(QStringLiteral("The folder %1 could not be created").arg(folder).toStdString());
     return folder;
 }

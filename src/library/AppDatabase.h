@@ -11,7 +11,6 @@
 #include <QSet>
 #include <QString>
 #include <QThread>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,8 +71,6 @@ public:
     }
 
     bool inWriteTransaction() const { return m_inWrite; }
-    // Whether a read found the file damaged (SQLite: corrupt, not a database) after it opened.
-    bool damageFound() const { return m_damageFound.load(); }
     // Called by collection writes; throws when no write transaction is open.
     void markChanged(const QString &collection);
 
@@ -110,7 +107,6 @@ private:
     Options m_options;
     std::unique_ptr<SqliteConnection> m_connection;
     bool m_inWrite = false;
-    std::atomic<bool> m_damageFound{false};
     QSet<QString> m_touched;
     QThread m_readerThread;
     DatabaseReader *m_reader = nullptr;
