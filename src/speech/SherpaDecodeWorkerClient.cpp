@@ -1,16 +1,14 @@
 #include "speech/SherpaDecodeWorkerClient.h"
 
 #include "core/AppLibraryLocation.h"
-
 #include "core/Log.h"
+#include "speech/decoder/SpeechLogTag.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-const QString speechTag = QStringLiteral("Speech");
 
 std::exception_ptr workerLost(const QString &message)
 {
