@@ -3,6 +3,7 @@
 // position stays where it was: only a manual move finds the reader there), says what is
 // not in the script or a phrase the script repeats (never followed), passes stage
 // directions in silence (no stall).
+#include "support/FakeClock.h"
 #include "support/alignment/EnglishSpeech.h"
 #include "support/alignment/FollowSimulator.h"
 #include "support/alignment/JapaneseSpeech.h"

@@ -2,6 +2,7 @@
 // and reads on: the voice-follow controller, paced by its replies, ends where the alignment
 // actor alone does, with nothing coalesced; the prompter stays where the reader left it
 // (the locked position never moves back) until a long press syncs it to where they read.
+#include "support/FakeClock.h"
 #include "support/alignment/EnglishSpeech.h"
 #include "support/alignment/FollowSimulator.h"
 
@@ -78,7 +79,7 @@ TEST(ReplayTools, AReaderWhoGoesBackIsFoundAgainOnlyThroughASync)
     QList<std::pair<double, QByteArray>> observations;
     simulation.observer = [&](const SpeechObservation &o) {
         observations.append(
-            std::make_pair(double(o.audioWindowEndSample) / o.sampleRateHz, speechObservationToJsonText(o)));
+            {double(o.audioWindowEndSample) / o.sampleRateHz.value_or(16000), speechObservationToJsonText(o)});
     };
     const Metrics metrics = simulation.run(FakeClock());
     ASSERT_TRUE(metrics.skipAtSeconds);
