@@ -32,7 +32,7 @@ SherpaRecognizerEnvironment SherpaRecognizerEnvironment::system()
     SherpaRecognizerEnvironment env;
     env.modelDescriptor = SherpaModelDescriptor::bundled();
     env.prepareModel = &prepareSherpaModel;
-    env.createRecorder = [] { return std::make_shared<QtAudioRecorder>(); };
+    env.createRecorder = [] { return std::make_shared<QtAudioRecorder>(std::make_unique<AudioInputProcessor>()); };
     env.createWorkerClient = [] { return std::make_shared<ProcessRecognizerWorkerClient>(); };
     env.isLowEndDevice = [] { return readyFuture(false); };
     env.timers = std::make_shared<QtTimerScheduler>();
