@@ -711,6 +711,10 @@
         <translation>サインインに失敗しました: </translation>
     </message>
     <message>
+        <source>Sign up failed: </source>
+        <translation>登録に失敗しました: </translation>
+    </message>
+    <message>
         <source>Please enter your email to reset password</source>
         <translation>パスワードをリセットするメールアドレスを入力してください</translation>
     </message>

@@ -711,6 +711,10 @@
         <translation>登录失败: </translation>
     </message>
     <message>
+        <source>Sign up failed: </source>
+        <translation>注册失败: </translation>
+    </message>
+    <message>
         <source>Please enter your email to reset password</source>
         <translation>请输入邮箱以重置密码</translation>
     </message>

@@ -711,6 +711,10 @@
         <translation>登錄失敗: </translation>
     </message>
     <message>
+        <source>Sign up failed: </source>
+        <translation>註冊失敗: </translation>
+    </message>
+    <message>
         <source>Please enter your email to reset password</source>
         <translation>請輸入信箱以重設密碼</translation>
     </message>

@@ -1,5 +1,6 @@
 // Following quality and decision times over simulated sessions: a 10-minute session
 // on the real clock with the default budget, and a sweep of seeds and scenarios.
+#include "support/FakeClock.h"
 #include "support/alignment/EnglishSpeech.h"
 #include "support/alignment/FollowSimulator.h"
 

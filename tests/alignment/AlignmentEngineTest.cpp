@@ -1,5 +1,6 @@
 #include "alignment/AlignmentErrors.h"
 #include "alignment/JumpChecks.h"
+#include "support/FakeClock.h"
 #include "support/alignment/TestPack.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "alignment/FarReanchor.h"
+#include "support/FakeClock.h"
 #include "support/alignment/TestPack.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // decode worker's overlapping windows: skips far ahead or goes back (followed within
 // seconds), says what is not in the script or a phrase the script repeats (never
 // followed), passes stage directions in silence (no stall).
+#include "support/FakeClock.h"
 #include "support/alignment/EnglishSpeech.h"
 #include "support/alignment/FollowSimulator.h"
 #include "support/alignment/JapaneseSpeech.h"

@@ -10,6 +10,7 @@
 #include "host/PrompterOutputResourceFactory.h"
 #include "host/PrompterPanel.h"
 #include "speech/permission/MicrophonePermission.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
 
 #include <QDir>

@@ -4,6 +4,8 @@
 #include "core/Timers.h"
 #include "speech/audio/QtAudioRecorder.h"
 #include "speech/audio/WavFileAudioRecorder.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The replay tools over one simulated reading (a reader who goes back 100 words on the
 // way): the voice-follow controller, paced by its replies, ends where the alignment actor
 // alone does, with nothing coalesced, and follows the reader back.
+#include "support/FakeClock.h"
 #include "support/alignment/EnglishSpeech.h"
 #include "support/alignment/FollowSimulator.h"
 

@@ -11,6 +11,11 @@
 #include "core/BoundedRead.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 ImportedDocument extractDocumentTextNow(QByteArray bytes, const QString &fileName)
 {
@@ -47,9 +52,24 @@ QString documentTooLargeText()
 
 QByteArray readImportFileBytes(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting: a FIFO or a device named like a document would otherwise block the
+    // open until a writer comes, and only a regular file is read.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw DocumentImportError(
+            QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    struct stat status {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw DocumentImportError(QStringLiteral("Cannot open file, path = '%1' (not a regular file)").arg(path));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw DocumentImportError(QStringLiteral("Cannot open file, path = '%1' (%2)").arg(path, file.errorString()));
+    }
     const std::optional<QByteArray> bytes = readAtMost(file, maxImportFileBytes);
     if (file.error() != QFileDevice::NoError)
         throw DocumentImportError(QStringLiteral("Cannot read file, path = '%1' (%2)").arg(path, file.errorString()));
@@ -63,13 +83,22 @@ ImportedDocument readDocumentFileNow(const QString &path)
     return extractDocumentTextNow(readImportFileBytes(path), documentBaseName(path));
 }
 
+QThreadPool *documentImportPool()
+{
+    // Never destroyed, so never waited for: a quit does not wait until a slow read or a reader
+    // stuck in a document ends; the process ends with it.
+    static QThreadPool *const pool = new QThreadPool;
+    return pool;
+}
+
 QFuture<ImportedDocument> extractDocumentText(QByteArray bytes, const QString &fileName)
 {
     return runInBackground(
-        [bytes = std::move(bytes), fileName]() mutable { return extractDocumentTextNow(std::move(bytes), fileName); });
+        [bytes = std::move(bytes), fileName]() mutable { return extractDocumentTextNow(std::move(bytes), fileName); },
+        documentImportPool());
 }
 
 QFuture<ImportedDocument> readDocumentFile(const QString &path)
 {
-    return runInBackground([path] { return readDocumentFileNow(path); });
+    return runInBackground([path] { return readDocumentFileNow(path); }, documentImportPool());
 }

@@ -178,6 +178,34 @@ private:
     bool m_blankPending = false;
 };
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// Whether the next page goes on with the paragraph a page ends with (before: the page's text,
+// after: the next one's). The page must stop without closing punctuation, and the next one must
+// not start with a bullet and must go on in lower case, after a comma or a dash, or between two
+// characters of a script written without spaces.
+bool continuesOnNextPage(QStringView before, QStringView after)
+{
+    static const QString closing = QStringLiteral("\"'”’»)]）」』】");
+    static const QString sentenceEnds = QStringLiteral(".!?:;…。！？：；");
+    static const QString goesOn = QStringLiteral(",，、-–—");
+    QStringView end = before;
+    while (!end.isEmpty() && closing.contains(end.back()))
+        end.chop(1);
+    if (end.isEmpty() || sentenceEnds.contains(end.back()))
+        return false;
+    const QStringView firstLine = after.left(after.indexOf(QLatin1Char('\n')));
+    if (isBullet(firstLine))
+        return false;
+    const char32_t last = lastCodePoint(before);
+    const char32_t first = firstCodePoint(after);
+    return QChar::isLower(first) || goesOn.contains(end.back()) ||
+           (isWrittenWithoutSpaces(last) && isWrittenWithoutSpaces(first));
+}
+
 // More than two occurrences: on two pages a line that merely stands once near each top stays.
 constexpr int repeatThreshold = 3;
 
@@ -439,7 +467,8 @@ QString cleanPdfPages(const QStringList &pageTexts, const ImportCleanupOptions &
     if (options.stripHeadersFooters)
         pages = removeRepeatedHeadersFooters(pages);
 
-    QStringList cleanedPages;
+    // A page break is a paragraph break unless the paragraph plainly runs on.
+    QString joined;
     for (const QStringList &lines : pages) {
         QString text = lines.join(QLatin1Char('\n'));
         if (options.joinHyphenation)
@@ -447,8 +476,22 @@ QString cleanPdfPages(const QStringList &pageTexts, const ImportCleanupOptions &
         if (options.mergeLines)
             text = mergeLinesIntoParagraphs(text);
         text = tidyLines(text);
-        if (!text.isEmpty())
-            cleanedPages.append(text);
+        if (text.isEmpty())
+            continue;
+        if (joined.isEmpty()) {
+            joined = text;
+        } else if (options.mergeLines && continuesOnNextPage(joined, text)) {
+            const bool hyphenated = options.joinHyphenation && joined.size() > 1 && joined.back() == QLatin1Char('-') &&
+                                    isAsciiLetter(joined.at(joined.size() - 2)) && isAsciiLetter(text.front());
+            if (hyphenated)
+                joined.chop(1);
+            else
+                joined += lineJoint(lastCodePoint(joined), firstCodePoint(text));
+            joined += text;
+        } else {
+            joined += QLatin1String("\n\n");
+            joined += text;
+        }
     }
-    return tidyLines(cleanedPages.join(QStringLiteral("\n\n")));
+    return tidyLines(joined);
 }

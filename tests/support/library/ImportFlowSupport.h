@@ -1,6 +1,8 @@
 #pragma once
 // A script library over a real database, a fake script editor and a fake services host, for the
 // tests of imported text and the services import queue.
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/analytics/AnalyticsTestSupport.h"
 #include "support/library/TestDatabaseOptions.h"
 
