@@ -5,6 +5,7 @@
 #include "speech/SherpaDecodeWorkerClient.h"
 #include "speech/session/RecognizerWorkerClient.h"
 
+#include "support/FakeTimerScheduler.h"
 #include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 #include <QFile>
