@@ -8,12 +8,21 @@
 inline const QString serviceImportNotice = QStringLiteral("serviceImport");
 
 struct HostStartOptions {
+    bool help = false;              // "--help" or "-h"
+    bool version = false;           // "--version"
+    bool checkInstallation = false; // "--check-installation"
     // "--import-text FILE" (or "--import-text=FILE"); "-" is standard input.
     std::optional<QString> importTextSource;
     // "--open-output=floating" or "--open-output=external".
     std::optional<QString> openOutput;
+    // Why the command line was refused (an unknown option, a missing or wrong value); empty when
+    // it was not.
+    QString refusal;
 };
 
+// The options after the program's name. Qt's own options (-platform, -style, ...) are let
+// through for QApplication; other arguments (a link of the account e-mails) are left to their
+// readers.
 HostStartOptions parseHostStartOptions(const QStringList &arguments);
 
 // "Oratelle --help": the options the program takes, one per line.
@@ -29,8 +38,9 @@ struct ImportTextRead {
     bool operator==(const ImportTextRead &) const = default;
 };
 
-// The text of a file (or of standard input for "-"), decoded as a text document is on import
-// (UTF-8, or a legacy encoding of the UI languages).
+// The text of a file (or of standard input for "-"): a PDF or DOCX document (by its extension)
+// through the document readers, anything else decoded as a text document is on import (UTF-8, or
+// a legacy encoding of the UI languages).
 ImportTextRead readImportText(const QString &source);
 
 // Without a platform chosen (QT_QPA_PLATFORM), a session with an X display runs on xcb.

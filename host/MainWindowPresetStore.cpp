@@ -11,6 +11,9 @@ namespace {
 // Qt holds a window to its minimum size on every geometry change, while the strip is smaller
 // than the main window's minimum: the minimum is lifted while docked and put back after.
 const char *const dockedMinimumProperty = "oratelleDockedMinimumSize";
+// A minimum of its own, not none: without one the window's layout sets the content's minimum
+// (hundreds of pixels), which the window manager then enforces over the strip.
+constexpr QSize dockedMinimumSize(1, 1);
 
 // The saved frame is the window's own area, as it was read.
 void applyFrame(QWidget *window, const QRectF &frame)
@@ -48,7 +51,7 @@ std::optional<QRectF> MainWindowPresetStore::enter(QWidget *window, PreferencesS
     const QRectF strip = stripFrame(QRectF(screen->availableGeometry()));
     if (!window->property(dockedMinimumProperty).isValid())
         window->setProperty(dockedMinimumProperty, window->minimumSize());
-    window->setMinimumSize(0, 0);
+    window->setMinimumSize(dockedMinimumSize);
     applyOuterFrame(window, strip);
     defaults.setBool(activeKey, true);
     return strip;

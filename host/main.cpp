@@ -7,27 +7,44 @@
 #include "core/CrashCapture.h"
 #include "core/LinkService.h"
 #include "core/Log.h"
+#include "core/QtMessageRouting.h"
 #include "core/ui/CrashCapturingApplication.h"
 #include "host/HostStartup.h"
-#include "host/LinuxDeviceInfoHandler.h"
 #include "host/MainWindow.h"
 #include "host/ServiceImportProvider.h"
 
 #include <QTextStream>
-#include <cstring>
 
 int main(int argc, char **argv)
 {
+    // Qt's own warnings go where the app's log lines go: the build users run prints none.
+    routeQtMessagesThroughLog();
+    // A link of the account e-mails carries sign-in tokens: out of the arguments, where other
+    // users could read them, before anything else looks at them.
+    const std::optional<QUrl> link = takeLinkFromArguments(argc, argv);
+    LinkService::instance().source().setLaunchLink(link);
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    const HostStartOptions options = parseHostStartOptions(arguments);
     // Answered before any window system is touched, so they work without a display.
-    for (int index = 1; index < argc; ++index) {
-        if (std::strcmp(argv[index], "--help") == 0 || std::strcmp(argv[index], "-h") == 0) {
-            QTextStream(stdout) << hostUsageText();
-            return 0;
-        }
-        if (std::strcmp(argv[index], "--version") == 0) {
-            QTextStream(stdout) << hostVersionText();
-            return 0;
-        }
+    if (!options.refusal.isEmpty()) {
+        QTextStream(stderr) << "Oratelle: " << options.refusal << "\n\n" << hostUsageText();
+        return 2;
+    }
+    if (options.help) {
+        QTextStream(stdout) << hostUsageText();
+        return 0;
+    }
+    if (options.version) {
+        QTextStream(stdout) << hostVersionText();
+        return 0;
+    }
+    if (options.checkInstallation) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Oratelle"));
+        QTextStream out(stdout);
+        return runInstallationCheck(out);
     }
     // Wayland lets no client place its windows or keep them above others, which the output
     // needs: run through XWayland when the user did not choose a platform.
@@ -37,13 +54,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Oratelle"));
     // Matches the installed oratelle.desktop (its icon and name in the desktop's task list).
     QGuiApplication::setDesktopFileName(QStringLiteral("oratelle"));
-
-    if (argc > 1 && std::strcmp(argv[1], checkInstallationOption) == 0) {
-        QTextStream out(stdout);
-        return runInstallationCheck(out);
-    }
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const HostStartOptions options = parseHostStartOptions(arguments);
     const QString instanceName = defaultInstanceName();
 
     // Text from another program: staged in the import queue; a running instance is told.
@@ -63,7 +73,6 @@ int main(int argc, char **argv)
     }
 
     // A link opened while Oratelle runs goes to the running instance.
-    const auto link = linkFromArguments(arguments);
     if (link && sendInstanceNotice(instanceName, QStringLiteral("link"), QString::fromUtf8(link->toEncoded())))
         return 0;
 
@@ -72,9 +81,9 @@ int main(int argc, char **argv)
     if (sendInstanceNotice(instanceName, QStringLiteral("activate"), QStringLiteral("window")))
         return 0;
 
-    // The host's end of the app's channels.
+    // The host's end of the app's channels. Nothing answers "oratelle/device_info": the speech
+    // engine keeps its balanced decode profile on every machine.
     BinaryMessenger hostMessenger(QStringLiteral("host"));
-    registerLinuxDeviceInfoHandler(&hostMessenger);
 
     MainWindow::Options windowOptions;
     windowOptions.hostMessenger = &hostMessenger;

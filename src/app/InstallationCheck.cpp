@@ -8,7 +8,9 @@
 #include "speech/model/AssetBundle.h"
 #include "speech/model/SherpaModelPreparation.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTimer>
 
@@ -40,10 +42,12 @@ int runInstallationCheck(QTextStream &out)
         out << "FAILED " << line << Qt::endl;
         ok = false;
     };
+    // Folders as absolute paths: the person reading them may be in another folder.
+    const QString assets = QFileInfo(assetBaseDirectory()).absoluteFilePath();
     out << "library: " << appLibraryDirectory() << Qt::endl;
-    out << "assets: " << assetBaseDirectory() << Qt::endl;
+    out << "assets: " << assets << Qt::endl;
 
-    const AssetReader read = fileAssetReader();
+    const AssetReader read = fileAssetReader(assets);
     for (const char *key : {"assets/models/cmudict/cmudict.json", "assets/models/japanese/japanese_lexicon.json"}) {
         const AssetReadResult result = read(QString::fromLatin1(key));
         if (result.bytes && !result.bytes->isEmpty())
@@ -58,12 +62,19 @@ int runInstallationCheck(QTextStream &out)
         fail(QStringLiteral("document readers: %1").arg(errorText(std::current_exception())));
     }
     if (!FileAssetBundle().loadManifest())
-        fail(QStringLiteral("asset manifest: %1 not found").arg(QLatin1String(assetManifestFileName)));
+        fail(QStringLiteral("asset manifest: %1 not found")
+                 .arg(QDir(assets).filePath(QString::fromLatin1(assetManifestFileName))));
 
     PreparedSherpaModel model;
     try {
         model = prepareSherpaModelNow(SherpaModelDescriptor::bundled());
         out << "speech model: " << model.modelFilePath << Qt::endl;
+    } catch (const SpeechModelMissingError &missing) {
+        // The words the prompter uses for the same problem.
+        fail(QStringLiteral("speech model: not installed. Put %1 and %2 into %3")
+                 .arg(QLatin1String(sherpaModelFileName), QLatin1String(sherpaTokensFileName),
+                      QFileInfo(missing.searchFolder()).absoluteFilePath()));
+        return 1;
     } catch (...) {
         fail(QStringLiteral("speech model: %1").arg(errorText(std::current_exception())));
         return 1;

@@ -3,7 +3,7 @@
 #include "core/Log.h"
 #include "core/StateError.h"
 
-#include <QCoreApplication>
+#include <cstring>
 
 namespace {
 const QString prefix = QStringLiteral("🔗 [LinkService] ");
@@ -11,7 +11,7 @@ const QString prefix = QStringLiteral("🔗 [LinkService] ");
 
 std::optional<QUrl> DeepLinkSource::initialLink()
 {
-    return linkFromArguments(QCoreApplication::arguments().mid(1));
+    return m_launchLink;
 }
 
 LinkService::LinkService(DeepLinkSource *source) : m_source(source) {}
@@ -38,6 +38,21 @@ std::optional<QUrl> linkFromArguments(const QStringList &arguments)
         if (url.isValid() && scheme.size() > 1 && scheme != QLatin1String("file") && scheme != QLatin1String("http") &&
             scheme != QLatin1String("https"))
             return url;
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> takeLinkFromArguments(int &argc, char **argv)
+{
+    for (int index = 1; index < argc; ++index) {
+        std::optional<QUrl> link = linkFromArguments({QString::fromLocal8Bit(argv[index])});
+        if (!link)
+            continue;
+        std::memset(argv[index], 0, std::strlen(argv[index]));
+        for (int later = index; later + 1 < argc; ++later)
+            argv[later] = argv[later + 1];
+        argv[--argc] = nullptr;
+        return link;
     }
     return std::nullopt;
 }

@@ -503,6 +503,12 @@ TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
          "Could not find the function"},
         {{500, "oops"}, QVariant(), "oops"},
         {{200, "<html>"}, QVariant(), "The backend's answer is not JSON"},
+        // Long answers are decoded off the UI thread, with the same outcomes.
+        {{200, "[\"" + QByteArray(300000, 'x') + "\"]"}, QVariantList{QString(300000, u'x')}, nullptr},
+        {{200, "<" + QByteArray(300000, 'x')}, QVariant(), "The backend's answer is not JSON"},
+        {{400, R"({"message":"cloud_sync_upgrade_required","details":")" + QByteArray(300000, 'x') + "\"}"},
+         QVariant(),
+         "cloud_sync_upgrade_required"},
     };
     TestBackend server(false);
     ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));

@@ -9,6 +9,7 @@
 #include "host/MainWindowPresetStore.h"
 #include "host/PrompterOutputResourceFactory.h"
 #include "host/PrompterPanel.h"
+#include "speech/permission/DeviceCapability.h"
 #include "speech/permission/MicrophonePermission.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
@@ -79,6 +80,13 @@ TEST(HostMainWindowTest, HostChannelsAnswerWithoutErrors)
     EXPECT_EQ(h.call(imports, QStringLiteral("getPendingImports")), MethodResult::success(QStringLiteral("[]")));
     EXPECT_EQ(h.call(imports, QStringLiteral("clearPendingImport")), MethodResult::success());
     EXPECT_EQ(h.call(imports, QStringLiteral("import")), MethodResult::notImplemented());
+
+    // Nothing answers the device-info channel: speech keeps the balanced profile on any machine.
+    EXPECT_EQ(h.call(QString::fromLatin1(deviceInfoChannelName), QStringLiteral("getDeviceCapacity")),
+              MethodResult::notImplemented());
+    QFuture<bool> lowEnd = DeviceCapability(&h.library.messenger).isLowEndDevice();
+    ASSERT_TRUE(waitUntilFinished(lowEnd));
+    EXPECT_FALSE(lowEnd.result());
 
     // The window handed the import channel to the queue: staging announces itself to the library.
     RecordingEndpoint library(QStringLiteral("library"), imports, h.hub);

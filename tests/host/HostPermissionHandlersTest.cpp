@@ -1,8 +1,5 @@
-// The host's answers on the device-info and microphone-permission channels, as the main engine
-// reads them.
-#include "host/LinuxDeviceInfoHandler.h"
+// The host's answers on the microphone-permission channel, as the main engine reads them.
 #include "host/LinuxMicrophonePermissionHandler.h"
-#include "speech/permission/DeviceCapability.h"
 #include "speech/permission/MicrophonePermission.h"
 
 #include "support/FutureWaiting.h"
@@ -26,24 +23,6 @@ protected:
     BinaryMessenger host{QStringLiteral("host"), hub};
     BinaryMessenger engine{QStringLiteral("main"), hub};
 };
-
-TEST_F(PermissionChannelTest, LinuxDeviceInfoHandlerAnswersFromTheMachine)
-{
-    MachineFacts facts{2, 16LL << 30};
-    registerLinuxDeviceInfoHandler(&host, [&] { return facts; });
-    DeviceCapability capability(&engine);
-    EXPECT_EQ(awaitValue(capability.detectDeviceCapacity()), (DeviceCapacityInfo{16LL << 30, 2}));
-    EXPECT_TRUE(awaitValue(capability.isLowEndDevice()));
-    facts = {8, std::nullopt}; // a figure the system cannot give is left out
-    EXPECT_EQ(awaitValue(capability.detectDeviceCapacity()), (DeviceCapacityInfo{std::nullopt, 8}));
-    EXPECT_FALSE(awaitValue(capability.isLowEndDevice()));
-
-    // This machine's own figures are plausible.
-    const MachineFacts machine = readMachineFacts();
-    ASSERT_TRUE(machine.cpuCores && machine.memoryBytes);
-    EXPECT_GE(*machine.cpuCores, 1);
-    EXPECT_GE(*machine.memoryBytes, 64LL << 20);
-}
 
 TEST_F(PermissionChannelTest, LinuxHandlerAnswersFromTheInputDevice)
 {

@@ -66,6 +66,8 @@ TEST(HostWindowControlTest, TopStripDocksAndPutsTheWindowBack)
 {
     MainWindowHarness h;
     auto window = h.open();
+    // Content that asks for more room than the strip has, as the home and the prompter do.
+    window->centralWidget()->setMinimumSize(740, 475);
     window->setGeometry(120, 90, 1000, 700);
     window->show();
     const QRect before = window->geometry();
@@ -77,7 +79,6 @@ TEST(HostWindowControlTest, TopStripDocksAndPutsTheWindowBack)
 
     EXPECT_EQ(h.call(channel, QStringLiteral("enterTopStripPreset")), MethodResult::success());
     EXPECT_EQ(QRectF(window->frameGeometry()), MainWindowPresetStore::stripFrame(visible));
-    EXPECT_EQ(window->minimumSize(), QSize(0, 0)); // smaller than the window's minimum while docked
     EXPECT_EQ(h.defaults->getBool(MainWindowPresetStore::activeKey), true);
 
     EXPECT_EQ(h.call(channel, QStringLiteral("exitTopStripPreset")), MethodResult::success());

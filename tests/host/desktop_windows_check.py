@@ -8,7 +8,9 @@ keep on top on, restored at the next start, off; the floating output above after
 change of the picker, and held to its screen's size when the window manager resizes it;
 external -> floating -> external on the right screen each time, with the stored mode and display
 name following; the click-through key as the picker's hint and the Window menu name it; the dark
-theme's menu bar; a minimized window brought back by a second start. Screenshots go to SCREENSHOTS.
+theme's menu bar; the top strip docked from the prompter and from the home (the frame read with
+xwininfo) and put back; a minimized window brought back by a second start. Screenshots go to
+SCREENSHOTS.
 
 Usage: desktop_windows_check.py ORATELLE SCREENSHOTS
 """
@@ -71,11 +73,7 @@ class Desktop:
                              "_NET_WM_DESKTOP"], env, check=False)
                 if '"Oratelle"' not in props:
                     continue
-                geometry = run(["xwininfo", "-id", window], env, check=False)
-                values = {}
-                for line in geometry.splitlines():
-                    key, _, value = line.strip().partition(":")
-                    values[key] = value.strip()
+                values = window_info(window, env)
                 types = props.split("_NET_WM_WINDOW_TYPE(ATOM) =", 1)[-1].splitlines()[0]
                 kind = "output" if "UTILITY" in types.split(",")[0] else (
                     "main" if "NORMAL" in types.split(",")[0] else "other")
@@ -87,8 +85,8 @@ class Desktop:
                     "above": "_NET_WM_STATE_ABOVE" in props,
                     "hidden": "_NET_WM_STATE_HIDDEN" in props,
                     "desktop": int(desktop[1].split()[0]) if len(desktop) > 1 else None,
-                    "rect": tuple(int(values.get(k, "-1")) for k in
-                                  ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")),
+                    "rect": rect_of(values),
+                    "frame": rect_of(window_info(frame_of(window, env), env)),
                 })
         return found
 
@@ -100,6 +98,30 @@ class Desktop:
                 process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 process.kill()
+
+
+def window_info(window, env, *options):
+    """xwininfo's "key: value" lines about the window."""
+    values = {}
+    for line in run(["xwininfo", *options, "-id", str(window)], env, check=False).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return values
+
+
+def rect_of(values):
+    return tuple(int(values.get(k, "-1")) for k in
+                 ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def frame_of(window, env):
+    """The window manager's frame around a client window: its ancestor just below the root."""
+    while True:
+        tree = window_info(window, env, "-tree")
+        parent = tree.get("Parent window id", "").split(" ", 1)[0]
+        if not parent or parent == tree.get("Root window id", "").split(" ", 1)[0]:
+            return window
+        window = parent
 
 
 class XClientMessage(ctypes.Structure):
@@ -237,6 +259,25 @@ def expect_window(desktop, kind, above, desktops, screen=None, rect=None, inside
     return settled(check)
 
 
+def expect_frame(desktop, kind, frame):
+    """The window's frame, title bar included, as the window manager drew it."""
+    def check():
+        window = only(desktop.windows(), kind)
+        if window is None:
+            return f"no single {kind} window"
+        return None if window["frame"] == frame else f"framed at {window['frame']}, not {frame}"
+    return settled(check)
+
+
+def remember_rect(desktop, kind, memory):
+    """Keeps the window's own area for a later check; a complaint when there is no such window."""
+    window = only(desktop.windows(), kind)
+    if window is None:
+        return f"no single {kind} window"
+    memory[kind] = window["rect"]
+    return None
+
+
 def expect_hidden(desktop, kind, hidden):
     """The window minimized (_NET_WM_STATE_HIDDEN) or not."""
     def check():
@@ -317,6 +358,9 @@ def main():
     floating_home = (SCREENS[0][0], SCREENS[0][1])
     external = (0, 0, SCREENS[1][0], SCREENS[1][1])
     picker = ["click desktop-prompter-output-switch", "wait 500"]
+    # Docked to the top strip: 640 x 240, title bar included, centred at the top of the screen.
+    strip = ((SCREENS[0][0] - 640) // 2, 0, 640, 240)
+    before_dock = {}
     try:
         write_settings(home, language="en", themeMode="light")
         # Name, the UI script's lines, and the checks once they ran.
@@ -324,6 +368,11 @@ def main():
             ("floating output opens above", [], lambda dump: [
                 expect_window(desktop, "output", True, current, screen=0, inside=floating_home),
                 expect_window(desktop, "main", False, current, screen=0)]),
+            ("before the dock", [], lambda dump: [remember_rect(desktop, "main", before_dock)]),
+            ("docked from the prompter", ["click desktop-prompter-top-strip"], lambda dump: [
+                expect_frame(desktop, "main", strip)]),
+            ("undocked from the prompter", ["click desktop-prompter-top-strip"], lambda dump: [
+                expect_window(desktop, "main", False, current, screen=0, rect=before_dock.get("main"))]),
             ("window-manager resize", [], lambda dump: [expect_resize_capped(desktop, 0)]),
             ("keep on top", ["key Meta+Alt+T"], lambda dump: [
                 expect_window(desktop, "main", True, ALL_DESKTOPS, screen=0)]),
@@ -360,7 +409,12 @@ def main():
                 None if png_mean_brightness(f"{screenshots}/desktop-dark-menu-bar.png", range(2, 18)) < 90
                 else "the menu bar is light in the dark theme"]),
             ("keep on top off", ["key Meta+Alt+T"], lambda dump: [
-                expect_window(desktop, "main", False, current, screen=0)]),
+                expect_window(desktop, "main", False, current, screen=0),
+                remember_rect(desktop, "main", before_dock)]),
+            ("docked from the home", ["click menu-dock", f"shot {screenshots}/desktop-docked-home.png"],
+             lambda dump: [expect_frame(desktop, "main", strip)]),
+            ("undocked from the home", ["click menu-dock"], lambda dump: [
+                expect_window(desktop, "main", False, current, screen=0, rect=before_dock.get("main"))]),
             ("minimized from the Window menu", ["click menu-minimize"], lambda dump: [
                 expect_hidden(desktop, "main", True)]),
             # A second start hands over to the running app, whose window comes back.

@@ -8,7 +8,8 @@ Checks (pick with --check, default all):
   quit      the prompter open, then Ctrl+Q; then Window > Close Window; then closing the window
             (the runs take turns), --quit-runs times;
   link      started with an expired password-reset link while the backend cannot be reached: a
-            message says the link could not be used;
+            message says the link could not be used, and the running program's arguments
+            (/proc/PID/cmdline, which every user reads) no longer hold the link's tokens;
   unsaved   typing in the script editor, then Ctrl+Q: "Discard changes?" shows, Enter chooses
             Cancel and the app keeps running with the text; Ctrl+Q again and Save and Exit: the
             app ends and the next start shows the text;
@@ -19,15 +20,19 @@ Checks (pick with --check, default all):
             and the running one keeps running;
   frames    a stored main-window frame bigger than the screen, and hostile stored frames of the
             main and the output window: the app starts, its window fits the screen;
-  settings  unreadable settings: set aside, reset, and a message names the kept file once.
+  settings  unreadable settings: set aside, reset, and a message names the kept file once;
+  silent    a start, the prompter open and Ctrl+Q print nothing at all, on standard output or
+            standard error (the build users run; a logging build prints its log lines).
 
-Usage: program_end_check.py ORATELLE [--check quit|link|unsaved|quickedit|second|frames|settings] [--quit-runs N] [--valgrind]
+Usage: program_end_check.py ORATELLE [--check quit|link|unsaved|quickedit|second|frames|settings|silent]
+                            [--quit-runs N] [--valgrind] [--speech-test-data DIR]
 
 --valgrind runs the program under valgrind's memcheck (for a build without sanitizers).
 """
 import argparse
 import json
 import os
+import pathlib
 import re
 import shutil
 import subprocess
@@ -36,7 +41,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_check import element_text, home_env  # noqa: E402
+from desktop_check import asset_base, element_text, home_env, start_xvfb  # noqa: E402
 
 RUN_LIMIT_S = 600
 RECOVERY_LINK = ("io.supabase.oratelle://login-callback#access_token=expired.access.token"
@@ -85,6 +90,18 @@ def run_program(oratelle, home, script_lines, args=(), script_name="script.txt")
         return "timed out", out
 
 
+def run_program_apart(oratelle, home, script_lines, extra_env):
+    """Runs the program once under its own Xvfb; returns (exit code, standard output, standard error)."""
+    command, env = program_start(oratelle, home, script_lines)
+    env.update(extra_env)
+    try:
+        done = subprocess.run(command, env=env, capture_output=True, text=True, errors="replace",
+                              timeout=RUN_LIMIT_S)
+        return done.returncode, done.stdout, done.stderr
+    except subprocess.TimeoutExpired:
+        return "timed out", "", ""
+
+
 def fresh_home(parent):
     """A home of its own, the app's language English (the texts checked are English)."""
     home = tempfile.mkdtemp(dir=parent)
@@ -129,9 +146,38 @@ def check_quit(oratelle, parent, runs):
 def check_link(oratelle, parent):
     home = fresh_home(parent)
     # The backend of the build cannot be reached from a test: the link's user look-up fails.
-    shown = os.path.join(home, "shown.json")
-    code, output = run_program(oratelle, home, ["wait 2000", f"dump {shown}"], [RECOVERY_LINK])
-    failures = problems_of("recovery link without a backend", code, output)
+    shown, go = os.path.join(home, "shown.json"), os.path.join(home, "go")
+    # Started directly (xvfb-run's own arguments would hold the link), held until its arguments
+    # are read: no other user may find the link's tokens in /proc/PID/cmdline.
+    server, display = start_xvfb(home, [(1440, 900)])
+    command, env = program_start(oratelle, home, ["wait 2000", f"dump {shown}", f"await {go}"], [RECOVERY_LINK])
+    command = command[command.index(WRAPPER[0] if WRAPPER else oratelle):]
+    env["DISPLAY"] = display
+    failures = []
+    log_path = os.path.join(home, "program.log")
+    try:
+        with open(log_path, "w") as log:
+            program = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+            deadline = time.monotonic() + RUN_LIMIT_S
+            while not os.path.exists(shown) and program.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.2)
+            if not WRAPPER and program.poll() is None:
+                with open(f"/proc/{program.pid}/cmdline", "rb") as arguments:
+                    held = arguments.read()
+                if b"expired.access.token" in held or b"expired-refresh" in held:
+                    failures.append(f"recovery link: the program's arguments hold its tokens: {held!r}")
+            open(go, "w").close()
+            try:
+                code = program.wait(timeout=RUN_LIMIT_S)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                code = "timed out"
+    finally:
+        server.terminate()
+        server.wait()
+    with open(log_path, errors="replace") as log:
+        output = log.read()
+    failures += problems_of("recovery link without a backend", code, output)
     texts = " ".join((load(shown) or {}).get("texts", []))
     if "This link could not be used" not in texts:
         failures.append(f"recovery link: no message says the link failed (texts: {texts[:300]})")
@@ -275,12 +321,35 @@ def check_damaged_settings(oratelle, parent):
     return failures
 
 
+def check_silent(oratelle, parent, speech_test_data):
+    """What a person who starts Oratelle from a terminal sees there: nothing. With the test's speech
+    model the prompter starts its decode worker; no sound server runs (Qt Multimedia's complaint
+    about it must not reach the terminal either)."""
+    home = fresh_home(parent)
+    not_quit = os.path.join(home, "not-quit.json")
+    lines = ["waitfor desktop-script-start", "click desktop-script-start", "waitfor desktop-prompter-back",
+             "wait 3000", "key Ctrl+Q", "wait 3000", f"dump {not_quit}"]
+    extra = {}
+    if speech_test_data:
+        assets = asset_base(pathlib.Path(oratelle).parent, pathlib.Path(home), pathlib.Path(speech_test_data) / "good")
+        extra["ORATELLE_ASSET_BASE_DIR"] = str(assets)
+    code, out, err = run_program_apart(oratelle, home, lines, extra)
+    failures = problems_of("silent start and quit", code, out + err, not_quit)
+    for name, text in (("standard output", out), ("standard error", err)):
+        if text:
+            failures.append(f"silent start and quit: {name} holds {text[:2000]!r}")
+    print(f"silent start, prompter and quit: {'ok' if not failures else 'FAILED'}", flush=True)
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("oratelle")
-    parser.add_argument("--check", choices=["quit", "link", "unsaved", "quickedit", "second", "frames", "settings"], action="append")
+    parser.add_argument("--check", choices=["quit", "link", "unsaved", "quickedit", "second", "frames", "settings",
+                                            "silent"], action="append")
     parser.add_argument("--quit-runs", type=int, default=3)
     parser.add_argument("--valgrind", action="store_true")
+    parser.add_argument("--speech-test-data", help="the folder of the test speech model (its good/ model)")
     options = parser.parse_args()
     if options.valgrind:
         WRAPPER[:] = ["valgrind", "--leak-check=no", "--trace-children=no"]
@@ -294,6 +363,7 @@ def main():
         "second": lambda: check_second_start(options.oratelle, parent),
         "frames": lambda: check_frames(options.oratelle, parent),
         "settings": lambda: check_damaged_settings(options.oratelle, parent),
+        "silent": lambda: check_silent(options.oratelle, parent, options.speech_test_data),
     }
     failures = []
     for name, run in runs.items():

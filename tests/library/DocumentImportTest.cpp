@@ -131,6 +131,28 @@ TEST(DocumentImport, ReadsAFileByItsPath)
     EXPECT_EQ(readDocumentFileNow(path),
               (ImportedDocument{QStringLiteral("Speech notes"), QStringLiteral("Line one line two")}));
     EXPECT_THROW(readDocumentFileNow(dir.filePath(QStringLiteral("missing.txt"))), DocumentImportError);
+
+    // Files that are not UTF-8 are decoded as the bytes of the same text would be.
+    const QString chinese = QStringLiteral("各位同事，大家好。今天我站在讲台上，想和大家一起回顾过去一年的工作。");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8", chinese.toUtf8()},
+        {"gbk", runFixtureTool(QStringLiteral("iconv"), {"-f", "UTF-8", "-t", "GBK"}, chinese.toUtf8())},
+        {"utf16",
+         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(chinese.utf16()), chinese.size() * 2)},
+        {"cutOffUtf8", chinese.toUtf8() + QByteArray("\xE4\xBD")},
+    };
+    for (const Case &c : cases) {
+        QFile other(dir.filePath(QStringLiteral("%1.txt").arg(QLatin1String(c.name))));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(c.bytes);
+        other.close();
+        EXPECT_EQ(readDocumentFileNow(other.fileName()).text, extractDocumentTextNow(c.bytes, other.fileName()).text)
+            << c.name;
+        EXPECT_TRUE(readDocumentFileNow(other.fileName()).text.startsWith(chinese.left(10))) << c.name;
+    }
 }
 
 TEST(DocumentImport, OnlyRegularFilesAreRead)
