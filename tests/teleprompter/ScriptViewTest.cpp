@@ -420,7 +420,7 @@ TEST_F(ScriptViewTest, FontSizeChangeForceCentresAndIdleResetKeepsThePlace)
     // Idle: a reset to the start does not scroll back to the top.
     h.listen(false);
     h.settle();
-    h.controller()->setHighlightsActivated(false);
+    h.controller()->focus().setHighlightsActivated(false);
     h.settle();
     const double place = h.model().scrollOffset();
     ASSERT_GT(place, 0);
