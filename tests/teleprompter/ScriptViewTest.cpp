@@ -476,7 +476,7 @@ TEST(ScriptViewLongScript, OpensDeepInsideAtTheSamePlaceAsAFullLayoutWouldShow)
     const qint64 total = longScript.size();
     const VisualFocusState deep = focusAt(total / 2 - 20, total / 2, total);
     auto resumeAt = [&](ScriptViewHarness &h) {
-        h.controller()->publishVisualFocus(deep, VisualFocusUpdateSource::manualSync);
+        h.controller()->focus().publishVisualFocus(deep, VisualFocusUpdateSource::manualSync);
         h.listen(true);
     };
 
