@@ -59,13 +59,12 @@ QFuture<void> RecognizerFeed::forwardObservationToActor(std::shared_ptr<Alignmen
                                                         SpeechObservation observation, qint64 receivedAtMicros)
 {
     const std::shared_ptr<RecognizerFeed> self = shared_from_this();
-    FollowLatencyTrace &trace = m_trace->trace();
     std::optional<TraceKey> key;
     if (observation.observationSequence && observation.audioWindowEndSample >= 0)
         key = TraceKey{m_session->sessionEpoch(), *observation.observationSequence, m_session->alignmentEpoch(),
                        observation.audioWindowEndSample};
     if (key) {
-        trace.recordActorBacklog(client->pendingRequestCount() + 1);
+        m_trace->trace().recordActorBacklog(client->pendingRequestCount() + 1);
         m_trace->recordTraceStage(TeleprompterTraceStage::matchWorkerRequestSent, *key);
     }
     const std::optional<AlignmentViewport> viewport = m_viewport->currentActorViewport();
@@ -76,7 +75,7 @@ QFuture<void> RecognizerFeed::forwardObservationToActor(std::shared_ptr<Alignmen
         const QFuture<AlignmentActorReply> sent = client->sendObservation(observation, receivedAtMicros, viewport);
         const AlignmentActorReply reply = co_await sent;
         if (key) {
-            trace.recordActorBacklog(client->pendingRequestCount());
+            m_trace->trace().recordActorBacklog(client->pendingRequestCount());
             m_trace->recordTraceStage(TeleprompterTraceStage::matchWorkerResponse, *key);
         }
         responseRecorded = true;
@@ -87,10 +86,10 @@ QFuture<void> RecognizerFeed::forwardObservationToActor(std::shared_ptr<Alignmen
     if (!failure)
         co_return;
     if (key && !responseRecorded) {
-        trace.recordActorBacklog(client->pendingRequestCount());
+        m_trace->trace().recordActorBacklog(client->pendingRequestCount());
         m_trace->recordTraceStage(TeleprompterTraceStage::matchWorkerResponse, *key);
     }
-    trace.countFollowOutcome(TeleprompterFollowOutcome::error);
+    m_trace->trace().countFollowOutcome(TeleprompterFollowOutcome::error);
     logWarning(QStringLiteral("[AlignmentV2][cutover] actor observation rejected: ") + errorText(failure),
                teleprompterLogTag);
 }
