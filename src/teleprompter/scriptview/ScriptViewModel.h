@@ -28,6 +28,7 @@
 #include "teleprompter/scriptview/CatchUpPacing.h"
 #include "teleprompter/scriptview/HighlightGeometry.h"
 #include "teleprompter/scriptview/ProgressMarker.h"
+#include "teleprompter/scriptview/ScriptScrollPosition.h"
 #include "teleprompter/scroll/LinearAnimation.h"
 #include "teleprompter/scroll/ScriptTextLayoutCache.h"
 #include "teleprompter/scroll/ScrollController.h"
@@ -72,35 +73,6 @@ struct ScriptViewDiagnostics {
     int appliedUpdates = 0;
     int stagedUpdates = 0;
     qint64 longestPassMicros = 0;
-};
-
-// The view's scroll position: real offsets over the laid-out column; a fling is the momentum of
-// a touchpad gesture and counts as moving until it ends or goes quiet for 180 ms.
-class ScriptScrollPosition final : public ScrollPosition
-{
-public:
-    ScriptScrollPosition(FrameScheduler &frames, std::shared_ptr<Clock> clock);
-    double pixels() const override { return m_pixels; }
-    double maxScrollExtent() const override { return m_maxScrollExtent; }
-    double viewportDimension() const override { return m_viewportDimension; }
-    bool isFlingActive() const override;
-
-    void setExtent(double maxScrollExtent, double viewportDimension);
-    // A user movement: moves by delta (clamped) and sends an update with or without drag details.
-    void userScrollBy(double delta, bool withDragDetails, const QPointF &at);
-    void noteFling(bool active);
-    void setOnPixelsChanged(std::function<void()> callback) { m_onChanged = std::move(callback); }
-
-protected:
-    void setPixels(double offset) override;
-
-private:
-    std::shared_ptr<Clock> m_clock;
-    double m_pixels = 0;
-    double m_maxScrollExtent = 0;
-    double m_viewportDimension = 0;
-    std::optional<qint64> m_lastFlingMicros;
-    std::function<void()> m_onChanged;
 };
 
 class ScriptViewModel
