@@ -2082,6 +2082,10 @@
 <context>
     <name>ShareSheetDialog</name>
     <message>
+        <source>The file could not be opened: no application on this computer opens it. It is saved at %1</source>
+        <translation>ファイルを開けませんでした。このコンピュータには開けるアプリケーションがありません。保存先: %1</translation>
+    </message>
+    <message>
         <source>Save As…</source>
         <translation>名前を付けて保存…</translation>
     </message>

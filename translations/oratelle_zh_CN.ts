@@ -2082,6 +2082,10 @@
 <context>
     <name>ShareSheetDialog</name>
     <message>
+        <source>The file could not be opened: no application on this computer opens it. It is saved at %1</source>
+        <translation>无法打开该文件：这台电脑上没有可以打开它的应用。文件已保存在 %1</translation>
+    </message>
+    <message>
         <source>Save As…</source>
         <translation>另存为…</translation>
     </message>

@@ -2082,6 +2082,10 @@
 <context>
     <name>ShareSheetDialog</name>
     <message>
+        <source>The file could not be opened: no application on this computer opens it. It is saved at %1</source>
+        <translation>無法開啟該檔案：這台電腦上沒有可以開啟它的應用程式。檔案已儲存在 %1</translation>
+    </message>
+    <message>
         <source>Save As…</source>
         <translation>另存新檔…</translation>
     </message>

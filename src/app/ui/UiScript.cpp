@@ -135,6 +135,9 @@ void clickAt(QWidget *widget, const QPoint &pos)
 // focus widget; the window's own focus widget is then where a person's typing would go.
 QWidget *keyTarget()
 {
+    // An open menu takes the keys, as the desktop routes them.
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        return menu;
     if (QWidget *focus = QApplication::focusWidget())
         return focus;
     QWidget *window = QApplication::activeWindow();

@@ -25,7 +25,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -41,23 +40,6 @@ QList<ScriptSummary> filterScriptsByQuery(const QList<ScriptSummary> &scripts, c
             result << script;
     }
     return result;
-}
-
-std::optional<qint64> shownScriptId(const QList<ScriptSummary> &all, const QList<ScriptSummary> &shownRows,
-                                    std::optional<qint64> selected)
-{
-    auto holds = [](const QList<ScriptSummary> &list, std::optional<qint64> id) {
-        return id && std::any_of(list.begin(), list.end(), [&](const ScriptSummary &s) { return s.id == *id; });
-    };
-    if (holds(shownRows, selected))
-        return selected;
-    if (!shownRows.isEmpty())
-        return shownRows.first().id;
-    if (holds(all, selected))
-        return selected;
-    if (!all.isEmpty())
-        return all.first().id;
-    return std::nullopt;
 }
 
 void ScriptListModel::setScripts(const QList<ScriptSummary> &scripts)
