@@ -443,8 +443,18 @@ bool DesktopScriptLibrary::eventFilter(QObject *watched, QEvent *event)
 void DesktopScriptLibrary::setState(const AsyncValue<QList<ScriptSummary>> &state)
 {
     m_state = state;
-    if (const auto *scripts = state.valueOrNull(); scripts && !state.hasError())
+    if (const auto *scripts = state.valueOrNull(); scripts && !state.hasError() && *scripts != m_model->scripts()) {
+        // The keyboard's row (where Enter, Shift+F10 and the menu key act) stays on its script.
+        const QModelIndex current = m_list->currentIndex();
+        const std::optional<qint64> currentId =
+            current.isValid() ? std::optional<qint64>(current.data(ScriptListModel::idRole).toLongLong())
+                              : std::nullopt;
         m_model->setScripts(*scripts);
+        for (int row = 0; currentId && row < scripts->size(); ++row) {
+            if (scripts->at(row).id == *currentId)
+                m_list->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+        }
+    }
     refresh();
 }
 
