@@ -2,6 +2,7 @@
 
 #include "core/AppLocalizations.h"
 #include "core/AsyncSupport.h"
+#include "core/ProviderContainerHandle.h"
 #include "core/Timers.h"
 #include "core/ui/CloseGuards.h"
 #include "core/ui/DesktopShortcutScope.h"
@@ -699,10 +700,11 @@ QFuture<QVariant> openScriptEditor(QWidget *context, ProviderContainer &containe
     auto *page = new ScriptEditorScreen(container, std::move(config));
     // Import File: a picked document replaces the content (and fills an empty title).
     const QPointer<ScriptEditorScreen> editor(page);
-    page->setImportHandler([editor, &container] {
-        if (!editor)
+    const ProviderContainerHandle handle(container);
+    page->setImportHandler([editor, handle] {
+        if (!editor || !handle)
             return;
-        importFileIntoEditor(callingScreenOf(editor, container), [editor](const ImportedDocument &document) {
+        importFileIntoEditor(callingScreenOf(editor, *handle), [editor](const ImportedDocument &document) {
             if (editor)
                 editor->applyImportedDocument(document.title, document.text);
         });
