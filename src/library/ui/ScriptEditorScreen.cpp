@@ -88,7 +88,17 @@ ScriptEditorScreen::ScriptEditorScreen(ProviderContainer &container, ScriptEdito
         return !self || self->confirmWindowClose(std::move(closeAgain));
     });
     m_draft.setStore(
-        {[&container](const OraScript &s) { return container.read(scriptActionsProvider)->insertScriptRecord(s); },
+        {[&container](const OraScript &s) {
+             const OraScript stored = container.read(scriptActionsProvider)->insertScriptRecord(s);
+             // A new script, once stored, is the one the home shows and highlights next.
+             container.notifier(selectedScriptProvider)->update([&](const auto &) {
+                 return std::optional<OraScript>(stored);
+             });
+             container.notifier(selectedScriptIdProvider)->update([&](const auto &) {
+                 return std::optional<qint64>(stored.id);
+             });
+             return stored;
+         },
          [&container](const OraScript &s) { container.read(scriptActionsProvider)->updateScriptRecord(s); }});
 
     buildViews();
