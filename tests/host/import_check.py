@@ -136,6 +136,10 @@ def check_cancel(oratelle, display, work, shots, failures):
     write_long_pdf(pdf, PAGES)
     step = lambda name: os.path.join(folder, name)
     readers_left = {}
+    readers_running = []
+
+    def while_reading(pid):
+        readers_running.extend(entry for entry in descendants(pid) if entry[1].startswith(READER[:15]))
 
     def after_cancel(name):
         def check(pid):
@@ -152,7 +156,7 @@ def check_cancel(oratelle, display, work, shots, failures):
         "resize 1100 760", "wait 300", f"dump {step('before.json')}",
         "click desktop-script-import", "wait 800", f"type {pdf}", "key Return",
         "waitfor import-progress 30000", "wait 1500",
-        f"screens {shots}/import-progress-en.png", f"dump {step('library-progress.json')}",
+        f"screens {shots}/import-progress-en.png", f"dump {step('library-progress.json')}", "pause library-reading",
         "click import-progress-cancel", "wait 300", "pause library-cancelled",
         "wait 1000", f"dump {step('library-after.json')}",
         "click desktop-script-new", "wait 500", "click desktop-editor-title", "type Talk",
@@ -161,10 +165,13 @@ def check_cancel(oratelle, display, work, shots, failures):
         "waitfor import-progress 30000", "wait 1500", f"dump {step('editor-progress.json')}",
         "click import-progress-cancel", "wait 300", "pause editor-cancelled",
         "wait 1000", f"dump {step('editor-after.json')}",
-    ], {"library-cancelled": after_cancel("library"), "editor-cancelled": after_cancel("editor")})
+    ], {"library-reading": while_reading, "library-cancelled": after_cancel("library"),
+        "editor-cancelled": after_cancel("editor")})
     if code != 0:
         failures.append(f"import run: exit {code}: {output[-2000:]}")
         return
+    if not readers_running:
+        failures.append("while the import showed its progress no PDF reader process was found")
     rows_before = [r["key"] for r in elements_starting(load(step("before.json")), "desktop-script-row-")]
     for where in ("library", "editor"):
         dump = load(step(f"{where}-progress.json"))
