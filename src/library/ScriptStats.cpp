@@ -89,6 +89,22 @@ QString formatReadingTime(qint64 seconds, AppUiLanguage language)
     return minutes == 0 ? QStringLiteral("%1s").arg(rest) : QStringLiteral("%1m %2s").arg(minutes).arg(rest);
 }
 
+QString formatCardReadingTime(qint64 seconds, AppUiLanguage language)
+{
+    const qint64 minutes = seconds / 60;
+    const qint64 rest = seconds % 60;
+    switch (language) {
+    case AppUiLanguage::simplifiedChinese:
+    case AppUiLanguage::traditionalChinese:
+        return QStringLiteral("%1分%2秒").arg(minutes).arg(rest);
+    case AppUiLanguage::japanese:
+        return QStringLiteral("%1分 %2秒").arg(minutes).arg(rest);
+    case AppUiLanguage::english:
+        break;
+    }
+    return QStringLiteral("%1m %2s").arg(minutes).arg(rest);
+}
+
 qint64 countEditorLines(const QString &text)
 {
     return text.count(QLatin1Char('\n')) + 1;
