@@ -53,11 +53,23 @@ bool sameTokens(const QList<AlignmentToken> &a, const QList<AlignmentToken> &b)
     return true;
 }
 
+// A slot of a row. Its chain node is made only when the cell is expanded: until then
+// the cell holds the chain it extends and its last step, since most cells are replaced
+// by a cheaper candidate before that.
 struct Cell {
     double cost = 0.0;
     int startUnit = 0;
-    int chain = -1; // node index, -1 for the empty chain
+    int chain = -1; // node index, -1 for the empty chain; while pending, the chain `step` extends
     bool used = false;
+    bool pending = false;
+    AlignmentStep step;
+};
+
+// What an expansion needs of its cell.
+struct Source {
+    double cost = 0.0;
+    int startUnit = 0;
+    int chain = -1;
 };
 
 // A step chain node. `jump` is a skew-binary ancestor pointer (its target's length
@@ -288,6 +300,33 @@ struct AlignmentDpWorkspace::Impl {
     int jumpOf(int node) const { return node < 0 ? -1 : nodes[size_t(node)].jump; }
     int previousOf(int node) const { return node < 0 ? -1 : nodes[size_t(node)].previous; }
 
+    struct Tail {
+        int base = -1;
+        int inserts = 0;
+        int skips = 0;
+    };
+    static constexpr int unsharedBase = -2; // the base of a chain that ends in a read not yet made a node
+
+    Tail tailOf(int chain) const
+    {
+        if (chain < 0)
+            return Tail{};
+        const ChainNode &node = nodes[size_t(chain)];
+        return Tail{node.base, node.inserts, node.skips};
+    }
+
+    // The tail of `chain` extended by `step`; a read starts a new base, `readBase`.
+    static Tail extendedTail(Tail tail, const AlignmentStep &step, int readBase)
+    {
+        if (isReadOp(step.op))
+            return Tail{readBase, 0, 0};
+        if (step.op == AlignmentOp::skip)
+            ++tail.skips;
+        else if (tail.inserts >= 0)
+            tail.inserts = tail.skips == 0 ? tail.inserts + 1 : -1;
+        return tail;
+    }
+
     int appendNode(int previous, const AlignmentStep &step)
     {
         int jump = previous;
@@ -295,24 +334,8 @@ struct AlignmentDpWorkspace::Impl {
         if (previous >= 0 && j >= 0 && lengthOf(previous) - lengthOf(j) == lengthOf(j) - lengthOf(jumpOf(j)))
             jump = jumpOf(j);
         const int index = int(nodes.size());
-        int base = index;
-        int inserts = 0;
-        int skips = 0;
-        if (!isReadOp(step.op)) {
-            if (previous >= 0) {
-                const ChainNode &p = nodes[size_t(previous)];
-                base = p.base;
-                inserts = p.inserts;
-                skips = p.skips;
-            } else {
-                base = -1;
-            }
-            if (step.op == AlignmentOp::skip)
-                ++skips;
-            else if (inserts >= 0)
-                inserts = skips == 0 ? inserts + 1 : -1;
-        }
-        nodes.push_back(ChainNode{previous, jump, lengthOf(previous) + 1, base, inserts, skips, step});
+        const Tail tail = extendedTail(tailOf(previous), step, index);
+        nodes.push_back(ChainNode{previous, jump, lengthOf(previous) + 1, tail.base, tail.inserts, tail.skips, step});
         return index;
     }
 
@@ -321,17 +344,13 @@ struct AlignmentDpWorkspace::Impl {
     // the base, so where they part both steps start at the same unit and token, and the
     // kind of step alone orders them.
     static constexpr int undecided = 2;
-    int tailComparison(int source, const AlignmentStep &step, int occupant) const
+    int tailComparison(int source, const AlignmentStep &step, int parent, const AlignmentStep &last) const
     {
-        if (occupant < 0)
+        const Tail s = tailOf(source);
+        const Tail o = extendedTail(tailOf(parent), last, unsharedBase);
+        if (s.base != o.base || s.inserts < 0 || o.inserts < 0)
             return undecided;
-        const ChainNode &o = nodes[size_t(occupant)];
-        const int sourceBase = source < 0 ? -1 : nodes[size_t(source)].base;
-        const int sourceInserts = source < 0 ? 0 : nodes[size_t(source)].inserts;
-        const int sourceSkips = source < 0 ? 0 : nodes[size_t(source)].skips;
-        if (sourceBase != o.base || sourceInserts < 0 || o.inserts < 0)
-            return undecided;
-        const TailRun candidate[] = {{2, sourceInserts}, {3, sourceSkips}, {alignmentOpRank(step.op), 1}};
+        const TailRun candidate[] = {{2, s.inserts}, {3, s.skips}, {alignmentOpRank(step.op), 1}};
         const TailRun held[] = {{2, o.inserts}, {3, o.skips}};
         return compareTails(candidate, 3, held, 2);
     }
@@ -392,60 +411,57 @@ struct AlignmentDpWorkspace::Impl {
         return 0;
     }
 
-    void offer(std::vector<Cell> &row, int slot, const Cell &source, const AlignmentStep &step)
+    void offer(std::vector<Cell> &row, int slot, const Source &source, const AlignmentStep &step)
     {
         const double cost = source.cost + step.cost;
         Cell &occupant = row[size_t(slot)];
-        const bool tie = occupant.used && !(cost < occupant.cost - tieTolerance);
-        if (tie) {
-            if (std::abs(cost - occupant.cost) > tieTolerance)
+        if (occupant.used && !(cost < occupant.cost - tieTolerance)) {
+            if (std::abs(cost - occupant.cost) > tieTolerance || source.startUnit > occupant.startUnit)
                 return;
-            if (source.startUnit > occupant.startUnit)
-                return;
-            // The same step from the same cell again (another alternative read alike).
-            if (occupant.chain >= 0 && nodes[size_t(occupant.chain)].previous == source.chain &&
-                compareAlignmentSteps(nodes[size_t(occupant.chain)].step, step) == 0)
+            if (source.startUnit == occupant.startUnit && !winsTie(source.chain, step, occupant))
                 return;
         }
-        if (tie && source.startUnit == occupant.startUnit) {
-            const int tail = tailComparison(source.chain, step, occupant.chain);
-            if (tail != undecided) {
-                if (tail >= 0)
-                    return;
-                occupant = Cell{cost, source.startUnit, appendNode(source.chain, step), true};
-                return;
-            }
-            // Most other ties are two orders of the same steps that part one step back.
-            const int c = partingComparison(source.chain, step, occupant.chain);
-            if (c > 0)
-                return;
-            if (c == 0) {
-                const int node = appendNode(source.chain, step);
-                if (compareChains(node, occupant.chain) >= 0) {
-                    nodes.pop_back(); // nothing points at the candidate yet
-                    return;
-                }
-                occupant = Cell{cost, source.startUnit, node, true};
-                return;
-            }
-        }
-        occupant = Cell{cost, source.startUnit, appendNode(source.chain, step), true};
+        occupant = Cell{cost, source.startUnit, source.chain, true, true, step};
     }
 
-    // compareChains of `source` extended by `step` against `occupant` when the two part
-    // at their last or last but one step; 0 when that does not decide.
-    int partingComparison(int source, const AlignmentStep &step, int occupant) const
+    // Whether `source` extended by `step` orders before the chain of `occupant`, both from
+    // the same start: compareStepChains, decided where it is cheap.
+    bool winsTie(int source, const AlignmentStep &step, const Cell &occupant)
     {
-        if (occupant < 0 || lengthOf(source) + 1 != lengthOf(occupant))
+        if (!occupant.pending) {
+            if (occupant.chain < 0)
+                return false; // the empty chain orders first
+            const int node = appendNode(source, step);
+            const bool wins = compareChains(node, occupant.chain) < 0;
+            nodes.pop_back(); // nothing points at it
+            return wins;
+        }
+        const int parent = occupant.chain;
+        const AlignmentStep &last = occupant.step;
+        if (parent == source) // the same cell: the steps decide; an equal step is the same chain
+            return compareAlignmentSteps(step, last) < 0;
+        const int tail = tailComparison(source, step, parent, last);
+        if (tail != undecided)
+            return tail < 0;
+        // Most other ties are two orders of the same steps that part one step back.
+        if (const int c = partingComparison(source, parent))
+            return c < 0;
+        const int held = appendNode(parent, last);
+        const int node = appendNode(source, step);
+        const bool wins = compareChains(node, held) < 0;
+        nodes.pop_back(); // nothing points at either
+        nodes.pop_back();
+        return wins;
+    }
+
+    // compareChains of `source` extended by a step against `parent` extended by another
+    // when the two part at the step before; 0 when that does not decide.
+    int partingComparison(int source, int parent) const
+    {
+        if (source < 0 || parent < 0 || lengthOf(source) != lengthOf(parent) ||
+            previousOf(source) != previousOf(parent))
             return 0;
-        const ChainNode &last = nodes[size_t(occupant)];
-        if (last.previous == source)
-            return compareAlignmentSteps(step, last.step) < 0 ? -1 : 1;
-        if (source < 0 || last.previous < 0 || previousOf(source) != previousOf(last.previous))
-            return 0;
-        if (const int c = compareAlignmentSteps(nodes[size_t(source)].step, nodes[size_t(last.previous)].step))
-            return c;
-        return 0;
+        return compareAlignmentSteps(nodes[size_t(source)].step, nodes[size_t(parent)].step);
     }
 
     // A fresh start (cost 0, nothing read, empty chain) at the row's first slot. An
@@ -454,7 +470,7 @@ struct AlignmentDpWorkspace::Impl {
     {
         Cell &occupant = current[0];
         if (!occupant.used || 0.0 < occupant.cost - tieTolerance)
-            occupant = Cell{0.0, startUnit, -1, true};
+            occupant = Cell{0.0, startUnit, -1, true, false, AlignmentStep{}};
     }
 
     bool extendsBySkips(const AlignmentDpCandidate &path, const AlignmentDpCandidate &of)
@@ -622,9 +638,14 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
         for (int t = 0; t <= T; ++t) {
             checkpoint();
             for (int h = 0; h < 2; ++h) {
-                const Cell cell = ws.current[size_t(2 * t + h)];
-                if (!cell.used)
+                Cell &slot = ws.current[size_t(2 * t + h)];
+                if (!slot.used)
                     continue;
+                if (slot.pending) {
+                    slot.chain = ws.appendNode(slot.chain, slot.step);
+                    slot.pending = false;
+                }
+                const Source cell{slot.cost, slot.startUnit, slot.chain};
                 if (t < T)
                     ws.offer(ws.current, 2 * (t + 1) + h, cell,
                              AlignmentStep{AlignmentOp::insert, p, t, t + 1, ws.insertPrice(t)});
