@@ -49,9 +49,11 @@ endfunction()
 
 # One shared library of the app: built beside the program, installed into the app's own
 # library folder, every symbol it uses resolved at link time (an undeclared dependency fails
-# the link instead of the start).
+# the link instead of the start). ORATELLE_SHARED_LIBRARIES lists them all for the check of
+# what each loads (tests/architecture).
 function(oratelle_add_shared_library name)
   add_library(${name} SHARED ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ORATELLE_SHARED_LIBRARIES ${name})
   set_target_properties(${name} PROPERTIES
     OUTPUT_NAME "oratelle_${name}"
     LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}"
@@ -83,36 +85,17 @@ endfunction()
 #   [LIBS <libraries>...]                Qt modules and packages the model's headers use
 #   [PRIVATE_LIBS <libraries>...]        packages only the model's sources use
 #   [UI_DEPENDS <lower area_ui>...]      widget layers (and models) of lower areas the widgets use
-#   [UI_LIBS <libraries>...]             what else the widgets use (Qt Widgets always)
-#   [WIDGETS_IN_MODEL])
+#   [UI_LIBS <libraries>...])            what else the widgets use (Qt Widgets always)
 # Declares the libraries AREA and, when src/AREA has ui/ folders, AREA_ui from the sources of
 # the calling folder. Dependencies point down only: each must be defined already.
-# WIDGETS_IN_MODEL is for an area whose model still includes widget code, until it is split:
-# AREA then holds the ui/ sources too, AREA_ui only forwards to it, and DEPENDS may name
-# widget layers.
 function(oratelle_area area)
-  cmake_parse_arguments(ARG "WIDGETS_IN_MODEL" "" "DEPENDS;LIBS;PRIVATE_LIBS;UI_DEPENDS;UI_LIBS" ${ARGN})
-  if(ARG_WIDGETS_IN_MODEL)
-    oratelle_check_dependencies(${area} UI_DEPENDS ${ARG_DEPENDS})
-  else()
-    oratelle_check_dependencies(${area} DEPENDS ${ARG_DEPENDS})
-  endif()
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;PRIVATE_LIBS;UI_DEPENDS;UI_LIBS" ${ARGN})
+  oratelle_check_dependencies(${area} DEPENDS ${ARG_DEPENDS})
   oratelle_check_dependencies(${area}_ui UI_DEPENDS ${ARG_UI_DEPENDS})
   oratelle_glob_area_sources("${CMAKE_CURRENT_SOURCE_DIR}" model_sources ui_sources)
   set_property(GLOBAL APPEND PROPERTY ORATELLE_SOURCES ${model_sources} ${ui_sources})
-  if(NOT ui_sources AND (ARG_UI_DEPENDS OR ARG_UI_LIBS OR ARG_WIDGETS_IN_MODEL))
+  if(NOT ui_sources AND (ARG_UI_DEPENDS OR ARG_UI_LIBS))
     message(FATAL_ERROR "${area}: widget options given, but src/${area} has no ui/ folder")
-  endif()
-
-  if(ARG_WIDGETS_IN_MODEL)
-    oratelle_add_shared_library(${area} ${model_sources} ${ui_sources})
-    target_link_libraries(${area}
-      PUBLIC ${ARG_DEPENDS} ${ARG_LIBS} ${ARG_UI_DEPENDS} Qt6::Widgets ${ARG_UI_LIBS}
-      PRIVATE ${ARG_PRIVATE_LIBS})
-    oratelle_precompile_headers(${area} AREA_UI)
-    add_library(${area}_ui INTERFACE)
-    target_link_libraries(${area}_ui INTERFACE ${area})
-    return()
   endif()
 
   oratelle_add_shared_library(${area} ${model_sources})

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -109,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (request.mode == AlignmentMode::tracking && in.next(4))
         request.anchorUnit = request.windowStart + in.next(std::max(1, request.windowEnd - request.windowStart + 1));
     request.allowPartialAnchorRead = in.next(2);
+    // The harness checks results, not speed: a sanitized build is many times slower than the
+    // wall-clock budget the app gives a decision.
+    request.budgetMicros = std::numeric_limits<qint64>::max() / 2;
     const bool validWindow = request.windowStart >= 0 && request.windowEnd <= unitCount;
     try {
         const QList<AlignmentPath> paths = runAlignmentDp(request, *f.pack);

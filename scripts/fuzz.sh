@@ -3,7 +3,8 @@
 # one of them. clang 14, Debian's default, cannot emit sanitizer coverage for coroutine bodies.
 #   scripts/fuzz.sh                      builds every target and lists them
 #   scripts/fuzz.sh NAME [SECONDS [ARGS...]]  builds NAME and runs it (60 s by default) on its
-#                                        corpus, build-fuzz/corpus/NAME; ARGS go to libFuzzer
+#                                        corpus, build-fuzz/corpus/NAME, and its committed seeds,
+#                                        fuzz/seeds/NAME; ARGS go to libFuzzer
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
@@ -30,4 +31,7 @@ fi
 name="$1"; seconds="${2:-60}"; shift $(( $# < 2 ? $# : 2 ))
 cmake --build "$build" -j "$jobs" --target "fuzz_$name"
 mkdir -p "$build/corpus/$name"
-QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" -max_total_time="$seconds" "$@" "$build/corpus/$name"
+# The committed seeds (fuzz/seeds/NAME) are read beside the corpus; new inputs go to the corpus.
+seeds=()
+[ -d "$root/fuzz/seeds/$name" ] && seeds=("$root/fuzz/seeds/$name")
+QT_QPA_PLATFORM=offscreen "$build/fuzz/fuzz_$name" -max_total_time="$seconds" "$@" "$build/corpus/$name" "${seeds[@]}"

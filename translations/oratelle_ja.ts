@@ -711,6 +711,10 @@
         <translation>サインインに失敗しました: </translation>
     </message>
     <message>
+        <source>Sign up failed: </source>
+        <translation>登録に失敗しました: </translation>
+    </message>
+    <message>
         <source>Please enter your email to reset password</source>
         <translation>パスワードをリセットするメールアドレスを入力してください</translation>
     </message>
@@ -2186,6 +2190,17 @@
     <message>
         <source>Confirm</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechRecognition</name>
+    <message>
+        <source>Speech recognition could not be started. Press Retry to try again.</source>
+        <translation>音声認識を開始できませんでした。「再試行」を押してもう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>Speech recognition stopped unexpectedly. Press Retry to start it again.</source>
+        <translation>音声認識が予期せず停止しました。「再試行」を押して再開してください。</translation>
     </message>
 </context>
 <context>

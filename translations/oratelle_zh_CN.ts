@@ -711,6 +711,10 @@
         <translation>登录失败: </translation>
     </message>
     <message>
+        <source>Sign up failed: </source>
+        <translation>注册失败: </translation>
+    </message>
+    <message>
         <source>Please enter your email to reset password</source>
         <translation>请输入邮箱以重置密码</translation>
     </message>
@@ -2186,6 +2190,17 @@
     <message>
         <source>Confirm</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechRecognition</name>
+    <message>
+        <source>Speech recognition could not be started. Press Retry to try again.</source>
+        <translation>无法启动语音识别。请点“重试”再试一次。</translation>
+    </message>
+    <message>
+        <source>Speech recognition stopped unexpectedly. Press Retry to start it again.</source>
+        <translation>语音识别意外停止。请点“重试”重新开始。</translation>
     </message>
 </context>
 <context>

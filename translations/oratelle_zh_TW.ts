@@ -711,6 +711,10 @@
         <translation>登錄失敗: </translation>
     </message>
     <message>
+        <source>Sign up failed: </source>
+        <translation>註冊失敗: </translation>
+    </message>
+    <message>
         <source>Please enter your email to reset password</source>
         <translation>請輸入信箱以重設密碼</translation>
     </message>
@@ -2186,6 +2190,17 @@
     <message>
         <source>Confirm</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechRecognition</name>
+    <message>
+        <source>Speech recognition could not be started. Press Retry to try again.</source>
+        <translation>無法啟動語音辨識。請點「重試」再試一次。</translation>
+    </message>
+    <message>
+        <source>Speech recognition stopped unexpectedly. Press Retry to start it again.</source>
+        <translation>語音辨識意外停止。請點「重試」重新開始。</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 // Following quality and decision times over simulated sessions: a 10-minute session
 // on the real clock with the default budget, and a sweep of seeds and scenarios.
+#include "support/FakeClock.h"
 #include "support/alignment/EnglishSpeech.h"
 #include "support/alignment/FollowSimulator.h"
 
@@ -135,12 +136,12 @@ void BM_EnglishFarSkip(benchmark::State &state)
 }
 
 // Decision times on a script of about 20,000 words (the English scripts, or the Chinese
-// ones, repeated) read with the usual mistakes, remarks that are not in the script and
-// skips far ahead and back, so that many decisions search the whole script; real clock
-// and the default budget. The target: the 99th percentile of a decision under 5 ms, far
-// searches included: decisionP99us (wall clock) and decisionCpuP99us (processor time of
-// the deciding thread, the measure that holds on a busy machine); searchingCpuP99us is
-// that of the decisions whose searches around the committed position failed.
+// ones, repeated) read with the usual mistakes, remarks that are not in the script and a
+// skip far beyond the re-anchor reach, after which every decision runs its re-anchor
+// searches and finds nothing; real clock and the default budget. The target: the 99th
+// percentile of a decision at most 1 ms: decisionP99us (wall clock) and decisionCpuP99us
+// (processor time of the deciding thread, the measure that holds on a busy machine);
+// searchingCpuP99us is that of the decisions whose tracking search failed.
 void BM_DecisionTimesOn20000Words(benchmark::State &state)
 {
     const bool english = state.range(0) == 1;

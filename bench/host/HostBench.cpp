@@ -7,6 +7,7 @@
 #include "host/PrompterBridgeValidation.h"
 #include "host/PrompterWindowBridge.h"
 #include "host/PrompterWindowManager.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

@@ -153,6 +153,51 @@ void BM_PdfImport300Pages(benchmark::State &state)
 }
 BENCHMARK(BM_PdfImport300Pages)->Unit(benchmark::kMillisecond);
 
+// PDFs of N pages that each draw ten lines: the time per page (perPage) stays the same at any
+// length. The reader runs in its process; the bytes are piped to it.
+void BM_PdfImportPages(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QByteArray pdf = sharedTextPdf(pages, 10, 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(extractDocumentTextNow(pdf, QStringLiteral("Pages.pdf")));
+    state.counters["perPage"] =
+        benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PdfImportPages)->Arg(5'000)->Arg(20'000)->Arg(50'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 512 KB-class PDF bomb (200 million characters drawn on one page from 20 KB): refused.
+void BM_PdfBomb(benchmark::State &state)
+{
+    const QByteArray pdf = sharedTextPdf(1, 1000, 3200);
+    for (auto _ : state) {
+        try {
+            extractDocumentTextNow(pdf, QStringLiteral("Bomb.pdf"));
+        } catch (const std::exception &) {
+        }
+    }
+    state.counters["fileKB"] = double(pdf.size()) / 1024.0;
+}
+BENCHMARK(BM_PdfBomb)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 250 MB of "ab-\ncd ": every line break joins a hyphenated word. peakOverInput: the peak
+// resident memory while cleaning, over the text's size in UTF-16.
+void BM_CleanHyphenated250MB(benchmark::State &state)
+{
+    const qsizetype units = 250ll * 1000 * 1000 / 2;
+    double baseline = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString text = QStringLiteral("ab-\ncd ").repeated(units / 7);
+        resetPeakMemory();
+        baseline = peakMemoryMB();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cleanPlainText(std::move(text), cleanupPresetFor(DocumentImportFormat::txt)));
+    }
+    state.counters["peakOverInput"] = (peakMemoryMB() - baseline) / (double(units / 7 * 7) * 2 / (1024.0 * 1024.0));
+}
+BENCHMARK(BM_CleanHyphenated250MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_CleanPdfPages300(benchmark::State &state)
 {
     static const QStringList pages = extractPdfPageTexts(longPdf());

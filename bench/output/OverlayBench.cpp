@@ -5,6 +5,8 @@
 #include "core/Timers.h"
 #include "output/overlay/ui/OverlayPrompterApp.h"
 #include "support/BenchApplication.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,6 +10,8 @@
 #include "recording/RecordingProviders.h"
 #include "recording/ui/RecentRecordingsSection.h"
 #include "support/BenchApplication.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QCoreApplication>
 #include <QDir>

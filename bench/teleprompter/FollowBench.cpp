@@ -8,6 +8,8 @@
 #include "core/Log.h"
 #include "core/SharedPreferencesProvider.h"
 #include "speech/session/RecognizerProviders.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "teleprompter/follow/VoiceFollowController.h"
 
 #include <QCoreApplication>

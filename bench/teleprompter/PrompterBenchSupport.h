@@ -5,6 +5,7 @@
 #include "language/ParagraphBreaks.h"
 #include "language/ScriptContent.h"
 #include "support/BenchScripts.h"
+#include "support/FakeClock.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "PrompterBenchSupport.h"
 
+#include "support/FakeClock.h"
 #include "teleprompter/layout/HighlightSpans.h"
 #include "teleprompter/scroll/ScriptTextLayoutCache.h"
 

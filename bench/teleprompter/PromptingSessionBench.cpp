@@ -7,6 +7,8 @@
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/RecognizerProviders.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/follow/SentenceBoundaries.h"
 #include "teleprompter/session/KeepAwakeSerializer.h"

@@ -1,5 +1,6 @@
 #include "PrompterBenchSupport.h"
 
+#include "support/FakeClock.h"
 #include "teleprompter/scroll/ScrollFollowController.h"
 
 #include <benchmark/benchmark.h>

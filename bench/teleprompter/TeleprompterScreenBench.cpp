@@ -8,6 +8,8 @@
 #include "library/ScriptProviders.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/RecognizerProviders.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "teleprompter/chrome/ui/DesktopPrompterChrome.h"
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/session/ui/CountdownOverlayView.h"

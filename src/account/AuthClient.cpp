@@ -276,17 +276,20 @@ QFuture<QVariant> AuthClient::call(QByteArray method, QString path, QUrlQuery qu
     co_return decoded;
 }
 
-AuthResponse AuthClient::acceptSessionAnswer(const QVariant &answer, AuthChangeEvent event)
+AuthResponse AuthClient::acceptSessionAnswer(const QVariant &answer, AuthChangeEvent event, bool sessionRequired)
 {
     const QVariantMap json = answer.toMap();
     if (const auto session = authSessionFromJson(json, nowSeconds())) {
         setSession(*session, event);
         return {session, session->user};
     }
+    // A sign-in that yields no session failed, whatever the status said.
+    if (sessionRequired)
+        throw AuthUnexpectedAnswerException();
     // Without a session the answer is the user (an address still to be confirmed).
     const QVariantMap user = json.contains(QStringLiteral("user")) ? json.value(QStringLiteral("user")).toMap() : json;
     if (user.value(QStringLiteral("id")).toString().isEmpty())
-        return {};
+        throw AuthUnexpectedAnswerException();
     return {std::nullopt, authUserFromJson(user)};
 }
 
@@ -304,7 +307,7 @@ QFuture<AuthResponse> AuthClient::signUp(QString email, QString password, QStrin
                          {QStringLiteral("code_challenge_method"), QStringLiteral("s256")}},
              std::nullopt);
     const QVariant answer = co_await pending2;
-    co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
+    co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn, false);
 }
 
 QFuture<AuthResponse> AuthClient::signInWithPassword(QString email, QString password)
@@ -314,7 +317,7 @@ QFuture<AuthResponse> AuthClient::signInWithPassword(QString email, QString pass
         methodPost, QStringLiteral("/token"), QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("password")}},
         QVariantMap{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}, std::nullopt);
     const QVariant answer = co_await pending3;
-    co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
+    co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn, true);
 }
 
 QFuture<AuthResponse> AuthClient::signInWithIdToken(QString provider, QString idToken, std::optional<QString> nonce)
@@ -327,7 +330,7 @@ QFuture<AuthResponse> AuthClient::signInWithIdToken(QString provider, QString id
         call(methodPost, QStringLiteral("/token"),
              QUrlQuery{{QStringLiteral("grant_type"), QStringLiteral("id_token")}}, body, std::nullopt);
     const QVariant answer = co_await pending4;
-    co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
+    co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn, true);
 }
 
 QFuture<void> AuthClient::resendSignup(QString email, QString emailRedirectTo)
@@ -410,7 +413,7 @@ QFuture<AuthResponse> AuthClient::exchangeCodeForSession(QString authCode)
     const QVariant answer = co_await pending9;
     const auto pending2 = m_store->remove(key);
     co_await pending2;
-    co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn);
+    co_return acceptSessionAnswer(answer, AuthChangeEvent::signedIn, true);
 }
 
 bool AuthClient::isAuthLink(const QUrl &link)

@@ -91,7 +91,9 @@ private:
     QFuture<AuthSession> doRefresh();
     QFuture<QVariant> call(QByteArray method, QString path, QUrlQuery query, std::optional<QVariantMap> body,
                            std::optional<QString> bearer);
-    AuthResponse acceptSessionAnswer(const QVariant &answer, AuthChangeEvent event);
+    // The session of a success answer; for a sign-up (session not required) the user to be
+    // confirmed. Throws AuthUnexpectedAnswerException when the answer holds neither.
+    AuthResponse acceptSessionAnswer(const QVariant &answer, AuthChangeEvent event, bool sessionRequired);
     void setSession(const AuthSession &session, AuthChangeEvent event);
     void clearSession();
     // delayMs 0: when the session comes within the refresh margin, but not before minimumMs.

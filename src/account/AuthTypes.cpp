@@ -113,3 +113,16 @@ std::optional<QString> authErrorMessageOfBody(const QVariantMap &json)
     }
     return std::nullopt;
 }
+
+bool isUnexpectedAuthAnswer(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const AuthUnexpectedAnswerException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

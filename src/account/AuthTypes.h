@@ -84,6 +84,19 @@ public:
     }
 };
 
+// A sign-in or sign-up answered with a success status but without what it must hold
+// (a session; for a sign-up at least the user).
+class AuthUnexpectedAnswerException : public AuthException
+{
+public:
+    AuthUnexpectedAnswerException()
+        : AuthException("AuthUnexpectedAnswerException", QStringLiteral("The answer holds no session"), std::nullopt,
+                        std::nullopt)
+    {
+    }
+};
+bool isUnexpectedAuthAnswer(const std::exception_ptr &error);
+
 // The error's message when it is an auth exception.
 std::optional<QString> authExceptionMessage(const std::exception_ptr &error);
 bool isAuthException(const std::exception_ptr &error);

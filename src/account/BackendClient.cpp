@@ -2,6 +2,7 @@
 
 #include "account/HttpFutures.h"
 #include "core/AsyncSupport.h"
+#include "core/BackgroundTask.h"
 #include "core/StateError.h"
 
 #include <QJsonArray>
@@ -10,6 +11,8 @@
 #include <QJsonParseError>
 
 namespace {
+constexpr qsizetype backgroundDecodeBytes = 256 * 1024;
+
 std::shared_ptr<BackendClient> &instance()
 {
     static std::shared_ptr<BackendClient> client;
@@ -32,7 +35,11 @@ QFuture<QVariant> sendJson(std::shared_ptr<HttpClient> http, std::shared_ptr<Aut
     request.headers = headers;
     const auto pending2 = sendHttp(*http, request);
     const HttpResponse response = co_await pending2;
-    co_return decodeBackendAnswer(response);
+    if (response.body.size() < backgroundDecodeBytes)
+        co_return decodeBackendAnswer(response);
+    // A long answer (a page of the pull) is decoded off the UI thread.
+    const auto decoding = runInBackground([response] { return decodeBackendAnswer(response); });
+    co_return co_await decoding;
 }
 
 QFuture<HttpHeaders> authHeadersOf(std::shared_ptr<AuthClient> auth)

@@ -2,7 +2,9 @@
 
 #include "account/AuthProviders.h"
 #include "account/BackendClient.h"
+#include "account/PulledScriptRow.h"
 #include "core/AsyncSupport.h"
+#include "core/BackgroundTask.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/PreferencesStore.h"
@@ -14,44 +16,23 @@
 
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
 #include <stdexcept>
 
 namespace {
-// A pulled row that cannot be applied.
-class SyncRowError : public std::runtime_error
-{
-public:
-    explicit SyncRowError(const QString &message) : std::runtime_error(message.toStdString()) {}
-};
-
-QString requiredText(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QLatin1String(column));
-    if (value.typeId() != QMetaType::QString)
-        throw SyncRowError(QStringLiteral("Remote script %1 has no text in \"%2\"")
-                               .arg(row.value(QStringLiteral("id")).toString(), QLatin1String(column)));
-    return value.toString();
-}
-
-QDateTime requiredTime(const QVariantMap &row, const char *column)
-{
-    const QDateTime time = parseSyncTimestamp(requiredText(row, column));
-    if (!time.isValid())
-        throw SyncRowError(QStringLiteral("Remote script %1 has no time in \"%2\"")
-                               .arg(row.value(QStringLiteral("id")).toString(), QLatin1String(column)));
-    return time;
-}
-
-bool isPresent(const QVariant &value)
-{
-    return value.isValid() && !value.isNull();
-}
-
 QDateTime epoch()
 {
     return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+}
+
+// Resumes on the next turn of the event loop, so that what waits there runs first.
+QFuture<void> nextTurn()
+{
+    Completer<void> turn;
+    QTimer::singleShot(0, [turn]() mutable { turn.complete(); });
+    return turn.future();
 }
 
 const QRegularExpression &uuidPattern()
@@ -110,9 +91,10 @@ QDateTime parseSyncTimestamp(const QString &text)
 }
 
 ScriptSyncService::ScriptSyncService(std::shared_ptr<BackendClient> backend, std::shared_ptr<AppDatabase> database,
-                                     std::shared_ptr<PreferencesStore> preferences, const Clock *clock)
+                                     std::shared_ptr<PreferencesStore> preferences, const Clock *clock,
+                                     SyncPullLimits limits)
     : m_backend(std::move(backend)), m_database(std::move(database)), m_preferences(std::move(preferences)),
-      m_clock(clock ? clock : &appClock())
+      m_clock(clock ? clock : &appClock()), m_limits(limits)
 {
 }
 
@@ -176,27 +158,67 @@ QFuture<void> ScriptSyncService::pullRemoteChanges()
     first.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
     first.addQueryItem(QStringLiteral("updated_at"), QStringLiteral("gt.") + syncTimestamp(cursor));
     first.addQueryItem(QStringLiteral("order"), QStringLiteral("updated_at.asc,id.asc"));
-    first.addQueryItem(QStringLiteral("limit"), QString::number(pullPageSize));
-    QList<QVariantMap> rows;
+    first.addQueryItem(QStringLiteral("limit"), QString::number(self->m_limits.pageSize));
+    const QHash<QString, qint64> localIds = scriptsCollection(*self->m_database).idsByLowerCaseUuid();
+    QSet<QString> knownUuids(localIds.keyBegin(), localIds.keyEnd());
+    QList<PulledScriptRow> rows;
+    QSet<std::pair<QString, QString>> pageEnds;
+    std::optional<QDateTime> lastPageEnd;
     QUrlQuery query = first;
-    for (;;) {
+    for (int pages = 0;; ++pages) {
+        if (pages == self->m_limits.maxPages) {
+            // The rest comes with the next run, from the cursor these rows move.
+            logDebug(QStringLiteral("The pull stops after %1 rows; the next run goes on").arg(rows.size()),
+                     QStringLiteral("Sync"));
+            break;
+        }
         const QFuture<QVariant> fetched = self->m_backend->restGet(QLatin1String(scriptsTable), query);
         const QVariantList page = (co_await fetched).toList();
         if (page.isEmpty())
             break;
-        for (const QVariant &row : page)
-            rows.append(row.toMap());
-        const QVariantMap last = rows.last();
+        if (page.size() > self->m_limits.pageSize)
+            throw SyncRowError(QStringLiteral("The backend sent %1 rows where %2 were asked for; the pull stopped")
+                                   .arg(page.size())
+                                   .arg(self->m_limits.pageSize));
+        // Read off the UI thread: a page may hold many long texts.
+        const QFuture<PulledPage> reading =
+            runInBackground([page, knownUuids] { return readPulledPage(page, knownUuids); });
+        PulledPage read = co_await reading;
+        knownUuids = std::move(read.knownUuids);
+        // The next page starts after this one's last row: a server that does not move on (it
+        // ignores the filter) would send the same rows for ever.
+        const QVariantMap last = page.last().toMap();
         const QString time = last.value(QStringLiteral("updated_at")).toString();
         const QString id = last.value(QStringLiteral("id")).toString();
+        const QDateTime end = read.rows.last().updatedAt;
+        if (pageEnds.contains({time, id}) || (lastPageEnd && end < *lastPageEnd))
+            throw SyncRowError(QStringLiteral("The backend sent rows it had already sent; the pull stopped"));
+        pageEnds.insert({time, id});
+        lastPageEnd = end;
+        rows.append(std::move(read.rows));
         query = first;
         query.addQueryItem(QStringLiteral("or"),
                            QStringLiteral("(updated_at.gt.%1,and(updated_at.eq.%1,id.gt.%2))").arg(time, id));
     }
 
     std::optional<QDateTime> latest;
-    if (!rows.isEmpty())
-        latest = self->m_database->writeTxn([&] { return self->applyRemoteRows(rows); });
+    for (const PulledScriptRow &row : std::as_const(rows)) {
+        if (!latest || row.updatedAt > *latest)
+            latest = row.updatedAt;
+    }
+    // In batches, each a write transaction of its own, with the event loop running between them:
+    // a large pull never holds up the screens. A failure leaves the cursor where it was, so the
+    // next run fetches these rows again (a row applied twice changes nothing).
+    QHash<QString, qint64> idsByUuid = scriptsCollection(*self->m_database).idsByLowerCaseUuid();
+    const int batchSize = std::max(1, self->m_limits.applyBatchSize);
+    for (qsizetype from = 0; from < rows.size(); from += batchSize) {
+        if (from > 0) {
+            const QFuture<void> turn = nextTurn();
+            co_await turn;
+        }
+        const QList<PulledScriptRow> batch = rows.mid(from, batchSize);
+        self->m_database->writeTxn([&] { self->applyPulledRows(batch, idsByUuid); });
+    }
     const QDateTime next = nextPullCursor(latest, self->nowUtc(), cursor);
     self->m_preferences->setString(QLatin1String(syncLastPullTimeKey), syncTimestamp(next));
     self->m_preferences->setString(QLatin1String(syncLastPullUserKey), *userId);
@@ -204,50 +226,56 @@ QFuture<void> ScriptSyncService::pullRemoteChanges()
 
 std::optional<QDateTime> ScriptSyncService::applyRemoteRows(const QList<QVariantMap> &rows)
 {
-    ScriptCollection scripts = scriptsCollection(*m_database);
-    // Matched ignoring case: the push accepts upper-case uuids, the backend may answer in lower case.
-    QHash<QString, qint64> idsByUuid = scripts.idsByLowerCaseUuid();
-    const QDateTime now = nowUtc();
+    QVariantList page;
+    page.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        page.append(row);
+    QHash<QString, qint64> idsByUuid = scriptsCollection(*m_database).idsByLowerCaseUuid();
+    const PulledPage read = readPulledPage(page, QSet<QString>(idsByUuid.keyBegin(), idsByUuid.keyEnd()));
+    applyPulledRows(read.rows, idsByUuid);
     std::optional<QDateTime> latest;
-    for (const QVariantMap &row : rows) {
-        const QString uuid = requiredText(row, "id");
-        std::optional<OraScript> local;
-        if (const auto found = idsByUuid.constFind(uuid.toLower()); found != idsByUuid.cend())
-            local = scripts.get(*found);
-        const QDateTime remoteTime = requiredTime(row, "updated_at");
-        if (!latest || remoteTime > *latest)
-            latest = remoteTime;
+    for (const PulledScriptRow &row : read.rows) {
+        if (!latest || row.updatedAt > *latest)
+            latest = row.updatedAt;
+    }
+    return latest;
+}
 
+void ScriptSyncService::applyPulledRows(const QList<PulledScriptRow> &rows, QHash<QString, qint64> &idsByUuid)
+{
+    ScriptCollection scripts = scriptsCollection(*m_database);
+    const QDateTime now = nowUtc();
+    for (const PulledScriptRow &row : rows) {
+        // Matched ignoring case: the push accepts upper-case uuids, the backend may answer in lower case.
+        std::optional<OraScript> local;
+        if (const auto found = idsByUuid.constFind(row.uuid.toLower()); found != idsByUuid.cend())
+            local = scripts.get(*found);
         if (local) {
-            if (needsPush(*local) && remoteTime > now.addSecs(3600))
+            if (needsPush(*local) && row.updatedAt > now.addSecs(3600))
                 continue; // stamped far ahead: the unpushed local change stays
-            if (remoteTime < local->updatedAt)
+            if (row.updatedAt < local->updatedAt)
                 continue;
         }
         OraScript script;
         if (local) {
             script = *local;
         } else {
-            script.uuid = uuid;
-            script.createdAt = requiredTime(row, "created_at");
+            script.uuid = row.uuid;
+            // A script removed from the library while the pull ran comes back with the row's time.
+            script.createdAt = row.createdAt.value_or(row.updatedAt);
         }
-        script.title = requiredText(row, "title");
-        script.content = requiredText(row, "content");
-        const QVariant description = row.value(QStringLiteral("description"));
-        script.description = isPresent(description) ? description.toString() : QString();
-        const QVariant tags = row.value(QStringLiteral("tags"));
-        script.tags = isPresent(tags) ? tags.toStringList() : QStringList();
-        const QVariant wordCount = row.value(QStringLiteral("word_count"));
-        script.wordCount = isPresent(wordCount) ? wordCount.toLongLong() : 0;
-        script.updatedAt = remoteTime;
+        script.title = row.title;
+        script.content = row.content;
+        script.description = row.description;
+        script.tags = row.tags;
+        script.wordCount = row.wordCount;
+        script.updatedAt = row.updatedAt;
         script.lastSyncedAt = now;
-        const QVariant deleted = row.value(QStringLiteral("is_deleted"));
-        script.isDeleted = isPresent(deleted) && deleted.toBool();
+        script.isDeleted = row.isDeleted;
         const qint64 id = scripts.put(script);
         if (!local)
-            idsByUuid.insert(uuid.toLower(), id);
+            idsByUuid.insert(row.uuid.toLower(), id);
     }
-    return latest;
 }
 
 QFuture<void> ScriptSyncService::pushLocalChanges()

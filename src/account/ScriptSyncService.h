@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -22,6 +23,7 @@ class BackendClient;
 class BackendException;
 class Clock;
 class PreferencesStore;
+struct PulledScriptRow;
 
 inline constexpr const char *syncLastPullTimeKey = "sync_last_pull_time";
 inline constexpr const char *syncLastPullUserKey = "sync_last_pull_user";
@@ -35,20 +37,29 @@ struct SyncResult {
     bool operator==(const SyncResult &) const = default;
 };
 
+// How much one run pulls: the rows after the last page come with the next run.
+struct SyncPullLimits {
+    int pageSize = 1000;      // rows asked for per page
+    int maxPages = 50;        // pages per run
+    int applyBatchSize = 250; // rows per write transaction; the event loop runs between two
+};
+
 class ScriptSyncService : public std::enable_shared_from_this<ScriptSyncService>
 {
 public:
-    // Rows asked for per page of the pull.
-    static constexpr int pullPageSize = 1000;
-
     ScriptSyncService(std::shared_ptr<BackendClient> backend, std::shared_ptr<AppDatabase> database,
-                      std::shared_ptr<PreferencesStore> preferences, const Clock *clock = nullptr);
+                      std::shared_ptr<PreferencesStore> preferences, const Clock *clock = nullptr,
+                      SyncPullLimits limits = SyncPullLimits());
 
     // Never throws: every failure becomes a failed result.
     QFuture<SyncResult> runSync();
     QFuture<void> pullRemoteChanges();
-    // Applies pulled rows; must run inside a write transaction. Returns the latest remote time seen.
+    // Reads and applies pulled rows; must run inside a write transaction. Returns the latest
+    // remote time seen. Throws SyncRowError for a row that cannot be read.
     std::optional<QDateTime> applyRemoteRows(const QList<QVariantMap> &rows);
+    // Applies rows already read; must run inside a write transaction. idsByUuid (the library's
+    // script ids by lower-case uuid) gains the scripts it makes.
+    void applyPulledRows(const QList<PulledScriptRow> &rows, QHash<QString, qint64> &idsByUuid);
     QFuture<void> pushLocalChanges();
     // Marks the script synchronised in a write transaction of its own, unless it changed
     // since the copy that was uploaded (it then stays dirty for the next run).
@@ -73,6 +84,7 @@ private:
     std::shared_ptr<AppDatabase> m_database;
     std::shared_ptr<PreferencesStore> m_preferences;
     const Clock *m_clock;
+    SyncPullLimits m_limits;
 };
 
 // "2026-03-01T09:00:00.000Z": UTC with milliseconds, the precision the database keeps.

@@ -53,8 +53,6 @@ void resetReadingState(AlignmentEngine &engine)
     engine.pendingJump.reset();
     engine.recentJumpTargets.clear();
     engine.reanchorAnchorUnit.reset();
-    engine.pendingFarJump.reset();
-    engine.farSearchCarry.clear();
 }
 } // namespace
 

@@ -3,7 +3,6 @@
 // its pack, the commit configuration, the observation ledger and the reading position
 // committed so far.
 #include "alignment/AlignmentViewport.h"
-#include "alignment/CandidateWindow.h"
 #include "alignment/CommitThresholds.h"
 #include "alignment/LedgerTypes.h"
 #include "alignment/ObservationLedger.h"
@@ -82,10 +81,6 @@ public:
     std::optional<PendingJump> pendingJump;
     QList<RecentJumpTarget> recentJumpTargets;
     std::optional<int> reanchorAnchorUnit;
-    // A target far from the committed position, waiting for a second observation.
-    std::optional<PendingJump> pendingFarJump;
-    // Candidate windows of a far search that the last decision's budget did not reach.
-    QList<CandidateWindow> farSearchCarry;
     qint64 nextCommitId = 1;
     std::optional<AlignmentViewport> lastViewport;
     std::optional<bool> jumpCorroborationOverride;

@@ -186,7 +186,7 @@ double informationMassOf(ObservationLedger &ledger, const LedgerEntry &entry, co
 std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, const ComputeBudget &budget,
                                                      int minUnit, AlignmentMode mode, int windowEnd, int windowStart,
                                                      std::optional<int> anchorUnit, bool allowPartialAnchorRead,
-                                                     const EvidenceRefSet &usedEvidence, TokenSpan tokenSpan)
+                                                     const EvidenceRefSet &usedEvidence)
 {
     if (!ledger.compiledScript() || !ledger.languagePack() || !ledger.lastEntry())
         return std::nullopt;
@@ -208,7 +208,7 @@ std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, 
     for (const SpeechHypothesis &hypothesis : entry.hypotheses) {
         if (hypothesis.kind == SpeechHypothesisKind::recognizedPhrase)
             continue;
-        const QList<AlignmentToken> tokens = tokenSpan.of(ledger.tokensFor(hypothesis.text));
+        const QList<AlignmentToken> tokens = ledger.tokensFor(hypothesis.text);
         const int tokenCount = int(tokens.size());
         qint64 elapsed = budget.elapsedMicros();
         if (elapsed > budget.budgetMicros)
@@ -272,9 +272,8 @@ std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, 
         result.bestHypothesisPenalty = winner.penalty;
         result.hypothesisKind = winner.hypothesis.kind;
         result.hypothesisRank = winner.hypothesis.rank;
-        result.informationMass =
-            informationMassOf(ledger, entry, winner.result, minUnit,
-                              tokenSpan.of(ledger.tokensFor(winner.hypothesis.text)), usedEvidence);
+        result.informationMass = informationMassOf(ledger, entry, winner.result, minUnit,
+                                                   ledger.tokensFor(winner.hypothesis.text), usedEvidence);
     }
     ledger.setLastSearchResult(result);
     return result;
@@ -457,60 +456,19 @@ QList<CandidateWindow> candidateWindows(const QList<int> &seeds, int start, int 
     return windows;
 }
 
-void addWindowRecords(std::vector<WindowSearchRecord> &records, const AlignmentSearchResult &result,
-                      const CandidateWindow &window)
-{
-    if (result.best)
-        records.push_back(WindowSearchRecord{result, *result.best, result.tokenCount, window});
-    if (result.runnerUp)
-        records.push_back(WindowSearchRecord{result, *result.runnerUp,
-                                             result.runnerUpTokenCount.value_or(result.tokenCount), window});
-}
-
-std::optional<ManualViewportResult> bestAcrossWindows(std::vector<WindowSearchRecord> records)
-{
-    if (records.empty())
-        return std::nullopt;
-    std::stable_sort(records.begin(), records.end(), [](const WindowSearchRecord &a, const WindowSearchRecord &b) {
-        return a.path.cost / std::max(a.tokenCount, 1) < b.path.cost / std::max(b.tokenCount, 1);
-    });
-    const WindowSearchRecord &winner = records.front();
-    AlignmentSearchResult out;
-    out.best = winner.path;
-    out.tokenCount = winner.tokenCount;
-    out.informationMass = winner.result.informationMass;
-    out.eligibility = winner.result.eligibility;
-    out.windowExhausted = winner.result.windowExhausted;
-    out.bestHypothesisPenalty = winner.result.bestHypothesisPenalty;
-    out.hypothesisKind = winner.result.hypothesisKind;
-    out.hypothesisRank = winner.result.hypothesisRank;
-    bool found = false;
-    for (size_t i = 1; i < records.size(); ++i) {
-        const WindowSearchRecord &r = records[i];
-        if (r.window != winner.window || r.path.startUnit != winner.path.startUnit ||
-            r.path.endUnit != winner.path.endUnit) {
-            out.runnerUp = r.path;
-            out.runnerUpTokenCount = r.tokenCount;
-            out.runnerUpHypothesisPenalty = r.result.bestHypothesisPenalty;
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        out.runnerUp = winner.result.runnerUp;
-        out.runnerUpTokenCount = winner.result.runnerUpTokenCount;
-        out.runnerUpHypothesisPenalty = 0.0;
-    }
-    return ManualViewportResult{winner.window, out};
-}
-
 std::optional<ManualViewportResult> searchManualViewport(ObservationLedger &ledger,
                                                          const QList<CandidateWindow> &windows,
                                                          const ComputeBudget &budget,
                                                          const EvidenceRefSet &usedEvidence)
 {
+    struct Record {
+        AlignmentSearchResult result;
+        AlignmentPath path;
+        int tokenCount;
+        CandidateWindow window;
+    };
     const QString stage = QStringLiteral("reanchor");
-    std::vector<WindowSearchRecord> records;
+    std::vector<Record> records;
     int completedWindows = 0;
     for (const CandidateWindow &window : windows) {
         const qint64 elapsed = budget.elapsedMicros();
@@ -526,8 +484,45 @@ std::optional<ManualViewportResult> searchManualViewport(ObservationLedger &ledg
                                           e.hypothesisCount, completedWindows);
         }
         ++completedWindows;
-        if (result)
-            addWindowRecords(records, *result, window);
+        if (!result)
+            continue;
+        if (result->best)
+            records.push_back(Record{*result, *result->best, result->tokenCount, window});
+        if (result->runnerUp)
+            records.push_back(
+                Record{*result, *result->runnerUp, result->runnerUpTokenCount.value_or(result->tokenCount), window});
     }
-    return bestAcrossWindows(std::move(records));
+    if (records.empty())
+        return std::nullopt;
+    std::stable_sort(records.begin(), records.end(), [](const Record &a, const Record &b) {
+        return a.path.cost / std::max(a.tokenCount, 1) < b.path.cost / std::max(b.tokenCount, 1);
+    });
+    const Record &winner = records.front();
+    AlignmentSearchResult out;
+    out.best = winner.path;
+    out.tokenCount = winner.tokenCount;
+    out.informationMass = winner.result.informationMass;
+    out.eligibility = winner.result.eligibility;
+    out.windowExhausted = winner.result.windowExhausted;
+    out.bestHypothesisPenalty = winner.result.bestHypothesisPenalty;
+    out.hypothesisKind = winner.result.hypothesisKind;
+    out.hypothesisRank = winner.result.hypothesisRank;
+    bool found = false;
+    for (size_t i = 1; i < records.size(); ++i) {
+        const Record &r = records[i];
+        if (r.window != winner.window || r.path.startUnit != winner.path.startUnit ||
+            r.path.endUnit != winner.path.endUnit) {
+            out.runnerUp = r.path;
+            out.runnerUpTokenCount = r.tokenCount;
+            out.runnerUpHypothesisPenalty = r.result.bestHypothesisPenalty;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        out.runnerUp = winner.result.runnerUp;
+        out.runnerUpTokenCount = winner.result.runnerUpTokenCount;
+        out.runnerUpHypothesisPenalty = 0.0;
+    }
+    return ManualViewportResult{winner.window, out};
 }

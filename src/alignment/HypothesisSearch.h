@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <optional>
 #include <utility>
-#include <vector>
 
 class AlignmentLanguagePack;
 
@@ -26,24 +25,13 @@ struct TrackingAnchor {
 // 0.01 x rank for an alternate, 0 for the other kinds.
 double hypothesisPenalty(const SpeechHypothesis &hypothesis);
 
-// The tokens of each hypothesis a search aligns: from `first`, at most `count` of them
-// (all when negative).
-struct TokenSpan {
-    int first = 0;
-    int count = -1;
-    QList<AlignmentToken> of(const QList<AlignmentToken> &tokens) const
-    {
-        return first == 0 && count < 0 ? tokens : tokens.mid(first, count);
-    }
-};
-
 // None, changing nothing, without a script, pack or last entry; otherwise the search
 // over [windowStart, windowEnd), stored as the ledger's last search result.
 std::optional<AlignmentSearchResult> searchAlignment(ObservationLedger &ledger, const ComputeBudget &budget,
                                                      int minUnit, AlignmentMode mode, int windowEnd, int windowStart,
                                                      std::optional<int> anchorUnit = std::nullopt,
                                                      bool allowPartialAnchorRead = false,
-                                                     const EvidenceRefSet &usedEvidence = {}, TokenSpan tokenSpan = {});
+                                                     const EvidenceRefSet &usedEvidence = {});
 
 // One hypothesis against one window (the DP's paths, best, runner-up, twins).
 AlignmentSearchResult alignHypothesis(const LedgerScoringPolicy &policy, const LedgerEntry &entry,
@@ -75,19 +63,6 @@ struct ManualViewportResult {
     CandidateWindow window;
     AlignmentSearchResult result;
 };
-
-// A path found in one candidate window: the window's best or its runner-up.
-struct WindowSearchRecord {
-    AlignmentSearchResult result;
-    AlignmentPath path;
-    int tokenCount = 0;
-    CandidateWindow window;
-};
-void addWindowRecords(std::vector<WindowSearchRecord> &records, const AlignmentSearchResult &result,
-                      const CandidateWindow &window);
-// The cheapest path over the windows searched, with the next one from another window
-// (or another span) as its runner-up; none without records.
-std::optional<ManualViewportResult> bestAcrossWindows(std::vector<WindowSearchRecord> records);
 std::optional<ManualViewportResult> searchManualViewport(ObservationLedger &ledger,
                                                          const QList<CandidateWindow> &windows,
                                                          const ComputeBudget &budget,

@@ -1,7 +1,5 @@
 #include "alignment/JumpChecks.h"
 
-#include "alignment/CommitRules.h"
-
 #include <cmath>
 
 namespace {
@@ -9,10 +7,6 @@ constexpr qint64 newerEvidenceSamples = 5600;
 constexpr int farJumpChars = 20;
 constexpr int veryFarJumpChars = 40;
 constexpr int behindRegionUnits = 256;
-// What the newest speech in one quick decode window (3 s) holds once the reader has
-// moved: asking for one read unit per 8 units of gap would leave a far target
-// unreachable whatever the reader says.
-constexpr int maxRequiredReadUnits = 4;
 } // namespace
 
 qint64 jumpCharDistance(const AlignmentEngine &engine, int unit)
@@ -20,10 +14,10 @@ qint64 jumpCharDistance(const AlignmentEngine &engine, int unit)
     const int n = engine.unitCount();
     if (n == 0)
         return 0;
-    // Text that is not read aloud after the last committed unit (a stage direction, a
-    // speaker label) counts as passed: the reader owes none of it.
-    const qint64 committedEnd = unitEndCharIndex(engine.projection, std::min(engine.committedUnitEnd, n));
-    return engine.units()[std::clamp(unit, 0, n - 1)].start - committedEnd;
+    const QList<ScriptUnit> &units = engine.units();
+    const int c = std::min(engine.committedUnitEnd, n);
+    const qint64 committedEnd = c > 0 ? units[c - 1].end : 0;
+    return units[std::clamp(unit, 0, n - 1)].start - committedEnd;
 }
 
 bool hasCommitHistory(const AlignmentEngine &engine)
@@ -121,12 +115,11 @@ QList<RecentJumpTarget> recentJumpTargetsInReach(const AlignmentEngine &engine)
     return kept;
 }
 
-int requiredReadUnits(int gap, bool confirmedByLaterAudio)
+int requiredReadUnits(int gap)
 {
     if (gap <= 1)
         return 0;
-    const int required = std::max(gap <= 8 ? 3 : 4, int(std::ceil(gap / 8.0)));
-    return confirmedByLaterAudio ? std::min(required, maxRequiredReadUnits) : required;
+    return std::max(gap <= 8 ? 3 : 4, int(std::ceil(gap / 8.0)));
 }
 
 ReanchorGateResult reanchorGate(const AlignmentEngine &engine, const AlignmentSearchResult &result,
@@ -224,20 +217,19 @@ bool isOldTailReread(const AlignmentEngine &engine, const AlignmentSearchResult 
 }
 
 bool behindRegionExplainsSpeech(AlignmentEngine &engine, int from, int to, const AlignmentSearchResult &jump,
-                                const ComputeBudget &budget, TokenSpan tokenSpan)
+                                const ComputeBudget &budget)
 {
     if (from >= to)
         return false;
     computeBudgetCheckpoint(budget, QStringLiteral("reanchor"), to - from);
-    const auto behind = searchAlignment(*engine.ledger, budget, from, AlignmentMode::reanchor, to, from, std::nullopt,
-                                        false, {}, tokenSpan);
+    const auto behind = searchAlignment(*engine.ledger, budget, from, AlignmentMode::reanchor, to, from);
     if (!behind || !behind->best)
         return false;
     if (behind->bestScore() <= jump.bestScore() + engine.decisionPolicy.thresholds.ambiguityMargin)
         return true;
     // Every word the jump reads exactly is read exactly here as well: the jump rests on
     // nothing but how the other words are priced (a phrase the script repeats, followed
-    // by words that are not in it).
+    // by words that are in neither place).
     if (behind->hypothesisKind == jump.hypothesisKind && behind->hypothesisRank == jump.hypothesisRank) {
         const QSet<int> jumpMatched = matchedTokensOf(*jump.best);
         if (!jumpMatched.isEmpty() && matchedTokensOf(*behind->best).contains(jumpMatched))
@@ -248,14 +240,13 @@ bool behindRegionExplainsSpeech(AlignmentEngine &engine, int from, int to, const
            matchedBehind >= int(std::ceil(jump.tokenCount / 2.0)) && countNonMatchAhead(engine, *jump.best) >= 1;
 }
 
-bool unverifiedJumpHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget,
-                        TokenSpan tokenSpan)
+bool unverifiedJumpHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget)
 {
     const int c = engine.committedUnitEnd;
     if (!engine.reanchorAnchorUnit || !result.best || result.best->startUnit <= c + 1)
         return false;
     return behindRegionExplainsSpeech(engine, std::max(*engine.reanchorAnchorUnit, c - behindRegionUnits), c, result,
-                                      budget, tokenSpan);
+                                      budget);
 }
 
 bool farJumpContentHold(const AlignmentEngine &engine, const AlignmentSearchResult &result)

@@ -27,12 +27,9 @@ QList<RecentJumpTarget> recentJumpTargetsInReach(const AlignmentEngine &engine);
 // The result must have a best path.
 ReanchorGateResult reanchorGate(const AlignmentEngine &engine, const AlignmentSearchResult &result,
                                 const QList<RecentJumpTarget> &recent);
-// Distinct read units a re-anchor target `forwardGap` units away must show; at most what a
-// quick decode window holds when a later observation must confirm the target anyway.
-int requiredReadUnits(int forwardGap, bool confirmedByLaterAudio = false);
+int requiredReadUnits(int forwardGap);
 bool isOldTailReread(const AlignmentEngine &engine, const AlignmentSearchResult &tracking);
-bool unverifiedJumpHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget,
-                        TokenSpan tokenSpan = {});
+bool unverifiedJumpHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget);
 bool farJumpContentHold(const AlignmentEngine &engine, const AlignmentSearchResult &result);
 bool farJumpSpanHold(AlignmentEngine &engine, const AlignmentSearchResult &result, const ComputeBudget &budget);
 std::optional<ViewportReanchorResult> reanchorFromViewport(AlignmentEngine &engine, const AlignmentViewport &viewport,
@@ -45,9 +42,8 @@ bool sameEvidenceStream(const std::optional<EvidenceRef> &a, const std::optional
 bool sharesReadUnit(const QSet<int> &a, const QSet<int> &b);
 int countMatchedTokens(const AlignmentPath &path);
 int countNonMatchAhead(const AlignmentEngine &engine, const AlignmentPath &path);
-// `tokenSpan`: the tokens the jump's search aligned.
 bool behindRegionExplainsSpeech(AlignmentEngine &engine, int fromUnit, int toUnit, const AlignmentSearchResult &jump,
-                                const ComputeBudget &budget, TokenSpan tokenSpan = {});
+                                const ComputeBudget &budget);
 QSet<int> readUnitsOf(const AlignmentPath &path);
 // The token indices that `match` steps read.
 QSet<int> matchedTokensOf(const AlignmentPath &path);

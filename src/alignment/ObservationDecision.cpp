@@ -1,6 +1,5 @@
 #include "alignment/ObservationDecision.h"
 
-#include "alignment/FarReanchor.h"
 #include "alignment/JumpChecks.h"
 
 #include <cmath>
@@ -125,7 +124,6 @@ AlignmentDecision baseDecision(const Context &ctx)
     decision.focus = ctx.engine.focus;
     decision.committedUnitEnd = ctx.c;
     decision.usedEvidence = ctx.engine.usedEvidence;
-    decision.pendingFarJump = ctx.engine.pendingFarJump;
     return decision;
 }
 
@@ -192,22 +190,18 @@ AlignmentDecision budgetDecision(const Context &ctx, const AlignmentBudgetExceed
 }
 
 // Focus, committed end, used evidence and commit record for a verdict on a path.
-// `jumpBack`: an accepted far target behind the committed position, where the reader has
-// gone back to; the committed and locked positions then move back with it.
 void project(AlignmentDecision &decision, Context &ctx, const CommitVerdict &v, const AlignmentPath *path,
-             AlignmentMode mode, bool jumpBack = false)
+             AlignmentMode mode)
 {
     AlignmentEngine &engine = ctx.engine;
-    const int from = jumpBack ? path->startUnit : ctx.c;
-    const int newEnd = nextCommittedUnitEnd(engine.trackingAdvanceCap, path, v.isAccepted(), from, mode);
+    const int newEnd = nextCommittedUnitEnd(engine.trackingAdvanceCap, path, v.isAccepted(), ctx.c, mode);
     int lockedEnd = ctx.c;
     if (v.isAccepted())
-        lockedEnd = v.safeEndUnit ? std::max(from, std::min(newEnd, *v.safeEndUnit)) : newEnd;
+        lockedEnd = v.safeEndUnit ? std::max(ctx.c, std::min(newEnd, *v.safeEndUnit)) : newEnd;
     const int predictedEnd = std::clamp(newEnd + engine.predictLookaheadUnits, newEnd, ctx.n);
     // After a manual anchor inside a unit the locked character is ahead of the unit
-    // end; a decision never moves it back, but for a confirmed jump back.
-    const qint64 lockedChar = unitEndCharIndex(engine.projection, lockedEnd);
-    const qint64 locked = jumpBack ? lockedChar : std::max(lockedChar, engine.focus.lockedCharIndex);
+    // end; a decision never moves it back.
+    const qint64 locked = std::max(unitEndCharIndex(engine.projection, lockedEnd), engine.focus.lockedCharIndex);
     decision.focus = VisualFocusState{locked, unitEndCharIndex(engine.projection, newEnd),
                                       unitEndCharIndex(engine.projection, predictedEnd), engine.totalChars()};
     decision.committedUnitEnd = lockedEnd;
@@ -407,13 +401,15 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
     }
 
     AlignmentDecision decision = baseDecision(ctx);
+    decision.searchResult = judged;
     decision.pendingJump = carriedPending;
     decision.recentJumpTargets = carriedRecent;
 
-    CommitVerdict v = CommitVerdict::rejected(QStringLiteral("no_path"));
-    if (judged && judged->best) {
-        v = evaluateCommit(policy, c, judged, hasFreshEvidence(engine), windowEnd, windowStart,
-                           finalMode == AlignmentMode::reanchor);
+    if (!judged || !judged->best) {
+        decision.verdict = CommitVerdict::rejected(QStringLiteral("no_path"));
+    } else {
+        CommitVerdict v = evaluateCommit(policy, c, judged, hasFreshEvidence(engine), windowEnd, windowStart,
+                                         finalMode == AlignmentMode::reanchor);
         if (v.isAccepted() && finalMode == AlignmentMode::reanchor) {
             if (unverifiedJumpHold(engine, *judged, budget))
                 v = CommitVerdict::rejected(QStringLiteral("unverified_jump_hold"));
@@ -422,62 +418,9 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
             else if (farJumpSpanHold(engine, *judged, budget))
                 v = CommitVerdict::rejected(QStringLiteral("far_jump_span_hold"));
         }
+        decision.verdict = v;
+        project(decision, ctx, v, isNoAdvanceReason(v.reason) ? nullptr : &*judged->best, finalMode);
     }
-
-    // The searches around the committed position found nothing to commit: look for the
-    // reader anywhere in the script.
-    std::optional<FarTargetGateResult> farGate;
-    std::optional<AlignmentPath> farPath;
-    bool jumpBack = false;
-    if (!v.isAccepted() && !initial && trigger && *trigger != QLatin1String("old_tail_hold")) {
-        // Ahead, a target more than a back reach away is the far search's: the re-anchor
-        // around the committed position asks one read unit per 8 units of gap, more than
-        // a decode window holds beyond that.
-        const int farAhead = c + engine.backWindowUnits;
-        const qint64 f0 = ctx.clock.monotonicMicros();
-        try {
-            const FarSearchResult far = searchFarReanchor(engine, budget, std::max(trackingDuration, reanchorDuration));
-            decision.farSearchCarry = far.unsearched;
-            const AlignmentPath *p = far.result && far.result->best ? &*far.result->best : nullptr;
-            // Behind, the target lies before the tracking window and starts more than two
-            // of its back reaches away: a sentence read again stays where it is.
-            const bool farBehind = p && p->endUnit <= ctx.start && p->startUnit <= c - 2 * engine.backWindowUnits;
-            if (p && (farBehind || p->startUnit >= farAhead)) {
-                // The target is judged on its own span; the distance from the committed
-                // position is answered by the second observation the gate waits for.
-                const bool back = p->startUnit < c;
-                const CommitVerdict fv = evaluateCommit(policy, p->startUnit, far.result, hasFreshEvidence(engine),
-                                                        far.window.end, far.window.start, true);
-                if (fv.isAccepted()) {
-                    farGate = farTargetGate(engine, *far.result);
-                    farPath = *p;
-                    decision.pendingFarJump = farGate->pending;
-                    if (farGate->passed &&
-                        (back || !unverifiedJumpHold(engine, *far.result, budget, TokenSpan{far.firstToken})) &&
-                        !farTargetHold(engine, *far.result, budget, far.firstToken)) {
-                        judged = far.result;
-                        v = fv;
-                        finalMode = AlignmentMode::reanchor;
-                        windowStart = far.window.start;
-                        windowEnd = far.window.end;
-                        candidateWindowCount = far.candidateWindowCount;
-                        seedCount = far.seedCount;
-                        jumpBack = back;
-                    } else {
-                        farGate->passed = false;
-                    }
-                }
-            }
-        } catch (const AlignmentBudgetExceeded &) {
-            // What is left of the far search waits for the next observation.
-        }
-        reanchorDuration += ctx.clock.monotonicMicros() - f0;
-    }
-
-    decision.searchResult = judged;
-    decision.verdict = v;
-    if (judged && judged->best)
-        project(decision, ctx, v, isNoAdvanceReason(v.reason) ? nullptr : &*judged->best, finalMode, jumpBack);
 
     AlignmentDecisionDiagnostic &d = decision.diagnostic = baseDiagnostic(ctx);
     const bool hasBest = judged && judged->best;
@@ -502,15 +445,7 @@ AlignmentDecision mainPath(Context &ctx, const ComputeBudget &budget, const Spee
     d.reanchorTrigger = trigger;
     d.initialTrackingCommitReason = initialReason;
     d.searchStartUnitIndex = windowStart;
-    if (farGate) {
-        d.continuityCheck = farGate->passed ? QStringLiteral("passed") : QStringLiteral("blocked");
-        if (!farGate->passed) {
-            d.continuityBlockedEndpointUnitIndex = farPath->endUnit;
-            d.continuityBlockedForwardGap = farPath->startUnit - c;
-            d.continuityBlockedReadUnits = farGate->readUnits;
-            d.continuityRequiredReadUnits = farGate->requiredReadUnits;
-        }
-    } else if (gate) {
+    if (gate) {
         d.continuityCheck = gate->passed ? QStringLiteral("passed") : QStringLiteral("blocked");
         if (!gate->passed) {
             d.continuityBlockedEndpointUnitIndex = gate->blockedEndUnit;
@@ -587,13 +522,9 @@ bool applyDecision(AlignmentEngine &engine, const AlignmentDecision &decision)
             engine.reanchorAnchorUnit.reset();
         }
     }
-    if (accepted && decision.committedUnitEnd < engine.committedUnitEnd)
-        engine.reanchorAnchorUnit.reset(); // a jump back starts the reading afresh
     engine.committedUnitEnd = decision.committedUnitEnd;
     engine.usedEvidence = decision.usedEvidence;
     engine.pendingJump = accepted ? std::nullopt : decision.pendingJump;
-    engine.pendingFarJump = accepted ? std::nullopt : decision.pendingFarJump;
-    engine.farSearchCarry = accepted ? QList<CandidateWindow>() : decision.farSearchCarry;
     engine.recentJumpTargets = decision.recentJumpTargets;
     engine.focus = decision.focus;
     if (decision.commitRecord) {

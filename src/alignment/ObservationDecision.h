@@ -23,10 +23,6 @@ struct AlignmentDecision {
     AlignmentDecisionDiagnostic diagnostic;
     std::optional<PendingJump> pendingJump;
     QList<RecentJumpTarget> recentJumpTargets;
-    // A far target waiting for a second observation, and the windows of a far search
-    // left for the next observation; both stored when the decision is rejected.
-    std::optional<PendingJump> pendingFarJump;
-    QList<CandidateWindow> farSearchCarry;
     AlignmentPublishEligibility publishEligibility = AlignmentPublishEligibility::publishable;
 };
 

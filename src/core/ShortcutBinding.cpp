@@ -1,7 +1,6 @@
 #include "core/ShortcutBinding.h"
 
 #include <QHash>
-#include <QKeyEvent>
 #include <QStringList>
 
 namespace {
@@ -75,11 +74,6 @@ ShortcutBinding ShortcutBinding::fromKey(int key, Qt::KeyboardModifiers modifier
 bool ShortcutBinding::matches(int pressedKey, Qt::KeyboardModifiers modifiers) const
 {
     return pressedKey == key && (modifiers & relevantModifiers) == qtModifiers();
-}
-
-bool ShortcutBinding::matches(const QKeyEvent *event) const
-{
-    return event && matches(event->key(), event->modifiers());
 }
 
 const QVector<ShortcutKeyInfo> &shortcutKeyTable()

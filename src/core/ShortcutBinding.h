@@ -8,12 +8,10 @@
 //
 //   std::optional<ShortcutBinding> b = parseShortcut(u"meta+equal"_s);   // Ctrl + =
 //   formatShortcut(*b) == "meta+equal";  shortcutDisplayLabel(*b) == "Ctrl + =";
-//   b->matches(keyEvent);
+//   b->matches(keyEvent->key(), keyEvent->modifiers());
 #include <QString>
 #include <QVector>
 #include <optional>
-
-class QKeyEvent;
 
 struct ShortcutBinding {
     int key = 0; // Qt::Key
@@ -25,7 +23,6 @@ struct ShortcutBinding {
     bool operator==(const ShortcutBinding &other) const = default;
 
     // The key went down with exactly these modifiers (keypad and lock states ignored).
-    bool matches(const QKeyEvent *event) const;
     bool matches(int key, Qt::KeyboardModifiers modifiers) const;
     bool hasModifiers() const { return meta || ctrl || alt || shift; }
     Qt::KeyboardModifiers qtModifiers() const;

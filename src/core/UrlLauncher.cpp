@@ -1,58 +1,22 @@
 #include "core/UrlLauncher.h"
 
-#include <QDesktopServices>
-#include <QProcess>
-#include <QStandardPaths>
+#include "core/StateError.h"
 
-bool DesktopUrlLauncher::canLaunch(const QUrl &url)
+namespace {
+[[noreturn]] void failWithoutLauncher()
 {
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    if (scheme == QLatin1String("mailto"))
-        return !defaultHandlerFor(scheme).isEmpty();
-    return false;
+    throw StateError(QStringLiteral("No application launcher is available"));
 }
+} // namespace
 
-bool DesktopUrlLauncher::launch(const QUrl &url)
-{
-    if (!canLaunch(url))
-        return false;
-    return QDesktopServices::openUrl(url);
-}
-
-bool DesktopUrlLauncher::openFolder(const QString &path)
-{
-    return !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-QString DesktopUrlLauncher::defaultHandlerFor(const QString &scheme)
-{
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (xdgMime.isEmpty())
-        return QString();
-    QProcess process;
-    process.start(xdgMime,
-                  {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/") + scheme});
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return QString();
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider(
-    [](ProviderRef &) -> std::shared_ptr<UrlLauncher> { return std::make_shared<DesktopUrlLauncher>(); },
-    "urlLauncherProvider");
+const Provider<std::shared_ptr<UrlLauncher>>
+    urlLauncherProvider([](ProviderRef &) -> std::shared_ptr<UrlLauncher> { failWithoutLauncher(); },
+                        "urlLauncherProvider");
 
 std::shared_ptr<UrlLauncher> urlLauncherFor(const QObject *context)
 {
-    if (ProviderContainer *container = providerContainerOf(context))
-        return container->read(urlLauncherProvider);
-    return std::make_shared<DesktopUrlLauncher>();
+    ProviderContainer *container = providerContainerOf(context);
+    if (!container)
+        failWithoutLauncher();
+    return container->read(urlLauncherProvider);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Opens addresses in other applications (the browser, the mail client), and the app's own folders
-// in the file manager. The desktop's launcher opens http and https, and mailto only when a mail
-// handler is registered (xdg-mime); tests put a fake in its place.
+// in the file manager. The application's root container holds the desktop's launcher
+// (core/ui/DesktopUrlLauncher.h); tests put a fake in its place.
 #include "core/Providers.h"
 
 #include <QUrl>
@@ -19,18 +19,8 @@ public:
     virtual bool openFolder(const QString &path) = 0;
 };
 
-class DesktopUrlLauncher final : public UrlLauncher
-{
-public:
-    bool canLaunch(const QUrl &url) override;
-    bool launch(const QUrl &url) override;
-    bool openFolder(const QString &path) override;
-
-    // The desktop's default application for a URL scheme ("" when there is none).
-    static QString defaultHandlerFor(const QString &scheme);
-};
-
+// Fails (StateError) in a container where no launcher was installed.
 extern const Provider<std::shared_ptr<UrlLauncher>> urlLauncherProvider;
 
-// The launcher of context's container; the desktop's own outside any container.
+// The launcher of context's container; fails (StateError) outside any container.
 std::shared_ptr<UrlLauncher> urlLauncherFor(const QObject *context);

@@ -7,11 +7,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 namespace {
 
 const QString speechTag = QStringLiteral("Speech");
+
+std::exception_ptr workerLost(const QString &message)
+{
+    return std::make_exception_ptr(SherpaWorkerLostError(message));
+}
 
 QVariantMap request(const QString &type, const QVariant &requestId, const QVariantMap &payload)
 {
@@ -23,20 +27,20 @@ QVariantMap request(const QString &type, const QVariant &requestId, const QVaria
 
 } // namespace
 
-SherpaDecodeWorkerClient::SherpaDecodeWorkerClient(QObject *parent)
-    : QObject(parent), m_program(defaultWorkerProgram()), m_environment(QProcessEnvironment::systemEnvironment())
+SherpaDecodeWorkerClient::SherpaDecodeWorkerClient(std::shared_ptr<TimerScheduler> timers, QObject *parent)
+    : QObject(parent), m_timers(std::move(timers)), m_program(defaultWorkerProgram()),
+      m_environment(QProcessEnvironment::systemEnvironment())
 {
 }
 
 SherpaDecodeWorkerClient::~SherpaDecodeWorkerClient()
 {
+    m_deadline.reset();
     m_disposing = true;
     m_commandPort = false;
     failPending(QString::fromLatin1(workerDisposedError));
-    if (m_onReady) {
-        const QString error = QString::fromLatin1(workerDisposedError);
-        std::exchange(m_onReady, nullptr)(&error);
-    }
+    if (m_onReady)
+        std::exchange(m_onReady, nullptr)(workerLost(QString::fromLatin1(workerDisposedError)));
     releaseProcess();
 }
 
@@ -81,11 +85,12 @@ QFuture<void> SherpaDecodeWorkerClient::spawnDecodeWorker(const SherpaWorkerInit
 void SherpaDecodeWorkerClient::launch(const SherpaWorkerInitConfig &config,
                                       const std::shared_ptr<QPromise<void>> &promise)
 {
-    auto fail = [promise](const QString &error) {
-        promise->setException(SherpaWorkerError(error));
+    auto fail = [promise](std::exception_ptr error) {
+        promise->setException(error);
         promise->finish();
     };
     m_disposing = false;
+    m_initializing = false;
     m_reader = WorkerFrameReader();
     m_process = new QProcess(this);
     m_process->setProgram(m_program);
@@ -111,20 +116,24 @@ void SherpaDecodeWorkerClient::launch(const SherpaWorkerInitConfig &config,
     });
 
     const QVariantMap payload = config.toPayload();
-    m_onReady = [this, payload, fail, promise](const QString *error) {
+    m_onReady = [this, payload, fail, promise](std::exception_ptr error) {
         if (error) {
-            fail(*error);
+            fail(error);
             return;
         }
-        sendRequest(QStringLiteral("init"), payload, [fail, promise](const QVariant &, const QString *initError) {
-            if (initError) {
-                fail(*initError);
-                return;
-            }
-            promise->finish();
-        });
+        m_initializing = true;
+        sendRequest(QStringLiteral("init"), payload,
+                    [this, fail, promise](const QVariant &, std::exception_ptr initError) {
+                        m_initializing = false;
+                        if (initError) {
+                            fail(initError);
+                            return;
+                        }
+                        promise->finish();
+                    });
     };
     process->start(QIODevice::ReadWrite);
+    watchWorker(true);
 }
 
 void SherpaDecodeWorkerClient::sendRequest(const QString &type, const QVariantMap &payload, ReplyHandler handler)
@@ -132,6 +141,7 @@ void SherpaDecodeWorkerClient::sendRequest(const QString &type, const QVariantMa
     const qint64 id = m_nextRequestId++;
     m_pending.insert(id, std::move(handler));
     m_process->write(encodeWorkerFrame(QVariant(request(type, id, payload))));
+    watchWorker(false);
 }
 
 QFuture<QVariant> SherpaDecodeWorkerClient::sendWorkerRequest(const QString &type, const QVariantMap &payload)
@@ -139,9 +149,9 @@ QFuture<QVariant> SherpaDecodeWorkerClient::sendWorkerRequest(const QString &typ
     auto promise = std::make_shared<QPromise<QVariant>>();
     promise->start();
     QFuture<QVariant> future = promise->future();
-    sendRequest(type, payload, [promise](const QVariant &result, const QString *error) {
+    sendRequest(type, payload, [promise](const QVariant &result, std::exception_ptr error) {
         if (error)
-            promise->setException(SherpaWorkerError(*error));
+            promise->setException(error);
         else
             promise->addResult(result);
         promise->finish();
@@ -154,7 +164,7 @@ QFuture<QVariant> SherpaDecodeWorkerClient::workerRequest(const QString &type, c
     if (!m_commandPort || !m_process) {
         QPromise<QVariant> promise;
         promise.start();
-        promise.setException(SherpaWorkerError(QString::fromLatin1(workerNotInitializedError)));
+        promise.setException(workerLost(QString::fromLatin1(workerNotInitializedError)));
         promise.finish();
         return promise.future();
     }
@@ -206,12 +216,8 @@ QFuture<void> SherpaDecodeWorkerClient::disposeDecodeWorker(bool closeStreams)
         *done = true;
         if (self) {
             self->failPending(QString::fromLatin1(workerDisposedError));
-            if (self->m_onReady) {
-                const QString error = QString::fromLatin1(workerDisposedError);
-                auto onReady = std::move(self->m_onReady);
-                self->m_onReady = nullptr;
-                onReady(&error);
-            }
+            if (self->m_onReady)
+                std::exchange(self->m_onReady, nullptr)(workerLost(QString::fromLatin1(workerDisposedError)));
             self->releaseProcess();
             if (closeStreams)
                 self->closeStreams();
@@ -219,8 +225,8 @@ QFuture<void> SherpaDecodeWorkerClient::disposeDecodeWorker(bool closeStreams)
         promise->finish();
     };
     if (hadPort) {
-        sendRequest(QStringLiteral("dispose"), {}, [finish](const QVariant &, const QString *) { finish(); });
-        QTimer::singleShot(disposeReplyTimeoutMs, this, finish);
+        sendRequest(QStringLiteral("dispose"), {}, [finish](const QVariant &, std::exception_ptr) { finish(); });
+        m_disposeDeadline = m_timers->singleShot(disposeReplyTimeoutMs, finish);
     } else {
         finish();
     }
@@ -232,7 +238,8 @@ void SherpaDecodeWorkerClient::readWorkerOutput()
     QProcess *process = m_process;
     if (!process)
         return;
-    m_reader.append(process->readAllStandardOutput());
+    const QByteArray bytes = process->readAllStandardOutput();
+    m_reader.append(bytes);
     while (auto frame = m_reader.next()) {
         QCborParserError error;
         const QCborValue value = QCborValue::fromCbor(*frame, &error);
@@ -245,8 +252,11 @@ void SherpaDecodeWorkerClient::readWorkerOutput()
         if (process != m_process)
             return; // disposed from a handler
     }
-    if (m_reader.isCorrupt())
+    if (m_reader.isCorrupt()) {
         handleWorkerLost(QStringLiteral("sherpa decode worker broke its message framing"));
+        return;
+    }
+    watchWorker(!bytes.isEmpty());
 }
 
 void SherpaDecodeWorkerClient::handleWorkerMessage(const QVariantMap &message)
@@ -256,11 +266,8 @@ void SherpaDecodeWorkerClient::handleWorkerMessage(const QVariantMap &message)
         if (m_disposing)
             return;
         m_commandPort = true;
-        if (m_onReady) {
-            auto onReady = std::move(m_onReady);
-            m_onReady = nullptr;
-            onReady(nullptr);
-        }
+        if (m_onReady)
+            std::exchange(m_onReady, nullptr)(nullptr);
         return;
     }
     if (type == QLatin1String("partial")) {
@@ -292,8 +299,8 @@ void SherpaDecodeWorkerClient::handleWorkerMessage(const QVariantMap &message)
     ReplyHandler handler = std::move(it.value());
     m_pending.erase(it);
     if (type == QLatin1String("error")) {
-        const QString error = message.value(QStringLiteral("message")).toString();
-        handler(QVariant(), &error);
+        handler(QVariant(),
+                std::make_exception_ptr(SherpaWorkerError(message.value(QStringLiteral("message")).toString())));
     } else {
         handler(message.value(QStringLiteral("result")), nullptr);
     }
@@ -303,11 +310,8 @@ void SherpaDecodeWorkerClient::handleWorkerLost(const QString &reason)
 {
     const bool expected = m_disposing;
     m_commandPort = false;
-    if (m_onReady) {
-        auto onReady = std::move(m_onReady);
-        m_onReady = nullptr;
-        onReady(&reason);
-    }
+    if (m_onReady)
+        std::exchange(m_onReady, nullptr)(workerLost(reason));
     failPending(QString::fromLatin1(workerDisposedError));
     releaseProcess();
     if (expected)
@@ -321,11 +325,39 @@ void SherpaDecodeWorkerClient::failPending(const QString &error)
     // Handlers may send new requests; fail only the ones pending now.
     const auto pending = std::exchange(m_pending, {});
     for (const ReplyHandler &handler : pending)
-        handler(QVariant(), &error);
+        handler(QVariant(), workerLost(error));
+}
+
+void SherpaDecodeWorkerClient::watchWorker(bool progress)
+{
+    int limitMs = 0;
+    QString stuck;
+    if (!m_process) {
+        // nothing to wait for
+    } else if (m_onReady) {
+        limitMs = readyTimeoutMs;
+        stuck = QStringLiteral("sherpa decode worker did not start within %1 s");
+    } else if (m_initializing) {
+        limitMs = initTimeoutMs;
+        stuck = QStringLiteral("sherpa decode worker did not load the speech model within %1 s");
+    } else if (!m_pending.isEmpty() || m_reader.pendingBytes() > 0) {
+        limitMs = replyTimeoutMs;
+        stuck = QStringLiteral("sherpa decode worker stopped answering for %1 s");
+    }
+    if (limitMs == 0) {
+        m_deadline.reset();
+        return;
+    }
+    // A request sent while another is owed does not move the deadline; only the worker does.
+    if (!progress && m_deadline && m_deadline->isActive())
+        return;
+    stuck = stuck.arg(limitMs / 1000);
+    m_deadline = m_timers->singleShot(limitMs, [this, stuck] { handleWorkerLost(stuck); });
 }
 
 void SherpaDecodeWorkerClient::releaseProcess()
 {
+    m_deadline.reset();
     QProcess *process = m_process;
     m_process = nullptr;
     if (!process)

@@ -7,6 +7,11 @@
 // The worker program is looked for in this order: ORATELLE_DECODE_WORKER (a path),
 // "oratelle-decode-worker" next to the running executable, then next to the app's libraries
 // (where an installed app keeps it, and where the build tree has it), then on the PATH.
+//
+// Every wait on the worker has a deadline: a worker that does not say "ready", does not load
+// its model, leaves a request unanswered or stops in the middle of a message is taken as stuck,
+// killed and reported like one that ended.
+#include "core/Timers.h"
 #include "speech/decoder/SherpaPartialMessage.h"
 #include "speech/decoder/SherpaWorkerInitConfig.h"
 
@@ -39,6 +44,16 @@ private:
     QByteArray m_utf8;
 };
 
+// The worker itself failed (it did not start, ended, was stuck and killed, or was disposed)
+// rather than answering a request with an error.
+class SherpaWorkerLostError : public SherpaWorkerError
+{
+public:
+    using SherpaWorkerError::SherpaWorkerError;
+    void raise() const override { throw *this; }
+    SherpaWorkerLostError *clone() const override { return new SherpaWorkerLostError(*this); }
+};
+
 inline const char *const workerNotInitializedError = "sherpa decode worker is not initialized";
 inline const char *const workerDisposedError = "sherpa decode worker disposed";
 
@@ -46,7 +61,9 @@ class SherpaDecodeWorkerClient : public QObject
 {
     Q_OBJECT
 public:
-    explicit SherpaDecodeWorkerClient(QObject *parent = nullptr);
+    // timers runs the deadlines of the waits on the worker.
+    explicit SherpaDecodeWorkerClient(std::shared_ptr<TimerScheduler> timers = std::make_shared<QtTimerScheduler>(),
+                                      QObject *parent = nullptr);
     ~SherpaDecodeWorkerClient() override;
 
     static QString defaultWorkerProgram();
@@ -78,6 +95,12 @@ public:
 
     // Upper bound on the wait for the worker's dispose reply.
     static constexpr int disposeReplyTimeoutMs = 3000;
+    // How long the worker may keep the client waiting: from its start to "ready"; for the
+    // init reply (the speech model loads meanwhile); and, once running, without a byte while a
+    // reply is owed or a message has begun.
+    static constexpr int readyTimeoutMs = 15000;
+    static constexpr int initTimeoutMs = 60000;
+    static constexpr int replyTimeoutMs = 15000;
 
 signals:
     void partialReceived(const SherpaPartialMessage &partial);
@@ -90,7 +113,8 @@ signals:
     void streamsClosed();
 
 private:
-    using ReplyHandler = std::function<void(const QVariant &result, const QString *error)>;
+    // error is empty on success.
+    using ReplyHandler = std::function<void(const QVariant &result, std::exception_ptr error)>;
 
     void launch(const SherpaWorkerInitConfig &config, const std::shared_ptr<QPromise<void>> &promise);
     void sendRequest(const QString &type, const QVariantMap &payload, ReplyHandler handler);
@@ -99,16 +123,23 @@ private:
     void handleWorkerMessage(const QVariantMap &message);
     void handleWorkerLost(const QString &reason);
     void failPending(const QString &error);
+    // Arms the deadline of what the client now waits for (restarting it when the worker has
+    // just shown progress), or cancels it when the client waits for nothing.
+    void watchWorker(bool progress);
     void releaseProcess();
     void closeStreams();
 
+    std::shared_ptr<TimerScheduler> m_timers;
+    std::unique_ptr<Timer> m_deadline;
+    std::unique_ptr<Timer> m_disposeDeadline;
+    bool m_initializing = false;
     QString m_program;
     QProcessEnvironment m_environment;
     QPointer<QProcess> m_process;
     WorkerFrameReader m_reader;
     bool m_commandPort = false;
     bool m_disposing = false;
-    std::function<void(const QString *error)> m_onReady;
+    std::function<void(std::exception_ptr error)> m_onReady;
     qint64 m_nextRequestId = 1;
     QHash<qint64, ReplyHandler> m_pending;
     bool m_partialsClosed = false;

@@ -7,11 +7,13 @@
 #include "account/ui/DeleteAccountDialog.h"
 #include "account/ui/LoginScreen.h"
 #include "account/ui/SignOutDialog.h"
+#include "core/ui/AppTheme.h"
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/ScriptRepository.h"
 #include "support/Screenshots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 struct AccountSettingsTest : SyncFixture {
@@ -285,6 +288,59 @@ TEST_F(AccountSettingsTest, AccountRowsFollowTheUser)
         EXPECT_FALSE(desktop.accountRow()->isTappable());
         ASSERT_TRUE(desktop.signOutRow());
     }
+}
+
+namespace {
+// WCAG's contrast ratio of two opaque colours (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+TEST_F(AccountSettingsTest, TheAvatarStandsOutInBothThemes)
+{
+    const QString appSheet = qApp->styleSheet();
+    const QPalette appPalette = QApplication::palette();
+    AuthUser user;
+    user.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    user.email = QStringLiteral("ada@example.com");
+    ProviderContainer fixed({currentUserProvider.overrideWithValue(std::optional<AuthUser>(user)),
+                             avatarCacheProvider.overrideWithValue(std::make_shared<AvatarCache>(device->dir.path()))});
+    for (const auto &[name, theme] : {std::pair{"light", buildLightTheme()}, std::pair{"dark", buildDarkTheme()}}) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(theme.palette);
+        qApp->setStyleSheet(theme.styleSheet);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(new AccountSection(fixed));
+        window.resize(480, 120);
+        window.show();
+        const QImage shot =
+            saveScreenshot(&window, QStringLiteral("settings-account-avatar-%1.png").arg(QLatin1String(name)));
+        auto *avatar = window.findChild<AccountAvatar *>(QStringLiteral("account-avatar"));
+        ASSERT_TRUE(avatar);
+        ASSERT_EQ(avatar->shown(), AccountAvatar::Shown::placeholder);
+        const QRect circle(avatar->mapTo(&window, QPoint(0, 0)), avatar->size());
+        const QColor page = shot.pixelColor(circle.left() - 4, circle.center().y());
+        const QColor fill = shot.pixelColor(circle.center().x(), circle.top() + 3);
+        EXPECT_GE(contrast(fill, page), 1.1) << "the circle is seen on the page";
+        int person = 0;
+        for (int y = circle.top(); y <= circle.bottom(); ++y) {
+            for (int x = circle.left(); x <= circle.right(); ++x)
+                person += contrast(shot.pixelColor(x, y), fill) >= 3.0 ? 1 : 0;
+        }
+        EXPECT_GT(person, circle.width() * circle.height() / 16) << "the person is drawn in a colour that reads";
+    }
+    QApplication::setPalette(appPalette);
+    qApp->setStyleSheet(appSheet);
 }
 
 TEST_F(AccountSettingsTest, SignedOutRowsOpenTheLoginScreenAndTheDesktopRowSignsOutAtOnce)

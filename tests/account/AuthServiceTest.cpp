@@ -6,6 +6,8 @@
 #include "account/ui/AccountAvatar.h"
 #include "core/Clock.h"
 #include "core/Timers.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QDir>
 #include <QFile>

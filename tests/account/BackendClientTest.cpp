@@ -4,13 +4,20 @@
 #include "account/NetworkError.h"
 #include "account/QtHttpClient.h"
 #include "core/StateError.h"
+#include "core/Timers.h"
+#include "support/FakeTimerScheduler.h"
+#include "support/TestWait.h"
 #include "support/backend/TestBackend.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -366,6 +373,118 @@ TEST(QtHttpClientTest, APeerThatReadsAndNeverAnswersTimesOutForEveryMethod)
     }
 }
 
+TEST(QtHttpClientTest, APeerThatKeepsSendingAByteNowAndThenMeetsTheDeadline)
+{
+    TestBackend slow(false);
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    slow.setBehaviour(TestBackend::Behaviour::trickle);
+    slow.setHandler([](const TestRequest &) { return TestResponse::text(200, QByteArray(100000, 'x')); });
+    auto timers = std::make_shared<FakeTimerScheduler>();
+    QtHttpClient client(8000, {}, HttpLimits{60000, 1 << 20}, timers);
+    HttpRequest request;
+    request.url = slow.url(QStringLiteral("/auth/v1/token?grant_type=password"));
+    std::optional<HttpResult> result;
+    client.send(request, [&](HttpResult r) { result = std::move(r); });
+    ASSERT_TRUE(waitUntil([&] { return slow.trickledBytes() >= 3; })) << "the body is on its way";
+    timers->advanceMs(59999);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(result) << "bytes still move before the deadline";
+    timers->advanceMs(1);
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->error);
+    EXPECT_TRUE(isNetworkError(result->error));
+    EXPECT_EQ(errorText(result->error), QStringLiteral("Network error: The answer timed out before it was complete"));
+}
+
+TEST(QtHttpClientTest, AnswersLargerThanTheCapFailWithoutBeingKept)
+{
+    TestBackend host(false);
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost));
+    QtHttpClient client(8000, {}, HttpLimits{60000, 1024});
+    struct Case {
+        const char *name;
+        qsizetype bodySize;
+        bool announceLength;
+        bool fits;
+    } cases[] = {
+        {"exactly the cap", 1024, true, true},
+        {"an announced length over the cap", 1025, true, false},
+        {"an unannounced body over the cap", 100000, false, false},
+        {"an unannounced body within the cap", 1000, false, true},
+    };
+    for (const Case &c : cases) {
+        host.setHandler([&c](const TestRequest &) {
+            TestResponse response = TestResponse::text(200, QByteArray(c.bodySize, 'x'));
+            response.announceLength = c.announceLength;
+            return response;
+        });
+        HttpRequest request;
+        request.url = host.url(QStringLiteral("/rest/v1/ora_scripts"));
+        const HttpResult result = sendAndWait(client, request);
+        if (c.fits) {
+            ASSERT_TRUE(result.response) << c.name << ": " << errorText(result.error).toStdString();
+            EXPECT_EQ(result.response->body.size(), c.bodySize) << c.name;
+        } else {
+            ASSERT_TRUE(result.error) << c.name;
+            EXPECT_FALSE(isNetworkError(result.error)) << c.name << ": the other host would send the same";
+            EXPECT_EQ(errorText(result.error),
+                      QStringLiteral("The answer is larger than 1024 bytes, more than any answer may be"))
+                << c.name;
+        }
+    }
+}
+
+TEST(QtHttpClientTest, ARequestInFlightFailsWhenItsClientGoes)
+{
+    TestBackend silent(false);
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    silent.setBehaviour(TestBackend::Behaviour::hold);
+    auto client = std::make_unique<QtHttpClient>(8000);
+    HttpRequest request;
+    request.url = silent.url(QStringLiteral("/rest/v1/ora_scripts"));
+    std::optional<HttpResult> result;
+    client->send(request, [&](HttpResult r) { result = std::move(r); });
+    ASSERT_TRUE(waitUntil([&] { return silent.heldCount() == 1; }));
+    client.reset();
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(errorText(result->error), QStringLiteral("HTTP client is closed"));
+}
+
+namespace {
+// Threads of this process that Qt's network access runs on ("QNetworkAccessManager thread").
+int networkThreads()
+{
+    int count = 0;
+    for (const QFileInfo &task :
+         QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("QNetworkAccess"))
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+TEST(QtHttpClientTest, ItsNetworkThreadEndsWithItEvenWithoutAnEventLoopAfterwards)
+{
+    // A client that goes as the program ends leaves no thread behind to receive events for
+    // objects already gone.
+    TestBackend host(false);
+    ASSERT_TRUE(host.listen(QHostAddress::LocalHost));
+    const int before = networkThreads();
+    auto client = std::make_unique<QtHttpClient>(8000);
+    HttpRequest request;
+    request.url = host.url(QStringLiteral("/rest/v1/ora_scripts"));
+    ASSERT_TRUE(sendAndWait(*client, request).response);
+    EXPECT_EQ(networkThreads(), before + 1);
+    client.reset();
+    // The thread has finished its work; the system may take a moment to remove it. No event is
+    // processed meanwhile, so nothing left for later can end it.
+    for (int poll = 0; poll < 200 && networkThreads() > before; ++poll)
+        QThread::msleep(10);
+    EXPECT_EQ(networkThreads(), before);
+}
+
 TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
 {
     struct Case {
@@ -384,6 +503,12 @@ TEST(BackendRpcTest, CallsTheFunctionAndDecodesItsResult)
          "Could not find the function"},
         {{500, "oops"}, QVariant(), "oops"},
         {{200, "<html>"}, QVariant(), "The backend's answer is not JSON"},
+        // Long answers are decoded off the UI thread, with the same outcomes.
+        {{200, "[\"" + QByteArray(300000, 'x') + "\"]"}, QVariantList{QString(300000, u'x')}, nullptr},
+        {{200, "<" + QByteArray(300000, 'x')}, QVariant(), "The backend's answer is not JSON"},
+        {{400, R"({"message":"cloud_sync_upgrade_required","details":")" + QByteArray(300000, 'x') + "\"}"},
+         QVariant(),
+         "cloud_sync_upgrade_required"},
     };
     TestBackend server(false);
     ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));

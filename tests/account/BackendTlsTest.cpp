@@ -116,6 +116,19 @@ TEST_F(BackendTlsTest, BrokenBackendTransportsMoveOnToTheFallback)
     }
 }
 
+TEST_F(BackendTlsTest, AfterAHandshakeThatNeverCameTheNextRequestWorksOnceTheBackendIsBack)
+{
+    auto client = trustingClient(300); // a shortened connect limit
+    hosts.primary.setBehaviour(TestBackend::Behaviour::stallHandshake);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(outcome(*client, get()), QStringLiteral("error: Network error: Connection timed out"));
+        EXPECT_TRUE(isNetworkError(lastError));
+    }
+    hosts.primary.setBehaviour(TestBackend::Behaviour::answer);
+    EXPECT_EQ(outcome(*client, get()), QStringLiteral("backend"));
+    EXPECT_EQ(outcome(*client, get()), QStringLiteral("backend")) << "and the one after it";
+}
+
 TEST_F(BackendTlsTest, BothHostsDownIsANetworkErrorThatSaysSo)
 {
     hosts.primary.refuse();

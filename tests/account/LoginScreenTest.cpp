@@ -191,6 +191,44 @@ TEST_F(LoginScreenTest, WrongCredentialsShowTheirMessageAndAreReported)
     EXPECT_TRUE(screen->mainButton()->isEnabled());
 }
 
+TEST_F(LoginScreenTest, ASuccessAnswerWithoutASessionSaysTheSignInFailed)
+{
+    struct Case {
+        const char *name;
+        bool signUp;
+        TestResponse answer;
+        const char *message;
+    } cases[] = {
+        {"not JSON", false, TestResponse::text(200, "<html>maintenance</html>"),
+         "Sign in failed: Something went wrong. Please try again."},
+        {"an empty object", false, TestResponse::json(200, QVariantMap()),
+         "Sign in failed: Something went wrong. Please try again."},
+        {"a user without tokens", false,
+         TestResponse::json(200, QVariantMap{{"user", QVariantMap{{"id", "u-1"}, {"email", "ada@example.com"}}}}),
+         "Sign in failed: Something went wrong. Please try again."},
+        {"a sign-up answer without a user", true, TestResponse::json(200, QVariantList{1, 2}),
+         "Sign up failed: Something went wrong. Please try again."},
+    };
+    for (const Case &c : cases) {
+        const TestResponse answer = c.answer;
+        // The latest route of a path wins over the auth server's own.
+        hosts.primary.route("POST", c.signUp ? "/auth/v1/signup" : "/auth/v1/token",
+                            [answer](const TestRequest &) { return answer; });
+        if (screen->isSignInMode() == c.signUp)
+            QTest::mouseClick(screen->modeSwitchButton(), Qt::LeftButton);
+        submit(email, password);
+        ASSERT_TRUE(settled()) << c.name;
+        EXPECT_EQ(lastMessage(), QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(analyticsClient->named("auth_failed").last().properties.value("reason_code"),
+                  QVariant("auth_exception"))
+            << c.name;
+        EXPECT_EQ(finishedCount, 0) << c.name;
+        EXPECT_FALSE(backend->auth().currentSession()) << c.name;
+        EXPECT_TRUE(screen->mainButton()->isEnabled()) << c.name;
+        messages.clear();
+    }
+}
+
 TEST_F(LoginScreenTest, SignUpAwaitingConfirmationStaysOpen)
 {
     auth->confirmEmails = true;

@@ -2,9 +2,11 @@
 // the push, the account operations and the faults of a run.
 #include "SyncTestSupport.h"
 #include "account/BackendClient.h"
+#include "library/AppDatabase.h"
 #include "support/LogCapture.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -15,6 +17,22 @@ struct SyncFaultTest : SyncFixture {
 
 const QString uuidA = QStringLiteral("0b9a3c1e-7f2d-4c5b-9a8e-1d2c3b4a5f60");
 const QString uuidB = QStringLiteral("1c8b2d3f-6e4a-4b5c-8d9e-2f3a4b5c6d70");
+
+// The device's sync with other limits than the app's.
+std::shared_ptr<ScriptSyncService> limitedSync(SyncDevice &device, SyncPullLimits limits)
+{
+    return std::make_shared<ScriptSyncService>(device.backend, device.service.database(), device.prefs, &device.clock,
+                                               limits);
+}
+
+// Rows of the user two minutes apart, from 07:00 on the day of syncNow().
+void addSpacedRows(TestScriptTable &table, const QString &userId, int count)
+{
+    const QDateTime base(QDate(2026, 3, 1), QTime(7, 0), Qt::UTC);
+    for (int i = 0; i < count; ++i)
+        table.addRow(userId, QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("Row %1").arg(i),
+                     syncTimestamp(base.addSecs(120 * i)));
+}
 } // namespace
 
 TEST_F(ScriptSyncTest, ScriptsFollowTheAccountBetweenTwoDevices)
@@ -341,4 +359,69 @@ TEST_F(SyncFaultTest, DeletingCloudDataSignedOutFails)
     SyncDevice device(hosts);
     EXPECT_EQ(failureOf(device.sync().deleteCloudData()), "未登录");
     EXPECT_TRUE(hosts.primary.requestsTo("/rest/v1/ora_scripts").isEmpty());
+}
+
+TEST_F(SyncFaultTest, APullThatDoesNotMoveOnStopsWithAnError)
+{
+    struct Case {
+        const char *name;
+        bool ignoreCursor;
+        bool ignoreLimit;
+        int rows;
+        const char *error;
+        qsizetype requests;
+    } cases[] = {
+        {"a server that ignores the cursor", true, false, 3,
+         "The backend sent rows it had already sent; the pull stopped", 2},
+        {"a server that ignores the page size", false, true, 11,
+         "The backend sent 11 rows where 10 were asked for; the pull stopped", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncDevice device(hosts);
+        device.signIn("ada@example.com");
+        table->rows.clear();
+        table->ignoreCursor = c.ignoreCursor;
+        table->ignoreLimit = c.ignoreLimit;
+        addSpacedRows(*table, device.userId(), c.rows);
+        device.create("Local", uuidA);
+        hosts.primary.clearRequests();
+        const auto sync = limitedSync(device, {10, 50, 250});
+        EXPECT_EQ(waitFor(sync->runSync()), (SyncResult{false, QString::fromUtf8(c.error)}));
+        EXPECT_EQ(hosts.primary.requestsTo("/rest/v1/ora_scripts").size(), c.requests);
+        EXPECT_EQ(device.scripts().count(), 1) << "nothing of the pull is applied";
+        EXPECT_FALSE(device.cursor());
+        EXPECT_FALSE(table->row(uuidA)) << "no push after a failed pull";
+    }
+}
+
+TEST_F(SyncFaultTest, OneRunPullsAtMostItsPagesAndTheNextRunGoesOn)
+{
+    SyncDevice device(hosts);
+    device.signIn("ada@example.com");
+    addSpacedRows(*table, device.userId(), 35);
+    const auto sync = limitedSync(device, {10, 3, 250});
+    ASSERT_TRUE(waitFor(sync->runSync()).success);
+    EXPECT_EQ(hosts.primary.requestsTo("/rest/v1/ora_scripts").size(), 3);
+    EXPECT_EQ(device.scripts().count(), 30);
+    const QDateTime row29(QDate(2026, 3, 1), QTime(7, 58), Qt::UTC);
+    EXPECT_EQ(device.cursor(), syncTimestamp(row29.addSecs(-60)));
+
+    ASSERT_TRUE(waitFor(sync->runSync()).success);
+    EXPECT_EQ(device.scripts().count(), 35);
+}
+
+TEST_F(ScriptSyncTest, PulledRowsAreAppliedInBatchesWithTheEventLoopBetween)
+{
+    SyncDevice device(hosts);
+    device.signIn("ada@example.com");
+    addSpacedRows(*table, device.userId(), 20);
+    // What a screen would see: each commit is followed by a turn of the event loop.
+    QList<qint64> seen;
+    QObject::connect(&device.db(), &AppDatabase::collectionChanged, &device.db(),
+                     [&] { QTimer::singleShot(0, &device.db(), [&] { seen.append(device.scripts().count()); }); });
+    const auto sync = limitedSync(device, {1000, 50, 5});
+    ASSERT_TRUE(waitFor(sync->runSync()).success);
+    EXPECT_TRUE(waitUntil([&] { return seen.size() == 4; }));
+    EXPECT_EQ(seen, (QList<qint64>{5, 10, 15, 20}));
 }

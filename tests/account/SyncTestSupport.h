@@ -12,6 +12,8 @@
 #include "library/DatabaseService.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/account/AccountTestSupport.h"
 #include "support/backend/TestScriptTable.h"
 #include "support/library/TestDatabaseOptions.h"

@@ -4,6 +4,8 @@
 #include "alignment/actor/AlignmentActorClient.h"
 #include "core/Clock.h"
 #include "core/Timers.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <gtest/gtest.h>
 

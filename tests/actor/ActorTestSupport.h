@@ -9,6 +9,7 @@
 #include "language/wire/LanguagePackWire.h"
 #include "language/wire/ScriptWire.h"
 #include "speech/SpeechObservation.h"
+#include "support/FakeClock.h"
 #include "support/TestWait.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "alignment/actor/ActorProtocol.h"
 #include "language/wire/WireValues.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 

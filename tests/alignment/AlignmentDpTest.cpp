@@ -1,5 +1,6 @@
 #include "alignment/AlignmentDp.h"
 #include "alignment/AlignmentErrors.h"
+#include "support/FakeClock.h"
 #include "support/alignment/TestPack.h"
 
 #include <cmath>

@@ -1,5 +1,6 @@
 #include "alignment/AlignmentErrors.h"
 #include "alignment/JumpChecks.h"
+#include "support/FakeClock.h"
 #include "support/alignment/TestPack.h"
 
 #include <gtest/gtest.h>
@@ -153,38 +154,10 @@ TEST(AlignmentEngine, CommitHistoryKeepsTheLast128)
 
 TEST(JumpChecks, RequiredReadUnitsGrowWithTheGap)
 {
-    struct Case {
-        int gap;
-        int required;
-        int requiredWhenConfirmedLater;
-    };
-    for (const Case &c : {Case{1, 0, 0}, Case{2, 3, 3}, Case{8, 3, 3}, Case{9, 4, 4}, Case{32, 4, 4}, Case{33, 5, 4},
-                          Case{40, 5, 4}, Case{41, 6, 4}, Case{600, 75, 4}}) {
-        EXPECT_EQ(requiredReadUnits(c.gap), c.required) << c.gap;
-        EXPECT_EQ(requiredReadUnits(c.gap, true), c.requiredWhenConfirmedLater) << c.gap;
-    }
-}
-
-TEST(JumpChecks, TextNotReadAloudAfterTheCommittedUnitCountsAsPassed)
-{
-    // "w0 ... w9", a 40-character stage direction (blank here, a span for the projection),
-    // then "w10 ...": the direction lies between unit 9 and unit 10.
-    const QString before = numberedWords(10);
-    const QString text = before + QString(42, QLatin1Char(' ')) + numberedWords(10, QStringLiteral("v"));
-    EngineFixture f;
-    f.load(text, {StructuralSpan{int(before.size()), int(before.size()) + 42, StructuralSpanKind::stageDirection}});
-    f.engine->committedUnitEnd = 10;
-    struct Case {
-        int unit;
-        qint64 distance;
-    };
-    // Going on right after the direction is no jump at all; further on, only the readable
-    // text in between counts.
-    for (const Case &c : {Case{10, 0}, Case{12, 6}}) {
-        EXPECT_EQ(jumpCharDistance(*f.engine, c.unit), c.distance) << c.unit;
-    }
-    f.engine->committedUnitEnd = 9; // the unit before the direction still to be read
-    EXPECT_EQ(jumpCharDistance(*f.engine, 10), 45);
+    const int gaps[] = {1, 2, 8, 9, 32, 33, 40, 41};
+    const int expected[] = {0, 3, 3, 4, 4, 5, 5, 6};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(requiredReadUnits(gaps[i]), expected[i]) << gaps[i];
 }
 
 namespace {

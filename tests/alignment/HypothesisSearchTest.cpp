@@ -1,5 +1,6 @@
 #include "alignment/HypothesisSearch.h"
 #include "alignment/AlignmentErrors.h"
+#include "support/FakeClock.h"
 #include "support/alignment/TestPack.h"
 
 #include <gtest/gtest.h>

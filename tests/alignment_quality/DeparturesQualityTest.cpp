@@ -1,7 +1,9 @@
 // A reader who departs from the script, in Chinese, English and Japanese with the
-// decode worker's overlapping windows: skips far ahead or goes back (followed within
-// seconds), says what is not in the script or a phrase the script repeats (never
-// followed), passes stage directions in silence (no stall).
+// decode worker's overlapping windows: goes back or skips beyond the re-anchor reach (the
+// position stays where it was: only a manual move finds the reader there), says what is
+// not in the script or a phrase the script repeats (never followed), passes stage
+// directions in silence (no stall).
+#include "support/FakeClock.h"
 #include "support/alignment/EnglishSpeech.h"
 #include "support/alignment/FollowSimulator.h"
 #include "support/alignment/JapaneseSpeech.h"
@@ -106,39 +108,28 @@ constexpr Language languages[] = {Language::zh, Language::en, Language::ja};
 
 } // namespace
 
-TEST_F(ReaderDepartures, EverySkipAheadOrBackIsRefoundWithinThreeSeconds)
+TEST_F(ReaderDepartures, AReaderWhoGoesBackOrSkipsFarAheadLeavesThePositionWhereItWas)
 {
     struct Move {
         const char *label;
         int units;                 // relative to the unit after the jump point
         std::optional<int> target; // or an absolute unit (negative: from the end)
     };
-    const Move moves[] = {{"+60", 60, {}},        {"+150", 150, {}},  {"+250", 250, {}},  {"+600", 600, {}},
-                          {"to the end", 0, -40}, {"-100", -100, {}}, {"-250", -250, {}}, {"to the start", 0, 0}};
-    // Where the new place opens with words the script holds elsewhere ("谢谢大家", "皆さん、
-    // こんにちは") or with stop words only ("And they mean"), the position waits for the first
-    // distinctive words: a few tenths of a second to a second more.
-    const QSet<QString> slowerStart{QStringLiteral("zh to the end"), QStringLiteral("en -100"),
-                                    QStringLiteral("ja to the start")};
-    const QString only = qEnvironmentVariable("DEPARTURES_ONLY"); // a developer aid: "ja +600"
+    const Move moves[] = {
+        {"-100", -100, {}}, {"-250", -250, {}}, {"to the start", 0, 0}, {"+600", 600, {}}, {"to the end", 0, -40}};
     for (Language language : languages) {
         const QString text = longScript(language);
         for (const Move &move : moves) {
-            if (!only.isEmpty() && only != QString::fromLatin1(nameOf(language)) + QLatin1Char(' ') + move.label)
-                continue;
             Scenario scenario = cleanReading(5);
             scenario.jumpAtUnit = 300;
             scenario.jumpUnits = move.units;
             scenario.jumpTarget = move.target;
             scenario.secondsAfterJump = 20;
             const Metrics m = run(language, text, scenario, QString::fromLatin1(move.label));
-            const bool back = move.units < 0 || move.target == 0;
             SCOPED_TRACE(std::string(nameOf(language)) + " " + move.label);
-            ASSERT_TRUE(m.skipRecoverySeconds);
-            const QString key = QString::fromLatin1(nameOf(language)) + QLatin1Char(' ') + move.label;
-            EXPECT_LE(*m.skipRecoverySeconds, slowerStart.contains(key) ? 4.5 : 3.0);
+            EXPECT_FALSE(m.skipRecoverySeconds);
             EXPECT_EQ(m.falseJumps, 0);
-            EXPECT_EQ(m.backwardMoves, back ? 1 : 0);
+            EXPECT_EQ(m.backwardMoves, 0);
         }
     }
 }

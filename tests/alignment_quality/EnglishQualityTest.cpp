@@ -1,5 +1,6 @@
 // English following quality on fixed seeds; thresholds leave a margin over the
 // figures measured when they were set (the wider sweep is in bench_alignment).
+#include "support/FakeClock.h"
 #include "support/alignment/EnglishSpeech.h"
 #include "support/alignment/FollowSimulator.h"
 

@@ -1,5 +1,6 @@
 // Japanese following quality on fixed seeds, with the app's lexicon; thresholds
 // leave a margin over the figures measured when they were set.
+#include "support/FakeClock.h"
 #include "support/alignment/JapaneseSpeech.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "support/FakeClock.h"
 #include "support/alignment/FollowSimulator.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,15 @@
 // The analytics facade and our HTTP client against a local service.
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/analytics/AnalyticsTestSupport.h"
 
+#include "app/analytics/ProductAnalyticsClient.h"
 #include "core/BuildConfig.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
-#include "core/analytics/ProductAnalyticsClient.h"
 
 #include <QSignalBlocker>
 #include <QTemporaryDir>

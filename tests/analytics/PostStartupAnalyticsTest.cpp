@@ -1,8 +1,11 @@
 // From a finished start-up to the first event at the local analytics service,
 // and nothing at all for a user who opted out.
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/analytics/AnalyticsTestSupport.h"
 
 #include "app/PostStartup.h"
+#include "app/analytics/ProductAnalyticsClient.h"
 #include "app/ui/StartupGate.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
@@ -10,7 +13,6 @@
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
-#include "core/analytics/ProductAnalyticsClient.h"
 #include "settings/SettingsStore.h"
 
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "library/ScriptProviders.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
+#include "support/FakeClock.h"
 #include "support/analytics/AnalyticsTestSupport.h"
 #include "teleprompter/follow/FollowProviders.h"
 

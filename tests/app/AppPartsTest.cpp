@@ -9,6 +9,7 @@
 #include "core/Timers.h"
 #include "core/ui/AppTheme.h"
 #include "settings/SettingsStore.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/LogCapture.h"
 #include "teleprompter/chrome/ui/PrompterChromeTheme.h"
 

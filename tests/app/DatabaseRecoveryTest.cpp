@@ -8,6 +8,7 @@
 #include "library/DatabaseSchema.h"
 #include "library/DatabaseService.h"
 #include "library/ScriptCollection.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 // The database step of the start-up gate.
+#include "support/FakeTimerScheduler.h"
 #include "support/library/DatabaseTestSupport.h"
 
 #include "app/DatabaseStartupStep.h"

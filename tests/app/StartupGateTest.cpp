@@ -3,6 +3,7 @@
 #include "app/ui/HomeWrappers.h"
 #include "core/StateError.h"
 #include "core/Timers.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 

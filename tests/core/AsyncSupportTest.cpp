@@ -1,3 +1,5 @@
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 

@@ -1,5 +1,7 @@
 #include "core/Clock.h"
 #include "core/Timers.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/LoggingBuild.h"
+#include "support/FakeClock.h"
 #include "support/TestWait.h"
 
 #include <QMetaObject>

@@ -1,6 +1,7 @@
 #include "core/Log.h"
 #include "core/Clock.h"
 #include "core/LoggingBuild.h"
+#include "support/FakeClock.h"
 
 #include <functional>
 #include <gtest/gtest.h>

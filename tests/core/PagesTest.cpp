@@ -1,6 +1,7 @@
 #include "core/Timers.h"
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "HostTestSupport.h"
 
 #include "host/MainWindow.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QLabel>
 

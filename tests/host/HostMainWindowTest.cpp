@@ -11,6 +11,7 @@
 #include "host/PrompterPanel.h"
 #include "speech/permission/DeviceCapability.h"
 #include "speech/permission/MicrophonePermission.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
 
 #include <QDir>

@@ -1,6 +1,8 @@
 // The output panel: its two styles, click-through bands, the press kept for a drag, lifecycle
 // visibility and what it reports to the window manager.
 #include "HostTestSupport.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 

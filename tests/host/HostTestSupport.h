@@ -160,6 +160,8 @@ QVariantMap validSnapshot();
 QVariantMap validDelta();
 
 #include "host/PrompterWindowManager.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 // A window manager on fake displays, a fake bridge, fake engines and hand-driven timers.
 struct ManagerHarness {

@@ -3,6 +3,7 @@
 #include "library/documents/DocumentImport.h"
 #include "library/documents/DocumentImportErrors.h"
 #include "library/documents/DocumentImportFormat.h"
+#include "library/documents/DocxText.h"
 #include "library/documents/PdfText.h"
 #include "library/ui/DocumentPickerDialog.h"
 
@@ -17,9 +18,11 @@
 #include <QFileDialog>
 #include <QListView>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -128,6 +131,69 @@ TEST(DocumentImport, ReadsAFileByItsPath)
     EXPECT_EQ(readDocumentFileNow(path),
               (ImportedDocument{QStringLiteral("Speech notes"), QStringLiteral("Line one line two")}));
     EXPECT_THROW(readDocumentFileNow(dir.filePath(QStringLiteral("missing.txt"))), DocumentImportError);
+
+    // Files that are not UTF-8 are decoded as the bytes of the same text would be.
+    const QString chinese = QStringLiteral("各位同事，大家好。今天我站在讲台上，想和大家一起回顾过去一年的工作。");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf8", chinese.toUtf8()},
+        {"gbk", runFixtureTool(QStringLiteral("iconv"), {"-f", "UTF-8", "-t", "GBK"}, chinese.toUtf8())},
+        {"utf16",
+         QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(chinese.utf16()), chinese.size() * 2)},
+        {"cutOffUtf8", chinese.toUtf8() + QByteArray("\xE4\xBD")},
+    };
+    for (const Case &c : cases) {
+        QFile other(dir.filePath(QStringLiteral("%1.txt").arg(QLatin1String(c.name))));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(c.bytes);
+        other.close();
+        EXPECT_EQ(readDocumentFileNow(other.fileName()).text, extractDocumentTextNow(c.bytes, other.fileName()).text)
+            << c.name;
+        EXPECT_TRUE(readDocumentFileNow(other.fileName()).text.startsWith(chinese.left(10))) << c.name;
+    }
+}
+
+TEST(DocumentImport, OnlyRegularFilesAreRead)
+{
+    // A FIFO with no writer would hold the import (and a quit waiting for it) for ever.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("talk.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.md"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString &path : {fifo, folder}) {
+        try {
+            readDocumentFileNow(path);
+            ADD_FAILURE() << path.toStdString() << " was read";
+        } catch (const DocumentImportError &error) {
+            EXPECT_TRUE(error.message().endsWith(QStringLiteral("(not a regular file)"))) << error.what();
+        }
+    }
+}
+
+TEST(DocumentImport, WideUnicodeTextIsDecoded)
+{
+    const QString text = QStringLiteral("Hello, 世界! Grüße");
+    const auto encoded = [&](QStringConverter::Encoding encoding, bool bom) {
+        QStringEncoder encoder(encoding, bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(encoder(text));
+    };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf16LeMarked", encoded(QStringConverter::Utf16LE, true)},
+        {"utf16BeMarked", encoded(QStringConverter::Utf16BE, true)},
+        {"utf32LeMarked", encoded(QStringConverter::Utf32LE, true)},
+        {"utf32BeMarked", encoded(QStringConverter::Utf32BE, true)},
+        {"utf16LeUnmarked", encoded(QStringConverter::Utf16LE, false)},
+        {"utf16BeUnmarked", encoded(QStringConverter::Utf16BE, false)},
+        {"utf8Marked", encoded(QStringConverter::Utf8, true)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(extractDocumentTextNow(c.bytes, QStringLiteral("w.txt")).text, text) << c.name;
 }
 
 TEST(DocumentPickerDialog, NamesItsFilterInTheUiLanguageAndMatchesAnyLetterCase)
@@ -231,6 +297,62 @@ TEST(DocxImport, NestingAndEntitiesCannotMultiplyTheText)
                                 QByteArray("&e;").repeated(20'000) + "</w:t></w:p></w:body></w:document>";
     EXPECT_EQ(importErrorOf(zipArchive({{QStringLiteral("word/document.xml"), entities}}), QStringLiteral("e.docx")),
               QStringLiteral("DOCX body must not declare a document type"));
+}
+
+TEST(DocxImport, ATextBoxIsReadOnceFromItsAlternatives)
+{
+    // As Word writes a text box: the drawing (mc:Choice) and the same box as a VML shape
+    // (mc:Fallback), both inside the anchoring paragraph's run.
+    const auto box = [](const QString &choiceText, const QString &fallbackText) {
+        const auto content = [](const QString &text) {
+            return QStringLiteral("<w:txbxContent><w:p><w:r><w:t>%1</w:t></w:r></w:p></w:txbxContent>").arg(text);
+        };
+        const QString body =
+            QStringLiteral("<w:p><w:r><w:t>Before</w:t></w:r><w:r><mc:AlternateContent>"
+                           "<mc:Choice Requires=\"wps\"><w:drawing><wps:wsp><wps:txbx>%1</wps:txbx></wps:wsp>"
+                           "</w:drawing></mc:Choice><mc:Fallback><w:pict><v:shape><v:textbox>%2</v:textbox>"
+                           "</v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p><w:p><w:r><w:t>After"
+                           "</w:t></w:r></w:p>")
+                .arg(content(choiceText), content(fallbackText));
+        const QString document =
+            QStringLiteral("<w:document xmlns:w=\"urn:w\" xmlns:mc=\"urn:mc\" xmlns:wps=\"urn:wps\" "
+                           "xmlns:v=\"urn:v\"><w:body>%1</w:body></w:document>")
+                .arg(body);
+        return zipArchive({{QStringLiteral("word/document.xml"), document.toUtf8()}});
+    };
+    const auto textOf = [](const QByteArray &docx) {
+        return extractDocumentTextNow(docx, QStringLiteral("box.docx")).text;
+    };
+    EXPECT_EQ(textOf(box(QStringLiteral("BOXED TEXT"), QStringLiteral("BOXED TEXT"))),
+              QStringLiteral("Before\nBOXED TEXT\nAfter"));
+    // A drawing without text: the shape's text.
+    EXPECT_EQ(textOf(box(QStringLiteral(" "), QStringLiteral("Shape text"))),
+              QStringLiteral("Before\nShape text\nAfter"));
+}
+
+TEST(DocxImport, RefusesMoreAttributesOnAnElementThanWordWrites)
+{
+    const auto docxWithAttributes = [](int count, const QByteArray &extra = {}) {
+        QByteArray attributes;
+        for (int i = 0; i < count; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+        return zipArchive(
+            {{QStringLiteral("word/document.xml"), "<w:document xmlns:w=\"urn:w\"" + attributes + "><w:body>" + extra +
+                                                       "<w:p><w:r><w:t>Kept</w:t></w:r></w:p></w:body></w:document>"}});
+    };
+    const QString refusal = QStringLiteral("DOCX body has an element with too many attributes");
+    // 100,000 attributes in 1.3 MB: the XML reader alone would compare them in pairs for minutes.
+    EXPECT_EQ(importErrorOf(docxWithAttributes(100'000), QStringLiteral("a.docx")), refusal);
+    EXPECT_EQ(importErrorOf(docxWithAttributes(maxDocxElementAttributes + 1), QStringLiteral("a.docx")), refusal);
+    // "=" in quoted values, comments, CDATA and processing instructions is no attribute.
+    const QByteArray quoted = "<?pi a=b c=d?><!-- x=1 y=2 --><w:p w:v='=>=' w:u=\"=>\"><w:r><w:t><![CDATA[a=b]]>"
+                              "</w:t></w:r></w:p>";
+    const QByteArray many = QByteArray("<!-- ") + QByteArray("=").repeated(1000) + " --><w:p w:x=\"" +
+                            QByteArray("=").repeated(1000) + "\"/>";
+    EXPECT_EQ(extractDocumentTextNow(docxWithAttributes(maxDocxElementAttributes - 1, quoted + many),
+                                     QStringLiteral("a.docx"))
+                  .text,
+              QStringLiteral("a=b\nKept"));
 }
 
 TEST(DocxImport, BrokenDocumentsSayWhy)

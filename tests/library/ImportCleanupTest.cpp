@@ -227,7 +227,35 @@ TEST(ImportCleanup, CleanPdfPagesJoinsPagesAsParagraphs)
         QStringLiteral("ACME\nLast page.\n- 3 -"),
     };
     EXPECT_EQ(cleanPdfPages(pages, pdfPreset),
-              QStringLiteral("The first page wraps here and hyphen-\n\nated text\n\nLast page."));
+              QStringLiteral("The first page wraps here and hyphenated text\n\nLast page."));
     // Without the PDF options nothing is stripped.
     EXPECT_EQ(cleanPdfPages({QStringLiteral("12")}, txtPreset), QStringLiteral("12"));
+}
+
+TEST(ImportCleanup, AParagraphRunsOnAcrossAPageBreakOnlyWhenItPlainlyDoes)
+{
+    struct Case {
+        const char *name;
+        QString first;
+        QString second;
+        QString expected;
+    } cases[] = {
+        {"lowerCase", "We invested in the manufacturing", "improvements, and more.",
+         "We invested in the manufacturing improvements, and more."},
+        {"afterAComma", "Thanks to our partners,", "Contoso and Fabrikam.",
+         "Thanks to our partners, Contoso and Fabrikam."},
+        {"chinese", "我们今年的收入", "增长了百分之十二。", "我们今年的收入增长了百分之十二。"},
+        {"sentenceEnds", "The year ended well.", "next year starts.", "The year ended well.\n\nnext year starts."},
+        {"closingQuote", "He said \u201cstop.\u201d", "and left.", "He said \u201cstop.\u201d\n\nand left."},
+        {"chineseSentenceEnds", "收入增长了。", "成本保持稳定。", "收入增长了。\n\n成本保持稳定。"},
+        {"capitalAfterAWord", "- Second point", "Costs stayed flat.", "- Second point\n\nCosts stayed flat."},
+        {"bulletStarts", "Our goals", "- grow", "Our goals\n\n- grow"},
+        // Only the last paragraph of the page and the first of the next are joined.
+        {"paragraphsAround", "Intro.\n\nThe manufacturing", "improvements.\n\nNext.",
+         "Intro.\n\nThe manufacturing improvements.\n\nNext."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cleanPdfPages({c.first, c.second}, pdfPreset), c.expected) << c.name;
+    // Markdown's preset merges no lines, so pages stay apart.
+    EXPECT_EQ(cleanPdfPages({QStringLiteral("a"), QStringLiteral("b")}, markdownPreset), QStringLiteral("a\n\nb"));
 }

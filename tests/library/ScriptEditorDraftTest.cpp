@@ -2,6 +2,7 @@
 // record, and an import counts as a change of a new script only.
 #include "library/ScriptEditorDraft.h"
 #include "core/Clock.h"
+#include "support/FakeClock.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "library/ScriptStats.h"
 #include "library/ui/ScriptEditorScreen.h"
 #include "library/ui/ScriptStatsRow.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/LogCapture.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"

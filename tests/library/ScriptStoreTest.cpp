@@ -15,6 +15,8 @@
 #include "library/ScriptProviders.h"
 #include "library/ScriptRepository.h"
 #include "library/SyncRequester.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -6,6 +6,9 @@
 #include "library/documents/ServiceImportDrain.h"
 #include "library/documents/ShareImportManifest.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 template<class T>
@@ -178,6 +181,28 @@ TEST(ServiceImportDrain, AManifestThatCanNeverImportLeavesTheQueueWithOneNotice)
     // The next start finds nothing to say.
     await(harness.queue->drainServiceImports());
     EXPECT_EQ(harness.messageTexts().size(), 1);
+}
+
+TEST(ServiceImportDrain, APdfThatEndsItsReaderLeavesTheQueueWithANotice)
+{
+    // A reader that aborts, as poppler does on a document it cannot cope with.
+    QTemporaryDir readerDir;
+    const QString reader = readerDir.filePath(QStringLiteral("reader.sh"));
+    QFile script(reader);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ncat >/dev/null\nkill -ABRT $$\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("ORATELLE_PDF_READER", QFile::encodeName(reader));
+    QueueHarness harness;
+    harness.loadScripts();
+    harness.host.enqueueText(QStringLiteral("talk"), "%PDF-1.4 ...", harness.dir.path(), QStringLiteral("talk.pdf"));
+    await(harness.queue->drainServiceImports());
+    qunsetenv("ORATELLE_PDF_READER");
+    EXPECT_EQ(harness.host.cleared, QStringList{QStringLiteral("talk")});
+    EXPECT_EQ(harness.messageTexts(),
+              QStringList{QStringLiteral("Share import failed: PDF could not be read: the reader stopped on it")});
+    EXPECT_TRUE(harness.editor.openings.isEmpty());
 }
 
 TEST(ServiceImportDrain, OneDrainPerBurstOfAnnouncements)

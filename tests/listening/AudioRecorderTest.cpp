@@ -4,6 +4,8 @@
 #include "core/Timers.h"
 #include "speech/audio/QtAudioRecorder.h"
 #include "speech/audio/WavFileAudioRecorder.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -29,7 +31,7 @@ QByteArray wavBytes(int sampleRate, int channels, const QByteArray &data)
 
 TEST(AudioRecorderTest, MissingInputDeviceFailsClearlyAndHoldsNothing)
 {
-    QtAudioRecorder recorder([] { return QAudioDevice(); });
+    QtAudioRecorder recorder(std::make_unique<AudioInputProcessor>(), [] { return QAudioDevice(); });
     const QFuture<void> started = recorder.startStream(RecordConfig{});
     ASSERT_TRUE(started.isFinished());
     EXPECT_EQ(futureError(started), QStringLiteral("No audio input device available"));

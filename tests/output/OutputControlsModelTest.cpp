@@ -4,6 +4,7 @@
 #include "core/Timers.h"
 #include "output/OutputControlsVisibility.h"
 #include "output/OutputWindowKeys.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QKeySequence>
 #include <gtest/gtest.h>

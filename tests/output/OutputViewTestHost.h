@@ -12,6 +12,8 @@
 #include "output/OutputSnapshotWriter.h"
 #include "output/PrompterOutputRecords.h"
 
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/FutureWaiting.h"
 #include "support/Screenshots.h"
 

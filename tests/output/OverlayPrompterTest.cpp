@@ -5,6 +5,8 @@
 #include "core/Clock.h"
 #include "core/Timers.h"
 #include "output/overlay/ui/OverlayMain.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include "teleprompter/scroll/ScrollFollowEngine.h"

@@ -1,6 +1,8 @@
 #pragma once
 // A documents folder with its database, fake time and a container for the recent recordings.
 #include "RecordingTestSupport.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/library/TestDatabaseOptions.h"
 
 #include "core/EngineMessengerProvider.h"

@@ -10,6 +10,8 @@
 #include "recording/VideoRecordingNotifier.h"
 #include "recording/VideoStopFlow.h"
 #include "settings/AppSettings.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/LogCapture.h"
 
 #include <QFile>

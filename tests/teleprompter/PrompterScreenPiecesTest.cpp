@@ -6,6 +6,7 @@
 #include "core/SharedPreferencesProvider.h"
 #include "settings/SettingsStore.h"
 #include "speech/session/SpeechProvider.h"
+#include "support/FakeTimerScheduler.h"
 #include "teleprompter/PrompterScreenActions.h"
 #include "teleprompter/chrome/PrompterChrome.h"
 #include "teleprompter/chrome/ui/PrompterCompactControls.h"

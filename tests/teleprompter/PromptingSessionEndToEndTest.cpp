@@ -1,6 +1,8 @@
 // A prompting session end to end: espeak-ng's "hello world" played as the microphone into the
 // decode worker process with the tiny test model, the real follow controller and alignment
 // actor; the countdown runs on a fake clock, speech in real time.
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/teleprompter/PromptingSessionTestSupport.h"
 
 #include "speech/SherpaDecodeWorkerClient.h"

@@ -2,6 +2,8 @@
 // fake org.freedesktop.ScreenSaver on it.
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/TestWait.h"
 #include "teleprompter/session/KeepAwakeHandle.h"
 #include "teleprompter/session/ScreenSaverKeepAwake.h"

@@ -3,6 +3,8 @@
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/LogCapture.h"
 #include "support/TestWait.h"
 #include "teleprompter/session/KeepAwakeHandle.h"

@@ -2,6 +2,7 @@
 // action stays until used, one without leaves after 4 s.
 #include "core/Clock.h"
 #include "core/ui/MessageArea.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
 #include "support/TestWait.h"
 #include "teleprompter/chrome/ui/PrompterSnackBar.h"

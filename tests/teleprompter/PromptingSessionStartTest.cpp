@@ -2,6 +2,8 @@
 // superseded runs and disposal.
 #include "core/AsyncSupport.h"
 #include "core/Clock.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/TestWait.h"
 #include "teleprompter/session/PrompterStartCoordinator.h"
 

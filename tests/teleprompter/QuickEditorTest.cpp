@@ -13,6 +13,8 @@
 #include "library/ui/QuickScriptEditor.h"
 #include "recording/VideoRecordingNotifier.h"
 #include "speech/session/SpeechProvider.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/ui/QuickEdit.h"

@@ -1,5 +1,4 @@
-// Observation replies: staleness, classification, statistics, the monotone merge (or a
-// confirmed jump back) and staging.
+// Observation replies: staleness, classification, statistics, the monotone merge and staging.
 #include "support/LogCapture.h"
 #include "support/teleprompter/FollowTestSupport.h"
 
@@ -49,10 +48,10 @@ TEST(ReplyApplicationTest, RepliesAreCheckedClassifiedAndMergedForward)
          TeleprompterFollowOutcome::update,
          0,
          3},
-        {"an accepted smaller locked index is a confirmed jump back",
+        {"an accepted smaller locked index changes nothing either",
          {replyOf(2, {200, 230, 260, 500}), replyOf(3, {10, 12, 20, 500})},
-         {10, 12, 20, 500},
-         {10, 12, 20, 500},
+         {200, 230, 260, 500},
+         {200, 230, 260, 500},
          TeleprompterFollowOutcome::commitLocked,
          0,
          3},

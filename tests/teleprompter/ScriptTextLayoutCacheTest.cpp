@@ -1,5 +1,6 @@
 #include "teleprompter/scroll/ScriptTextLayoutCache.h"
 #include "core/Clock.h"
+#include "support/FakeClock.h"
 #include "support/Screenshots.h"
 
 #include <QDir>

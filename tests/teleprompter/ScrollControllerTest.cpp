@@ -1,5 +1,6 @@
 #include "teleprompter/scroll/ScrollController.h"
 #include "core/FrameSchedulerProvider.h"
+#include "support/FakeClock.h"
 #include "teleprompter/scroll/ScrollFollowDiagnostics.h"
 
 #include <gtest/gtest.h>

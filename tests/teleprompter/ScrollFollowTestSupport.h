@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/FrameScheduler.h"
 #include "core/Log.h"
+#include "support/FakeClock.h"
 #include "teleprompter/scroll/ScrollController.h"
 #include "teleprompter/scroll/ScrollFollowDiagnostics.h"
 

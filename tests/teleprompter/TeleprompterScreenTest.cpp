@@ -94,6 +94,13 @@ TEST(TeleprompterScreen, IdleScreenOffersItsKeyedControlsWithTheirSizesAndStates
     auto *chip = h.find<PrompterStatusChip>(QStringLiteral("desktop-prompter-status-chip"));
     EXPECT_EQ(chip->text(), QStringLiteral("Auto Detection: English"));
     EXPECT_EQ(chip->toolTip(), QStringLiteral("Idle — not listening"));
+    // At most 180 px wide: a longer text ends in an ellipsis.
+    EXPECT_LE(chip->width(), PrompterStatusChip::maxWidth);
+    PrompterStatusChip longChip(QStringLiteral("long-chip"));
+    longChip.setText(QStringLiteral("Auto Detection: Chinese (Traditional, Hong Kong)"));
+    longChip.resize(longChip.sizeHint());
+    EXPECT_EQ(longChip.width(), PrompterStatusChip::maxWidth);
+    EXPECT_TRUE(longChip.shownText().endsWith(QChar(0x2026))) << longChip.shownText().toStdString();
     EXPECT_EQ(h.screen->chrome()->statusBar()->titleText(), englishDemoScript().title);
     EXPECT_EQ(button(h, "desktop-prompter-start-pause")->toolTip(), QStringLiteral("Start"));
     EXPECT_EQ(button(h, "desktop-prompter-start-pause")->iconName(), QStringLiteral("mic"));

@@ -68,7 +68,15 @@ void AccountAvatar::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath circle;
     circle.addEllipse(QRectF(0, 0, m_size, m_size));
-    painter.fillPath(circle, palette().color(QPalette::Midlight));
+    // The accent on a tint of itself over the page, as the theme's primary container: it stands
+    // out in the light theme and in the dark one (the outline colours nearly vanish in both).
+    const QColor accent = palette().color(QPalette::Highlight);
+    const QColor page = palette().color(QPalette::Window);
+    constexpr qreal tint = 0.2;
+    const QColor fill = QColor::fromRgbF(float(accent.redF() * tint + page.redF() * (1 - tint)),
+                                         float(accent.greenF() * tint + page.greenF() * (1 - tint)),
+                                         float(accent.blueF() * tint + page.blueF() * (1 - tint)));
+    painter.fillPath(circle, fill);
     if (m_shown == Shown::picture) {
         painter.setClipPath(circle);
         painter.drawPixmap(rect(), m_picture.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
@@ -76,7 +84,7 @@ void AccountAvatar::paintEvent(QPaintEvent *)
     }
     if (m_shown == Shown::loading)
         return;
-    const QColor color = m_shown == Shown::failed ? QColor(Qt::gray) : palette().color(QPalette::Dark);
+    const QColor color = m_shown == Shown::failed ? palette().color(QPalette::PlaceholderText) : accent;
     const int icon = m_size * 3 / 5;
     painter.drawPixmap((m_size - icon) / 2, (m_size - icon) / 2,
                        accountIconPixmap(QStringLiteral("person"), color, icon));

@@ -428,7 +428,10 @@ QFuture<void> LoginScreen::onEmailSubmit()
             co_return;
         }
     } else if (failure) {
-        if (const std::optional<QString> message = authMessage(failure)) {
+        if (isUnexpectedAuthAnswer(failure)) {
+            // The service said yes but sent no session: nothing else would tell the user.
+            showMessage({(signUp ? tr("Sign up failed: ") : tr("Sign in failed: ")) + genericAuthErrorMessage()});
+        } else if (const std::optional<QString> message = authMessage(failure)) {
             if (message->contains(QLatin1String("Email not confirmed"))) {
                 showMessage({authErrorMessage(failure), 5000, tr("Resend verification"), [mounted, email] {
                                  if (mounted)

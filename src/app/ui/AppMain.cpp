@@ -8,6 +8,7 @@
 #include "app/PostStartup.h"
 #include "app/PromptingSessionAnalytics.h"
 #include "app/StartupSteps.h"
+#include "app/analytics/ProductAnalyticsClient.h"
 #include "app/review/ReviewPromptService.h"
 #include "app/ui/HomePage.h"
 #include "app/ui/MainApp.h"
@@ -27,6 +28,7 @@
 #include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
+#include "core/ui/DesktopUrlLauncher.h"
 #include "core/ui/Navigator.h"
 #include "language/lexicon/DictionaryLoads.h"
 #include "library/DatabaseService.h"
@@ -139,6 +141,8 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
     processPrompterOutputMainChannel(&engineMessenger);
     std::vector<ProviderOverride> overrides{sharedPreferencesProvider.overrideWithValue(preferences),
                                             engineMessengerProvider.overrideWithValue(&engineMessenger),
+                                            desktopUrlLauncher(),
+                                            productAnalyticsClient(),
                                             countCreatedScriptsForReview(),
                                             authStateSourceFromBackendClient(),
                                             promptingSessionAnalyticsOverride(),

@@ -1,11 +1,8 @@
 #include "core/analytics/AnalyticsService.h"
 
 #include "core/BuildConfig.h"
-#include "core/Clock.h"
 #include "core/PackageInfo.h"
 #include "core/SharedPreferencesProvider.h"
-#include "core/Timers.h"
-#include "core/analytics/ProductAnalyticsClient.h"
 
 #include <stdexcept>
 
@@ -85,20 +82,9 @@ std::optional<QString> packageVersionText()
     return package.version + QLatin1Char('+') + package.buildNumber;
 }
 
-namespace {
-TimerScheduler &analyticsTimers()
-{
-    static QtTimerScheduler timers;
-    return timers;
-}
-} // namespace
-
-const Provider<std::shared_ptr<AnalyticsClient>> analyticsClientProvider(
-    [](ProviderRef &) -> std::shared_ptr<AnalyticsClient> {
-        return std::make_shared<ProductAnalyticsClient>(analyticsTimers(), appClock(),
-                                                        ProductAnalyticsClient::defaultStoragePath());
-    },
-    "analyticsClientProvider");
+const Provider<std::shared_ptr<AnalyticsClient>>
+    analyticsClientProvider([](ProviderRef &) -> std::shared_ptr<AnalyticsClient> { return nullptr; },
+                            "analyticsClientProvider");
 
 const Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider(
     [](ProviderRef &ref) { return std::make_shared<AnalyticsService>(ref.read(analyticsClientProvider)); },

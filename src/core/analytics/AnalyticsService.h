@@ -45,7 +45,8 @@ QString analyticsEventAlias(const QString &name);
 // Version "+" build number as the package describes itself; absent when unknown.
 std::optional<QString> packageVersionText();
 
-// The analytics client of the app (the HTTP client); tests put a local one in its place.
+// The analytics client: none by default, so nothing is ever sent; the app's root container holds
+// its HTTP client (app/analytics/ProductAnalyticsClient.h), tests put a local one in its place.
 extern const Provider<std::shared_ptr<AnalyticsClient>> analyticsClientProvider;
 extern const Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider;
 // Overridable so a test can stand for a package whose version can't be read.

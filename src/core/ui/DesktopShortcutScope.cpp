@@ -187,8 +187,10 @@ void DesktopShortcutScope::setShortcuts(const PrompterShortcutTexts &shortcuts)
 
 bool DesktopShortcutScope::handleScopedKey(QKeyEvent *event, QWidget *focus)
 {
+    if (!event)
+        return false;
     for (const DesktopShortcutRow &row : m_rows) {
-        if (!row.binding.matches(event))
+        if (!row.binding.matches(event->key(), event->modifiers()))
             continue;
         // The first row bound to the key decides.
         if (row.escape)

@@ -7,6 +7,8 @@
 #include <QFuture>
 #include <QString>
 
+class QThreadPool;
+
 // Files above this size are refused ("Document is too large"); the read itself stops there, so a
 // pipe or a device that reports no size is bounded too.
 inline constexpr qint64 maxImportFileBytes = 256ll * 1024 * 1024;
@@ -16,8 +18,13 @@ QString documentTooLargeText();
 ImportedDocument extractDocumentTextNow(QByteArray bytes, const QString &fileName);
 ImportedDocument readDocumentFileNow(const QString &path);
 
-// The same off the calling thread; the result arrives on the caller's event loop when awaited.
+// The threads imports run on: quitting never waits for them.
+QThreadPool *documentImportPool();
+
+// The same off the calling thread (documentImportPool); the result arrives on the caller's event
+// loop when awaited.
 QFuture<ImportedDocument> extractDocumentText(QByteArray bytes, const QString &fileName);
 QFuture<ImportedDocument> readDocumentFile(const QString &path);
-// The file's bytes (the same size limit and read errors as readDocumentFile).
+// The file's bytes (the same size limit and read errors as readDocumentFile). Only a regular file
+// is read: a FIFO, a device or a folder is refused at once.
 QByteArray readImportFileBytes(const QString &path);

@@ -23,3 +23,10 @@ class DocumentFormatError : public DocumentImportError
 public:
     using DocumentImportError::DocumentImportError;
 };
+
+// The user stopped the import.
+class DocumentImportCancelledError : public DocumentImportError
+{
+public:
+    DocumentImportCancelledError() : DocumentImportError(QStringLiteral("Import cancelled")) {}
+};

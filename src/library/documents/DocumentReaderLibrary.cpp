@@ -9,7 +9,6 @@
 namespace {
 
 struct ReaderEntries {
-    ReadPdfWordsFunction readPdfWords = nullptr;
     ReadDocxBodyFunction readDocxBody = nullptr;
     QString failure;
 };
@@ -23,9 +22,8 @@ ReaderEntries loadReaders()
         entries.failure = library.errorString();
         return entries;
     }
-    entries.readPdfWords = reinterpret_cast<ReadPdfWordsFunction>(library.resolve("oratelleReadPdfWords"));
     entries.readDocxBody = reinterpret_cast<ReadDocxBodyFunction>(library.resolve("oratelleReadDocxBody"));
-    if (!entries.readPdfWords || !entries.readDocxBody)
+    if (!entries.readDocxBody)
         entries.failure = library.errorString();
     return entries;
 }
@@ -33,7 +31,7 @@ ReaderEntries loadReaders()
 const ReaderEntries &readers()
 {
     static const ReaderEntries entries = loadReaders();
-    if (!entries.readPdfWords || !entries.readDocxBody)
+    if (!entries.readDocxBody)
         throw DocumentImportError(QStringLiteral("The document readers could not be loaded: ") + entries.failure);
     return entries;
 }
@@ -57,14 +55,6 @@ QString documentReaderLibraryPath()
 void loadDocumentReaders()
 {
     readers();
-}
-
-QList<QList<PdfWord>> readPdfWords(const QByteArray &bytes)
-{
-    QList<QList<PdfWord>> pages;
-    QString failure;
-    throwOnFailure(readers().readPdfWords(bytes, pages, failure), failure);
-    return pages;
 }
 
 QByteArray readDocxBody(const QByteArray &bytes, qint64 maxBodyBytes)

@@ -18,6 +18,59 @@ void checkStrictUtf8(const QByteArray &bytes)
         throw DocumentFormatError(QStringLiteral("Invalid UTF-8 in DOCX body"));
 }
 
+QString documentTypeRefusal()
+{
+    // Entities declared there could expand a few bytes into gigabytes of text, which the reader
+    // would hold at once; Office documents have none.
+    return QStringLiteral("DOCX body must not declare a document type");
+}
+
+qsizetype endOf(const QByteArray &xml, qsizetype from, const char *terminator)
+{
+    const qsizetype at = xml.indexOf(terminator, from);
+    return at < 0 ? xml.size() : at + qsizetype(qstrlen(terminator));
+}
+
+// Counts the attributes of each start tag in the raw bytes before the XML reader sees them: the
+// reader checks each attribute against every other one of its element, so 100,000 of them on one
+// element would take it minutes. An attribute is an "=" outside quoted values; comments, CDATA
+// sections and processing instructions are passed over.
+void checkAttributeCounts(const QByteArray &xml)
+{
+    const qsizetype size = xml.size();
+    qsizetype at = 0;
+    while ((at = xml.indexOf('<', at)) >= 0) {
+        ++at;
+        const QByteArrayView rest = QByteArrayView(xml).sliced(at);
+        if (rest.startsWith("?")) {
+            at = endOf(xml, at, "?>");
+        } else if (rest.startsWith("!--")) {
+            at = endOf(xml, at + 3, "-->");
+        } else if (rest.startsWith("![CDATA[")) {
+            at = endOf(xml, at, "]]>");
+        } else if (rest.startsWith("!DOCTYPE")) {
+            throw DocumentFormatError(documentTypeRefusal());
+        } else if (!rest.startsWith("/") && !rest.startsWith("!")) {
+            int attributes = 0;
+            char quote = 0;
+            for (; at < size; ++at) {
+                const char c = xml.at(at);
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++attributes > maxDocxElementAttributes)
+                        throw DocumentFormatError(QStringLiteral("DOCX body has an element with too many attributes"));
+                } else if (c == '>') {
+                    break;
+                }
+            }
+        }
+    }
+}
+
 struct DocxParagraph {
     QString text;
     bool isListItem = false;
@@ -73,7 +126,16 @@ private:
     // Open paragraphs whose properties are being read and which are not list items yet.
     std::vector<size_t> m_readingProperties;
     std::vector<bool> m_openIsText; // per open element: is it a "t"
-    QString m_cleaned;              // cleaned paragraphs, one per line
+    // The open mc:AlternateContent elements: their depth, and whether a branch held text.
+    struct Alternatives {
+        int depth;
+        bool taken = false;
+        qsizetype textRunsBefore = 0; // m_textRuns when the open branch started
+    };
+    std::vector<Alternatives> m_alternatives;
+    int m_skipDepth = -1;     // the depth of the branch being passed over, or -1
+    qsizetype m_textRuns = 0; // "t" texts read that are not blank
+    QString m_cleaned;        // cleaned paragraphs, one per line
     bool m_anyFilled = false;
     QString m_allRuns; // every "t" in document order, while no paragraph held text
 };
@@ -84,9 +146,7 @@ QString DocxReader::read(const QByteArray &xml)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            // Entities declared there could expand a few bytes into gigabytes of text, which the
-            // reader would hold at once; Office documents have none.
-            throw DocumentFormatError(QStringLiteral("DOCX body must not declare a document type"));
+            throw DocumentFormatError(documentTypeRefusal());
         case QXmlStreamReader::StartElement:
             startElement(reader.name());
             break;
@@ -94,7 +154,9 @@ QString DocxReader::read(const QByteArray &xml)
             endElement();
             break;
         case QXmlStreamReader::Characters:
-            if (!m_openIsText.empty() && m_openIsText.back()) {
+            if (m_skipDepth < 0 && !m_openIsText.empty() && m_openIsText.back()) {
+                if (!isBlank(reader.text().toString()))
+                    ++m_textRuns;
                 appendRun(reader.text());
                 appendToParagraph(reader.text());
             }
@@ -118,6 +180,20 @@ void DocxReader::startElement(QStringView name)
     // far more than its own size.
     if (depth >= maxDocxNestingDepth)
         throw DocumentFormatError(QStringLiteral("DOCX body is nested too deeply"));
+    if (m_skipDepth < 0 && !m_alternatives.empty() && depth == m_alternatives.back().depth + 1) {
+        // One branch of an object's alternatives: read it unless an earlier one held text.
+        Alternatives &alternatives = m_alternatives.back();
+        if (alternatives.taken)
+            m_skipDepth = depth;
+        else
+            alternatives.textRunsBefore = m_textRuns;
+    }
+    if (m_skipDepth >= 0) {
+        m_openIsText.push_back(false);
+        return;
+    }
+    if (name == QLatin1String("AlternateContent"))
+        m_alternatives.push_back({depth});
     if (!m_open.empty()) {
         // Only the innermost open paragraph can be this element's parent.
         OpenParagraph &innermost = m_open.back();
@@ -149,6 +225,18 @@ void DocxReader::endElement()
 {
     m_openIsText.pop_back();
     const int depth = int(m_openIsText.size());
+    if (m_skipDepth >= 0) {
+        if (depth == m_skipDepth)
+            m_skipDepth = -1;
+        return;
+    }
+    if (!m_alternatives.empty()) {
+        Alternatives &alternatives = m_alternatives.back();
+        if (depth == alternatives.depth)
+            m_alternatives.pop_back();
+        else if (depth == alternatives.depth + 1 && m_textRuns > alternatives.textRunsBefore)
+            alternatives.taken = true;
+    }
     if (m_open.empty())
         return;
     OpenParagraph &innermost = m_open.back();
@@ -205,5 +293,6 @@ QString extractDocxText(const QByteArray &bytes, const ImportCleanupOptions &opt
 {
     const QByteArray body = readDocxBody(bytes, maxDocxBodyBytes);
     checkStrictUtf8(body);
+    checkAttributeCounts(body);
     return DocxReader(options).read(body);
 }

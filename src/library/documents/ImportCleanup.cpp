@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -14,23 +15,11 @@ namespace {
 #define IMPORT_SPACE_CLASS                                                                                             \
     "\\x{0009}-\\x{000D}\\x{0020}\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"                     \
     "\\x{205F}\\x{3000}\\x{FEFF}"
-// The same without the line breaks (U+000A..U+000D, U+2028, U+2029).
-#define IMPORT_LINE_SPACE_CLASS                                                                                        \
-    "\\x{0009}\\x{0020}\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}"
-
 bool isTrimSpace(char16_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
            c == 0xFEFF;
-}
-
-// Only white space within the next line may follow the break: a blank line ends the paragraph.
-const QRegularExpression &hyphenBreakPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("(?<=[A-Za-z])-\\n[" IMPORT_LINE_SPACE_CLASS "]*(?=[A-Za-z])"));
-    return pattern;
 }
 
 const QRegularExpression &bulletPattern()
@@ -143,40 +132,172 @@ QStringView cleanLine(QStringView line, QString &buffer)
 
 bool isBullet(QStringView line)
 {
-    return bulletPattern().match(line).hasMatch();
+    // Most lines start with a word: only a marker, a digit or a single letter before "." or ")"
+    // can start a bullet, so the pattern runs on those alone.
+    if (line.size() < 2)
+        return false;
+    const QChar first = line.at(0);
+    const bool marker = QStringView(u"#>*-•▪◦●").contains(first);
+    const bool enumerated = (first >= QLatin1Char('0') && first <= QLatin1Char('9')) ||
+                            (first.unicode() < 0x80 && first.isLetter() &&
+                             (line.at(1) == QLatin1Char('.') || line.at(1) == QLatin1Char(')')));
+    return (marker || enumerated) && bulletPattern().match(line).hasMatch();
 }
 
-// Writes lines as tidyLines leaves them: no blank line at the start or the end, at most one
-// blank line between two lines.
+// Writes lines as tidyLines leaves them (no blank line at the start or the end, at most one
+// blank line between two lines) over the text they are read from. What is written never passes
+// what has been read: each line is at most as long as it was, and each line break or run of
+// blank lines becomes at most as many characters. So no second copy of the text is made.
 class TidyWriter
 {
 public:
-    explicit TidyWriter(qsizetype expectedSize) { m_text.reserve(expectedSize); }
+    explicit TidyWriter(QString &text) : m_text(text), m_data(text.data()) {}
 
     void line(QStringView line)
     {
-        if (!m_text.isEmpty())
-            m_text += m_blankPending ? QLatin1String("\n\n") : QLatin1String("\n");
+        if (m_size > 0)
+            put(m_blankPending ? QLatin1String("\n\n") : QLatin1String("\n"));
         m_blankPending = false;
-        m_text += line;
+        put(line);
     }
     void continueLine(QLatin1String joint, QStringView more)
     {
-        m_text += joint;
-        m_text += more;
+        put(joint);
+        put(more);
     }
-    void blankLine() { m_blankPending = !m_text.isEmpty(); }
-    char32_t lastCodePoint() const { return ::lastCodePoint(m_text); }
+    void blankLine() { m_blankPending = m_size > 0; }
+    char32_t lastCodePoint() const { return ::lastCodePoint(QStringView(m_data, m_size)); }
     QString take()
     {
+        m_text.truncate(m_size);
         m_text.squeeze();
         return std::move(m_text);
     }
 
 private:
-    QString m_text;
+    void put(QStringView text)
+    {
+        // The text may lie further on in the same buffer.
+        std::memmove(static_cast<void *>(m_data + m_size), text.data(), size_t(text.size()) * sizeof(QChar));
+        m_size += text.size();
+    }
+    void put(QLatin1String text)
+    {
+        for (const char c : text)
+            m_data[m_size++] = QLatin1Char(c);
+    }
+
+    QString &m_text;
+    QChar *m_data;
+    qsizetype m_size = 0;
     bool m_blankPending = false;
 };
+
+// Line spaces after a line break that joinHyphenatedWords takes away with it.
+bool isLineSpace(char16_t c)
+{
+    return c == 0x09 || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+bool isAsciiLetterUnit(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// joinHyphenatedWords over the text itself: only removes, so it writes behind what it reads.
+void joinHyphenatedWordsInPlace(QString &text)
+{
+    if (!text.contains(QLatin1String("-\n")))
+        return;
+    QChar *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype written = 0;
+    for (qsizetype read = 0; read < size;) {
+        if (data[read] == QLatin1Char('-') && read > 0 && read + 1 < size && data[read + 1] == QLatin1Char('\n') &&
+            isAsciiLetterUnit(data[read - 1].unicode())) {
+            qsizetype next = read + 2;
+            while (next < size && isLineSpace(data[next].unicode()))
+                ++next;
+            if (next < size && isAsciiLetterUnit(data[next].unicode())) {
+                read = next;
+                continue;
+            }
+        }
+        data[written++] = data[read++];
+    }
+    text.truncate(written);
+}
+
+// Both run over the text itself (see TidyWriter).
+QString mergeLinesInPlace(QString text)
+{
+    TidyWriter out(text);
+    QString buffer;
+    bool paragraphOpen = false;
+    bool atBreak = true;
+    forEachLine(text, [&](QStringView rawLine) {
+        const QStringView line = cleanLine(rawLine, buffer);
+        if (line.isEmpty()) {
+            paragraphOpen = false;
+            if (!atBreak)
+                out.blankLine();
+            atBreak = true;
+            return;
+        }
+        if (paragraphOpen && !isBullet(line)) {
+            out.continueLine(lineJoint(out.lastCodePoint(), firstCodePoint(line)), line);
+        } else {
+            out.line(line);
+            paragraphOpen = true;
+        }
+        atBreak = false;
+    });
+    return out.take();
+}
+
+QString tidyLinesInPlace(QString text)
+{
+    if (!text.contains(QLatin1Char('\n')))
+        return trimImportedText(text);
+    TidyWriter out(text);
+    forEachLine(text, [&](QStringView line) {
+        line = trimmedView(line);
+        if (line.isEmpty())
+            out.blankLine();
+        else
+            out.line(line);
+    });
+    return out.take();
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// Whether the next page goes on with the paragraph a page ends with (before: the page's text,
+// after: the next one's). The page must stop without closing punctuation, and the next one must
+// not start with a bullet and must go on in lower case, after a comma or a dash, or between two
+// characters of a script written without spaces.
+bool continuesOnNextPage(QStringView before, QStringView after)
+{
+    static const QString closing = QStringLiteral("\"'”’»)]）」』】");
+    static const QString sentenceEnds = QStringLiteral(".!?:;…。！？：；");
+    static const QString goesOn = QStringLiteral(",，、-–—");
+    QStringView end = before;
+    while (!end.isEmpty() && closing.contains(end.back()))
+        end.chop(1);
+    if (end.isEmpty() || sentenceEnds.contains(end.back()))
+        return false;
+    const QStringView firstLine = after.left(after.indexOf(QLatin1Char('\n')));
+    if (isBullet(firstLine))
+        return false;
+    const char32_t last = lastCodePoint(before);
+    const char32_t first = firstCodePoint(after);
+    return QChar::isLower(first) || goesOn.contains(end.back()) ||
+           (isWrittenWithoutSpaces(last) && isWrittenWithoutSpaces(first));
+}
 
 // More than two occurrences: on two pages a line that merely stands once near each top stays.
 constexpr int repeatThreshold = 3;
@@ -291,10 +412,9 @@ QString normalizeImportedText(const QString &text)
 
 QString joinHyphenatedWords(const QString &text)
 {
-    if (!text.contains(QLatin1String("-\n")))
-        return text;
     QString out = text;
-    return out.remove(hyphenBreakPattern());
+    joinHyphenatedWordsInPlace(out);
+    return out;
 }
 
 QStringList splitCleanLines(const QString &text)
@@ -312,55 +432,23 @@ bool isBulletLine(const QString &line)
 
 QString mergeLinesIntoParagraphs(const QString &text)
 {
-    // One pass over the lines, writing tidy output at once: memory stays at the input and the
-    // output, and a paragraph of many lines grows in place.
-    TidyWriter out(text.size());
-    QString buffer;
-    bool paragraphOpen = false;
-    bool atBreak = true;
-    forEachLine(text, [&](QStringView rawLine) {
-        const QStringView line = cleanLine(rawLine, buffer);
-        if (line.isEmpty()) {
-            paragraphOpen = false;
-            if (!atBreak)
-                out.blankLine();
-            atBreak = true;
-            return;
-        }
-        if (paragraphOpen && !isBullet(line)) {
-            out.continueLine(lineJoint(out.lastCodePoint(), firstCodePoint(line)), line);
-        } else {
-            out.line(line);
-            paragraphOpen = true;
-        }
-        atBreak = false;
-    });
-    return out.take();
+    return mergeLinesInPlace(text);
 }
 
 QString tidyLines(const QString &text)
 {
-    if (!text.contains(QLatin1Char('\n')))
-        return trimImportedText(text);
-    TidyWriter out(text.size());
-    forEachLine(text, [&](QStringView line) {
-        line = trimmedView(line);
-        if (line.isEmpty())
-            out.blankLine();
-        else
-            out.line(line);
-    });
-    return out.take();
+    return tidyLinesInPlace(text);
 }
 
 QString cleanPlainText(QString text, const ImportCleanupOptions &options)
 {
-    // Each step replaces the text, so no more than two copies are ever held.
+    // Each step works on the text itself: a second copy is made only where normalising changes
+    // something.
     text = normalizeImportedText(text);
     if (options.joinHyphenation)
-        text = joinHyphenatedWords(text);
+        joinHyphenatedWordsInPlace(text);
     // Merged text is tidy already.
-    return options.mergeLines ? mergeLinesIntoParagraphs(text) : tidyLines(text);
+    return options.mergeLines ? mergeLinesInPlace(std::move(text)) : tidyLinesInPlace(std::move(text));
 }
 
 bool isPageNumberLine(const QString &line)
@@ -439,7 +527,8 @@ QString cleanPdfPages(const QStringList &pageTexts, const ImportCleanupOptions &
     if (options.stripHeadersFooters)
         pages = removeRepeatedHeadersFooters(pages);
 
-    QStringList cleanedPages;
+    // A page break is a paragraph break unless the paragraph plainly runs on.
+    QString joined;
     for (const QStringList &lines : pages) {
         QString text = lines.join(QLatin1Char('\n'));
         if (options.joinHyphenation)
@@ -447,8 +536,22 @@ QString cleanPdfPages(const QStringList &pageTexts, const ImportCleanupOptions &
         if (options.mergeLines)
             text = mergeLinesIntoParagraphs(text);
         text = tidyLines(text);
-        if (!text.isEmpty())
-            cleanedPages.append(text);
+        if (text.isEmpty())
+            continue;
+        if (joined.isEmpty()) {
+            joined = text;
+        } else if (options.mergeLines && continuesOnNextPage(joined, text)) {
+            const bool hyphenated = options.joinHyphenation && joined.size() > 1 && joined.back() == QLatin1Char('-') &&
+                                    isAsciiLetter(joined.at(joined.size() - 2)) && isAsciiLetter(text.front());
+            if (hyphenated)
+                joined.chop(1);
+            else
+                joined += lineJoint(lastCodePoint(joined), firstCodePoint(text));
+            joined += text;
+        } else {
+            joined += QLatin1String("\n\n");
+            joined += text;
+        }
     }
-    return tidyLines(cleanedPages.join(QStringLiteral("\n\n")));
+    return tidyLines(joined);
 }

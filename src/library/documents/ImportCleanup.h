@@ -40,4 +40,8 @@ QString tidyLines(const QString &text);
 QString cleanPlainText(QString text, const ImportCleanupOptions &options);
 bool isPageNumberLine(const QString &line);
 QList<QStringList> removeRepeatedHeadersFooters(const QList<QStringList> &pages);
+// Pages are cleaned one by one and parted by an empty line, except where a paragraph plainly
+// runs on across the break (with mergeLines): the page stops without closing punctuation and the
+// next goes on in lower case, after a comma or dash, or in Chinese or Japanese; there the two
+// are joined as wrapped lines are (a word hyphenated at the break is joined with joinHyphenation).
 QString cleanPdfPages(const QStringList &pageTexts, const ImportCleanupOptions &options);

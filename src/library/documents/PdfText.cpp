@@ -1,7 +1,5 @@
 #include "library/documents/PdfText.h"
 
-#include "library/documents/DocumentReaderLibrary.h"
-
 #include <QHash>
 #include <QMap>
 
@@ -129,15 +127,22 @@ QStringList pdfPageTexts(const QList<QList<PdfTextLine>> &pages)
     return texts;
 }
 
-QStringList extractPdfPageTexts(const QByteArray &bytes)
+QStringList extractPdfPageTexts(const QByteArray &bytes, const PdfReadControl &control)
 {
+    // Each page becomes lines as it arrives: the words of the whole document are never held.
     QList<QList<PdfTextLine>> pages;
-    for (const QList<PdfWord> &words : readPdfWords(bytes))
-        pages.append(pdfLinesFromWords(words));
+    PdfReaderProcess().read(
+        bytes,
+        [&](int index, int pageCount, QList<PdfWord> words) {
+            pages.append(pdfLinesFromWords(words));
+            if (control.progress)
+                control.progress(index + 1, pageCount);
+        },
+        control.cancel);
     return pdfPageTexts(pages);
 }
 
-QString extractPdfText(const QByteArray &bytes, const ImportCleanupOptions &options)
+QString extractPdfText(const QByteArray &bytes, const ImportCleanupOptions &options, const PdfReadControl &control)
 {
-    return cleanPdfPages(extractPdfPageTexts(bytes), options);
+    return cleanPdfPages(extractPdfPageTexts(bytes, control), options);
 }

@@ -1,13 +1,21 @@
 #pragma once
 // The text of a PDF document, page by page, cleaned with cleanPdfPages.
 #include "library/documents/ImportCleanup.h"
-#include "library/documents/readers/DocumentReaders.h"
+#include "library/documents/PdfReaderProcess.h"
+#include "library/documents/PdfWord.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+// What a caller may see of a long PDF import and how it may stop it.
+struct PdfReadControl {
+    std::function<void(int pagesRead, int pageCount)> progress;
+    PdfReaderProcess::CancelCheck cancel;
+};
 
 // One line of a page as it is laid out; height: the highest of its words' boxes.
 struct PdfTextLine {
@@ -33,8 +41,10 @@ QList<PdfTextLine> pdfLinesFromWords(const QList<PdfWord> &words);
 // page's usual left edge, below a line that is neither indented nor a bullet.
 QStringList pdfPageTexts(const QList<QList<PdfTextLine>> &pages);
 
-// The text lines of every page ("\n"-joined, one entry per page). Fails with
-// DocumentFormatError "PDF is password-protected" or "PDF could not be read".
-QStringList extractPdfPageTexts(const QByteArray &bytes);
+// The text lines of every page ("\n"-joined, one entry per page), read in the PDF reader
+// process: fails as PdfReaderProcess::read. progress, when given, hears of each page read (pages
+// read, page count); cancel, when given, is asked between pages.
+QStringList extractPdfPageTexts(const QByteArray &bytes, const PdfReadControl &control = {});
 
-QString extractPdfText(const QByteArray &bytes, const ImportCleanupOptions &options);
+QString extractPdfText(const QByteArray &bytes, const ImportCleanupOptions &options,
+                       const PdfReadControl &control = {});

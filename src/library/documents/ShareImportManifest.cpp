@@ -114,9 +114,11 @@ QFuture<std::optional<QString>> readShareItem(ShareImportItem item)
     if (!extension.isEmpty()) // the path's own base name decides the format
         return trimmedDocumentText(readDocumentFile(item.path));
     const QString path = item.path;
-    return trimmedDocumentText(runInBackground([path] {
-        return extractDocumentTextNow(readImportFileBytes(path), QString::fromUtf16(sharedTextDispatchName));
-    }));
+    return trimmedDocumentText(runInBackground(
+        [path] {
+            return extractDocumentTextNow(readImportFileBytes(path), QString::fromUtf16(sharedTextDispatchName));
+        },
+        documentImportPool()));
 }
 
 namespace {

@@ -41,6 +41,48 @@ std::optional<QString> decodeStrictly(const QByteArray &bytes, const char *encod
     return text;
 }
 
+// UTF-16 without a byte-order mark, told by its zero bytes: text mostly in Latin script has a zero
+// high byte in most of its units, while UTF-8 and the legacy encodings here never hold a zero byte
+// in text. Little-endian puts the zero second.
+std::optional<QStringConverter::Encoding> unmarkedUtf16(const QByteArray &bytes)
+{
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    qsizetype evenZeros = 0;
+    qsizetype oddZeros = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        evenZeros += bytes.at(i) == 0;
+        oddZeros += bytes.at(i + 1) == 0;
+    }
+    const qsizetype units = bytes.size() / 2;
+    // At least a third of the units have their zero byte on one side and none on the other.
+    if (oddZeros * 3 >= units && evenZeros == 0)
+        return QStringConverter::Utf16LE;
+    if (evenZeros * 3 >= units && oddZeros == 0)
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+// The bytes as UTF-16 or UTF-32 when a byte-order mark says so (a broken sequence becomes
+// U+FFFD), or as UTF-16 when its zero bytes say so and it decodes cleanly; otherwise nothing.
+std::optional<QString> decodeWideUnicode(const QByteArray &bytes)
+{
+    std::optional<QStringConverter::Encoding> encoding = QStringConverter::encodingForData(bytes);
+    if (encoding == QStringConverter::Utf8)
+        return std::nullopt;
+    const bool marked = encoding.has_value();
+    if (!marked)
+        encoding = unmarkedUtf16(bytes);
+    if (!encoding)
+        return std::nullopt;
+    // The decoder drops the byte-order mark.
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (!marked && decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 QString decodeUtf8Lenient(const QByteArray &bytes)
@@ -50,6 +92,8 @@ QString decodeUtf8Lenient(const QByteArray &bytes)
 
 QString decodeImportedText(const QByteArray &bytes)
 {
+    if (std::optional<QString> wide = decodeWideUnicode(bytes))
+        return *std::move(wide);
     // Stateless: a sequence cut off at the end is malformed too, not left waiting for more bytes.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8(bytes);

@@ -6,25 +6,10 @@
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QMediaDevices>
-#include <atomic>
 
-void noteUnsupportedAudioProcessing(const RecordConfig &config)
-{
-    if (!config.echoCancel && !config.noiseSuppress && !config.autoGain)
-        return;
-    // Qt Multimedia hands out the device's raw capture; processing belongs to the sound server.
-    static std::atomic_bool logged{false};
-    if (logged.exchange(true))
-        return;
-    logWarning(QStringLiteral("Audio input processing not offered by this audio system (echoCancel=%1 "
-                              "noiseSuppress=%2 autoGain=%3); capturing unprocessed audio")
-                   .arg(config.echoCancel ? "true" : "false", config.noiseSuppress ? "true" : "false",
-                        config.autoGain ? "true" : "false"),
-               QStringLiteral("Speech"));
-}
-
-QtAudioRecorder::QtAudioRecorder(DeviceSource deviceSource, QObject *parent)
-    : AudioRecorder(parent), m_deviceSource(std::move(deviceSource))
+QtAudioRecorder::QtAudioRecorder(std::unique_ptr<AudioInputProcessor> processor, DeviceSource deviceSource,
+                                 QObject *parent)
+    : AudioRecorder(parent), m_processor(std::move(processor)), m_deviceSource(std::move(deviceSource))
 {
     if (!m_deviceSource)
         m_deviceSource = [] { return QMediaDevices::defaultAudioInput(); };
@@ -60,11 +45,12 @@ QFuture<void> QtAudioRecorder::startStream(const RecordConfig &config)
                             .arg(device.description())
                             .arg(config.sampleRate))));
     }
-    noteUnsupportedAudioProcessing(config);
+    m_processor->configure(config);
 
     m_device = device;
     m_chunkBytes = config.streamBufferSize > 0 ? config.streamBufferSize : 6400;
     m_pending.clear();
+    m_processedBytes = 0;
     m_source = std::make_unique<QAudioSource>(device, format);
     m_source->setBufferSize(m_chunkBytes * 2);
     connect(m_source.get(), &QAudioSource::stateChanged, this, &QtAudioRecorder::onStateChanged);
@@ -113,14 +99,17 @@ void QtAudioRecorder::readAvailable()
     if (!m_io)
         return;
     m_pending.append(m_io->readAll());
+    m_processedBytes +=
+        m_processor->processFrames(m_pending.data() + m_processedBytes, m_pending.size() - m_processedBytes);
     qsizetype offset = 0;
-    while (m_pending.size() - offset >= m_chunkBytes) {
+    while (m_processedBytes - offset >= m_chunkBytes) {
         emit chunkReady(m_pending.mid(offset, m_chunkBytes));
         offset += m_chunkBytes;
         if (!m_io) // a receiver stopped the recorder
             return;
     }
     m_pending.remove(0, offset);
+    m_processedBytes -= offset;
 }
 
 void QtAudioRecorder::onStateChanged()
@@ -161,4 +150,5 @@ void QtAudioRecorder::release()
         m_source.reset();
     }
     m_pending.clear();
+    m_processedBytes = 0;
 }

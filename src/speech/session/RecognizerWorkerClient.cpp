@@ -3,26 +3,44 @@
 #include "core/AsyncSupport.h"
 #include "speech/SherpaDecodeWorkerClient.h"
 
+#include <QCoreApplication>
+
 namespace {
-QFuture<void> discardResult(QFuture<QVariant> reply)
+// What the user reads when the worker itself failed; the worker's own reason is in the log.
+QString workerLostText(bool starting)
 {
-    co_await reply;
+    return starting
+               ? QCoreApplication::translate("SpeechRecognition",
+                                             "Speech recognition could not be started. Press Retry to try again.")
+               : QCoreApplication::translate("SpeechRecognition",
+                                             "Speech recognition stopped unexpectedly. Press Retry to start it again.");
+}
+
+template<class T>
+QFuture<void> inUserWords(QFuture<T> work, bool starting)
+{
+    try {
+        co_await work;
+    } catch (const SherpaWorkerLostError &) {
+        throw SpeechError(workerLostText(starting));
+    }
 }
 } // namespace
 
-ProcessRecognizerWorkerClient::ProcessRecognizerWorkerClient(QObject *parent)
-    : RecognizerWorkerClient(parent), m_client(std::make_unique<SherpaDecodeWorkerClient>())
+ProcessRecognizerWorkerClient::ProcessRecognizerWorkerClient(std::shared_ptr<TimerScheduler> timers, QObject *parent)
+    : RecognizerWorkerClient(parent), m_client(std::make_unique<SherpaDecodeWorkerClient>(std::move(timers)))
 {
     connect(m_client.get(), &SherpaDecodeWorkerClient::partialReceived, this, &RecognizerWorkerClient::partialReceived);
     connect(m_client.get(), &SherpaDecodeWorkerClient::speechActivity, this, &RecognizerWorkerClient::speechActivity);
-    connect(m_client.get(), &SherpaDecodeWorkerClient::workerFailed, this, &RecognizerWorkerClient::workerFailed);
+    connect(m_client.get(), &SherpaDecodeWorkerClient::workerFailed, this,
+            [this] { emit workerFailed(workerLostText(false)); });
 }
 
 ProcessRecognizerWorkerClient::~ProcessRecognizerWorkerClient() = default;
 
 QFuture<void> ProcessRecognizerWorkerClient::spawnDecodeWorker(const SherpaWorkerInitConfig &config)
 {
-    return m_client->spawnDecodeWorker(config);
+    return inUserWords(m_client->spawnDecodeWorker(config), true);
 }
 
 void ProcessRecognizerWorkerClient::sendAudioChunk(const QByteArray &pcm)
@@ -32,22 +50,22 @@ void ProcessRecognizerWorkerClient::sendAudioChunk(const QByteArray &pcm)
 
 QFuture<void> ProcessRecognizerWorkerClient::startWorkerStream(qint64 streamId)
 {
-    return discardResult(m_client->startWorkerStream(streamId));
+    return inUserWords(m_client->startWorkerStream(streamId), false);
 }
 
 QFuture<void> ProcessRecognizerWorkerClient::stopWorkerStream()
 {
-    return discardResult(m_client->stopWorkerStream());
+    return inUserWords(m_client->stopWorkerStream(), false);
 }
 
 QFuture<void> ProcessRecognizerWorkerClient::setWorkerDecodeProfile(RealtimeDecodeProfile profile)
 {
-    return discardResult(m_client->setWorkerDecodeProfile(profile));
+    return inUserWords(m_client->setWorkerDecodeProfile(profile), false);
 }
 
 QFuture<void> ProcessRecognizerWorkerClient::setWorkerSuspended(bool suspended)
 {
-    return discardResult(m_client->setWorkerSuspended(suspended));
+    return inUserWords(m_client->setWorkerSuspended(suspended), false);
 }
 
 QFuture<void> ProcessRecognizerWorkerClient::disposeDecodeWorker(bool closeStreams)

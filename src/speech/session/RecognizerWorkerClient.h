@@ -1,6 +1,7 @@
 #pragma once
 // What the recogniser uses of a decode-worker client. The app's client is the worker process
 // (SherpaDecodeWorkerClient); tests put a scripted one in its place.
+#include "core/Timers.h"
 #include "speech/decoder/SherpaPartialMessage.h"
 #include "speech/decoder/SherpaWorkerInitConfig.h"
 
@@ -32,12 +33,16 @@ signals:
     void workerFailed(const QString &error);
 };
 
-// The decode worker process behind the recogniser's interface.
+// The decode worker process behind the recogniser's interface. A worker that fails itself
+// (does not start, ends, or is stuck and killed) fails requests with a SpeechError in the
+// user's words, and workerFailed says the same.
 class ProcessRecognizerWorkerClient final : public RecognizerWorkerClient
 {
     Q_OBJECT
 public:
-    explicit ProcessRecognizerWorkerClient(QObject *parent = nullptr);
+    // timers runs the deadlines of the waits on the worker.
+    explicit ProcessRecognizerWorkerClient(
+        std::shared_ptr<TimerScheduler> timers = std::make_shared<QtTimerScheduler>(), QObject *parent = nullptr);
     ~ProcessRecognizerWorkerClient() override;
 
     QFuture<void> spawnDecodeWorker(const SherpaWorkerInitConfig &config) override;

@@ -32,10 +32,10 @@ SherpaRecognizerEnvironment SherpaRecognizerEnvironment::system()
     SherpaRecognizerEnvironment env;
     env.modelDescriptor = SherpaModelDescriptor::bundled();
     env.prepareModel = &prepareSherpaModel;
-    env.createRecorder = [] { return std::make_shared<QtAudioRecorder>(); };
-    env.createWorkerClient = [] { return std::make_shared<ProcessRecognizerWorkerClient>(); };
-    env.isLowEndDevice = [] { return readyFuture(false); };
+    env.createRecorder = [] { return std::make_shared<QtAudioRecorder>(std::make_unique<AudioInputProcessor>()); };
     env.timers = std::make_shared<QtTimerScheduler>();
+    env.createWorkerClient = [timers = env.timers] { return std::make_shared<ProcessRecognizerWorkerClient>(timers); };
+    env.isLowEndDevice = [] { return readyFuture(false); };
     env.clock = std::make_shared<SystemClock>();
     return env;
 }

@@ -75,9 +75,7 @@ public:
     void applyAlignmentResult(const AlignmentActorReply &reply, bool observationReply,
                               const std::optional<TraceKey> &key = std::nullopt);
     static VisualFocusState mergeMonotonicFocus(const VisualFocusState &next, const VisualFocusState &previous);
-    // `jumpedBack`: the engine moved the locked position back to where the reader went.
-    void applyResultFocus(const VisualFocusState &focus, bool accepted, const std::optional<TraceKey> &key,
-                          bool jumpedBack = false);
+    void applyResultFocus(const VisualFocusState &focus, bool accepted, const std::optional<TraceKey> &key);
     void publishVisualFocus(const VisualFocusState &state,
                             VisualFocusUpdateSource source = VisualFocusUpdateSource::resetOrScriptChange);
     void setAutoFollowSuspended(bool suspended);

@@ -185,17 +185,14 @@ void VoiceFollowController::applyAlignmentResult(const AlignmentActorReply &repl
     if (reply.publishEligibility == AlignmentPublishEligibility::unpublishableTimeout)
         return;
     logAlignmentDecision(reply);
-    // The locked index never moves back through replies, but for a jump back the engine has
-    // confirmed (an accepted observation reply); replies out of order are caught above.
-    const bool jumpedBack = reply.focus.lockedCharIndex < committedFocus().lockedCharIndex;
-    if (jumpedBack && !(observationReply && reply.commitAccepted))
+    if (reply.focus.lockedCharIndex < committedFocus().lockedCharIndex)
         return;
     if (reply.commitAccepted && m_manualViewportPending && reply.diagnostic &&
         reply.diagnostic->manualInteractionRevision && m_pendingManualInteractionRevision &&
         *reply.diagnostic->manualInteractionRevision == *m_pendingManualInteractionRevision)
         setManualViewportPending(false);
     if (observationReply) {
-        applyResultFocus(reply.focus, reply.commitAccepted, key, jumpedBack);
+        applyResultFocus(reply.focus, reply.commitAccepted, key);
         return;
     }
     set(alignmentFocusProvider, reply.focus);
@@ -215,22 +212,16 @@ VisualFocusState VoiceFollowController::mergeMonotonicFocus(const VisualFocusSta
 }
 
 void VoiceFollowController::applyResultFocus(const VisualFocusState &focus, bool accepted,
-                                             const std::optional<TraceKey> &key, bool jumpedBack)
+                                             const std::optional<TraceKey> &key)
 {
-    if (jumpedBack) {
-        // The speech rate is measured afresh from the new place.
-        m_speechRateAnchorAt.reset();
-        m_speechRateAnchorIndex.reset();
-    }
     sampleSpeechRate(focus, committedFocus());
     set(alignmentFocusProvider, focus);
     if (accepted && key) {
         recordTraceStage(TeleprompterTraceStage::focusCommitted, *key);
         m_lastFocusTraceKey = key;
     }
-    // Forward the visual focus only grows; after a jump back it starts again at the reply.
     const VisualFocusState merged =
-        jumpedBack ? focus : mergeMonotonicFocus(focus, m_stagedFocus ? *m_stagedFocus : get(visualFocusProvider));
+        mergeMonotonicFocus(focus, m_stagedFocus ? *m_stagedFocus : get(visualFocusProvider));
     if (userDragging() || autoFollowSuspended()) {
         m_stagedFocus = merged;
         const qint64 now = nowMicros();

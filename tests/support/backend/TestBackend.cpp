@@ -6,6 +6,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -306,15 +307,32 @@ void TestBackend::onSocket(QTcpSocket *socket, bool plainOnTlsPort)
 
 void TestBackend::answer(QTcpSocket *socket, const TestRequest &request, const TestResponse &response)
 {
-    const bool close = request.header("connection").toLower() == "close";
-    QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    reply += "Content-Type: " + response.contentType + "\r\n";
+    const bool close = request.header("connection").toLower() == "close" || !response.announceLength;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    head += "Content-Type: " + response.contentType + "\r\n";
     for (const auto &[name, value] : response.headers)
-        reply += name + ": " + value + "\r\n";
-    reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    reply += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    reply += response.body;
-    socket->write(reply);
+        head += name + ": " + value + "\r\n";
+    if (response.announceLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    if (m_behaviour == Behaviour::trickle) {
+        socket->write(head);
+        auto *drip = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(drip, &QTimer::timeout, socket, [this, socket, drip, sent, body = response.body, close] {
+            if (*sent >= body.size()) {
+                drip->stop();
+                if (close)
+                    socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid((*sent)++, 1));
+            ++m_trickledBytes;
+        });
+        drip->start(20);
+        return;
+    }
+    socket->write(head + response.body);
     if (close)
         socket->disconnectFromHost();
 }

@@ -16,7 +16,9 @@
 //   Behaviour::plainHttp          the TLS port speaks plain HTTP (the client's handshake fails);
 //   Behaviour::untrustedCertificate  the server shows a certificate of a CA nobody trusts;
 //   Behaviour::stallHandshake     the connection is accepted and never answered;
-//   Behaviour::hold               answers wait until releaseHeld().
+//   Behaviour::hold               answers wait until releaseHeld();
+//   Behaviour::trickle            answers send their head at once, then one byte of the body
+//                                 every 20 ms (a slow or hostile peer).
 // Connections stay open between requests unless the client asks to close them.
 #include "support/backend/TestCertificates.h"
 
@@ -51,6 +53,7 @@ struct TestResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<std::pair<QByteArray, QByteArray>> headers; // extra headers
+    bool announceLength = true; // false: no Content-Length, the body ends when the connection closes
 
     static TestResponse json(int status, const QVariant &value);
     static TestResponse text(int status, const QByteArray &body);
@@ -61,7 +64,7 @@ class TestBackend : public QObject
 {
     Q_OBJECT
 public:
-    enum class Behaviour { answer, reset, plainHttp, untrustedCertificate, stallHandshake, hold };
+    enum class Behaviour { answer, reset, plainHttp, untrustedCertificate, stallHandshake, hold, trickle };
     using Handler = std::function<TestResponse(const TestRequest &)>;
 
     // tls false: a plain HTTP server (every TLS behaviour then does nothing special).
@@ -93,6 +96,8 @@ public:
     // Requests of one path, in order.
     QList<TestRequest> requestsTo(const QByteArray &path) const;
     int connectionCount() const { return m_connectionCount; }
+    // Body bytes sent by trickling answers.
+    qint64 trickledBytes() const { return m_trickledBytes; }
 
     int heldCount() const { return int(m_held.size()); }
     // Sends every held answer.
@@ -120,6 +125,7 @@ private:
     QList<QPointer<QTcpSocket>> m_sockets;
     QList<std::pair<QPointer<QTcpSocket>, std::pair<TestRequest, TestResponse>>> m_held;
     int m_connectionCount = 0;
+    qint64 m_trickledBytes = 0;
 };
 
 // The backend host on 127.0.0.1 and the fallback host on 127.0.0.2 at one port.

@@ -82,10 +82,12 @@ bool matchesGroup(const QVariantMap &row, bool any, const QString &group)
     return !any;
 }
 
-bool matchesQuery(const QVariantMap &row, const QUrlQuery &query)
+bool matchesQuery(const QVariantMap &row, const QUrlQuery &query, bool ignoreCursor)
 {
     for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (name == QLatin1String("select") || name == QLatin1String("order") || name == QLatin1String("limit"))
+            continue;
+        if (ignoreCursor && (name == QLatin1String("updated_at") || name == QLatin1String("or")))
             continue;
         const bool matched = name == QLatin1String("or")    ? matchesGroup(row, true, value)
                              : name == QLatin1String("and") ? matchesGroup(row, false, value)
@@ -165,7 +167,7 @@ TestResponse TestScriptTable::get(const TestRequest &request) const
     const QUrlQuery query = request.query();
     QList<QVariantMap> found;
     for (const QVariantMap &row : rowsOf(user)) {
-        if (matchesQuery(row, query))
+        if (matchesQuery(row, query, ignoreCursor))
             found.append(row);
     }
     const QString order = query.queryItemValue("order", QUrl::FullyDecoded);
@@ -183,7 +185,7 @@ TestResponse TestScriptTable::get(const TestRequest &request) const
         });
     }
     qsizetype count = found.size();
-    if (query.hasQueryItem("limit"))
+    if (query.hasQueryItem("limit") && !ignoreLimit)
         count = std::min<qsizetype>(count, query.queryItemValue("limit").toInt());
     if (rowCap > 0)
         count = std::min<qsizetype>(count, rowCap);
@@ -250,7 +252,8 @@ TestResponse TestScriptTable::remove(const TestRequest &request)
     if (const auto refused = refusal(user))
         return *refused;
     const QUrlQuery query = request.query();
-    rows.removeIf(
-        [&](const QVariantMap &row) { return row.value("user_id").toString() == user && matchesQuery(row, query); });
+    rows.removeIf([&](const QVariantMap &row) {
+        return row.value("user_id").toString() == user && matchesQuery(row, query, false);
+    });
     return TestResponse{204, QByteArray()};
 }

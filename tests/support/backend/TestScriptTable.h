@@ -8,6 +8,8 @@
 //   TestScriptTable table(hosts.primary, *auth);
 //   table.rowCap = 7;                 // the server answers at most 7 rows per request
 //   table.upgradeRequired = true;     // every request fails with "cloud_sync_upgrade_required"
+//   table.ignoreCursor = true;        // a broken server: the filters on updated_at ("gt.", "or") are ignored
+//   table.ignoreLimit = true;         // a broken server: every matching row in one answer
 //   table.rows.append(row);           // a row put in place directly (e.g. with a null title)
 #include "support/backend/TestAuthServer.h"
 #include "support/backend/TestBackend.h"
@@ -26,6 +28,8 @@ public:
     QList<QVariantMap> rows;
     int rowCap = 0; // 0: no cap
     bool upgradeRequired = false;
+    bool ignoreCursor = false;
+    bool ignoreLimit = false;
 
     QList<QVariantMap> rowsOf(const QString &userId) const;
     const QVariantMap *row(const QString &id) const;

@@ -55,6 +55,24 @@ QByteArray nestedParagraphsDocx(int depth)
 }
 
 namespace {
+// A PDF of the given objects, numbered from 1 (the first is the catalog).
+QByteArray pdfOfObjects(const QList<QByteArray> &objects)
+{
+    QByteArray pdf("%PDF-1.4\n");
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 QByteArray pdfString(const QString &text)
 {
     QByteArray out("(");
@@ -88,19 +106,38 @@ QByteArray handWrittenPdf(const QList<QList<PdfFixtureWord>> &pages)
                        QByteArray::number(5 + 2 * i) + " 0 R >>");
         objects.append("<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "endstream");
     }
-    QByteArray pdf("%PDF-1.4\n");
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    return pdfOfObjects(objects);
+}
+
+QByteArray sharedTextPdf(int pageCount, int linesPerChunk, int chunksPerPage)
+{
+    // Objects: 1 catalog, 2 page tree, 3 font, 4 the shared content, then the pages.
+    QByteArray chunk = "BT /F1 10 Tf\n";
+    const QByteArray line = "1 0 0 1 72 700 Tm (Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do.) Tj\n";
+    for (int i = 0; i < linesPerChunk; ++i)
+        chunk += line;
+    chunk += "ET\n";
+    const QByteArray deflated = qCompress(chunk, 9).mid(4); // a zlib stream without Qt's length
+    QByteArray contents = "[";
+    for (int i = 0; i < chunksPerPage; ++i)
+        contents += "4 0 R ";
+    contents += "]";
+    QByteArray kids;
+    for (int i = 0; i < pageCount; ++i)
+        kids += QByteArray::number(5 + i) + " 0 R ";
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pageCount) + " >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + QByteArray::number(deflated.size()) + " /Filter /FlateDecode >>\nstream\n" + deflated +
+            "\nendstream",
+    };
+    for (int i = 0; i < pageCount; ++i) {
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
+                       "/Contents " +
+                       contents + " >>");
     }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdfOfObjects(objects);
 }
 
 namespace {

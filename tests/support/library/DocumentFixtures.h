@@ -22,6 +22,10 @@ struct PdfFixtureWord {
 };
 // A PDF whose pages draw their words one by one (Latin-1 text).
 QByteArray handWrittenPdf(const QList<QList<PdfFixtureWord>> &pages);
+// A PDF of pageCount letter pages that each draw chunksPerPage times one shared, deflated chunk of
+// linesPerChunk lines of 64 characters, all set at one place: a few kilobytes can draw hundreds of
+// millions of characters.
+QByteArray sharedTextPdf(int pageCount, int linesPerChunk, int chunksPerPage);
 // Words laid out as lines from the top of a US-letter page, one word after another.
 QList<PdfFixtureWord> pdfLines(const QList<QStringList> &lines, double top = 740, double step = 16);
 

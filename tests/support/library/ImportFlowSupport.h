@@ -1,6 +1,8 @@
 #pragma once
 // A script library over a real database, a fake script editor and a fake services host, for the
 // tests of imported text and the services import queue.
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/analytics/AnalyticsTestSupport.h"
 #include "support/library/TestDatabaseOptions.h"
 
@@ -94,18 +96,18 @@ struct FakeServiceHost {
     }
 
     // Queues a manifest with one text item holding text (written to a file in folder).
-    void enqueueText(const QString &id, const QByteArray &text, const QString &folder)
+    void enqueueText(const QString &id, const QByteArray &text, const QString &folder,
+                     const QString &fileName = QStringLiteral("selected-text.txt"))
     {
-        const QString path = folder + QStringLiteral("/") + id + QStringLiteral(".txt");
+        const QString path = folder + QStringLiteral("/") + id + fileName.mid(fileName.lastIndexOf(QLatin1Char('.')));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(text);
         queue.append(QJsonObject{
             {"id", id},
             {"createdAt", "2026-03-05T09:05:00Z"},
-            {"items",
-             QJsonArray{QJsonObject{
-                 {"kind", "text"}, {"path", path}, {"fileName", "selected-text.txt"}, {"mimeType", "text/plain"}}}}});
+            {"items", QJsonArray{QJsonObject{
+                          {"kind", "text"}, {"path", path}, {"fileName", fileName}, {"mimeType", "text/plain"}}}}});
     }
     // Tells the app that something arrived; its answer comes once the app has handled it.
     void announce()

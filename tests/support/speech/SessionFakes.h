@@ -7,6 +7,8 @@
 #include "speech/audio/AudioRecorder.h"
 #include "speech/session/RecognizerWorkerClient.h"
 #include "speech/session/SherpaOnnxRecognizer.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 
 #include <QList>
 #include <memory>

@@ -8,6 +8,8 @@
 #include "core/SharedPreferencesProvider.h"
 #include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
+#include "support/FakeClock.h"
+#include "support/FakeTimerScheduler.h"
 #include "support/FutureWaiting.h"
 #include "support/TestWait.h"
 #include "teleprompter/follow/VoiceFollowController.h"

@@ -3,17 +3,7 @@
 // app loads on its first import (library/documents/DocumentReaderLibrary.h). Each returns a
 // DocumentReaderOutcome; on failure `failure` holds the text the import shows.
 #include <QByteArray>
-#include <QList>
-#include <QRectF>
 #include <QString>
-
-// One word as the PDF reader places it on its page (y grows downwards). The box is as high as the
-// font's line: its size times its ascent and descent.
-struct PdfWord {
-    QString text;
-    QRectF box;
-    bool spaceAfter = true; // the reader saw a word gap after it
-};
 
 enum DocumentReaderOutcome : int {
     documentRead = 0,
@@ -24,10 +14,6 @@ enum DocumentReaderOutcome : int {
 };
 
 extern "C" {
-// The words of each page of a PDF: "PDF could not be read", "PDF is password-protected".
-int oratelleReadPdfWords(const QByteArray &bytes, QList<QList<PdfWord>> &pages, QString &failure);
-using ReadPdfWordsFunction = int (*)(const QByteArray &, QList<QList<PdfWord>> &, QString &);
-
 // The inflated "word/document.xml" of a DOCX, refused beyond maxBodyBytes whatever the archive
 // declares: "DOCX body not found", "DOCX body is too large", or the zip reader's own text.
 int oratelleReadDocxBody(const QByteArray &bytes, qint64 maxBodyBytes, QByteArray &body, QString &failure);

@@ -86,6 +86,7 @@ PrompterStatusChip::PrompterStatusChip(const QString &objectName, QWidget *paren
     f.setPixelSize(13);
     setFont(f);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setMaximumWidth(maxWidth);
 }
 
 void PrompterStatusChip::setText(const QString &text)
@@ -129,12 +130,12 @@ QString PrompterStatusChip::shownText() const
 
 QSize PrompterStatusChip::sizeHint() const
 {
-    return QSize(10 + 7 + 6 + textWidth() + 10, 28);
+    return QSize(std::min(10 + 7 + 6 + textWidth() + 10, maxWidth), 28);
 }
 
 QSize PrompterStatusChip::minimumSizeHint() const
 {
-    return QSize(10 + 7 + 6 + std::min(textWidth(), minTextWidth) + 10, 28);
+    return sizeHint();
 }
 
 void PrompterStatusChip::paintEvent(QPaintEvent *)

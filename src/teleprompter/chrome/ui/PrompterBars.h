@@ -32,8 +32,8 @@ private:
     QColor m_color = Qt::white;
 };
 
-// A capsule with a 7 px dot and a line of text, as wide as its text: only a text wider than
-// minTextWidth is cut (with an ellipsis), and only when the bar has no room for it.
+// A capsule with a 7 px dot and a line of text, as wide as its text up to maxWidth; a longer
+// text ends in an ellipsis.
 class PrompterStatusChip : public QWidget
 {
 public:
@@ -48,7 +48,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    static constexpr int minTextWidth = 180;
+    static constexpr int maxWidth = 180;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,7 @@
 // events queue in memory and in a small file, and go up in batches when
 // enough have gathered or the upload interval passes. A failed upload keeps
 // the events for the next attempt; nothing here ever blocks or reports to the user.
+#include "core/Providers.h"
 #include "core/analytics/AnalyticsClient.h"
 
 #include <QJsonArray>
@@ -62,3 +63,7 @@ private:
     QString m_screenName;
     bool m_savePending = false;
 };
+
+// analyticsClientProvider with this client, on the app's clock and Qt timers, for the
+// application's root container.
+ProviderOverride productAnalyticsClient();

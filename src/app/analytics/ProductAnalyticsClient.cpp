@@ -1,8 +1,9 @@
-#include "core/analytics/ProductAnalyticsClient.h"
+#include "app/analytics/ProductAnalyticsClient.h"
 
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
 #include "core/Timers.h"
+#include "core/analytics/AnalyticsService.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,12 @@ QString newId()
 }
 
 constexpr int requestTimeoutMs = 15'000;
+
+TimerScheduler &analyticsTimers()
+{
+    static QtTimerScheduler timers;
+    return timers;
+}
 } // namespace
 
 ProductAnalyticsClient::ProductAnalyticsClient(TimerScheduler &timers, const Clock &clock, const QString &storagePath)
@@ -218,4 +225,12 @@ void ProductAnalyticsClient::save()
         file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact));
         file.commit();
     }
+}
+
+ProviderOverride productAnalyticsClient()
+{
+    return analyticsClientProvider.overrideWith([](ProviderRef &) -> std::shared_ptr<AnalyticsClient> {
+        return std::make_shared<ProductAnalyticsClient>(analyticsTimers(), appClock(),
+                                                        ProductAnalyticsClient::defaultStoragePath());
+    });
 }
