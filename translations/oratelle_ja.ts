@@ -1346,6 +1346,10 @@
 <context>
     <name>PrompterStartControls</name>
     <message>
+        <source>Dismiss</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
         <source>Record Video</source>
         <translation>ビデオ録画</translation>
     </message>

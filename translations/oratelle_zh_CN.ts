@@ -1346,6 +1346,10 @@
 <context>
     <name>PrompterStartControls</name>
     <message>
+        <source>Dismiss</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
         <source>Record Video</source>
         <translation>录制视频</translation>
     </message>
