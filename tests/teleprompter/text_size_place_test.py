@@ -40,7 +40,8 @@ def main():
         base = asset_base(BUILD, work)
         dumps = [work / "scrolled.json"] + [work / ("%s.json" % name) for name, _, _ in STEPS]
         lines = ["wait 1500", "click desktop-script-row-1", "wait 500", "click desktop-script-start", "wait 3000"]
-        lines += ["key Down"] * 30 + ["wait 1500", "dump %s" % dumps[0],
+        # Each press glides one step from where the last one ended.
+        lines += ["key Down", "wait 150"] * 30 + ["wait 1500", "dump %s" % dumps[0],
                                       "shot %s" % (OUTPUT / "prompter-place-scrolled.png")]
         for (name, step, _), dump in zip(STEPS, dumps[1:]):
             lines += step + ["wait 1500", "dump %s" % dump, "shot %s" % (OUTPUT / ("prompter-place-%s.png" % name))]
