@@ -1,5 +1,6 @@
 #include "language/AlignmentLanguagePack.h"
 
+#include "core/CharacterClasses.h"
 #include "language/LanguageArgumentError.h"
 #include "language/TextRules.h"
 
@@ -15,17 +16,6 @@ QSet<QString> setOf(const char16_t *words)
     for (const QString &word : QString::fromUtf16(words).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         result.insert(word);
     return result;
-}
-
-bool isAsciiDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c.unicode() < '0' || c.unicode() > '9')
-            return false;
-    }
-    return true;
 }
 
 const QHash<QString, QString> &digitAliasTable()

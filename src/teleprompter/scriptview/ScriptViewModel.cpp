@@ -176,6 +176,7 @@ ScriptViewModel::~ScriptViewModel()
     m_scrollbarTimer.reset();
     m_longPressTimer.reset();
     m_holdTimer.reset();
+    m_layoutSliceTimer.reset();
     m_disposed = true;
     m_alive.reset();
     m_position->setNotificationListener({});
@@ -244,7 +245,7 @@ void ScriptViewModel::afterFrame(std::function<void()> callback)
 
 QRectF ScriptViewModel::paragraphRect(int index) const
 {
-    if (!m_layouts.isLaidOut(index))
+    if (!m_layouts.contains(index))
         return {};
     return QRectF(m_geometry.textBlockLeft, m_geometry.paddingTop - scrollOffset() + m_layouts.top(index),
                   m_geometry.textBlockWidth, m_layouts.height(index));
@@ -259,14 +260,14 @@ std::optional<QRectF> ScriptViewModel::boxForKey(const QString &key) const
         return std::nullopt;
     bool ok = false;
     const int index = key.mid(paragraphPrefix.size()).toInt(&ok);
-    if (!ok || !m_layouts.isLaidOut(index))
+    if (!ok || !m_layouts.contains(index))
         return std::nullopt;
     return paragraphRect(index);
 }
 
 void ScriptViewModel::updateScrollExtent()
 {
-    const double content = m_layouts.contentHeight() + m_geometry.paddingTop + m_geometry.paddingBottom;
+    const double content = m_layouts.estimatedContentHeight() + m_geometry.paddingTop + m_geometry.paddingBottom;
     m_position->setExtent(content - m_size.height(), m_size.height());
 }
 
@@ -290,6 +291,7 @@ void ScriptViewModel::buildDynamicTextView()
     if (m_content.rawText.isEmpty()) {
         m_records.clear();
         m_layouts.clear();
+        m_layoutSliceTimer.reset();
         m_spans.clear();
         m_layoutKey.clear();
         m_laidOutKey.clear();
@@ -343,14 +345,21 @@ void ScriptViewModel::runScriptLayoutPass()
         keptPlace =
             ViewportTextPlace::at(m_layouts, scrollOffset() + laidOutGeometry.readingTop - laidOutGeometry.paddingTop);
         m_records = buildParagraphRecords(m_content);
-        m_layouts.layout(m_records, style, m_geometry.textBlockWidth, snapshot, m_spec.textAlign);
+        m_layouts.prepare(m_records, style, m_geometry.textBlockWidth, snapshot, m_spec.textAlign);
         m_laidOutKey = key;
         ++m_diagnostics.paragraphRelayouts;
     }
+    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, m_content.rawText, textLength);
+    const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
+    layOutWhatShows(anchor);
     updateScrollExtent();
-    if (keptPlace && scrollOffset() > 0)
-        m_position->jumpTo(std::clamp(keptPlace->textY(m_layouts) + m_geometry.paddingTop - m_geometry.readingTop, 0.0,
-                                      m_position->maxScrollExtent()));
+    if (keptPlace && scrollOffset() > 0) {
+        const double target = keptPlace->textY(m_layouts) + m_geometry.paddingTop - m_geometry.readingTop;
+        // The paragraphs the view shows there are laid out, so the extent holds the target.
+        m_layouts.layOutReaching(target + m_size.height() - m_geometry.paddingTop);
+        updateScrollExtent();
+        m_position->jumpTo(std::clamp(target, 0.0, m_position->maxScrollExtent()));
+    }
     if (key != m_layoutKey)
         ++m_diagnostics.layoutKeyChanges;
     m_layoutKey = key;
@@ -358,7 +367,6 @@ void ScriptViewModel::runScriptLayoutPass()
         m_content, HighlightedText{m_content.rawText, style, m_spans}, m_size, key, m_geometry.paddingTop, m_records};
     requestViewportReportIfNeeded();
 
-    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, m_content.rawText, textLength);
     m_marker.setState(
         int(m_records.size()),
         currentParagraphIndex(m_records, m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
@@ -381,7 +389,6 @@ void ScriptViewModel::runScriptLayoutPass()
     requestHighlightGeometry(ranges, highlightsOn);
 
     // Follow-scroll decision.
-    const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
     if ((anchor != m_lastScrollAnchor || listeningStarted || styleChanged) && m_followController) {
         if (listeningStarted || styleChanged)
             m_followController->clearManualScrollCooldown();
@@ -409,6 +416,38 @@ bool ScriptViewModel::isScrollAnchorShown(qint64 anchor) const
     const std::optional<ViewportCharRange> range = measureViewportRange();
     return !range || range->startCharIndex >= range->endCharIndex ||
            !VoiceFollowController::isFocusOutsideViewport(anchor, *range);
+}
+
+void ScriptViewModel::layOutWhatShows(qint64 anchor)
+{
+    // The paragraphs down to the view's bottom, and a view's height below the anchor's line so
+    // that the scroll extent holds the follow scroll's target.
+    m_layouts.layOutReaching(scrollOffset() + m_size.height() - m_geometry.paddingTop);
+    if (const std::optional<double> y = charScrollOffset(anchor))
+        m_layouts.layOutReaching(*y + m_size.height());
+    if (m_layouts.pendingCharacters() <= layoutSliceCharacters)
+        m_layouts.layOutNext(layoutSliceCharacters);
+    scheduleLayoutSlice();
+}
+
+void ScriptViewModel::scheduleLayoutSlice()
+{
+    if (m_layouts.isComplete()) {
+        m_layoutSliceTimer.reset();
+        return;
+    }
+    if (m_layoutSliceTimer && m_layoutSliceTimer->isActive())
+        return;
+    std::weak_ptr<Alive> alive = m_alive;
+    m_layoutSliceTimer = m_timers->singleShot(0, [this, alive] {
+        if (alive.expired())
+            return;
+        m_layouts.layOutNext(layoutSliceCharacters);
+        updateScrollExtent();
+        if (m_layouts.isComplete() && m_repaint)
+            m_repaint();
+        scheduleLayoutSlice();
+    });
 }
 
 void ScriptViewModel::handleLayoutKeyChange(const QString &key, const HighlightGeometry &geometry)

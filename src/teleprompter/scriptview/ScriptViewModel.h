@@ -112,6 +112,9 @@ public:
     static constexpr int scrollbarActivityMs = 800;
     static constexpr int stagedFocusDelayMs = 220;
     static constexpr int lineChangeHoldMs = 220;
+    // The paragraphs out of view are laid out after the frame in slices of about this many
+    // characters, each a turn of the event loop.
+    static constexpr qint64 layoutSliceCharacters = 16'000;
 
     explicit ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs = {});
     // The view's disposal: sweep stopped, animations, follow controller, listeners and timers gone.
@@ -243,6 +246,8 @@ private:
     void showFocus(const VisualFocusState &focus);
     void catchUpTick();
     void runScriptLayoutPass();
+    void layOutWhatShows(qint64 anchor);
+    void scheduleLayoutSlice();
     void handleLayoutKeyChange(const QString &key, const HighlightGeometry &geometry);
     void requestHighlightGeometry(const DisplayRanges &ranges, bool highlightsOn);
     void dispatchFollowScroll(qint64 anchor, bool immediate, int counter);
@@ -311,6 +316,7 @@ private:
     QList<ParagraphRecord> m_records;
     QList<StyledSpan> m_spans;
     ScriptParagraphLayouts m_layouts;
+    std::unique_ptr<Timer> m_layoutSliceTimer;
     ProgressMarker m_marker;
     HighlightGeometry m_shownGeometry;
     HighlightGeometry m_nextGeometry;
