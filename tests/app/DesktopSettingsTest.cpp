@@ -32,12 +32,12 @@ struct SettingsHarness {
     DesktopSettingsPage *page = nullptr;
     int left = 0;
 
-    explicit SettingsHarness(const AppLocalizations &l10n = EnglishLocalizations::instance(), QSize size = {1100, 760})
+    explicit SettingsHarness(const AppLocalizations &l10n = EnglishLocalizations::instance(), QSize size = {1100, 760},
+                             const AppTheme &theme = buildLightTheme())
     {
         // The theme as the app applies it, so that the screenshots show the real styling.
-        const AppTheme theme = buildLightTheme();
-        qApp->setStyleSheet(theme.styleSheet);
         QApplication::setPalette(theme.palette);
+        qApp->setStyleSheet(theme.styleSheet);
         setAppLocalizations(&window, l10n);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -172,12 +172,11 @@ TEST(DesktopSettingsTest, TheScrollHandleStandsOutFromItsTrackInBothThemes)
         const double la = luminance(a), lb = luminance(b);
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     };
-    SettingsHarness h;
-    ASSERT_GT(h.bar()->maximum(), 0);
     for (const auto &[name, theme] : {std::pair{"light", buildLightTheme()}, std::pair{"dark", buildDarkTheme()}}) {
         SCOPED_TRACE(name);
-        qApp->setStyleSheet(theme.styleSheet);
-        QApplication::setPalette(theme.palette);
+        // Settings opened in that theme, as the app opens them.
+        SettingsHarness h(EnglishLocalizations::instance(), {1100, 760}, theme);
+        ASSERT_GT(h.bar()->maximum(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QImage shot = saveScreenshot(&h.window, u"settings-scroll-bar-%1.png"_s.arg(QLatin1String(name)));
         // At the top the handle starts the bar; the bar's last rows are track.

@@ -383,6 +383,10 @@ void PrompterErrorCard::fitToWidth(int width)
 {
     setFixedWidth(width);
     resize(width, layout()->totalHeightForWidth(width));
+    // The folder's height follows its width, which is only known once the layout has placed it.
+    layout()->activate();
+    layout()->invalidate();
+    resize(width, layout()->totalHeightForWidth(width));
     elide();
 }
 
