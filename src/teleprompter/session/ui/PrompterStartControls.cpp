@@ -381,12 +381,10 @@ void PrompterErrorCard::setSoundSettingsAction(std::function<void()> action)
 
 void PrompterErrorCard::fitToWidth(int width)
 {
-    setFixedWidth(width);
-    resize(width, layout()->totalHeightForWidth(width));
-    // The folder's height follows its width, which is only known once the layout has placed it.
-    layout()->activate();
-    layout()->invalidate();
-    resize(width, layout()->totalHeightForWidth(width));
+    // As tall as the words, the folder and the actions are at this width. Fixed, so that a card
+    // shown as a window of its own keeps it too: the layout would give a window the height the
+    // card needs at its narrowest, and hand the rest to the folder.
+    setFixedSize(width, layout()->totalHeightForWidth(width));
     elide();
 }
 
