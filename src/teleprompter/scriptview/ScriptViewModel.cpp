@@ -10,6 +10,7 @@
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/follow/VoiceFollowController.h"
 #include "teleprompter/scroll/ScrollFollowDiagnostics.h"
+#include "teleprompter/scroll/ViewportTextPlace.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -271,6 +272,7 @@ void ScriptViewModel::runScriptLayoutPass()
     const int styleCounter = get(styleChangeCounterProvider);
     const bool styleChanged = styleCounter != m_lastStyleCounter;
     m_spec = layoutSpecFromSettings(get(settingsProvider));
+    const PrompterLayoutGeometry laidOutGeometry = m_geometry;
     m_geometry = layoutGeometryForView(m_spec, m_inputs.chromeVisible, style, m_size);
 
     const bool highlightsOn = listening || get(highlightsActivatedProvider) || m_renderedFocus.lockedCharIndex > 0 ||
@@ -290,7 +292,11 @@ void ScriptViewModel::runScriptLayoutPass()
     const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(style);
     m_layoutCache->setSnapshot(snapshot);
     const QString key = buildLayoutKey(style, m_inputs.chromeVisible, m_content, m_spec, m_size);
+    std::optional<ViewportTextPlace> keptPlace;
     if (key != m_laidOutKey) {
+        // A relayout keeps the line at the top of the reading area where it was.
+        keptPlace =
+            ViewportTextPlace::at(m_layouts, scrollOffset() + laidOutGeometry.readingTop - laidOutGeometry.paddingTop);
         m_records = buildParagraphRecords(m_content);
         m_layouts.prepare(m_records, style, m_geometry.textBlockWidth, snapshot, m_spec.textAlign);
         m_laidOutKey = key;
@@ -300,6 +306,13 @@ void ScriptViewModel::runScriptLayoutPass()
     const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
     layOutWhatShows(anchor);
     updateScrollExtent();
+    if (keptPlace && scrollOffset() > 0) {
+        const double target = keptPlace->textY(m_layouts) + m_geometry.paddingTop - m_geometry.readingTop;
+        // The paragraphs the view shows there are laid out, so the extent holds the target.
+        m_layouts.layOutReaching(target + m_size.height() - m_geometry.paddingTop);
+        updateScrollExtent();
+        m_position->jumpTo(std::clamp(target, 0.0, m_position->maxScrollExtent()));
+    }
     if (key != m_layoutKey)
         ++m_diagnostics.layoutKeyChanges;
     m_layoutKey = key;
@@ -338,6 +351,9 @@ void ScriptViewModel::runScriptLayoutPass()
         if (idleReset) {
             debugLine(
                 QStringLiteral("[滚动控制] 跳过空闲态重置后的回顶滚动 previous=%1 next=%2").arg(previous).arg(anchor));
+        } else if (styleChanged && !listening && !isScrollAnchorShown(anchor)) {
+            // Not following and scrolled away from the reading position: the reader's place is
+            // what the view shows, and the relayout has kept it.
         } else if (immediate || !get(autoFollowSuspendedProvider)) {
             const int counter = ++m_recenterRequestCounter;
             afterFrame([this, anchor, immediate, counter] { dispatchFollowScroll(anchor, immediate, counter); });
@@ -346,6 +362,13 @@ void ScriptViewModel::runScriptLayoutPass()
         }
     }
     m_diagnostics.longestPassMicros = std::max(m_diagnostics.longestPassMicros, passTimer.nsecsElapsed() / 1000);
+}
+
+bool ScriptViewModel::isScrollAnchorShown(qint64 anchor) const
+{
+    const std::optional<ViewportCharRange> range = measureViewportRange();
+    return !range || range->startCharIndex >= range->endCharIndex ||
+           !VoiceFollowController::isFocusOutsideViewport(anchor, *range);
 }
 
 void ScriptViewModel::layOutWhatShows(qint64 anchor)

@@ -159,6 +159,8 @@ public:
 
     // ---- viewport ----
     std::optional<ViewportCharRange> measureViewportRange() const;
+    // Whether the reading area shows the scroll anchor (true when nothing is measured yet).
+    bool isScrollAnchorShown(qint64 anchor) const;
     std::optional<ViewportCharRange> measureRenderedViewportRange() const;
     void scheduleViewportReport();
     const QString &lastViewportSkip() const { return m_lastViewportSkip; }
