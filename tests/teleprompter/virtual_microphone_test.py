@@ -87,6 +87,8 @@ def main():
         "XDG_RUNTIME_DIR": str(runtime),
         "LANG": "C.UTF-8",
     }
+    # A sanitized build's run-time options (suppressions of third-party leaks) go along.
+    env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
     server = start_virtual_microphone(work, env)
     app = None
     try:
