@@ -10,6 +10,9 @@ asan_cmake_args="-DORATELLE_SANITIZE=address,undefined -DORATELLE_LOGGING=OFF -D
 tsan_build="${ORATELLE_TSAN_BUILD_DIR:-$root/build-tsan}"
 tsan_cmake_args="-DORATELLE_SANITIZE_THREAD=ON -DORATELLE_LOGGING=ON -DORATELLE_BUILD_BENCH=OFF -DORATELLE_UNITY_BUILD=${ORATELLE_UNITY_BUILD:-ON}"
 
+# Both are built with clang: it compiles this tree in about two thirds of GCC's time.
+export CC="${ORATELLE_SANITIZER_CC:-clang-16}" CXX="${ORATELLE_SANITIZER_CXX:-clang++-16}"
+
 supp="$root/tests/sanitizers"
 export ASAN_OPTIONS="detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1:suppressions=$supp/asan.supp${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
