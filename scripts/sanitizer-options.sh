@@ -10,8 +10,11 @@ asan_cmake_args="-DORATELLE_SANITIZE=address,undefined -DORATELLE_LOGGING=OFF -D
 tsan_build="${ORATELLE_TSAN_BUILD_DIR:-$root/build-tsan}"
 tsan_cmake_args="-DORATELLE_SANITIZE_THREAD=ON -DORATELLE_LOGGING=ON -DORATELLE_BUILD_BENCH=OFF -DORATELLE_UNITY_BUILD=${ORATELLE_UNITY_BUILD:-ON}"
 
-# Both are built with clang: it compiles this tree in about two thirds of GCC's time.
+# build-asan/ is built with clang: it compiles this tree in about two thirds of GCC's time.
+# build-tsan/ with GCC: clang 16's ThreadSanitizer fails its own check in the parent after the
+# clone() by which Qt starts a process. ORATELLE_SANITIZER_CC/CXX choose for both.
 export CC="${ORATELLE_SANITIZER_CC:-clang-16}" CXX="${ORATELLE_SANITIZER_CXX:-clang++-16}"
+tsan_cc="${ORATELLE_SANITIZER_CC:-gcc}" tsan_cxx="${ORATELLE_SANITIZER_CXX:-g++}"
 
 # clang's runtimes name their stacks with llvm-symbolizer-16 (package llvm-16) and print bare
 # offsets without it: where only another llvm-symbolizer is installed, they use that one.
