@@ -63,12 +63,49 @@ struct Cell {
 // A step chain node. `jump` is a skew-binary ancestor pointer (its target's length
 // depends only on this node's length), so finding where two chains part takes
 // logarithmic time instead of a walk over their shared history.
+// `base` is the node of the chain's last read (-1: none) and the steps after it, all
+// inserts and skips, are `inserts` inserts followed by `skips` skips (`inserts` -1:
+// in some other order). Most ties are two such tails of the same base.
 struct ChainNode {
     int previous = -1;
     int jump = -1;
     int length = 0;
+    int base = -1;
+    int inserts = 0;
+    int skips = 0;
     AlignmentStep step;
 };
+
+// A run of equal steps in the tail after a chain's last read, ranked as compareAlignmentSteps
+// ranks steps taken from the same place: a read first, then an insert, then a skip.
+struct TailRun {
+    int rank = 0;
+    int count = 0;
+};
+
+// Orders two tails run by run; a tail that is a prefix of the other is lower.
+int compareTails(const TailRun *a, int aRuns, const TailRun *b, int bRuns)
+{
+    int i = 0;
+    int j = 0;
+    int aLeft = aRuns > 0 ? a[0].count : 0;
+    int bLeft = bRuns > 0 ? b[0].count : 0;
+    for (;;) {
+        while (i < aRuns && aLeft == 0 && ++i < aRuns)
+            aLeft = a[i].count;
+        while (j < bRuns && bLeft == 0 && ++j < bRuns)
+            bLeft = b[j].count;
+        const bool aDone = i >= aRuns;
+        const bool bDone = j >= bRuns;
+        if (aDone || bDone)
+            return aDone && bDone ? 0 : (aDone ? -1 : 1);
+        if (a[i].rank != b[j].rank)
+            return a[i].rank < b[j].rank ? -1 : 1;
+        const int common = std::min(aLeft, bLeft);
+        aLeft -= common;
+        bLeft -= common;
+    }
+}
 
 } // namespace
 
@@ -103,7 +140,14 @@ struct AlignmentDpWorkspace::Impl {
     std::vector<AlignmentStep> suffixA;
     std::vector<AlignmentStep> suffixB;
     std::vector<AlignmentDpCandidate> candidates;
-    std::vector<double> readPrices; // per alternative and token of the row being read
+
+    // Prices of reading whole alternatives at each token position, kept for the current
+    // tokens: the searches of one observation read mostly the same units.
+    unsigned tokensStamp = 0;
+    size_t readWidth = 0;            // token count + 1
+    std::vector<unsigned> altStamps; // per interned alternative: tokensStamp when its row was made
+    std::vector<size_t> altRows;     // per interned alternative: its row's offset in readPrices
+    std::vector<double> readPrices;
 
     void bind(const AlignmentDpRequest &request, const AlignmentLanguagePack &p)
     {
@@ -116,6 +160,8 @@ struct AlignmentDpWorkspace::Impl {
             altFirstToken.clear();
             tokenIds.clear();
             rowOfId.clear();
+            altStamps.clear();
+            altRows.clear();
             clearPrices();
             tokensValid = false;
         }
@@ -141,7 +187,21 @@ struct AlignmentDpWorkspace::Impl {
                 columns.push_back(it.value());
             }
             insertPrices.assign(size_t(tokens.size()), unknownPrice);
+            ++tokensStamp;
+            readWidth = size_t(tokens.size()) + 1;
+            readPrices.clear();
         }
+    }
+
+    // Offset in readPrices of the row of an interned alternative for the current tokens.
+    size_t readRow(int alternative)
+    {
+        if (altStamps[size_t(alternative)] != tokensStamp) {
+            altStamps[size_t(alternative)] = tokensStamp;
+            altRows[size_t(alternative)] = readPrices.size();
+            readPrices.resize(readPrices.size() + readWidth, unknownPrice);
+        }
+        return altRows[size_t(alternative)];
     }
 
     int internToken(const ReadingToken &token)
@@ -198,6 +258,8 @@ struct AlignmentDpWorkspace::Impl {
             for (const ReadingToken &token : alternative)
                 tokenIds.push_back(internToken(token));
         }
+        altStamps.resize(altFirstToken.size(), 0);
+        altRows.resize(altFirstToken.size(), 0);
         return first;
     }
 
@@ -232,8 +294,46 @@ struct AlignmentDpWorkspace::Impl {
         const int j = jumpOf(previous);
         if (previous >= 0 && j >= 0 && lengthOf(previous) - lengthOf(j) == lengthOf(j) - lengthOf(jumpOf(j)))
             jump = jumpOf(j);
-        nodes.push_back(ChainNode{previous, jump, lengthOf(previous) + 1, step});
-        return int(nodes.size()) - 1;
+        const int index = int(nodes.size());
+        int base = index;
+        int inserts = 0;
+        int skips = 0;
+        if (!isReadOp(step.op)) {
+            if (previous >= 0) {
+                const ChainNode &p = nodes[size_t(previous)];
+                base = p.base;
+                inserts = p.inserts;
+                skips = p.skips;
+            } else {
+                base = -1;
+            }
+            if (step.op == AlignmentOp::skip)
+                ++skips;
+            else if (inserts >= 0)
+                inserts = skips == 0 ? inserts + 1 : -1;
+        }
+        nodes.push_back(ChainNode{previous, jump, lengthOf(previous) + 1, base, inserts, skips, step});
+        return index;
+    }
+
+    // compareChains of `source` extended by `step` against `occupant` when both are the
+    // same base followed by inserts before skips; `undecided` otherwise. The chains share
+    // the base, so where they part both steps start at the same unit and token, and the
+    // kind of step alone orders them.
+    static constexpr int undecided = 2;
+    int tailComparison(int source, const AlignmentStep &step, int occupant) const
+    {
+        if (occupant < 0)
+            return undecided;
+        const ChainNode &o = nodes[size_t(occupant)];
+        const int sourceBase = source < 0 ? -1 : nodes[size_t(source)].base;
+        const int sourceInserts = source < 0 ? 0 : nodes[size_t(source)].inserts;
+        const int sourceSkips = source < 0 ? 0 : nodes[size_t(source)].skips;
+        if (sourceBase != o.base || sourceInserts < 0 || o.inserts < 0)
+            return undecided;
+        const TailRun candidate[] = {{2, sourceInserts}, {3, sourceSkips}, {alignmentOpRank(step.op), 1}};
+        const TailRun held[] = {{2, o.inserts}, {3, o.skips}};
+        return compareTails(candidate, 3, held, 2);
     }
 
     int ancestorAt(int node, int length) const
@@ -308,7 +408,14 @@ struct AlignmentDpWorkspace::Impl {
                 return;
         }
         if (tie && source.startUnit == occupant.startUnit) {
-            // Most ties are two orders of the same steps that part one step back.
+            const int tail = tailComparison(source.chain, step, occupant.chain);
+            if (tail != undecided) {
+                if (tail >= 0)
+                    return;
+                occupant = Cell{cost, source.startUnit, appendNode(source.chain, step), true};
+                return;
+            }
+            // Most other ties are two orders of the same steps that part one step back.
             const int c = partingComparison(source.chain, step, occupant.chain);
             if (c > 0)
                 return;
@@ -505,9 +612,11 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
         const ScriptUnit *unit = p < request.windowEnd ? &request.units[p] : nullptr;
         int firstAlt = -1;
         double skipPrice = unknownPrice;
+        size_t readRows[maxAlternatives] = {};
         if (unit) {
             firstAlt = ws.internUnit(*unit, p);
-            ws.readPrices.assign(size_t(unit->alternatives.size()) * size_t(T + 1), unknownPrice);
+            for (int a = 0; a < unit->alternatives.size(); ++a)
+                readRows[a] = ws.readRow(firstAlt + a);
         }
 
         for (int t = 0; t <= T; ++t) {
@@ -535,8 +644,7 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
                         const int count = n - o;
                         if (count <= 0 || t + count > T)
                             continue;
-                        // Both cells of a token position read the unit at the same price.
-                        double *known = o == 0 ? &ws.readPrices[size_t(a) * size_t(T + 1) + size_t(t)] : nullptr;
+                        double *known = o == 0 ? &ws.readPrices[readRows[a] + size_t(t)] : nullptr;
                         double price = known ? *known : unknownPrice;
                         if (std::isnan(price)) {
                             double sum = 0.0;
