@@ -123,8 +123,10 @@ int compareTails(const TailRun *a, int aRuns, const TailRun *b, int bRuns)
 
 struct AlignmentDpWorkspace::Impl {
     // Interned reading tokens of the unit list this workspace serves.
-    const ScriptUnit *unitsData = nullptr;
-    qsizetype unitsSize = -1;
+    // A shared copy: while it is held, no other list can be given the same storage, so the
+    // storage's address names the list.
+    QList<ScriptUnit> units;
+    bool unitsBound = false;
     const AlignmentLanguagePack *pack = nullptr;
     QHash<QString, int> idOfToken;
     std::vector<int> unitFirstAlt;  // per unit: index into altFirstToken, -1 until interned
@@ -163,12 +165,13 @@ struct AlignmentDpWorkspace::Impl {
 
     void bind(const AlignmentDpRequest &request, const AlignmentLanguagePack &p)
     {
-        if (unitsData != request.units.constData() || unitsSize != request.units.size() || pack != &p) {
-            unitsData = request.units.constData();
-            unitsSize = request.units.size();
+        if (!unitsBound || units.constData() != request.units.constData() || units.size() != request.units.size() ||
+            pack != &p) {
+            units = request.units;
+            unitsBound = true;
             pack = &p;
             idOfToken.clear();
-            unitFirstAlt.assign(size_t(unitsSize), -1);
+            unitFirstAlt.assign(size_t(units.size()), -1);
             altFirstToken.clear();
             tokenIds.clear();
             rowOfId.clear();

@@ -360,6 +360,23 @@ TEST(AlignmentDp, WorkspaceGivesTheSameAnswers)
     }
 }
 
+// A unit list freed and another of the same length made in its storage (the allocator's usual
+// reuse) is a new list to a workspace, not the old one with its prices.
+TEST(AlignmentDp, AWorkspaceTellsAListMadeInAFreedListsPlace)
+{
+    TestPack pack;
+    AlignmentDpWorkspace workspace;
+    const QStringList scripts = {QStringLiteral("a b c d e f"), QStringLiteral("f e d c b a"),
+                                 QStringLiteral("x y z a b c")};
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &script : scripts) {
+            const AlignmentDpRequest r = request(script, QStringLiteral("b c d"));
+            EXPECT_EQ(runAlignmentDp(r, pack, systemClock(), &workspace), runAlignmentDp(r, pack))
+                << script.toStdString();
+        }
+    }
+}
+
 TEST(AlignmentDp, CandidatesGiveThePathsAndTheirSkipExtensions)
 {
     TestPack pack;
