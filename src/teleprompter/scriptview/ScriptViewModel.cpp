@@ -45,6 +45,7 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
       m_scrollController(container.read(scrollControllerProvider)), m_inputs(inputs)
 {
     m_position = std::make_unique<ScriptScrollPosition>(*m_frames, m_clock);
+    m_scrollInput = std::make_unique<ScriptViewScrollInput>(*m_position);
     m_position->setNotificationListener([this](const ScrollNotification &n) { onScrollNotification(n); });
     m_position->setOnPixelsChanged([this] {
         if (m_repaint)
@@ -52,6 +53,7 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
     });
     if (!m_scrollController->hasClients())
         m_scrollController->attach(m_position.get());
+    m_pointer = std::make_unique<ScriptViewPointer>(m_timers, [this](const QPointF &at) { onScriptLongPress(at); });
     m_layoutCache = std::make_shared<ScriptTextLayoutCache>(m_clock, container.read(scriptLayoutDiagnosticsProvider));
 
     std::weak_ptr<Alive> alive = m_alive;
@@ -74,7 +76,10 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
         if (m_repaint)
             m_repaint();
     });
-    m_catchUp = std::make_unique<LinearAnimation>(*m_frames, 0.0, 0, [this] { catchUpTick(); });
+    m_catchUp = std::make_unique<CatchUpCursor>(
+        *m_frames, CatchUpCursor::View{[this]() -> const VisualFocusState & { return m_renderedFocus; },
+                                       [this](const VisualFocusState &focus) { showCatchUpStep(focus); },
+                                       [this] { return mounted(); }});
     m_renderedFocus = get(visualFocusProvider);
     setRenderedFocus(m_renderedFocus);
     m_focusEpoch = get(visualFocusRevisionProvider);
@@ -127,7 +132,7 @@ ScriptViewModel::~ScriptViewModel()
     m_deferralTimer.reset();
     m_deferredReportTimer.reset();
     m_scrollbarTimer.reset();
-    m_longPressTimer.reset();
+    m_pointer->release(false); // no long press after this
     m_holdTimer.reset();
     m_layoutSliceTimer.reset();
     m_disposed = true;
@@ -284,7 +289,7 @@ void ScriptViewModel::runScriptLayoutPass()
                                             m_lastScrollAnchor, styleChanged, highlightsOn);
     m_wasListening = listening;
     m_lastStyleCounter = styleCounter;
-    if (!listening && m_catchUpActive)
+    if (!listening && m_catchUp->isActive())
         stopCatchUpCursor(QStringLiteral("not_listening"));
 
     ++m_diagnostics.layoutPasses;
@@ -409,7 +414,7 @@ void ScriptViewModel::handleLayoutKeyChange(const QString &key, const HighlightG
     m_lastLayoutKey = key;
     if (!previous || *previous == key)
         return;
-    const std::optional<VisualFocusState> target = m_catchUpActive ? m_catchUpTarget : std::nullopt;
+    const std::optional<VisualFocusState> target = m_catchUp->isActive() ? m_catchUp->target() : std::nullopt;
     stopCatchUpCursor(QStringLiteral("layout_changed"));
     if (target) {
         m_renderedFocus = *target;
