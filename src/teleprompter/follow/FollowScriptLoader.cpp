@@ -81,8 +81,24 @@ QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
              teleprompterLogTag);
     const std::shared_ptr<const AlignmentLanguagePack> pack = m_chooseLanguagePack(*m_container, content.rawText);
     std::shared_ptr<AlignmentActorClient> client = createClient(content, pack);
-
-    if (!pack->supportsScript(content.rawText) || !pack->supportsUnits(client->compiledScript().units)) {
+    if (!pack->supportsScript(content.rawText)) {
+        client->closeActor();
+        throw UnsupportedReadingsError(pack->typeName());
+    }
+    // The compile runs on the compile thread; this thread goes on drawing meanwhile.
+    try {
+        const QFuture<ActorDone> compiled = client->prepareScript();
+        co_await compiled;
+    } catch (...) {
+        client->closeActor();
+        throw;
+    }
+    // A new session (the prompter closed or opened again) drops this load before its actor starts.
+    if (m_session->isDisposed() || m_session->sessionEpoch() != g) {
+        client->closeActor();
+        throw SessionChangedError();
+    }
+    if (!pack->supportsUnits(client->compiledScript().units)) {
         client->closeActor();
         throw UnsupportedReadingsError(pack->typeName());
     }
@@ -176,6 +192,8 @@ QFuture<void> FollowScriptLoader::recoverAlignmentActor(std::shared_ptr<Alignmen
     };
     bool threw = false;
     try {
+        const QFuture<ActorDone> compiled = replacement->prepareScript();
+        co_await compiled;
         const QFuture<ActorDone> started = replacement->ensureActorStarted();
         co_await started;
         const QFuture<AlignmentActorReply> begun = replacement->beginActorSession(FollowSession::sessionIdFor(e), f, d);
