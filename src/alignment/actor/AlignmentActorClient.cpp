@@ -172,17 +172,19 @@ ActorPromise<ActorDone> AlignmentActorClient::startActor()
         return start;
     }
     // A compile is running on the compile thread: the start goes on once it has ended.
-    const ActorPromise<ActorDone> compile = *m_compileInFlight;
-    compile.onFinished([this, alive = std::weak_ptr<bool>(m_alive), compile, start]() mutable {
-        const auto guard = alive.lock();
-        if (!guard || !*guard || start.isFinished())
-            return;
-        if (const std::exception_ptr error = futureFailure(compile.future())) {
-            start.fail(error);
-            return;
-        }
-        launchWorker(start);
-    });
+    // The continuation holds the compile's future, not its promise: a promise that held itself
+    // would never end when its client goes.
+    m_compileInFlight->onFinished(
+        [this, alive = std::weak_ptr<bool>(m_alive), compiled = m_compileInFlight->future(), start]() mutable {
+            const auto guard = alive.lock();
+            if (!guard || !*guard || start.isFinished())
+                return;
+            if (const std::exception_ptr error = futureFailure(compiled)) {
+                start.fail(error);
+                return;
+            }
+            launchWorker(start);
+        });
     return start;
 }
 

@@ -98,6 +98,12 @@ public:
     // waits for it. A client closed or destroyed meanwhile drops the result.
     ActorFuture<ActorDone> prepareScript();
     bool isScriptCompiled() const { return m_compiledScript.has_value(); }
+    // Takes the compiled script of a client of the same script and pack, if it has one.
+    void adoptCompiledScript(const AlignmentActorClient &other)
+    {
+        if (!m_compiledScript && other.m_compiledScript)
+            m_compiledScript = other.m_compiledScript;
+    }
     const std::optional<AlignmentActorUnavailable> &failure() const { return m_failure; }
     int pendingRequestCount() const { return int(m_pendingRequests.size()); }
     bool isClosed() const { return m_closed; }

@@ -69,7 +69,7 @@ QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
     const QFuture<void> japaneseLoaded = japanese->loadJapaneseLexicon();
     co_await englishLoaded;
     co_await japaneseLoaded;
-    if (m_session->isDisposed())
+    if (m_session->isDisposed() || m_session->sessionEpoch() != g)
         throw SessionChangedError(); // the container may be gone
     logDebug(QStringLiteral("[加载文稿] 字典加载完成: ") + dictionaryFlags(), teleprompterLogTag);
 
@@ -186,14 +186,13 @@ QFuture<void> FollowScriptLoader::recoverAlignmentActor(std::shared_ptr<Alignmen
         co_return;
 
     std::shared_ptr<AlignmentActorClient> replacement = createClient(failed->scriptContent(), failed->languagePack());
+    replacement->adoptCompiledScript(*failed); // the same script and pack: no second compile
     const auto stillOurs = [&] {
         return !m_session->isDisposed() && m_session->sessionEpoch() == e && m_session->scriptRevision() == f &&
                !m_session->actorClient();
     };
     bool threw = false;
     try {
-        const QFuture<ActorDone> compiled = replacement->prepareScript();
-        co_await compiled;
         const QFuture<ActorDone> started = replacement->ensureActorStarted();
         co_await started;
         const QFuture<AlignmentActorReply> begun = replacement->beginActorSession(FollowSession::sessionIdFor(e), f, d);
