@@ -4,44 +4,44 @@
 // ends (a scope guard), or the compile thread waits for ever.
 #include "language/ChineseLanguagePack.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class CompileGate
 {
 public:
     void open()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         m_open = true;
-        m_changed.wakeAll();
+        m_changed.notify_all();
     }
     int entered() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         return m_entered;
     }
     // The thread of the last compile that reached the gate.
     QThread *compileThread() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard lock(m_mutex);
         return m_thread;
     }
     void pass()
     {
-        QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_entered;
         m_thread = QThread::currentThread();
-        while (!m_open)
-            m_changed.wait(&m_mutex);
+        // A standard condition variable: ThreadSanitizer sees its wait release the lock, which it
+        // cannot see inside Qt's.
+        m_changed.wait(lock, [this] { return m_open; });
     }
 
 private:
-    mutable QMutex m_mutex;
-    QWaitCondition m_changed;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
     bool m_open = false;
     int m_entered = 0;
     QThread *m_thread = nullptr;
