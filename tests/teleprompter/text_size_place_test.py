@@ -59,6 +59,8 @@ def main():
             "ORATELLE_ASSET_BASE_DIR": str(base),
             "PULSE_SERVER": "unix:%s" % (runtime / "no-pulse"),
         }
+        # A sanitized build's run-time options (suppressions of third-party leaks) go along.
+        env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
         done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", str(BUILD / "Oratelle")],
                               env=env, capture_output=True, text=True, timeout=APP_LIMIT_S)
         log = done.stdout + done.stderr
