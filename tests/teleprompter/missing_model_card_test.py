@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_check import MODEL_FOLDER, asset_base, element, element_text, fail  # noqa: E402
+from desktop_check import MODEL_FOLDER, asset_base, element, element_text, fail, program_env  # noqa: E402
 
 BUILD, OUTPUT = (pathlib.Path(p) for p in sys.argv[1:3])
 APP_LIMIT_S = 240
@@ -83,8 +83,7 @@ def run(name, lang, chip_text, size):
         ]) + "\n")
         runtime = work / "runtime"
         runtime.mkdir(mode=0o700)
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        env = program_env(**{
             "HOME": str(work / "home"),
             "XDG_RUNTIME_DIR": str(runtime),
             "LANG": lang,
@@ -94,9 +93,7 @@ def run(name, lang, chip_text, size):
             "ORATELLE_ASSET_BASE_DIR": str(base),
             # No sound server: the start fails on the model before it looks for a microphone.
             "PULSE_SERVER": "unix:%s" % (runtime / "no-pulse"),
-        }
-        # A sanitized build's run-time options (suppressions of third-party leaks) go along.
-        env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
+        })
         done = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", str(BUILD / "Oratelle")],
                               env=env, capture_output=True, text=True, timeout=APP_LIMIT_S)
         log = done.stdout + done.stderr
