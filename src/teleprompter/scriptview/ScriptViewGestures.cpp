@@ -33,7 +33,7 @@ bool ScriptViewModel::onPointerUp()
     if (!m_dragging) {
         if (m_followController)
             m_followController->setUserScrolling(false);
-    } else if (m_snapshot) {
+    } else if (m_layout->snapshot()) {
         scheduleDeferredViewportReport();
     }
     return release.tap;
@@ -185,8 +185,8 @@ void ScriptViewModel::reportManualViewport()
 
 void ScriptViewModel::requestViewportReportIfNeeded()
 {
-    if (m_lastMeasuredLayoutKey != m_layoutKey || m_lastReportedStart < 0) {
-        m_lastMeasuredLayoutKey = m_layoutKey;
+    if (m_lastMeasuredLayoutKey != m_layout->layoutKey() || m_lastReportedStart < 0) {
+        m_lastMeasuredLayoutKey = m_layout->layoutKey();
         scheduleViewportReport();
     }
 }
@@ -206,7 +206,7 @@ void ScriptViewModel::reportViewportAfterFrame()
         if (ms >= 16)
             debugLine(QStringLiteral("[诊断][Viewport耗时] skipped=%1 elapsed=%2ms").arg(reason).arg(ms));
     };
-    if (!mounted() || !isViewportUsable(m_size) || m_layouts.count() == 0)
+    if (!mounted() || !isViewportUsable(m_layout->viewportSize()) || m_layout->paragraphs().count() == 0)
         return skip(QStringLiteral("not-ready"));
     if (!m_scrollController->hasClients())
         return skip(QStringLiteral("no-clients"));
@@ -224,60 +224,6 @@ void ScriptViewModel::reportViewportAfterFrame()
 }
 
 // ---- measurement ----
-
-std::optional<ViewportCharRange> ScriptViewModel::measureRenderedViewportRange() const
-{
-    if (m_layouts.count() == 0)
-        return std::nullopt;
-    const double readingTop = m_geometry.readingTop;
-    const double readingBottom = m_geometry.readingBottom;
-    const double offset = scrollOffset();
-    const double textTop = m_geometry.paddingTop - offset;
-    const qint64 length = m_content.rawText.size();
-    std::optional<qint64> start, end;
-    for (int i = m_layouts.firstParagraphReaching(readingTop - textTop); i < m_layouts.count(); ++i) {
-        const double boxTop = textTop + m_layouts.top(i);
-        const double boxHeight = m_layouts.height(i);
-        if (boxTop >= readingBottom)
-            break;
-        const double top = std::max(boxTop, readingTop);
-        const double bottom = std::min(boxTop + boxHeight, readingBottom);
-        if (bottom <= top || m_geometry.textBlockWidth <= 0)
-            continue;
-        const double t = std::clamp(top - boxTop, 0.0, boxHeight);
-        const double b = std::clamp(bottom - boxTop, t, boxHeight);
-        const qint64 paragraphStart = m_layouts.start(i);
-        const qint64 s = std::clamp<qint64>(
-            paragraphStart + m_layouts.positionAt(i, QPointF(0, std::min(b - 0.5, t + 0.5))), 0, length);
-        const qint64 e = std::clamp<qint64>(
-            paragraphStart +
-                m_layouts.positionAt(i, QPointF(std::max(0.0, m_geometry.textBlockWidth - 0.5), std::max(t, b - 0.5))),
-            s, length);
-        start = start ? std::min(*start, s) : s;
-        end = end ? std::max(*end, e) : e;
-    }
-    if (!start)
-        return std::nullopt;
-    return ViewportCharRange{*start, *end, ViewportCharRangeSource::rendered, 0, std::nullopt};
-}
-
-std::optional<ViewportCharRange> ScriptViewModel::measureViewportRange() const
-{
-    if (!isViewportUsable(m_size) || !m_snapshot)
-        return std::nullopt;
-    std::optional<ViewportCharRange> range = measureRenderedViewportRange();
-    if (range && range->startCharIndex < range->endCharIndex)
-        return range;
-    const double c = scrollOffset();
-    const double y1 = std::max(0.0, m_geometry.readingTop + c - m_geometry.paddingTop);
-    const double y2 = std::max(y1, c + m_geometry.readingBottom - m_geometry.paddingTop);
-    const qint64 length = m_content.rawText.size();
-    const qint64 s =
-        m_layoutCache->charIndexAtY(m_snapshot->rootSpan, m_layoutKey, y1, length, m_geometry.textBlockWidth);
-    const qint64 e =
-        m_layoutCache->charIndexAtY(m_snapshot->rootSpan, m_layoutKey, y2, length, m_geometry.textBlockWidth);
-    return ViewportCharRange{s, e, ViewportCharRangeSource::estimated, 0, std::nullopt};
-}
 
 // ---- long press ----
 
@@ -308,7 +254,7 @@ void ScriptViewModel::longPressSync(const QPointF &position)
     }
     if (!character)
         return;
-    const qint64 target = sentenceStartBefore(m_content.rawText, *character);
+    const qint64 target = sentenceStartBefore(m_layout->content().rawText, *character);
     if (VoiceFollowController *controller = followControllerService())
         controller->syncToCharIndex(target, *character);
     const VisualFocusState focus = get(visualFocusProvider);
@@ -319,44 +265,4 @@ void ScriptViewModel::longPressSync(const QPointF &position)
                   .arg(focus.lockedCharIndex)
                   .arg(focus.partialEndIndex)
                   .arg(boolText(m_pointer->isDown())));
-}
-
-std::optional<qint64> ScriptViewModel::hitTestRenderedChar(const QPointF &position) const
-{
-    const qint64 length = m_content.rawText.size();
-    std::optional<qint64> best;
-    double bestDistance = 0;
-    for (const ParagraphRecord &record : m_records) {
-        if (!m_layouts.contains(record.index))
-            continue;
-        const QRectF box = paragraphRect(record.index);
-        const QPointF local = position - box.topLeft();
-        double distance = 0;
-        if (local.y() < 0)
-            distance = -local.y();
-        else if (local.y() > box.height())
-            distance = local.y() - box.height();
-        const QPointF clamped(std::clamp(local.x(), 0.0, box.width()), std::clamp(local.y(), 0.0, box.height()));
-        const qint64 at =
-            std::clamp<qint64>(record.start + std::clamp<qint64>(m_layouts.positionAt(record.index, clamped), 0,
-                                                                 record.end - record.start),
-                               0, length);
-        if (distance == 0)
-            return at;
-        if (!best || distance < bestDistance) {
-            best = at;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-std::optional<qint64> ScriptViewModel::estimateCharAtPoint(const QPointF &position) const
-{
-    if (!m_snapshot)
-        return std::nullopt;
-    const double x = std::clamp(position.x() - m_geometry.textBlockLeft, 0.0, m_geometry.textBlockWidth);
-    const double y = std::max(0.0, scrollOffset() + position.y() - m_geometry.paddingTop);
-    return m_layoutCache->charIndexAtOffset(m_snapshot->rootSpan, m_layoutKey, QPointF(x, y), m_content.rawText.size(),
-                                            m_geometry.textBlockWidth);
 }

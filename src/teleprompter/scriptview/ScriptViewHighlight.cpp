@@ -38,26 +38,26 @@ HighlightGeometry ScriptViewModel::displayedGeometry() const
 std::optional<HighlightGeometry> ScriptViewModel::computeHighlightGeometry(const DisplayRanges &ranges,
                                                                            bool enabled) const
 {
-    if (!enabled || !isViewportUsable(m_size) || ranges.partialEnd >= ranges.predictedEnd)
+    if (!enabled || !isViewportUsable(m_layout->viewportSize()) || ranges.partialEnd >= ranges.predictedEnd)
         return HighlightGeometry{};
     HighlightGeometry geometry;
     bool measured = false;
     // Only the paragraphs that overlap the span: a binary search for the first.
-    auto first = std::lower_bound(m_records.begin(), m_records.end(), ranges.partialEnd,
+    auto first = std::lower_bound(m_layout->records().begin(), m_layout->records().end(), ranges.partialEnd,
                                   [](const ParagraphRecord &r, qint64 value) { return r.end <= value; });
-    for (auto it = first; it != m_records.end() && it->start < ranges.predictedEnd; ++it) {
+    for (auto it = first; it != m_layout->records().end() && it->start < ranges.predictedEnd; ++it) {
         const ParagraphRecord &record = *it;
         const qint64 s = std::max(record.start, ranges.partialEnd);
         const qint64 e = std::min(record.end, ranges.predictedEnd);
-        if (s >= e || record.text.isEmpty() || !m_layouts.contains(record.index))
+        if (s >= e || record.text.isEmpty() || !m_layout->paragraphs().contains(record.index))
             continue;
-        geometry.lineHeight = std::max(geometry.lineHeight, m_layouts.linePitch());
+        geometry.lineHeight = std::max(geometry.lineHeight, m_layout->paragraphs().linePitch());
         measured = true;
         const auto trimmed = trimRangeWhitespace(s - record.start, e - record.start, record.text);
         if (!trimmed)
             continue;
-        const double top = m_layouts.top(record.index);
-        for (const QRectF &box : m_layouts.glyphBoxes(record.index, trimmed->first, trimmed->second)) {
+        const double top = m_layout->paragraphs().top(record.index);
+        for (const QRectF &box : m_layout->paragraphs().glyphBoxes(record.index, trimmed->first, trimmed->second)) {
             if (box.width() <= 0 || box.height() <= 0)
                 continue;
             geometry.rects.append(box.translated(0, top));
@@ -72,10 +72,11 @@ std::optional<HighlightGeometry> ScriptViewModel::computeHighlightGeometry(const
 
 void ScriptViewModel::snapHighlightToFocus(const VisualFocusState &focus)
 {
-    if (!m_snapshot)
+    if (!m_layout->snapshot())
         return;
-    const qint64 length = m_snapshot->content.rawText.size();
-    const DisplayRanges ranges = computeDisplayRanges(focus, speechLanguage(), m_snapshot->content.rawText, length);
+    const qint64 length = m_layout->snapshot()->content.rawText.size();
+    const DisplayRanges ranges =
+        computeDisplayRanges(focus, speechLanguage(), m_layout->snapshot()->content.rawText, length);
     const std::optional<HighlightGeometry> geometry = computeHighlightGeometry(ranges, true);
     if (!geometry)
         return;
@@ -83,12 +84,12 @@ void ScriptViewModel::snapHighlightToFocus(const VisualFocusState &focus)
     m_shownGeometry = *geometry;
     m_nextGeometry = *geometry;
     m_morph->setValue(1.0);
-    m_highlightKey = buildHighlightKey(m_snapshot->layoutKey, ranges.partialEnd, ranges.predictedEnd, true);
+    m_highlightKey = buildHighlightKey(m_layout->snapshot()->layoutKey, ranges.partialEnd, ranges.predictedEnd, true);
 }
 
 void ScriptViewModel::requestHighlightGeometry(const DisplayRanges &ranges, bool highlightsOn)
 {
-    const QString key = buildHighlightKey(m_layoutKey, ranges.partialEnd, ranges.predictedEnd, highlightsOn);
+    const QString key = buildHighlightKey(m_layout->layoutKey(), ranges.partialEnd, ranges.predictedEnd, highlightsOn);
     if (key == m_highlightKey)
         return;
     m_highlightKey = key;
@@ -112,8 +113,8 @@ bool ScriptViewModel::isHighlightInReadingArea(const HighlightGeometry &geometry
     if (!bounds || geometry.lineHeight <= 0 || !m_scrollController->hasClients())
         return false;
     const double o = m_scrollController->offset();
-    return bounds->bottom() + m_geometry.paddingTop >= o + m_geometry.readingTop &&
-           bounds->top() + m_geometry.paddingTop <= o + m_geometry.readingBottom;
+    return bounds->bottom() + m_layout->geometry().paddingTop >= o + m_layout->geometry().readingTop &&
+           bounds->top() + m_layout->geometry().paddingTop <= o + m_layout->geometry().readingBottom;
 }
 
 void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
@@ -131,8 +132,8 @@ void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
         if (!bounds || !m_scrollController->hasClients())
             return std::nullopt;
         AnchorRelation relation;
-        relation.relativeCenter = bounds->center().y() + m_geometry.paddingTop - m_scrollController->offset();
-        relation.anchorY = m_geometry.anchorY;
+        relation.relativeCenter = bounds->center().y() + m_layout->geometry().paddingTop - m_scrollController->offset();
+        relation.anchorY = m_layout->geometry().anchorY;
         relation.centerError = std::abs(relation.relativeCenter - relation.anchorY);
         return relation;
     };

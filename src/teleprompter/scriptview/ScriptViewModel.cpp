@@ -10,7 +10,6 @@
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/follow/VoiceFollowController.h"
 #include "teleprompter/scroll/ScrollFollowDiagnostics.h"
-#include "teleprompter/scroll/ViewportTextPlace.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -54,7 +53,13 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
     if (!m_scrollController->hasClients())
         m_scrollController->attach(m_position.get());
     m_pointer = std::make_unique<ScriptViewPointer>(m_timers, [this](const QPointF &at) { onScriptLongPress(at); });
-    m_layoutCache = std::make_shared<ScriptTextLayoutCache>(m_clock, container.read(scriptLayoutDiagnosticsProvider));
+    m_layout = std::make_unique<ScriptViewLayout>(
+        *m_position, m_timers,
+        std::make_shared<ScriptTextLayoutCache>(m_clock, container.read(scriptLayoutDiagnosticsProvider)),
+        m_diagnostics, [this] {
+            if (m_repaint)
+                m_repaint();
+        });
 
     std::weak_ptr<Alive> alive = m_alive;
     m_frames->addPersistentFrameCallback([this, alive](qint64) {
@@ -126,7 +131,7 @@ ScriptViewModel::~ScriptViewModel()
         m_followController->dispose();
         m_followController.reset();
     } else {
-        m_layoutCache->clear();
+        m_layout->cache()->clear();
     }
     m_subscriptions.clear();
     m_deferralTimer.reset();
@@ -134,7 +139,6 @@ ScriptViewModel::~ScriptViewModel()
     m_scrollbarTimer.reset();
     m_pointer->release(false); // no long press after this
     m_holdTimer.reset();
-    m_layoutSliceTimer.reset();
     m_disposed = true;
     m_alive.reset();
     m_position->setNotificationListener({});
@@ -162,9 +166,9 @@ void ScriptViewModel::setInputs(const ScriptViewInputs &inputs)
 
 void ScriptViewModel::setViewportSize(const QSizeF &size)
 {
-    if (size == m_size)
+    if (size == m_layout->viewportSize())
         return;
-    m_size = size;
+    m_layout->setViewportSize(size);
     markNeedsBuild();
 }
 
@@ -201,34 +205,6 @@ void ScriptViewModel::afterFrame(std::function<void()> callback)
     });
 }
 
-QRectF ScriptViewModel::paragraphRect(int index) const
-{
-    if (!m_layouts.contains(index))
-        return {};
-    return QRectF(m_geometry.textBlockLeft, m_geometry.paddingTop - scrollOffset() + m_layouts.top(index),
-                  m_geometry.textBlockWidth, m_layouts.height(index));
-}
-
-std::optional<QRectF> ScriptViewModel::boxForKey(const QString &key) const
-{
-    if (key == QLatin1String("dtv_content"))
-        return QRectF(QPointF(0, 0), m_size);
-    static const QString paragraphPrefix = QStringLiteral("dtv_paragraph_");
-    if (!key.startsWith(paragraphPrefix))
-        return std::nullopt;
-    bool ok = false;
-    const int index = key.mid(paragraphPrefix.size()).toInt(&ok);
-    if (!ok || !m_layouts.contains(index))
-        return std::nullopt;
-    return paragraphRect(index);
-}
-
-void ScriptViewModel::updateScrollExtent()
-{
-    const double content = m_layouts.estimatedContentHeight() + m_geometry.paddingTop + m_geometry.paddingBottom;
-    m_position->setExtent(content - m_size.height(), m_size.height());
-}
-
 void ScriptViewModel::buildDynamicTextView()
 {
     m_dirty = false;
@@ -245,29 +221,24 @@ void ScriptViewModel::buildDynamicTextView()
         setRenderedFocus(visual);
         debugLine(QStringLiteral("[跟随焦点] force-center 立即同步 rendered focus ") + focusText(visual));
     }
-    m_content = prepared.value_or(ScriptContent{});
-    if (m_content.rawText.isEmpty()) {
-        m_records.clear();
-        m_layouts.clear();
-        m_layoutSliceTimer.reset();
-        m_spans.clear();
-        m_layoutKey.clear();
-        m_laidOutKey.clear();
+    ScriptContent content = prepared.value_or(ScriptContent{});
+    if (content.rawText.isEmpty()) {
+        m_layout->clear();
         m_lastStyleCounter = styleCounter;
         return;
     }
     const PrompterTextStyle &style = m_inputs.textStyle;
     if (!m_followController) {
-        m_followController = std::make_unique<ScrollFollowController>(*m_scrollController, m_layoutCache,
+        m_followController = std::make_unique<ScrollFollowController>(*m_scrollController, m_layout->cache(),
                                                                       scrollFollowEnvironment(*m_container, m_clock),
                                                                       style.fontSize, style.heightFactor);
     } else {
         m_followController->engine().updateScrollGeometry(style.fontSize, style.heightFactor, std::nullopt);
     }
-    runScriptLayoutPass();
+    runScriptLayoutPass(std::move(content));
 }
 
-void ScriptViewModel::runScriptLayoutPass()
+void ScriptViewModel::runScriptLayoutPass(ScriptContent content)
 {
     QElapsedTimer passTimer;
     passTimer.start();
@@ -276,14 +247,11 @@ void ScriptViewModel::runScriptLayoutPass()
     const QString language = speechLanguage();
     const int styleCounter = get(styleChangeCounterProvider);
     const bool styleChanged = styleCounter != m_lastStyleCounter;
-    m_spec = layoutSpecFromSettings(get(settingsProvider));
-    const PrompterLayoutGeometry laidOutGeometry = m_geometry;
-    m_geometry = layoutGeometryForView(m_spec, m_inputs.chromeVisible, style, m_size);
 
     const bool highlightsOn = listening || get(highlightsActivatedProvider) || m_renderedFocus.lockedCharIndex > 0 ||
                               m_renderedFocus.partialEndIndex > 0;
     const bool listeningStarted = listening && !m_wasListening;
-    const qint64 textLength = m_content.rawText.size();
+    const qint64 textLength = content.rawText.size();
     const bool idleReset = isIdleResetToTop(listeningStarted, listening,
                                             std::clamp<qint64>(m_renderedFocus.partialEndIndex, 0, textLength),
                                             m_lastScrollAnchor, styleChanged, highlightsOn);
@@ -292,48 +260,24 @@ void ScriptViewModel::runScriptLayoutPass()
     if (!listening && m_catchUp->isActive())
         stopCatchUpCursor(QStringLiteral("not_listening"));
 
-    ++m_diagnostics.layoutPasses;
-    m_spans = buildHighlightSpans(style, m_content, m_renderedFocus, highlightsOn, language);
-    const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(style);
-    m_layoutCache->setSnapshot(snapshot);
-    const QString key = buildLayoutKey(style, m_inputs.chromeVisible, m_content, m_spec, m_size);
-    std::optional<ViewportTextPlace> keptPlace;
-    if (key != m_laidOutKey) {
-        // A relayout keeps the line at the top of the reading area where it was.
-        keptPlace =
-            ViewportTextPlace::at(m_layouts, scrollOffset() + laidOutGeometry.readingTop - laidOutGeometry.paddingTop);
-        m_records = buildParagraphRecords(m_content);
-        m_layouts.prepare(m_records, style, m_geometry.textBlockWidth, snapshot, m_spec.textAlign);
-        m_laidOutKey = key;
-        ++m_diagnostics.paragraphRelayouts;
-    }
-    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, m_content.rawText, textLength);
+    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, content.rawText, textLength);
     const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
-    layOutWhatShows(anchor);
-    updateScrollExtent();
-    if (keptPlace && scrollOffset() > 0) {
-        const double target = keptPlace->textY(m_layouts) + m_geometry.paddingTop - m_geometry.readingTop;
-        // The paragraphs the view shows there are laid out, so the extent holds the target.
-        m_layouts.layOutReaching(target + m_size.height() - m_geometry.paddingTop);
-        updateScrollExtent();
-        m_position->jumpTo(std::clamp(target, 0.0, m_position->maxScrollExtent()));
-    }
-    if (key != m_layoutKey)
-        ++m_diagnostics.layoutKeyChanges;
-    m_layoutKey = key;
-    m_snapshot = ScriptLayoutSnapshot{
-        m_content, HighlightedText{m_content.rawText, style, m_spans}, m_size, key, m_geometry.paddingTop, m_records};
+    QList<StyledSpan> spans = buildHighlightSpans(style, content, m_renderedFocus, highlightsOn, language);
+    m_layout->layOut({std::move(content), style, m_inputs.chromeVisible, layoutSpecFromSettings(get(settingsProvider)),
+                      std::move(spans)},
+                     anchor);
+    const QString key = m_layout->layoutKey();
     requestViewportReportIfNeeded();
 
     m_marker.setState(
-        int(m_records.size()),
-        currentParagraphIndex(m_records, m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
+        int(m_layout->records().size()),
+        currentParagraphIndex(m_layout->records(), m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
         nowMicros());
     if (m_marker.isAnimating(nowMicros()))
         m_frames->scheduleFrame();
 
     // Highlight guard.
-    const bool sizeUsable = isViewportUsable(m_size);
+    const bool sizeUsable = isViewportUsable(m_layout->viewportSize());
     const bool keyChanged = m_lastLayoutKey && *m_lastLayoutKey != key;
     std::optional<HighlightGeometry> guarded;
     if (!highlightsOn || !sizeUsable || ranges.partialEnd >= ranges.predictedEnd || keyChanged)
@@ -374,38 +318,6 @@ bool ScriptViewModel::isScrollAnchorShown(qint64 anchor) const
     const std::optional<ViewportCharRange> range = measureViewportRange();
     return !range || range->startCharIndex >= range->endCharIndex ||
            !VoiceFollowController::isFocusOutsideViewport(anchor, *range);
-}
-
-void ScriptViewModel::layOutWhatShows(qint64 anchor)
-{
-    // The paragraphs down to the view's bottom, and a view's height below the anchor's line so
-    // that the scroll extent holds the follow scroll's target.
-    m_layouts.layOutReaching(scrollOffset() + m_size.height() - m_geometry.paddingTop);
-    if (const std::optional<double> y = charScrollOffset(anchor))
-        m_layouts.layOutReaching(*y + m_size.height());
-    if (m_layouts.pendingCharacters() <= layoutSliceCharacters)
-        m_layouts.layOutNext(layoutSliceCharacters);
-    scheduleLayoutSlice();
-}
-
-void ScriptViewModel::scheduleLayoutSlice()
-{
-    if (m_layouts.isComplete()) {
-        m_layoutSliceTimer.reset();
-        return;
-    }
-    if (m_layoutSliceTimer && m_layoutSliceTimer->isActive())
-        return;
-    std::weak_ptr<Alive> alive = m_alive;
-    m_layoutSliceTimer = m_timers->singleShot(0, [this, alive] {
-        if (alive.expired())
-            return;
-        m_layouts.layOutNext(layoutSliceCharacters);
-        updateScrollExtent();
-        if (m_layouts.isComplete() && m_repaint)
-            m_repaint();
-        scheduleLayoutSlice();
-    });
 }
 
 void ScriptViewModel::handleLayoutKeyChange(const QString &key, const HighlightGeometry &geometry)

@@ -33,6 +33,8 @@
 #include "teleprompter/scriptview/HighlightGeometry.h"
 #include "teleprompter/scriptview/ProgressMarker.h"
 #include "teleprompter/scriptview/ScriptScrollPosition.h"
+#include "teleprompter/scriptview/ScriptViewDiagnostics.h"
+#include "teleprompter/scriptview/ScriptViewLayout.h"
 #include "teleprompter/scriptview/ScriptViewPointer.h"
 #include "teleprompter/scriptview/ScriptViewScrollInput.h"
 #include "teleprompter/scroll/LinearAnimation.h"
@@ -59,28 +61,6 @@ struct ScriptViewInputs {
     friend bool operator==(const ScriptViewInputs &, const ScriptViewInputs &) = default;
 };
 
-// What one layout pass worked with.
-struct ScriptLayoutSnapshot {
-    ScriptContent content;
-    HighlightedText rootSpan;
-    QSizeF size;
-    QString layoutKey;
-    double paddingTop = 0;
-    QList<ParagraphRecord> records;
-};
-
-struct ScriptViewDiagnostics {
-    int builds = 0;
-    int layoutPasses = 0;
-    int layoutKeyChanges = 0;
-    int paragraphRelayouts = 0;
-    int highlightMeasurements = 0;
-    int followDispatches = 0;
-    int appliedUpdates = 0;
-    int stagedUpdates = 0;
-    qint64 longestPassMicros = 0;
-};
-
 class ScriptViewModel
 {
 public:
@@ -90,9 +70,6 @@ public:
     static constexpr int scrollbarActivityMs = 800;
     static constexpr int stagedFocusDelayMs = 220;
     static constexpr int lineChangeHoldMs = 220;
-    // The paragraphs out of view are laid out after the frame in slices of about this many
-    // characters, each a turn of the event loop.
-    static constexpr qint64 layoutSliceCharacters = 16'000;
 
     explicit ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs = {});
     // The view's disposal: sweep stopped, animations, follow controller, listeners and timers gone.
@@ -103,7 +80,7 @@ public:
     void setInputs(const ScriptViewInputs &inputs);
     const ScriptViewInputs &inputs() const { return m_inputs; }
     void setViewportSize(const QSizeF &size);
-    QSizeF viewportSize() const { return m_size; }
+    QSizeF viewportSize() const { return m_layout->viewportSize(); }
     void setRepaintRequester(std::function<void()> repaint) { m_repaint = std::move(repaint); }
     // A state update: rebuild in the next frame.
     void markNeedsBuild();
@@ -146,7 +123,7 @@ public:
 
     // ---- follow scrolling ----
     ScrollFollowController *followController() const { return m_followController.get(); }
-    std::optional<double> charScrollOffset(qint64 anchor) const;
+    std::optional<double> charScrollOffset(qint64 anchor) const { return m_layout->charScrollOffset(anchor); }
     int recenterRequestCounter() const { return m_recenterRequestCounter; }
 
     // ---- gestures (positions in view coordinates, unmirrored) ----
@@ -160,34 +137,43 @@ public:
     void onThumbDrag(double offset, bool finished);
     void onScriptLongPress(const QPointF &position);
     void longPressSync(const QPointF &position);
-    std::optional<qint64> hitTestRenderedChar(const QPointF &position) const;
-    std::optional<qint64> estimateCharAtPoint(const QPointF &position) const;
+    std::optional<qint64> hitTestRenderedChar(const QPointF &position) const
+    {
+        return m_layout->hitTestRenderedChar(position);
+    }
+    std::optional<qint64> estimateCharAtPoint(const QPointF &position) const
+    {
+        return m_layout->estimateCharAtPoint(position);
+    }
 
     // ---- viewport ----
-    std::optional<ViewportCharRange> measureViewportRange() const;
+    std::optional<ViewportCharRange> measureViewportRange() const { return m_layout->measureViewportRange(); }
     // Whether the reading area shows the scroll anchor (true when nothing is measured yet).
     bool isScrollAnchorShown(qint64 anchor) const;
-    std::optional<ViewportCharRange> measureRenderedViewportRange() const;
+    std::optional<ViewportCharRange> measureRenderedViewportRange() const
+    {
+        return m_layout->measureRenderedViewportRange();
+    }
     void scheduleViewportReport();
     const QString &lastViewportSkip() const { return m_lastViewportSkip; }
 
     // ---- what the widget draws ----
-    bool hasText() const { return !m_content.rawText.isEmpty(); }
-    const ScriptParagraphLayouts &paragraphs() const { return m_layouts; }
-    const QList<ParagraphRecord> &paragraphRecords() const { return m_records; }
-    const QList<StyledSpan> &spans() const { return m_spans; }
-    const PrompterLayoutGeometry &geometry() const { return m_geometry; }
-    const PrompterLayoutSpec &layoutSpec() const { return m_spec; }
-    const QString &layoutKey() const { return m_layoutKey; }
+    bool hasText() const { return !m_layout->content().rawText.isEmpty(); }
+    const ScriptParagraphLayouts &paragraphs() const { return m_layout->paragraphs(); }
+    const QList<ParagraphRecord> &paragraphRecords() const { return m_layout->records(); }
+    const QList<StyledSpan> &spans() const { return m_layout->spans(); }
+    const PrompterLayoutGeometry &geometry() const { return m_layout->geometry(); }
+    const PrompterLayoutSpec &layoutSpec() const { return m_layout->spec(); }
+    const QString &layoutKey() const { return m_layout->layoutKey(); }
     double scrollOffset() const { return m_position->pixels(); }
     double maxScrollExtent() const { return m_position->maxScrollExtent(); }
     ScriptScrollPosition &scrollPosition() { return *m_position; }
     ScrollController &scrollController() { return *m_scrollController; }
     // A paragraph's box in view coordinates.
-    QRectF paragraphRect(int index) const;
+    QRectF paragraphRect(int index) const { return m_layout->paragraphRect(index); }
     // The box of a keyed part: "dtv_content" (the viewport) or "dtv_paragraph_<i>" (a laid-out
     // paragraph), in view coordinates; none for other keys.
-    std::optional<QRectF> boxForKey(const QString &key) const;
+    std::optional<QRectF> boxForKey(const QString &key) const { return m_layout->boxForKey(key); }
     bool isScrollbarVisible() const { return m_inputs.chromeVisible || m_scrollbarActive; }
     const ProgressMarker &progressMarker() const { return m_marker; }
     qint64 nowMicros() const { return m_clock->monotonicMicros(); }
@@ -223,9 +209,7 @@ private:
     void flushRenderedFocus();
     void showFocus(const VisualFocusState &focus);
     void showCatchUpStep(const VisualFocusState &focus);
-    void runScriptLayoutPass();
-    void layOutWhatShows(qint64 anchor);
-    void scheduleLayoutSlice();
+    void runScriptLayoutPass(ScriptContent content);
     void handleLayoutKeyChange(const QString &key, const HighlightGeometry &geometry);
     void requestHighlightGeometry(const DisplayRanges &ranges, bool highlightsOn);
     void dispatchFollowScroll(qint64 anchor, bool immediate, int counter);
@@ -239,7 +223,6 @@ private:
     void onDeferredViewportReport();
     void finishUserScroll();
     void reportManualViewport();
-    void updateScrollExtent();
     VoiceFollowController *followControllerService() const;
 
     // The frames, clock and timers are shared and may call back after the container has gone.
@@ -248,12 +231,13 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<TimerScheduler> m_timers;
     std::shared_ptr<ScrollController> m_scrollController;
+    // Counted by the parts below, which it outlives.
+    ScriptViewDiagnostics m_diagnostics;
     std::unique_ptr<ScriptScrollPosition> m_position;
     std::unique_ptr<ScriptViewScrollInput> m_scrollInput;
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
     bool m_disposed = false;
     ScriptViewInputs m_inputs;
-    QSizeF m_size;
     std::function<void()> m_repaint;
     bool m_dirty = true;
 
@@ -272,10 +256,7 @@ private:
     bool m_flushScheduled = false;
 
     // layout pass
-    ScriptContent m_content;
-    PrompterLayoutSpec m_spec;
-    PrompterLayoutGeometry m_geometry;
-    std::shared_ptr<ScriptTextLayoutCache> m_layoutCache;
+    std::unique_ptr<ScriptViewLayout> m_layout;
     std::unique_ptr<ScrollFollowController> m_followController;
     int m_lastStyleCounter = 0;
     bool m_wasListening = false;
@@ -284,13 +265,6 @@ private:
     int m_highlightRequestCounter = 0;
     std::optional<QString> m_lastLayoutKey;
     QString m_highlightKey;
-    std::optional<ScriptLayoutSnapshot> m_snapshot;
-    QString m_layoutKey;
-    QString m_laidOutKey;
-    QList<ParagraphRecord> m_records;
-    QList<StyledSpan> m_spans;
-    ScriptParagraphLayouts m_layouts;
-    std::unique_ptr<Timer> m_layoutSliceTimer;
     ProgressMarker m_marker;
     HighlightGeometry m_shownGeometry;
     HighlightGeometry m_nextGeometry;
@@ -314,6 +288,5 @@ private:
     std::optional<QString> m_lastMeasuredLayoutKey;
     QString m_lastViewportSkip;
 
-    ScriptViewDiagnostics m_diagnostics;
     std::vector<ProviderSubscription> m_subscriptions;
 };
