@@ -15,6 +15,10 @@ constexpr double tieTolerance = 1e-12;
 constexpr int checkpointStride = 64;
 constexpr int maxAlternatives = 10;
 constexpr double unknownPrice = std::numeric_limits<double>::quiet_NaN();
+constexpr double noLimit = std::numeric_limits<double>::infinity();
+// How far above the leading candidates a cell is still expanded: far beyond the tie
+// tolerance and the rounding of any sum, so no cell a leading candidate depends on is cut.
+constexpr double leadingMargin = 1e-6;
 // The pair-price table: a column per heard token, a row per reading token; it starts
 // afresh when either runs out.
 constexpr int priceColumns = 256;
@@ -154,6 +158,12 @@ struct AlignmentDpWorkspace::Impl {
     std::vector<AlignmentStep> suffixA;
     std::vector<AlignmentStep> suffixB;
     std::vector<AlignmentDpCandidate> candidates;
+    // Leading runs: the cheapest candidate so far and the first two after it in order that are
+    // neither skip extensions of it nor of each other (indices into candidates, -1: none).
+    int leader = -1;
+    int second = -1;
+    int third = -1;
+    double exactUpTo = noLimit;
 
     // Prices of reading whole alternatives at each token position, kept for the current
     // tokens: the searches of one observation read mostly the same units.
@@ -476,6 +486,31 @@ struct AlignmentDpWorkspace::Impl {
             occupant = Cell{0.0, startUnit, -1, true, false, AlignmentStep{}};
     }
 
+    // Takes the run's newest candidate (it ends after all others) into the leading three.
+    void rankLeading()
+    {
+        const int y = int(candidates.size()) - 1;
+        const AlignmentDpCandidate &c = candidates[size_t(y)];
+        auto before = [&](int other) {
+            const AlignmentDpCandidate &o = candidates[size_t(other)];
+            return c.cost != o.cost ? c.cost < o.cost : c.startUnit < o.startUnit;
+        };
+        // Nothing found earlier extends the newest one, which ends last.
+        if (leader < 0 || before(leader)) {
+            third = second;
+            second = leader;
+            leader = y;
+        } else if (second < 0 || before(second)) {
+            if (!extendsBySkips(c, candidates[size_t(leader)])) {
+                third = second;
+                second = y;
+            }
+        } else if ((third < 0 || before(third)) && !extendsBySkips(c, candidates[size_t(leader)]) &&
+                   !extendsBySkips(c, candidates[size_t(second)])) {
+            third = y;
+        }
+    }
+
     bool extendsBySkips(const AlignmentDpCandidate &path, const AlignmentDpCandidate &of)
     {
         if (path.startUnit != of.startUnit)
@@ -580,12 +615,19 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
     return paths;
 }
 
+double AlignmentDpWorkspace::exactUpTo() const
+{
+    return m_impl->exactUpTo;
+}
+
 const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const AlignmentDpRequest &request,
                                                                   const AlignmentLanguagePack &pack, const Clock &clock,
-                                                                  AlignmentDpWorkspace &workspace)
+                                                                  AlignmentDpWorkspace &workspace, bool leadingOnly)
 {
     AlignmentDpWorkspace::Impl &ws = workspace.impl();
     ws.candidates.clear();
+    ws.leader = ws.second = ws.third = -1;
+    ws.exactUpTo = noLimit;
     const int unitCount = int(request.units.size());
     if (request.windowStart < 0 || request.windowEnd < request.windowStart || request.windowEnd > unitCount ||
         request.budgetMicros <= 0 ||
@@ -622,6 +664,9 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
     };
     checkpoint();
 
+    // Costs only grow along a path, so a cell dearer than three candidates that are not
+    // skip extensions of one another can lead to none that the searches pick.
+    double limit = noLimit;
     for (int r = 0; r <= W; ++r) {
         const int p = request.windowStart + r;
         checkpoint();
@@ -642,7 +687,7 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
             checkpoint();
             for (int h = 0; h < 2; ++h) {
                 Cell &slot = ws.current[size_t(2 * t + h)];
-                if (!slot.used)
+                if (!slot.used || slot.cost > limit)
                     continue;
                 if (slot.pending) {
                     slot.chain = ws.appendNode(slot.chain, slot.step);
@@ -686,8 +731,16 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
         }
 
         const Cell &done = ws.current[size_t(2 * T + 1)];
-        if (done.used)
+        if (done.used && !(done.cost > limit)) {
             ws.candidates.push_back(AlignmentDpCandidate{done.startUnit, p, done.cost, done.chain});
+            if (leadingOnly) {
+                ws.rankLeading();
+                if (ws.third >= 0) {
+                    ws.exactUpTo = ws.candidates[size_t(ws.third)].cost;
+                    limit = ws.exactUpTo + leadingMargin;
+                }
+            }
+        }
         std::swap(ws.current, ws.next);
         std::fill(ws.next.begin(), ws.next.end(), Cell{});
     }
