@@ -63,8 +63,8 @@ bool sameTokens(const QList<AlignmentToken> &a, const QList<AlignmentToken> &b)
 struct Cell {
     double cost = 0.0;
     int startUnit = 0;
-    int chain = -1; // node index, -1 for the empty chain; while pending, the chain `step` extends
-    bool used = false;
+    int chain = -1;   // node index, -1 for the empty chain; while pending, the chain `step` extends
+    unsigned row = 0; // the row stamp it was filled under: older cells count as empty
     bool pending = false;
     AlignmentStep step;
 };
@@ -151,9 +151,12 @@ struct AlignmentDpWorkspace::Impl {
     std::vector<int> columns; // per token
     std::vector<double> insertPrices;
 
-    // Per-run buffers.
+    // Per-run buffers. A row is emptied by moving on its stamp.
     std::vector<Cell> current;
     std::vector<Cell> next;
+    unsigned currentRow = 0;
+    unsigned nextRow = 0;
+    double limit = noLimit; // offers dearer than this are dropped
     std::vector<ChainNode> nodes;
     std::vector<AlignmentStep> suffixA;
     std::vector<AlignmentStep> suffixB;
@@ -424,17 +427,19 @@ struct AlignmentDpWorkspace::Impl {
         return 0;
     }
 
-    void offer(std::vector<Cell> &row, int slot, const Source &source, const AlignmentStep &step)
+    void offer(std::vector<Cell> &row, unsigned stamp, int slot, const Source &source, const AlignmentStep &step)
     {
         const double cost = source.cost + step.cost;
+        if (cost > limit)
+            return;
         Cell &occupant = row[size_t(slot)];
-        if (occupant.used && !(cost < occupant.cost - tieTolerance)) {
+        if (occupant.row == stamp && !(cost < occupant.cost - tieTolerance)) {
             if (std::abs(cost - occupant.cost) > tieTolerance || source.startUnit > occupant.startUnit)
                 return;
             if (source.startUnit == occupant.startUnit && !winsTie(source.chain, step, occupant))
                 return;
         }
-        occupant = Cell{cost, source.startUnit, source.chain, true, true, step};
+        occupant = Cell{cost, source.startUnit, source.chain, stamp, true, step};
     }
 
     // Whether `source` extended by `step` orders before the chain of `occupant`, both from
@@ -482,8 +487,8 @@ struct AlignmentDpWorkspace::Impl {
     void offerSeed(int startUnit)
     {
         Cell &occupant = current[0];
-        if (!occupant.used || 0.0 < occupant.cost - tieTolerance)
-            occupant = Cell{0.0, startUnit, -1, true, false, AlignmentStep{}};
+        if (occupant.row != currentRow || 0.0 < occupant.cost - tieTolerance)
+            occupant = Cell{0.0, startUnit, -1, currentRow, false, AlignmentStep{}};
     }
 
     // Takes the run's newest candidate (it ends after all others) into the leading three.
@@ -648,8 +653,14 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
     const QString stage = alignmentModeName(request.mode);
 
     const size_t rowSize = size_t(2 * (T + 1));
-    ws.current.assign(rowSize, Cell{});
-    ws.next.assign(rowSize, Cell{});
+    if (ws.nextRow > std::numeric_limits<unsigned>::max() - unsigned(W) - 4)
+        ws.nextRow = 0;
+    if (ws.nextRow == 0 || ws.current.size() != rowSize) {
+        ws.current.assign(rowSize, Cell{});
+        ws.next.assign(rowSize, Cell{});
+    }
+    ws.currentRow = ws.nextRow + 1;
+    ws.nextRow = ws.currentRow + 1;
     ws.nodes.clear();
 
     const qint64 startMicros = clock.monotonicMicros();
@@ -666,7 +677,7 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
 
     // Costs only grow along a path, so a cell dearer than three candidates that are not
     // skip extensions of one another can lead to none that the searches pick.
-    double limit = noLimit;
+    ws.limit = noLimit;
     for (int r = 0; r <= W; ++r) {
         const int p = request.windowStart + r;
         checkpoint();
@@ -674,20 +685,28 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
             ws.offerSeed(p);
 
         const ScriptUnit *unit = p < request.windowEnd ? &request.units[p] : nullptr;
-        int firstAlt = -1;
         double skipPrice = unknownPrice;
-        size_t readRows[maxAlternatives] = {};
+        struct AlternativeRead {
+            const Reading *reading;
+            const int *ids;
+            size_t pricesRow;
+        };
+        AlternativeRead reads[maxAlternatives] = {};
+        const int alternatives = unit ? int(unit->alternatives.size()) : 0;
         if (unit) {
-            firstAlt = ws.internUnit(*unit, p);
-            for (int a = 0; a < unit->alternatives.size(); ++a)
-                readRows[a] = ws.readRow(firstAlt + a);
+            const int firstAlt = ws.internUnit(*unit, p);
+            for (int a = 0; a < alternatives; ++a)
+                reads[a] =
+                    AlternativeRead{&unit->alternatives[a], ws.tokenIds.data() + ws.altFirstToken[size_t(firstAlt + a)],
+                                    ws.readRow(firstAlt + a)};
         }
+        const double limit = ws.limit;
 
         for (int t = 0; t <= T; ++t) {
             checkpoint();
             for (int h = 0; h < 2; ++h) {
                 Cell &slot = ws.current[size_t(2 * t + h)];
-                if (!slot.used || slot.cost > limit)
+                if (slot.row != ws.currentRow || slot.cost > limit)
                     continue;
                 if (slot.pending) {
                     slot.chain = ws.appendNode(slot.chain, slot.step);
@@ -695,25 +714,25 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
                 }
                 const Source cell{slot.cost, slot.startUnit, slot.chain};
                 if (t < T)
-                    ws.offer(ws.current, 2 * (t + 1) + h, cell,
+                    ws.offer(ws.current, ws.currentRow, 2 * (t + 1) + h, cell,
                              AlignmentStep{AlignmentOp::insert, p, t, t + 1, ws.insertPrice(t)});
                 if (!unit)
                     continue;
                 if (std::isnan(skipPrice))
                     skipPrice = checkedPrice("skipCost", pack.skipCost(*unit));
-                ws.offer(ws.next, 2 * t + h, cell, AlignmentStep{AlignmentOp::skip, p, t, t, skipPrice});
+                ws.offer(ws.next, ws.nextRow, 2 * t + h, cell, AlignmentStep{AlignmentOp::skip, p, t, t, skipPrice});
 
                 const bool partialHere = partialAnchor && p == seed && t == 0 && h == 0;
-                for (int a = 0; a < unit->alternatives.size(); ++a) {
-                    const Reading &alternative = unit->alternatives[a];
+                for (int a = 0; a < alternatives; ++a) {
+                    const Reading &alternative = *reads[a].reading;
                     const int n = int(alternative.size());
-                    const int *ids = ws.tokenIds.data() + ws.altFirstToken[size_t(firstAlt + a)];
+                    const int *ids = reads[a].ids;
                     const int lastOffset = partialHere ? n - 1 : 0;
                     for (int o = 0; o <= lastOffset; ++o) {
                         const int count = n - o;
                         if (count <= 0 || t + count > T)
                             continue;
-                        double *known = o == 0 ? &ws.readPrices[readRows[a] + size_t(t)] : nullptr;
+                        double *known = o == 0 ? &ws.readPrices[reads[a].pricesRow + size_t(t)] : nullptr;
                         double price = known ? *known : unknownPrice;
                         if (std::isnan(price)) {
                             double sum = 0.0;
@@ -724,25 +743,27 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
                                 *known = price;
                         }
                         const AlignmentOp op = price == 0.0 ? AlignmentOp::match : AlignmentOp::substitute;
-                        ws.offer(ws.next, 2 * (t + count) + 1, cell, AlignmentStep{op, p, t, t + count, price});
+                        ws.offer(ws.next, ws.nextRow, 2 * (t + count) + 1, cell,
+                                 AlignmentStep{op, p, t, t + count, price});
                     }
                 }
             }
         }
 
         const Cell &done = ws.current[size_t(2 * T + 1)];
-        if (done.used && !(done.cost > limit)) {
+        if (done.row == ws.currentRow && !(done.cost > limit)) {
             ws.candidates.push_back(AlignmentDpCandidate{done.startUnit, p, done.cost, done.chain});
             if (leadingOnly) {
                 ws.rankLeading();
                 if (ws.third >= 0) {
                     ws.exactUpTo = ws.candidates[size_t(ws.third)].cost;
-                    limit = ws.exactUpTo + leadingMargin;
+                    ws.limit = ws.exactUpTo + leadingMargin;
                 }
             }
         }
         std::swap(ws.current, ws.next);
-        std::fill(ws.next.begin(), ws.next.end(), Cell{});
+        ws.currentRow = ws.nextRow;
+        ++ws.nextRow;
     }
 
     // compareAlignmentPaths: the ends differ, so the steps never decide.
