@@ -1,13 +1,23 @@
 // A damaged database file: the start-up failure view offers to keep it aside and start anew.
+#include "account/AuthProviders.h"
 #include "app/DatabaseStartupStep.h"
+#include "app/ui/HomePage.h"
 #include "app/ui/StartupGate.h"
+#include "core/AppLocalizations.h"
 #include "core/PreferencesStore.h"
+#include "core/SharedPreferencesProvider.h"
 #include "core/Timers.h"
+#include "core/analytics/AnalyticsService.h"
+#include "core/ui/Navigator.h"
 #include "library/AppDatabase.h"
 #include "library/DamagedDatabase.h"
+#include "library/DatabaseMaintenance.h"
 #include "library/DatabaseSchema.h"
 #include "library/DatabaseService.h"
+#include "library/ScriptActions.h"
 #include "library/ScriptCollection.h"
+#include "library/ScriptProviders.h"
+#include "library/SqliteConnection.h"
 #include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
 
@@ -18,6 +28,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
@@ -76,7 +87,8 @@ TEST_F(DamagedLibrary, FailureViewKeepsTheFileAsideAndStartsAnEmptyLibrary)
     EXPECT_TRUE(gate->errorText().contains(QStringLiteral("not a database")));
     const QString aside = databasePath + QStringLiteral(".damaged-20261217-063005");
     ASSERT_FALSE(gate->recoveryButton()->isHidden());
-    EXPECT_TRUE(gate->retryButton()->isHidden()); // a retry would fail the same way
+    // Retry stays beside it: the file may have been put back by hand meanwhile.
+    EXPECT_FALSE(gate->retryButton()->isHidden());
     EXPECT_TRUE(gate->recoveryText()->text().contains(QDir::toNativeSeparators(aside)));
     saveScreenshot(gate.get(), QStringLiteral("startup-damaged-database.png"));
 
@@ -112,4 +124,135 @@ TEST_F(DamagedLibrary, OtherFailuresOfferNoRecoveryAndNothingIsEverOverwritten)
     QFile earlier(first);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier copy"));
+}
+
+TEST_F(DamagedLibrary, ADamagedLibraryStillInTheFormerFolderIsKeptAsideInTheNewOne)
+{
+    // An earlier version's library, damaged, waits in Documents to be moved.
+    const QString former = dir.filePath(QStringLiteral("OldDocuments"));
+    QDir().mkpath(former);
+    const QString formerPath = former + QLatin1Char('/') + QLatin1String(schema::databaseFileName);
+    ASSERT_TRUE(QFile::rename(databasePath, formerPath));
+    DatabaseService::Options options;
+    options.documentsDirectory = documents;
+    options.formerDirectory = former;
+    options.timers = &timers;
+    service = std::make_unique<DatabaseService>(options);
+
+    std::unique_ptr<StartupGate> gate = makeGate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->phase() == StartupGate::Phase::failed; }, 5000));
+    const QString aside = databasePath + QStringLiteral(".damaged-20261217-063005");
+    EXPECT_TRUE(gate->recoveryText()->text().contains(QDir::toNativeSeparators(aside)));
+    gate->recoveryButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->phase() == StartupGate::Phase::ready; }, 5000));
+    EXPECT_FALSE(QFile::exists(formerPath));
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damagedBytes);
+    EXPECT_EQ(scriptsCollection(*service->database()).count(), 0);
+}
+
+namespace {
+// The names of the files this process has open.
+QStringList openFiles()
+{
+    QStringList files;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+        files << fd.symLinkTarget();
+    return files;
+}
+} // namespace
+
+TEST(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibrary)
+{
+    QTemporaryDir dir;
+    const QString documents = dir.filePath(QStringLiteral("Documents"));
+    const QString path = documents + QLatin1Char('/') + QLatin1String(schema::databaseFileName);
+    {
+        // A library whose list spans many pages, written out whole (closed).
+        QDir().mkpath(documents);
+        auto db = AppDatabase::open(documents, AppDatabase::Options());
+        db->writeTxn([&] {
+            for (int n = 0; n < 400; ++n) {
+                OraScript script;
+                script.uuid = QStringLiteral("uuid-%1").arg(n);
+                script.title = QStringLiteral("Script %1").arg(n);
+                script.content = QString(2000, QLatin1Char('a' + n % 26));
+                script.createdAt = script.updatedAt = recoveryTime.addSecs(n);
+                scriptsCollection(*db).put(script);
+            }
+        });
+    }
+    // Pages in the middle of the file overwritten: those of the list, which opening never reads.
+    QList<qint64> pages;
+    qint64 pageSize = 0;
+    {
+        SqliteConnection connection(path, SqliteConnection::Mode::ReadOnly);
+        pageSize = connection.queryText("PRAGMA page_size").toLongLong();
+        SqliteStatement statement(connection, "SELECT pageno FROM dbstat WHERE name = 'OraScript_list'");
+        while (statement.step())
+            pages << statement.int64(0);
+    }
+    ASSERT_GT(pages.size(), 1);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    for (qint64 page : pages) {
+        file.seek((page - 1) * pageSize);
+        file.write(QByteArray(pageSize, char(0x5A)));
+    }
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray damagedBytes = file.readAll();
+    file.close();
+
+    FakeTimerScheduler timers;
+    DatabaseService::Options options;
+    options.documentsDirectory = documents;
+    options.timers = &timers;
+    DatabaseService service(options);
+    auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
+    prefs->setBool(QLatin1String(defaultScriptsFlagKey), true);
+    ASSERT_NO_THROW(service.openDatabase(prefs)); // the start-up check finds nothing wrong
+    ProviderContainer container{{
+        sharedPreferencesProvider.overrideWithValue(prefs),
+        databaseServiceProvider.overrideWithValue(&service),
+        analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
+        currentUserProvider.overrideWithValue(std::optional<AuthUser>()),
+    }};
+    QWidget window;
+    setAppLocalizations(&window, EnglishLocalizations::instance());
+    auto *layout = new QVBoxLayout(&window);
+    auto *navigator = new Navigator(&window);
+    layout->addWidget(navigator);
+    navigator->push(new DesktopHomeScreen(container), QStringLiteral("/"));
+    window.resize(1100, 760);
+    window.show();
+
+    // The list cannot be read: Retry alone would fail for ever; the way out is offered.
+    const auto visible = [&](const QString &key) {
+        auto *widget = window.findChild<QWidget *>(key);
+        return widget && widget->isVisible();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(QStringLiteral("desktop-script-load-recovery")); }, 10000));
+    auto *text = window.findChild<QLabel *>(QStringLiteral("desktop-script-load-recovery-text"));
+    EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(documents))) << text->text().toStdString();
+    saveScreenshot(&window, QStringLiteral("library-damaged-after-opening.png"));
+    window.findChild<QPushButton *>(QStringLiteral("desktop-script-load-recovery"))->click();
+
+    // A new, empty library: New Script is there again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visible(QStringLiteral("desktop-script-empty-create")); }, 10000));
+    const QStringList kept = QDir(documents).entryList(
+        {QLatin1String(schema::databaseFileName) + QStringLiteral(".damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile keptFile(documents + QLatin1Char('/') + kept.first());
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damagedBytes);
+    // No connection of the app is left on the damaged file.
+    for (const QString &open : openFiles())
+        EXPECT_FALSE(open.contains(QStringLiteral(".damaged-"))) << open.toStdString();
+    container.read(scriptActionsProvider)
+        ->createScriptRecord(QStringLiteral("Fresh words"), QString(), QStringLiteral("Fresh"));
+    EXPECT_EQ(scriptsCollection(*service.database()).count(), 1);
+    EXPECT_EQ(service.database()->connection().queryText("PRAGMA integrity_check"), QStringLiteral("ok"));
+    delete window.layout();
 }
