@@ -4,22 +4,18 @@
 #include "app/ui/HomePage.h"
 #include "app/ui/StartupGate.h"
 #include "core/AppLocalizations.h"
-#include "core/PreferencesStore.h"
 #include "core/SharedPreferencesProvider.h"
-#include "core/Timers.h"
 #include "core/analytics/AnalyticsService.h"
 #include "core/ui/Navigator.h"
 #include "library/AppDatabase.h"
 #include "library/DamagedDatabase.h"
 #include "library/DatabaseMaintenance.h"
-#include "library/DatabaseSchema.h"
-#include "library/DatabaseService.h"
 #include "library/ScriptActions.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
 #include "library/SqliteConnection.h"
-#include "support/FakeTimerScheduler.h"
 #include "support/Screenshots.h"
+#include "support/library/LibraryStartFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,7 +23,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
@@ -36,15 +31,9 @@ namespace {
 
 const QDateTime recoveryTime(QDate(2026, 12, 17), QTime(6, 30, 5), Qt::UTC);
 
-struct DamagedLibrary : ::testing::Test {
-    QTemporaryDir dir;
-    QString documents = dir.filePath(QStringLiteral("Documents"));
-    QString databasePath = documents + QLatin1Char('/') + QLatin1String(schema::databaseFileName);
+// A library file of random bytes where the library should be.
+struct DamagedLibrary : LibraryStartFixture {
     QByteArray damagedBytes;
-    FakeTimerScheduler timers;
-    std::unique_ptr<DatabaseService> service;
-    std::shared_ptr<PreferencesStore> prefs =
-        std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
 
     void SetUp() override
     {
@@ -54,10 +43,6 @@ struct DamagedLibrary : ::testing::Test {
         for (char &byte : damagedBytes)
             byte = char(generator.generate());
         writeFile(databasePath, damagedBytes);
-        DatabaseService::Options options;
-        options.documentsDirectory = documents;
-        options.timers = &timers;
-        service = std::make_unique<DatabaseService>(options);
     }
 
     static void writeFile(const QString &path, const QByteArray &bytes)
@@ -133,11 +118,7 @@ TEST_F(DamagedLibrary, ADamagedLibraryStillInTheFormerFolderIsKeptAsideInTheNewO
     QDir().mkpath(former);
     const QString formerPath = former + QLatin1Char('/') + QLatin1String(schema::databaseFileName);
     ASSERT_TRUE(QFile::rename(databasePath, formerPath));
-    DatabaseService::Options options;
-    options.documentsDirectory = documents;
-    options.formerDirectory = former;
-    options.timers = &timers;
-    service = std::make_unique<DatabaseService>(options);
+    service = makeService(former);
 
     std::unique_ptr<StartupGate> gate = makeGate();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->phase() == StartupGate::Phase::failed; }, 5000));
@@ -163,11 +144,11 @@ QStringList openFiles()
 }
 } // namespace
 
-TEST(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibrary)
+using DamageFoundAfterOpening = LibraryStartFixture;
+
+TEST_F(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibrary)
 {
-    QTemporaryDir dir;
-    const QString documents = dir.filePath(QStringLiteral("Documents"));
-    const QString path = documents + QLatin1Char('/') + QLatin1String(schema::databaseFileName);
+    const QString &path = databasePath;
     {
         // A library whose list spans many pages, written out whole (closed).
         QDir().mkpath(documents);
@@ -205,17 +186,11 @@ TEST(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibrary
     const QByteArray damagedBytes = file.readAll();
     file.close();
 
-    FakeTimerScheduler timers;
-    DatabaseService::Options options;
-    options.documentsDirectory = documents;
-    options.timers = &timers;
-    DatabaseService service(options);
-    auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
     prefs->setBool(QLatin1String(defaultScriptsFlagKey), true);
-    ASSERT_NO_THROW(service.openDatabase(prefs)); // the start-up check finds nothing wrong
+    ASSERT_NO_THROW(service->openDatabase(prefs)); // the start-up check finds nothing wrong
     ProviderContainer container{{
         sharedPreferencesProvider.overrideWithValue(prefs),
-        databaseServiceProvider.overrideWithValue(&service),
+        databaseServiceProvider.overrideWithValue(service.get()),
         analyticsServiceProvider.overrideWithValue(std::make_shared<AnalyticsService>(nullptr)),
         currentUserProvider.overrideWithValue(std::optional<AuthUser>()),
     }};
@@ -252,7 +227,7 @@ TEST(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibrary
         EXPECT_FALSE(open.contains(QStringLiteral(".damaged-"))) << open.toStdString();
     container.read(scriptActionsProvider)
         ->createScriptRecord(QStringLiteral("Fresh words"), QString(), QStringLiteral("Fresh"));
-    EXPECT_EQ(scriptsCollection(*service.database()).count(), 1);
-    EXPECT_EQ(service.database()->connection().queryText("PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(scriptsCollection(*service->database()).count(), 1);
+    EXPECT_EQ(service->database()->connection().queryText("PRAGMA integrity_check"), QStringLiteral("ok"));
     delete window.layout();
 }
