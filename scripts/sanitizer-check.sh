@@ -6,10 +6,9 @@
 # ORATELLE_QUIT_RUNS changes the number of quits.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-# The same configuration as test-sanitized.sh, so both share build-asan/.
-build="${ORATELLE_ASAN_BUILD_DIR:-$root/build-asan}"
-ORATELLE_BUILD_DIR="$build" \
-ORATELLE_CMAKE_ARGS="-DORATELLE_SANITIZE=address,undefined -DORATELLE_LOGGING=ON -DORATELLE_BUILD_BENCH=OFF" \
+# The same build as test-sanitized.sh's.
+source "$root/scripts/sanitizer-options.sh"
+ORATELLE_BUILD_DIR="$asan_build" ORATELLE_CMAKE_ARGS="$asan_cmake_args ${ORATELLE_CMAKE_ARGS:-}" \
   "$root/scripts/build.sh" Oratelle oratelle-decode-worker
-python3 "$root/tests/host/program_end_check.py" "$build/Oratelle" --check quit --check link \
+python3 "$root/tests/host/program_end_check.py" "$asan_build/Oratelle" --check quit --check link \
   --quit-runs "${ORATELLE_QUIT_RUNS:-20}"

@@ -586,6 +586,25 @@
     </message>
 </context>
 <context>
+    <name>ImportProgressDialog</name>
+    <message>
+        <source>Import File</source>
+        <translation>ファイルをインポート</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>Importing %1…</source>
+        <translation>%1 をインポートしています…</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>%2 ページ中 %1 ページ</translation>
+    </message>
+</context>
+<context>
     <name>ImportedText</name>
     <message>
         <source>Text received. The import will open once the current session ends</source>
@@ -2081,6 +2100,10 @@
 </context>
 <context>
     <name>ShareSheetDialog</name>
+    <message>
+        <source>The file could not be opened: no application on this computer opens it. It is saved at %1</source>
+        <translation>ファイルを開けませんでした。このコンピュータには開けるアプリケーションがありません。保存先: %1</translation>
+    </message>
     <message>
         <source>Save As…</source>
         <translation>名前を付けて保存…</translation>

@@ -586,6 +586,25 @@
     </message>
 </context>
 <context>
+    <name>ImportProgressDialog</name>
+    <message>
+        <source>Import File</source>
+        <translation>导入文件</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Importing %1…</source>
+        <translation>正在导入 %1…</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>第 %1 页，共 %2 页</translation>
+    </message>
+</context>
+<context>
     <name>ImportedText</name>
     <message>
         <source>Text received. The import will open once the current session ends</source>
@@ -2081,6 +2100,10 @@
 </context>
 <context>
     <name>ShareSheetDialog</name>
+    <message>
+        <source>The file could not be opened: no application on this computer opens it. It is saved at %1</source>
+        <translation>无法打开该文件：这台电脑上没有可以打开它的应用。文件已保存在 %1</translation>
+    </message>
     <message>
         <source>Save As…</source>
         <translation>另存为…</translation>

@@ -1,6 +1,7 @@
 // Opening the prompter as a user does, in the real program: Start on the home's card until the
 // script view replaces the spinner, clicked at once after the home painted or after the home
-// was open 2 s; and the program's memory with the prompter open and after Back.
+// was open 2 s; and the program's memory with the prompter open and after Back. At 2 s on the
+// home, English scripts of 1,000, 20,000 and 100,000 words: the time should not grow with length.
 // Targets: at most 250 ms after 2 s on the home, 600 ms at once; at most 150 MB resident with any
 // script open. "peakMB" is the program's peak resident size, "openMB" its resident size 1.5 s
 // after the script view showed, "backMB" 1.5 s after Back.
@@ -8,18 +9,43 @@
 #include "support/BenchScripts.h"
 
 #include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
 
 namespace {
 
-enum BenchScript { english20000Words, chinese50000Characters, demoScript };
+enum BenchScript { english20000Words, chinese50000Characters, demoScript, english1000Words, english100000Words };
 
 const AppHome &homeWith(BenchScript script)
 {
-    static const AppHome english({benchLibraryScript(QStringLiteral("Keynote"), englishBenchScript(20000))});
-    static const AppHome chinese({benchLibraryScript(QStringLiteral("发布会"), chineseBenchScript(50000))});
-    // The demos the first start writes.
-    static const AppHome demos({});
-    return script == english20000Words ? english : script == chinese50000Characters ? chinese : demos;
+    auto english = [](int words) {
+        return std::make_unique<AppHome>(
+            QList<OraScript>{benchLibraryScript(QStringLiteral("Keynote"), englishBenchScript(words))});
+    };
+    static std::map<BenchScript, std::unique_ptr<AppHome>> homes;
+    std::unique_ptr<AppHome> &home = homes[script];
+    if (!home) {
+        switch (script) {
+        case english1000Words:
+            home = english(1000);
+            break;
+        case english20000Words:
+            home = english(20000);
+            break;
+        case english100000Words:
+            home = english(100000);
+            break;
+        case chinese50000Characters:
+            home = std::make_unique<AppHome>(
+                QList<OraScript>{benchLibraryScript(QStringLiteral("发布会"), chineseBenchScript(50000))});
+            break;
+        case demoScript:
+            // The demos the first start writes.
+            home = std::make_unique<AppHome>(QList<OraScript>{});
+            break;
+        }
+    }
+    return *home;
 }
 
 void BM_PrompterOpen(benchmark::State &state)
@@ -51,7 +77,9 @@ void BM_PrompterOpen(benchmark::State &state)
 BENCHMARK(BM_PrompterOpen)
     ->ArgNames({"script", "homeOpenMs"})
     ->Args({english20000Words, 0})
+    ->Args({english1000Words, 2000})
     ->Args({english20000Words, 2000})
+    ->Args({english100000Words, 2000})
     ->Args({chinese50000Characters, 0})
     ->Args({demoScript, 0})
     ->UseManualTime()

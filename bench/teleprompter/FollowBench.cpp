@@ -134,7 +134,7 @@ void FollowReplyApplication(benchmark::State &state)
         reply.focus = VisualFocusState{at, at + 5, at + 50, total};
         reply.alignmentEpoch = controller.alignmentEpoch();
         const TraceKey key{controller.sessionEpoch(), step, controller.alignmentEpoch(), step * 1600};
-        controller.handleObservationReply(controller.actorClient().get(), reply, key);
+        controller.replies().handleObservationReply(controller.actorClient().get(), reply, key);
     }
     benchmark::DoNotOptimize(rig.container->read(visualFocusProvider));
 }

@@ -1,6 +1,7 @@
-// The script view on a 20,000-word English script at font 32: a full layout per layout key, one
-// sweep step, one glide frame with both layers painted, the highlight geometry and the viewport
-// measurement.
+// The script view on English scripts at font 32 in a 1920 x 1080 view: a full layout per layout
+// key, the view's first build (what shows before the first paint), one sweep step, one glide
+// frame with both layers painted at 20,000 and 100,000 words (the paint should not grow with the
+// script), the highlight geometry and the viewport measurement.
 #include "PrompterBenchSupport.h"
 #include "core/FrameSchedulerProvider.h"
 #include "core/PreferencesStore.h"
@@ -77,6 +78,24 @@ void ScriptViewFullLayout(benchmark::State &state)
 }
 BENCHMARK(ScriptViewFullLayout)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void ScriptViewFirstBuild(benchmark::State &state)
+{
+    QuietLogs quiet;
+    ScriptViewBenchWorld world(int(state.range(0)), QSizeF(1920, 1080));
+    ScriptViewInputs inputs;
+    inputs.textStyle.fontSize = 32;
+    for (auto _ : state) {
+        // A fresh view of the same script, as when the prompter opens: its first build and pass.
+        world.model.reset();
+        world.model = std::make_unique<ScriptViewModel>(*world.container, inputs);
+        world.model->setViewportSize(QSizeF(1920, 1080));
+        world.model->buildDynamicTextView();
+        benchmark::DoNotOptimize(world.model->maxScrollExtent());
+    }
+    state.counters["paragraphs"] = double(world.model->paragraphs().count());
+}
+BENCHMARK(ScriptViewFirstBuild)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void ScriptViewFocusUpdate(benchmark::State &state)
 {
     QuietLogs quiet;
@@ -95,7 +114,7 @@ void ScriptViewScrollFrame(benchmark::State &state)
 {
     QuietLogs quiet;
     const QSize size(1920, 1080);
-    ScriptViewBenchWorld world(20000, QSizeF(size));
+    ScriptViewBenchWorld world(int(state.range(0)), QSizeF(size));
     ScriptViewModel &model = *world.model;
     const qint64 partial = world.content.rawText.size() / 2;
     const DisplayRanges ranges = world.showFocus(partial);
@@ -114,7 +133,12 @@ void ScriptViewScrollFrame(benchmark::State &state)
         painter.paint(p, model);
     }
 }
-BENCHMARK(ScriptViewScrollFrame)->Name("ScriptViewScrollFrame/1920x1080")->Unit(benchmark::kMillisecond);
+BENCHMARK(ScriptViewScrollFrame)
+    ->Name("ScriptViewScrollFrame/1920x1080")
+    ->ArgName("words")
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 void HighlightGeometryBench(benchmark::State &state)
 {

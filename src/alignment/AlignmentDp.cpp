@@ -15,6 +15,10 @@ constexpr double tieTolerance = 1e-12;
 constexpr int checkpointStride = 64;
 constexpr int maxAlternatives = 10;
 constexpr double unknownPrice = std::numeric_limits<double>::quiet_NaN();
+// The pair-price table: a column per heard token, a row per reading token; it starts
+// afresh when either runs out.
+constexpr int priceColumns = 256;
+constexpr int maxPriceRows = 2048;
 
 const QString unitIntervalMessage = QStringLiteral("must be finite and in [0, 1].");
 
@@ -78,12 +82,18 @@ struct AlignmentDpWorkspace::Impl {
     std::vector<int> altFirstToken; // per alternative: index into tokenIds
     std::vector<int> tokenIds;
 
-    // Memoised prices for the current hypothesis tokens.
+    // Pair prices, kept across hypotheses: consecutive ones hear mostly the same words
+    // near the same units.
+    QHash<QString, int> columnOfHeard;
+    std::vector<int> rowOfId;
+    int priceRows = 0;
+    size_t rowWidth = priceColumns;
+    std::vector<double> pairPrices; // row * rowWidth + column
+
+    // The current hypothesis tokens.
     QList<AlignmentToken> tokens;
     bool tokensValid = false;
-    std::vector<int> slotOfId;
-    std::vector<int> touchedIds;
-    std::vector<double> pairPrices; // slot * T + t
+    std::vector<int> columns; // per token
     std::vector<double> insertPrices;
 
     // Per-run buffers.
@@ -92,6 +102,8 @@ struct AlignmentDpWorkspace::Impl {
     std::vector<ChainNode> nodes;
     std::vector<AlignmentStep> suffixA;
     std::vector<AlignmentStep> suffixB;
+    std::vector<AlignmentDpCandidate> candidates;
+    std::vector<double> readPrices; // per alternative and token of the row being read
 
     void bind(const AlignmentDpRequest &request, const AlignmentLanguagePack &p)
     {
@@ -103,17 +115,31 @@ struct AlignmentDpWorkspace::Impl {
             unitFirstAlt.assign(size_t(unitsSize), -1);
             altFirstToken.clear();
             tokenIds.clear();
-            slotOfId.clear();
-            touchedIds.clear();
+            rowOfId.clear();
+            clearPrices();
             tokensValid = false;
         }
         if (!tokensValid || !sameTokens(tokens, request.tokens)) {
             tokens = request.tokens;
             tokensValid = true;
-            for (int id : touchedIds)
-                slotOfId[size_t(id)] = -1;
-            touchedIds.clear();
-            pairPrices.clear();
+            QStringList keys;
+            qsizetype added = 0;
+            for (const AlignmentToken &token : tokens) {
+                keys.append(heardKey(token));
+                added += !columnOfHeard.contains(keys.last());
+            }
+            // Bounds the memory of a long session; prices are worked out again as needed.
+            if (size_t(columnOfHeard.size() + added) > rowWidth || priceRows >= maxPriceRows) {
+                clearPrices();
+                rowWidth = std::max<size_t>(priceColumns, size_t(keys.size()));
+            }
+            columns.clear();
+            for (const QString &key : keys) {
+                auto it = columnOfHeard.constFind(key);
+                if (it == columnOfHeard.constEnd())
+                    it = columnOfHeard.insert(key, int(columnOfHeard.size()));
+                columns.push_back(it.value());
+            }
             insertPrices.assign(size_t(tokens.size()), unknownPrice);
         }
     }
@@ -134,8 +160,30 @@ struct AlignmentDpWorkspace::Impl {
             return it.value();
         const int id = int(idOfToken.size());
         idOfToken.insert(key, id);
-        slotOfId.push_back(-1);
+        rowOfId.push_back(-1);
         return id;
+    }
+
+    static QString heardKey(const AlignmentToken &token)
+    {
+        QString key;
+        key.reserve(token.key.size() + (token.surface ? token.surface->size() : 0) + 3);
+        key += QChar(u'0' + int(token.kind));
+        key += token.key;
+        key += QChar(u'\x1f');
+        if (token.surface) {
+            key += QChar(u'1');
+            key += *token.surface;
+        }
+        return key;
+    }
+
+    void clearPrices()
+    {
+        columnOfHeard.clear();
+        std::fill(rowOfId.begin(), rowOfId.end(), -1);
+        priceRows = 0;
+        pairPrices.clear();
     }
 
     // Index of the unit's first alternative in altFirstToken.
@@ -155,14 +203,12 @@ struct AlignmentDpWorkspace::Impl {
 
     double pairPrice(int id, int t, const ReadingToken &reading)
     {
-        int &slot = slotOfId[size_t(id)];
-        const size_t T = size_t(tokens.size());
-        if (slot < 0) {
-            slot = int(pairPrices.size() / std::max<size_t>(T, 1));
-            pairPrices.resize(pairPrices.size() + std::max<size_t>(T, 1), unknownPrice);
-            touchedIds.push_back(id);
+        int &row = rowOfId[size_t(id)];
+        if (row < 0) {
+            row = priceRows++;
+            pairPrices.resize(pairPrices.size() + rowWidth, unknownPrice);
         }
-        double &price = pairPrices[size_t(slot) * T + size_t(t)];
+        double &price = pairPrices[size_t(row) * rowWidth + size_t(columns[size_t(t)])];
         if (std::isnan(price))
             price = checkedPrice("pairDistance", pack->substitutionCost(reading, tokens[t]));
         return price;
@@ -261,12 +307,38 @@ struct AlignmentDpWorkspace::Impl {
                 compareAlignmentSteps(nodes[size_t(occupant.chain)].step, step) == 0)
                 return;
         }
-        const int node = appendNode(source.chain, step);
-        if (tie && source.startUnit == occupant.startUnit && compareChains(node, occupant.chain) >= 0) {
-            nodes.pop_back(); // nothing points at the candidate yet
-            return;
+        if (tie && source.startUnit == occupant.startUnit) {
+            // Most ties are two orders of the same steps that part one step back.
+            const int c = partingComparison(source.chain, step, occupant.chain);
+            if (c > 0)
+                return;
+            if (c == 0) {
+                const int node = appendNode(source.chain, step);
+                if (compareChains(node, occupant.chain) >= 0) {
+                    nodes.pop_back(); // nothing points at the candidate yet
+                    return;
+                }
+                occupant = Cell{cost, source.startUnit, node, true};
+                return;
+            }
         }
-        occupant = Cell{cost, source.startUnit, node, true};
+        occupant = Cell{cost, source.startUnit, appendNode(source.chain, step), true};
+    }
+
+    // compareChains of `source` extended by `step` against `occupant` when the two part
+    // at their last or last but one step; 0 when that does not decide.
+    int partingComparison(int source, const AlignmentStep &step, int occupant) const
+    {
+        if (occupant < 0 || lengthOf(source) + 1 != lengthOf(occupant))
+            return 0;
+        const ChainNode &last = nodes[size_t(occupant)];
+        if (last.previous == source)
+            return compareAlignmentSteps(step, last.step) < 0 ? -1 : 1;
+        if (source < 0 || last.previous < 0 || previousOf(source) != previousOf(last.previous))
+            return 0;
+        if (const int c = compareAlignmentSteps(nodes[size_t(source)].step, nodes[size_t(last.previous)].step))
+            return c;
+        return 0;
     }
 
     // A fresh start (cost 0, nothing read, empty chain) at the row's first slot. An
@@ -276,6 +348,21 @@ struct AlignmentDpWorkspace::Impl {
         Cell &occupant = current[0];
         if (!occupant.used || 0.0 < occupant.cost - tieTolerance)
             occupant = Cell{0.0, startUnit, -1, true};
+    }
+
+    bool extendsBySkips(const AlignmentDpCandidate &path, const AlignmentDpCandidate &of)
+    {
+        if (path.startUnit != of.startUnit)
+            return false;
+        const int shared = lengthOf(of.chain);
+        if (lengthOf(path.chain) <= shared)
+            return false;
+        int node = path.chain;
+        for (; lengthOf(node) > shared; node = previousOf(node)) {
+            if (nodes[size_t(node)].step.op != AlignmentOp::skip)
+                return false;
+        }
+        return compareChains(node, of.chain) == 0;
     }
 
     QList<AlignmentStep> stepsOf(int chain) const
@@ -343,9 +430,36 @@ void validateDpUnits(const AlignmentDpRequest &request)
     }
 }
 
+AlignmentPath AlignmentDpWorkspace::path(const AlignmentDpCandidate &candidate) const
+{
+    return AlignmentPath{candidate.startUnit, candidate.endUnit, candidate.cost, m_impl->stepsOf(candidate.chain)};
+}
+
+bool AlignmentDpWorkspace::extendsBySkips(const AlignmentDpCandidate &path, const AlignmentDpCandidate &of)
+{
+    return m_impl->extendsBySkips(path, of);
+}
+
 QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
                                     const Clock &clock, AlignmentDpWorkspace *workspace)
 {
+    std::unique_ptr<AlignmentDpWorkspace> ownWorkspace;
+    if (!workspace) {
+        ownWorkspace = std::make_unique<AlignmentDpWorkspace>();
+        workspace = ownWorkspace.get();
+    }
+    QList<AlignmentPath> paths;
+    for (const AlignmentDpCandidate &candidate : runAlignmentDpCandidates(request, pack, clock, *workspace))
+        paths.append(workspace->path(candidate));
+    return paths;
+}
+
+const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const AlignmentDpRequest &request,
+                                                                  const AlignmentLanguagePack &pack, const Clock &clock,
+                                                                  AlignmentDpWorkspace &workspace)
+{
+    AlignmentDpWorkspace::Impl &ws = workspace.impl();
+    ws.candidates.clear();
     const int unitCount = int(request.units.size());
     if (request.windowStart < 0 || request.windowEnd < request.windowStart || request.windowEnd > unitCount ||
         request.budgetMicros <= 0 ||
@@ -355,14 +469,7 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
                                      describeRequest(request));
     validateDpUnits(request);
     if (request.tokens.isEmpty() || request.windowEnd == request.windowStart)
-        return {};
-
-    std::unique_ptr<AlignmentDpWorkspace> ownWorkspace;
-    if (!workspace) {
-        ownWorkspace = std::make_unique<AlignmentDpWorkspace>();
-        workspace = ownWorkspace.get();
-    }
-    AlignmentDpWorkspace::Impl &ws = workspace->impl();
+        return ws.candidates;
     ws.bind(request, pack);
 
     const int T = int(request.tokens.size());
@@ -389,7 +496,6 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
     };
     checkpoint();
 
-    QList<AlignmentPath> paths;
     for (int r = 0; r <= W; ++r) {
         const int p = request.windowStart + r;
         checkpoint();
@@ -399,8 +505,10 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
         const ScriptUnit *unit = p < request.windowEnd ? &request.units[p] : nullptr;
         int firstAlt = -1;
         double skipPrice = unknownPrice;
-        if (unit)
+        if (unit) {
             firstAlt = ws.internUnit(*unit, p);
+            ws.readPrices.assign(size_t(unit->alternatives.size()) * size_t(T + 1), unknownPrice);
+        }
 
         for (int t = 0; t <= T; ++t) {
             checkpoint();
@@ -427,10 +535,17 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
                         const int count = n - o;
                         if (count <= 0 || t + count > T)
                             continue;
-                        double sum = 0.0;
-                        for (int j = 0; j < count; ++j)
-                            sum += ws.pairPrice(ids[o + j], t + j, alternative[o + j]);
-                        const double price = sum * unit->weight;
+                        // Both cells of a token position read the unit at the same price.
+                        double *known = o == 0 ? &ws.readPrices[size_t(a) * size_t(T + 1) + size_t(t)] : nullptr;
+                        double price = known ? *known : unknownPrice;
+                        if (std::isnan(price)) {
+                            double sum = 0.0;
+                            for (int j = 0; j < count; ++j)
+                                sum += ws.pairPrice(ids[o + j], t + j, alternative[o + j]);
+                            price = sum * unit->weight;
+                            if (known)
+                                *known = price;
+                        }
                         const AlignmentOp op = price == 0.0 ? AlignmentOp::match : AlignmentOp::substitute;
                         ws.offer(ws.next, 2 * (t + count) + 1, cell, AlignmentStep{op, p, t, t + count, price});
                     }
@@ -440,12 +555,19 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
 
         const Cell &done = ws.current[size_t(2 * T + 1)];
         if (done.used)
-            paths.append(AlignmentPath{done.startUnit, p, done.cost, ws.stepsOf(done.chain)});
+            ws.candidates.push_back(AlignmentDpCandidate{done.startUnit, p, done.cost, done.chain});
         std::swap(ws.current, ws.next);
         std::fill(ws.next.begin(), ws.next.end(), Cell{});
     }
 
-    std::sort(paths.begin(), paths.end(),
-              [](const AlignmentPath &a, const AlignmentPath &b) { return compareAlignmentPaths(a, b) < 0; });
-    return paths;
+    // compareAlignmentPaths: the ends differ, so the steps never decide.
+    std::sort(ws.candidates.begin(), ws.candidates.end(),
+              [](const AlignmentDpCandidate &a, const AlignmentDpCandidate &b) {
+                  if (a.cost != b.cost)
+                      return a.cost < b.cost;
+                  if (a.startUnit != b.startUnit)
+                      return a.startUnit < b.startUnit;
+                  return a.endUnit < b.endUnit;
+              });
+    return ws.candidates;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AlignmentLanguagePack;
 
@@ -48,9 +49,18 @@ private:
     std::string m_what;
 };
 
+// One complete alignment of the workspace's last run; its steps stay in the workspace
+// until the next run and are built only when asked for.
+struct AlignmentDpCandidate {
+    int startUnit = 0;
+    int endUnit = 0; // exclusive; no two candidates of a run share it
+    double cost = 0.0;
+    int chain = -1;
+};
+
 // Reusable buffers and memoised prices for a series of runs over one unit list and
 // one pack (the hypothesis search keeps one per ledger). Prices are pure functions of
-// the two tokens, so a cache stays valid while the unit list, pack and tokens do.
+// the two tokens, so they stay valid while the unit list and pack do.
 class AlignmentDpWorkspace
 {
 public:
@@ -58,6 +68,11 @@ public:
     ~AlignmentDpWorkspace();
     AlignmentDpWorkspace(const AlignmentDpWorkspace &) = delete;
     AlignmentDpWorkspace &operator=(const AlignmentDpWorkspace &) = delete;
+
+    // The steps of a candidate of the last run.
+    AlignmentPath path(const AlignmentDpCandidate &candidate) const;
+    // isSkipExtension (HypothesisSearch.h) of the two candidates' paths, without building them.
+    bool extendsBySkips(const AlignmentDpCandidate &path, const AlignmentDpCandidate &of);
 
     struct Impl;
     Impl &impl() { return *m_impl; }
@@ -70,6 +85,10 @@ private:
 // the budget is spent, and passes on the pack's own errors.
 QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
                                     const Clock &clock = systemClock(), AlignmentDpWorkspace *workspace = nullptr);
+// The same run, its complete alignments cheapest first, their steps left in `workspace`.
+const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const AlignmentDpRequest &request,
+                                                                  const AlignmentLanguagePack &pack, const Clock &clock,
+                                                                  AlignmentDpWorkspace &workspace);
 
 // The unit checks of the DP over the request's window.
 void validateDpUnits(const AlignmentDpRequest &request);

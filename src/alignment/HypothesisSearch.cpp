@@ -23,15 +23,20 @@ AlignmentBudgetExceeded completed(const AlignmentBudgetExceeded &e, std::optiona
                                    hypothesisCount, e.completedCandidateWindows);
 }
 
-// Picks the first path, in order, whose end differs from best's and which is not a
-// skip extension of best.
-std::optional<AlignmentPath> pickRunnerUp(const QList<AlignmentPath> &paths, const AlignmentPath &best)
+// Picks the first candidate, in order, whose end differs from best's and which is not a
+// skip extension of best; `dropped` and its skip extensions are passed over.
+const AlignmentDpCandidate *pickRunnerUp(AlignmentDpWorkspace &workspace,
+                                         const std::vector<AlignmentDpCandidate> &candidates,
+                                         const AlignmentDpCandidate &best,
+                                         const AlignmentDpCandidate *dropped = nullptr)
 {
-    for (const AlignmentPath &path : paths) {
-        if (path.endUnit != best.endUnit && !isSkipExtension(path, best))
-            return path;
+    for (const AlignmentDpCandidate &candidate : candidates) {
+        if (dropped && (&candidate == dropped || workspace.extendsBySkips(candidate, *dropped)))
+            continue;
+        if (candidate.endUnit != best.endUnit && !workspace.extendsBySkips(candidate, best))
+            return &candidate;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 bool isExactPair(const AlignmentLanguagePack &pack, const ReadingToken &reading, const AlignmentToken &token)
@@ -98,26 +103,41 @@ AlignmentSearchResult alignHypothesis(const LedgerScoringPolicy &policy, const L
                                       const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
                                       const Clock &clock, AlignmentDpWorkspace *workspace)
 {
-    QList<AlignmentPath> paths = runAlignmentDp(request, pack, clock, workspace);
+    std::unique_ptr<AlignmentDpWorkspace> ownWorkspace;
+    if (!workspace) {
+        ownWorkspace = std::make_unique<AlignmentDpWorkspace>();
+        workspace = ownWorkspace.get();
+    }
+    // Only the paths picked are built; the others stay step chains in the workspace.
+    const std::vector<AlignmentDpCandidate> &candidates = runAlignmentDpCandidates(request, pack, clock, *workspace);
     AlignmentSearchResult result;
     result.tokenCount = int(request.tokens.size());
     result.eligibility = evidenceEligibilityOf(entry);
-    if (!paths.isEmpty()) {
-        AlignmentPath best = paths.first();
-        std::optional<AlignmentPath> runnerUp = pickRunnerUp(paths, best);
+    if (!candidates.empty()) {
+        const AlignmentDpCandidate *best = &candidates.front();
+        const AlignmentDpCandidate *runnerUp = pickRunnerUp(*workspace, candidates, *best);
+        AlignmentPath bestPath = workspace->path(*best);
+        std::optional<AlignmentPath> runnerUpPath;
+        if (runnerUp)
+            runnerUpPath = workspace->path(*runnerUp);
         const double perToken = std::max<double>(double(request.tokens.size()), 1.0);
-        if (runnerUp && areSubstitutionTwins(best, *runnerUp) &&
-            runnerUp->cost / perToken - best.cost / perToken < policy.thresholds.ambiguityMargin) {
-            const AlignmentPath shorter = best.endUnit < runnerUp->endUnit ? best : *runnerUp;
-            const AlignmentPath longer = best.endUnit < runnerUp->endUnit ? *runnerUp : best;
-            paths.removeIf([&](const AlignmentPath &p) { return p == longer || isSkipExtension(p, longer); });
-            best = shorter;
-            runnerUp = pickRunnerUp(paths, best);
+        if (runnerUp && areSubstitutionTwins(bestPath, *runnerUpPath) &&
+            runnerUp->cost / perToken - best->cost / perToken < policy.thresholds.ambiguityMargin) {
+            const bool bestIsShorter = best->endUnit < runnerUp->endUnit;
+            const AlignmentDpCandidate *longer = bestIsShorter ? runnerUp : best;
+            if (!bestIsShorter) {
+                best = runnerUp;
+                bestPath = std::move(*runnerUpPath);
+            }
+            runnerUp = pickRunnerUp(*workspace, candidates, *best, longer);
+            runnerUpPath.reset();
+            if (runnerUp)
+                runnerUpPath = workspace->path(*runnerUp);
         }
         result.windowExhausted =
-            request.windowEnd < request.units.size() && best.endUnit >= request.windowEnd && !request.tokens.isEmpty();
-        result.best = std::move(best);
-        result.runnerUp = std::move(runnerUp);
+            request.windowEnd < request.units.size() && best->endUnit >= request.windowEnd && !request.tokens.isEmpty();
+        result.best = std::move(bestPath);
+        result.runnerUp = std::move(runnerUpPath);
     }
     return result;
 }

@@ -9,3 +9,8 @@
 
 // The absolute folder of the loaded liboratelle_core.so; empty when it cannot be told.
 QString appLibraryDirectory();
+
+// A helper program that ships with the app (the decode worker, the PDF reader): the path the
+// environment variable names when it is set, else the executable file of that name in the
+// library folder or the running program's folder, else the bare name (for the PATH).
+QString appHelperProgram(const QString &name, const char *environmentVariable);

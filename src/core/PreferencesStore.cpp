@@ -6,7 +6,6 @@
 #include "core/OwnerOnlyFiles.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -76,7 +76,7 @@ PreferencesStore::~PreferencesStore()
     {
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
-        m_wake.wakeAll();
+        m_wake.notify_all();
     }
     if (m_writer.joinable())
         m_writer.join();
@@ -257,7 +257,7 @@ void PreferencesStore::setStringDeferred(const QString &key, const QString &valu
     ++m_changes;
     if (!m_writer.joinable() && !m_stopping)
         m_writer = std::thread([this] { runWriter(); });
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 bool PreferencesStore::flush()
@@ -275,7 +275,7 @@ void PreferencesStore::flushSoon()
 {
     QMutexLocker lock(&m_mutex);
     m_writeSoon = true;
-    m_wake.wakeAll();
+    m_wake.notify_all();
 }
 
 void PreferencesStore::runWriter()
@@ -284,13 +284,13 @@ void PreferencesStore::runWriter()
     while (!m_stopping) {
         if (m_changes == m_written) {
             m_writeSoon = false;
-            m_wake.wait(&m_mutex);
+            m_wake.wait(m_mutex);
             continue;
         }
         const qint64 due = m_waitingSince + m_writeDelayMs;
         const qint64 now = monotonicMillis();
         if (!m_writeSoon && now < due) {
-            m_wake.wait(&m_mutex, QDeadlineTimer(due - now));
+            m_wake.wait_for(m_mutex, std::chrono::milliseconds(due - now));
             continue;
         }
         m_writeSoon = false;

@@ -23,7 +23,7 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -105,7 +105,9 @@ private:
     qint64 m_waitingSince = 0;
     bool m_writeSoon = false;
     bool m_stopping = false;
-    QWaitCondition m_wake;
+    // Not a QWaitCondition: its wait releases the mutex inside Qt, where ThreadSanitizer cannot
+    // see it; this one releases it here.
+    std::condition_variable_any m_wake;
     std::thread m_writer;
     // Held for each file write: snapshots reach the file in the order they were taken.
     QMutex m_fileMutex;

@@ -1,5 +1,6 @@
 #include "language/AlignmentLanguagePack.h"
 
+#include "core/CharacterClasses.h"
 #include "language/LanguageArgumentError.h"
 #include "language/TextRules.h"
 
@@ -15,17 +16,6 @@ QSet<QString> setOf(const char16_t *words)
     for (const QString &word : QString::fromUtf16(words).split(QLatin1Char(' '), Qt::SkipEmptyParts))
         result.insert(word);
     return result;
-}
-
-bool isAsciiDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c.unicode() < '0' || c.unicode() > '9')
-            return false;
-    }
-    return true;
 }
 
 const QHash<QString, QString> &digitAliasTable()
@@ -192,14 +182,6 @@ AlignmentLanguagePack::AlignmentLanguagePack(AlignmentCostConfig costConfig) : m
 
 AlignmentLanguagePack::~AlignmentLanguagePack() = default;
 
-QList<ScriptUnit> AlignmentLanguagePack::compileUnits(const ScriptContent &content) const
-{
-    QList<UnitDraft> drafts;
-    for (const ScriptWord &word : content.words)
-        collectUnitReadings(word.text, word.startCharIndex, drafts);
-    return unitsFromDrafts(drafts);
-}
-
 QList<ScriptUnit> AlignmentLanguagePack::unitsFromDrafts(const QList<UnitDraft> &drafts) const
 {
     QHash<QString, int> counts;
@@ -224,12 +206,15 @@ QList<ScriptUnit> AlignmentLanguagePack::unitsFromDrafts(const QList<UnitDraft> 
     return units;
 }
 
-void AlignmentLanguagePack::collectUnitReadings(const QString &word, int start, QList<UnitDraft> &pending) const
+namespace {
+
+// The units of one word: its candidate readings that fit, or its halves when none fits.
+template<typename Candidates>
+void collectReadings(const QString &word, int start, QList<UnitDraft> &pending, int cap, const Candidates &candidatesOf)
 {
-    const QList<Reading> candidates = unitReadingCandidates(word);
+    const QList<Reading> candidates = candidatesOf(word);
     QList<Reading> kept;
     bool anyNonEmpty = false;
-    const int cap = maxReadingAlternatives();
     for (const Reading &candidate : candidates) {
         if (candidate.isEmpty())
             continue;
@@ -256,14 +241,38 @@ void AlignmentLanguagePack::collectUnitReadings(const QString &word, int start, 
             throw LanguageArgumentError(QStringLiteral("word"),
                                         QStringLiteral("A single code point has an unsupported reading."), word);
         const qsizetype half = codePointStarts.at(codePointStarts.size() / 2);
-        collectUnitReadings(word.left(half), start, pending);
-        collectUnitReadings(word.mid(half), start + int(half), pending);
+        collectReadings(word.left(half), start, pending, cap, candidatesOf);
+        collectReadings(word.mid(half), start + int(half), pending, cap, candidatesOf);
         return;
     }
     if (isPunctuationOnly(word))
         return;
     pending.append(UnitDraft{
         word, start, end, {Reading{ReadingToken{word, AlignmentTokenKind::text, std::nullopt}}}, isNumericToken(word)});
+}
+
+} // namespace
+
+void AlignmentLanguagePack::collectUnitReadings(const QString &word, int start, QList<UnitDraft> &pending) const
+{
+    collectReadings(word, start, pending, maxReadingAlternatives(),
+                    [this](const QString &text) { return unitReadingCandidates(text); });
+}
+
+QList<ScriptUnit> AlignmentLanguagePack::compileUnits(const ScriptContent &content) const
+{
+    // A script says most of its words many times: each distinct word is read once.
+    QHash<QString, QList<Reading>> known;
+    const auto candidatesOf = [this, &known](const QString &text) {
+        auto it = known.constFind(text);
+        if (it == known.constEnd())
+            it = known.insert(text, unitReadingCandidates(text));
+        return it.value();
+    };
+    QList<UnitDraft> drafts;
+    for (const ScriptWord &word : content.words)
+        collectReadings(word.text, word.startCharIndex, drafts, maxReadingAlternatives(), candidatesOf);
+    return unitsFromDrafts(drafts);
 }
 
 double AlignmentLanguagePack::informationWeight(bool isNumeric, const QString &text, int count) const

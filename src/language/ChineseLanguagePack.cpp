@@ -1,5 +1,6 @@
 #include "language/ChineseLanguagePack.h"
 
+#include "core/CharacterClasses.h"
 #include "language/NumberWordReader.h"
 #include "language/PinyinTable.h"
 #include "language/SpokenUnitTables.h"
@@ -10,25 +11,9 @@
 
 namespace {
 
-bool isCurrencySign(char16_t c)
-{
-    return c == u'$' || c == u'€' || c == u'£' || c == u'¥' || c == u'￥';
-}
-
 bool isLatinLetterOrApostrophe(char16_t c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'';
-}
-
-bool isAsciiDigitsOnly(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (!isAsciiDigit(c.unicode()))
-            return false;
-    }
-    return true;
+    return isAsciiLetter(c) || c == '\'';
 }
 
 QRegularExpressionMatch fullMatch(const QRegularExpression &re, const QString &text)
@@ -136,7 +121,7 @@ std::optional<std::int64_t> parseGroupedInteger(const QString &text)
 {
     QString digits = text;
     digits.remove(QLatin1Char(','));
-    if (!isAsciiDigitsOnly(digits) || digits.size() > 12 || (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))))
+    if (!isAsciiDigits(digits) || digits.size() > 12 || (digits.size() > 1 && digits.startsWith(QLatin1Char('0'))))
         return std::nullopt;
     return digits.toLongLong();
 }
@@ -297,7 +282,7 @@ std::optional<QList<Reading>> chineseSpecialReadings(const QString &w)
         if (!sign.isEmpty())
             alternatives.append(concat(recognisedReadingTokens(number), pinyinReadingTokens(names.value(0))));
         if (sign.isEmpty() && suffix.isEmpty() && !number.contains(QLatin1Char(',')) && number.size() >= 2 &&
-            isAsciiDigitsOnly(number))
+            isAsciiDigits(number))
             alternatives.insert(1, numberPinyinTokens(digitsToChineseNumerals(number)));
         return alternatives;
     }
@@ -326,7 +311,7 @@ Reading chinesePrimaryReading(const QString &w)
     }
     if (hasDigit && hasLetter)
         return recognisedReadingTokens(w);
-    if (isAsciiDigitsOnly(w)) {
+    if (isAsciiDigits(w)) {
         Reading reading;
         for (QChar c : w)
             reading.append(ReadingToken{QStringLiteral("NUM_") + c, AlignmentTokenKind::number, std::nullopt});

@@ -1,13 +1,16 @@
 #include "language/ChineseWordSegmenter.h"
 
+#include "core/CharacterClasses.h"
 #include "core/MonotonicClock.h"
 #include "language/TextRules.h"
 
 #include <exception>
 
+// Only the ideographs of the word list's era: a later one (U+9FA6 on) joins the run of other
+// characters around it, as a letter does.
 bool isSegmentHan(char16_t c)
 {
-    return c >= 0x4E00 && c <= 0x9FA5;
+    return unifiedRepertoireIdeographs.contains(c);
 }
 
 bool isSegmentSeparator(char16_t c)

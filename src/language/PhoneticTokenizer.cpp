@@ -1,16 +1,12 @@
 #include "language/PhoneticTokenizer.h"
 
+#include "core/CharacterClasses.h"
 #include "language/PinyinTable.h"
 #include "language/TextRules.h"
 
-bool isAsciiDigit(char16_t c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool isLatinWordUnit(char16_t c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isAsciiDigit(c) || c == '\'';
+    return isAsciiLetter(c) || isAsciiDigit(c) || c == '\'';
 }
 
 bool isTokenPunctuation(char16_t c)
@@ -31,7 +27,7 @@ bool PhoneticTokenizer::isLatinWordCharacter(const QString &text)
 bool PhoneticTokenizer::isChineseIdeograph(const QString &text)
 {
     for (QChar c : text) {
-        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+        if (isCjkUnifiedIdeograph(c.unicode()))
             return true;
     }
     return false;
@@ -60,7 +56,7 @@ QList<TokenizedWord> PhoneticTokenizer::tokenizeWordsAndPinyin(const QString &te
             j = end;
             continue;
         }
-        if (c >= 0x4E00 && c <= 0x9FFF) {
+        if (isCjkUnifiedIdeograph(c)) {
             const QString key = QString::fromLatin1(pinyinSyllableFor(c)).toLower();
             if (!key.isEmpty())
                 words.append(TokenizedWord{key, int(j), QString(QChar(c))});

@@ -23,4 +23,3 @@ public:
 bool isTokenPunctuation(char16_t unit);
 // [A-Za-z0-9']
 bool isLatinWordUnit(char16_t unit);
-bool isAsciiDigit(char16_t unit);

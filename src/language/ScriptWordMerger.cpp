@@ -1,6 +1,8 @@
 #include "language/ScriptWordMerger.h"
 
+#include "core/CharacterClasses.h"
 #include "language/NumberWordReader.h"
+#include "language/TextRules.h"
 
 #include <QStringList>
 
@@ -8,26 +10,10 @@ namespace ScriptWordMerger {
 
 namespace {
 
-bool isDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
-
-bool allDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (!isDigit(c))
-            return false;
-    }
-    return true;
-}
-
 bool hasDigit(const QString &text)
 {
     for (QChar c : text) {
-        if (isDigit(c))
+        if (isAsciiDigit(c))
             return true;
     }
     return false;
@@ -37,10 +23,10 @@ bool hasDigit(const QString &text)
 bool isGroupedNumber(const QString &text)
 {
     const QStringList groups = text.split(QLatin1Char(','));
-    if (!allDigits(groups.first()) || groups.first().size() > 3)
+    if (!isAsciiDigits(groups.first()) || groups.first().size() > 3)
         return false;
     for (qsizetype i = 1; i < groups.size(); ++i) {
-        if (groups.at(i).size() != 3 || !allDigits(groups.at(i)))
+        if (groups.at(i).size() != 3 || !isAsciiDigits(groups.at(i)))
             return false;
     }
     return true;
@@ -50,15 +36,14 @@ bool isGroupedNumber(const QString &text)
 bool isDigitsDashDigits(const QString &text)
 {
     const qsizetype dash = text.indexOf(QLatin1Char('-'));
-    return dash > 0 && allDigits(text.left(dash)) && allDigits(text.mid(dash + 1));
+    return dash > 0 && isAsciiDigits(text.left(dash)) && isAsciiDigits(text.mid(dash + 1));
 }
 
 bool isSingleAsciiLetter(const QString &text)
 {
     if (text.size() != 1)
         return false;
-    const char16_t c = text.at(0).unicode();
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return isAsciiLetter(text.at(0));
 }
 
 // ^[A-Za-zÀ-ÖØ-öø-ÿŒœ]+$
@@ -68,8 +53,8 @@ bool isLatinLetters(const QString &text)
         return false;
     for (QChar ch : text) {
         const char16_t c = ch.unicode();
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xD6) ||
-                            (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF) || c == 0x152 || c == 0x153;
+        const bool letter = isAsciiLetter(c) || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) ||
+                            (c >= 0xF8 && c <= 0xFF) || c == 0x152 || c == 0x153;
         if (!letter)
             return false;
     }
@@ -88,11 +73,6 @@ bool isChineseNumeralText(const QString &text)
     return true;
 }
 
-bool isCurrencySign(QChar c)
-{
-    return c == QLatin1Char('$') || c == QChar(u'€') || c == QChar(u'£') || c == QChar(u'¥') || c == QChar(u'￥');
-}
-
 bool isValid(const QString &text, const ScriptWord &word)
 {
     return word.startCharIndex >= 0 && word.startCharIndex < word.endCharIndex && word.endCharIndex <= text.size() &&
@@ -108,7 +88,7 @@ ScriptWord spanning(const QString &text, const ScriptWord &first, int end)
 // The two characters before `start` are a digit and then `mark`.
 bool followsDigitAnd(const QString &text, int start, const QString &marks)
 {
-    return start >= 2 && marks.contains(text.at(start - 1)) && isDigit(text.at(start - 2));
+    return start >= 2 && marks.contains(text.at(start - 1)) && isAsciiDigit(text.at(start - 2));
 }
 
 int smallNumber(const QString &digits)
@@ -121,7 +101,7 @@ int smallNumber(const QString &digits)
 bool isSimpleFraction(const QString &numerator, const QString &denominator)
 {
     for (const QString &part : {numerator, denominator}) {
-        if (!allDigits(part) || (part.size() > 1 && part.startsWith(QLatin1Char('0'))))
+        if (!isAsciiDigits(part) || (part.size() > 1 && part.startsWith(QLatin1Char('0'))))
             return false;
     }
     const int n = smallNumber(numerator);
@@ -139,25 +119,25 @@ bool canJoinAcrossSeparator(const QString &text, const ScriptWord &current, QCha
     const bool afterSlash = followsDigitAnd(text, current.startCharIndex, QStringLiteral("/"));
     auto continuesWith = [&](QChar c) {
         return after && after->startCharIndex == next.endCharIndex + 1 && next.endCharIndex < text.size() &&
-               text.at(next.endCharIndex) == c && allDigits(after->text);
+               text.at(next.endCharIndex) == c && isAsciiDigits(after->text);
     };
 
-    if (s == QLatin1Char('.') && !chained && (allDigits(pBare) || isGroupedNumber(pBare)) && allDigits(n))
+    if (s == QLatin1Char('.') && !chained && (isAsciiDigits(pBare) || isGroupedNumber(pBare)) && isAsciiDigits(n))
         return !continuesWith(QLatin1Char('.'));
-    if (s == QLatin1Char(',') && isGroupedNumber(pBare) && n.size() == 3 && allDigits(n))
+    if (s == QLatin1Char(',') && isGroupedNumber(pBare) && n.size() == 3 && isAsciiDigits(n))
         return true;
-    if (s == QLatin1Char(':') && !chained && allDigits(p) && p.size() <= 2 && n.size() == 2 && allDigits(n))
+    if (s == QLatin1Char(':') && !chained && isAsciiDigits(p) && p.size() <= 2 && n.size() == 2 && isAsciiDigits(n))
         return p.toInt() <= 24 && n.toInt() <= 59 && !continuesWith(QLatin1Char(':'));
-    if (s == QLatin1Char('-') && !chained && !afterSlash && allDigits(p) && allDigits(n) && after &&
+    if (s == QLatin1Char('-') && !chained && !afterSlash && isAsciiDigits(p) && isAsciiDigits(n) && after &&
         after->startCharIndex == next.endCharIndex + 1 && next.endCharIndex < text.size() &&
         text.at(next.endCharIndex) == QLatin1Char('/') && isSimpleFraction(n, after->text)) {
         const int afterEnd = after->endCharIndex;
         const bool slashDigitFollows =
-            afterEnd + 1 < text.size() && text.at(afterEnd) == QLatin1Char('/') && isDigit(text.at(afterEnd + 1));
+            afterEnd + 1 < text.size() && text.at(afterEnd) == QLatin1Char('/') && isAsciiDigit(text.at(afterEnd + 1));
         if (afterEnd >= text.size() || !slashDigitFollows)
             return true;
     }
-    if (s == QLatin1Char('/') && !afterSlash && !continuesWith(QLatin1Char('/')) && allDigits(n)) {
+    if (s == QLatin1Char('/') && !afterSlash && !continuesWith(QLatin1Char('/')) && isAsciiDigits(n)) {
         if (isDigitsDashDigits(p))
             return isSimpleFraction(p.mid(p.indexOf(QLatin1Char('-')) + 1), n);
         const bool afterDash = followsDigitAnd(text, current.startCharIndex, QStringLiteral("-"));
@@ -186,7 +166,7 @@ ScriptWord attachPercentSign(const QString &text, const ScriptWord &word)
     if (!hasDigit(word.text))
         return word;
     for (QChar c : word.text) {
-        if (!isDigit(c) && c != QLatin1Char('.') && c != QLatin1Char(','))
+        if (!isAsciiDigit(c) && c != QLatin1Char('.') && c != QLatin1Char(','))
             return word;
     }
     ScriptWord extended = word;

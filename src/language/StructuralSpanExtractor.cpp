@@ -1,5 +1,6 @@
 #include "language/StructuralSpanExtractor.h"
 
+#include "core/CharacterClasses.h"
 #include "language/TextRules.h"
 
 #include <QRegularExpression>
@@ -94,9 +95,10 @@ const QSet<QString> &capitalLabelExclusions()
 }
 
 struct Patterns {
-    QRegularExpression speakerLabelLine = compile(
-        QStringLiteral("(?:^|(?<=\\n))[ \\t]*([【\\[（(]?[A-Za-z0-9_\\x{4e00}-\\x{9fa5}\\x{3040}-\\x{30ff}\\.\\- "
-                       "]{1,24}[】\\]）)]?[:：])"));
+    QRegularExpression speakerLabelLine =
+        compile(QStringLiteral("(?:^|(?<=\\n))[ \\t]*([【\\[（(]?[A-Za-z0-9_%1%2%3\\.\\- ]{1,24}[】\\]）)]?[:：])")
+                    .arg(regexClassRange(unifiedRepertoireIdeographs), regexClassRange(hiraganaBlock),
+                         regexClassRange(katakanaBlock)));
     QRegularExpression bracketNote =
         compile(QStringLiteral("(\\([^\\n()]*\\)|（[^\\n（）]*）|\\[[^\\n\\[\\]]*\\]|【[^\\n【】]*】)"));
     QRegularExpression directionLabel =
@@ -130,9 +132,10 @@ struct Patterns {
         true);
     QRegularExpression rolePrefix =
         compile(QStringLiteral("^(?:角色|人物|发言人|对白|台词)[:：\\s]?[^\\n\\r\\x{2028}\\x{2029}]*\\z"));
-    QRegularExpression titledName = compile(QStringLiteral("^[\\x{4e00}-\\x{9fa5}]{1,4}(?:先生|女士|小姐|同学|教授|"
+    QRegularExpression titledName = compile(QStringLiteral("^[%1]{1,4}(?:先生|女士|小姐|同学|教授|"
                                                            "警官|队长|师傅|会长|经理|主任|大夫|护士|爷爷|奶奶|爸爸|妈妈"
-                                                           "|叔叔|阿姨|哥哥|姐姐)\\z"));
+                                                           "|叔叔|阿姨|哥哥|姐姐)\\z")
+                                                .arg(regexClassRange(unifiedRepertoireIdeographs)));
     QRegularExpression capitalLabel = compile(QStringLiteral("^[A-Z][A-Z0-9_\\- ]{0,20}\\z"));
     QRegularExpression leadingDigit = compile(QStringLiteral("^\\d"));
     QRegularExpression allDigits = compile(QStringLiteral("^\\d+\\z"));

@@ -110,3 +110,16 @@ bool isCodePointBoundary(const QString &text, qsizetype p)
         return true;
     return !(isHighSurrogate(text.at(p - 1).unicode()) && isLowSurrogate(text.at(p).unicode()));
 }
+
+qsizetype codePointLength(const QString &text, qsizetype p)
+{
+    if (isHighSurrogate(text.at(p).unicode()) && p + 1 < text.size() && isLowSurrogate(text.at(p + 1).unicode()))
+        return 2;
+    return 1;
+}
+
+bool isCurrencySign(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'$' || u == u'€' || u == u'£' || u == u'¥' || u == u'￥';
+}

@@ -34,6 +34,11 @@ bool isLowSurrogate(char16_t unit);
 
 // True unless p falls between the two halves of a surrogate pair.
 bool isCodePointBoundary(const QString &text, qsizetype p);
+// The UTF-16 length of the code point at p: 2 for a surrogate pair, else 1.
+qsizetype codePointLength(const QString &text, qsizetype p);
+
+// $ € £ ¥ and the fullwidth ￥.
+bool isCurrencySign(QChar c);
 
 // The ECMAScript white-space class for use inside regular expression text.
 inline constexpr char16_t kEcmaSpaceClassBody[] =

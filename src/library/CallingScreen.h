@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 
+class ImportProgress;
 class QWidget;
 
 // A transient message at the bottom of the page, with an optional action.
@@ -23,6 +25,8 @@ struct CallingScreen {
     QPointer<QWidget> widget;
     ProviderContainerHandle container;
     std::function<void(const SnackMessage &)> showMessage;
+    // Shows a document import (its file name) until it finishes or the user cancels it there.
+    std::function<void(const QString &fileName, std::shared_ptr<ImportProgress> progress)> showImportProgress;
 
     // False once the screen has gone away.
     bool isShown() const { return !widget.isNull(); }
@@ -30,5 +34,10 @@ struct CallingScreen {
     {
         if (showMessage)
             showMessage(message);
+    }
+    void showImport(const QString &fileName, std::shared_ptr<ImportProgress> progress) const
+    {
+        if (showImportProgress && isShown())
+            showImportProgress(fileName, std::move(progress));
     }
 };

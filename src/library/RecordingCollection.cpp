@@ -9,7 +9,7 @@
 namespace {
 constexpr qint64 missingLong = std::numeric_limits<qint64>::min();
 
-RecentRecording readRow(const SqliteStatement &row)
+RecentRecording readRecordingRow(const SqliteStatement &row)
 {
     RecentRecording recording;
     recording.id = row.int64(0);
@@ -28,7 +28,7 @@ QList<RecentRecording> readAll(SqliteStatement &statement)
 {
     QList<RecentRecording> recordings;
     while (statement.step())
-        recordings.append(readRow(statement));
+        recordings.append(readRecordingRow(statement));
     return recordings;
 }
 
@@ -90,7 +90,7 @@ std::optional<RecentRecording> RecordingCollection::get(qint64 id) const
     statement.bind(1, id);
     if (!statement.step())
         return std::nullopt;
-    return readRow(statement);
+    return readRecordingRow(statement);
 }
 
 std::optional<RecentRecording> RecordingCollection::findByPath(const QString &path) const
@@ -99,7 +99,7 @@ std::optional<RecentRecording> RecordingCollection::findByPath(const QString &pa
     statement.bind(1, path);
     if (!statement.step())
         return std::nullopt;
-    return readRow(statement);
+    return readRecordingRow(statement);
 }
 
 QList<RecentRecording> RecordingCollection::getAllNewestFirst() const

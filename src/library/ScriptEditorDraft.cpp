@@ -81,6 +81,16 @@ std::optional<OraScript> ScriptEditorDraft::saveAndClose()
     std::optional<OraScript> script = buildScript();
     if (!script)
         return std::nullopt;
+    m_saveFailure.clear();
+    if (m_config.storeOnClose) {
+        try {
+            script = m_config.storeOnClose(*script);
+        } catch (...) {
+            m_saveFailure = errorText(std::current_exception());
+            logError(QStringLiteral("Save failed: %1").arg(m_saveFailure));
+            return std::nullopt;
+        }
+    }
     m_startsChanged = false;
     m_closing = true;
     return script;

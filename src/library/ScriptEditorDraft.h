@@ -25,6 +25,10 @@ struct ScriptEditorConfig {
     // With a stored script: the texts the fields start with (a failed save reopened); the page
     // then starts changed.
     std::optional<ScriptEditorTexts> pendingTexts;
+    // The opener's store for Save and Exit (a new record, or an update), run before the editor
+    // closes; it answers the script as stored and throws when storing fails, which keeps the
+    // editor open. Without it the opener stores the script the editor hands back.
+    std::function<OraScript(const OraScript &script)> storeOnClose;
 };
 
 enum class ScriptEditorSaveStatus { pendingSave, unsavedDraft, saved };
@@ -71,12 +75,14 @@ public:
     // The script built from the texts, or nothing with the missing field marked.
     std::optional<OraScript> buildScript();
 
-    // Save and Exit: the script for the editor's opener to store; the draft is then closing.
+    // Save and Exit: the script for the editor's opener, stored through storeOnClose when the
+    // opener gave one; the draft is then closing. Nothing when the form is incomplete or the store
+    // failed (saveFailure() says why; the draft stays open and unchanged).
     std::optional<OraScript> saveAndClose();
     // Stores through the store and stays open; false when the form is incomplete, a save is
     // running or the store failed (which is logged and changes nothing).
     bool saveInPlace();
-    // Why the last save in place failed in the store; empty after one that did not fail there.
+    // Why the last save failed in the store; empty after one that did not fail there.
     QString saveFailure() const { return m_saveFailure; }
     // The script the saves in place stored (a new script's record once inserted).
     std::optional<OraScript> storedScript() const { return m_storedScript; }

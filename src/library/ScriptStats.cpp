@@ -1,17 +1,11 @@
 #include "library/ScriptStats.h"
 
+#include "core/CharacterClasses.h"
+
 #include <QCoreApplication>
 #include <cmath>
 
 namespace {
-bool isHan(char16_t c)
-{
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
-}
-bool isKana(char16_t c)
-{
-    return (c >= 0x3040 && c <= 0x309F) || (c >= 0x30A0 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF);
-}
 bool isHangul(char16_t c)
 {
     return c >= 0xAC00 && c <= 0xD7AF;
@@ -36,8 +30,8 @@ CodePoint codePointAt(const QString &text, qsizetype i)
         return {QChar::isLetterOrNumber(u), 2};
     }
     if (c < 0x80)
-        return {(c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'), 1};
-    if (isHan(c) || isKana(c) || isHangul(c))
+        return {isAsciiLetter(c) || isAsciiDigit(c), 1};
+    if (isBmpHanIdeograph(c) || isKana(c) || isHangul(c))
         return {false, 1};
     return {QChar::isLetterOrNumber(char32_t(c)), 1};
 }
@@ -50,7 +44,7 @@ ReadingUnitCounts countReadingUnits(const QString &text)
     bool inWord = false;
     for (qsizetype i = 0; i < size;) {
         const char16_t c = text.at(i).unicode();
-        if (isHan(c))
+        if (isBmpHanIdeograph(c))
             ++counts.hanChars;
         else if (isKana(c))
             ++counts.kanaChars;
@@ -93,6 +87,22 @@ QString formatReadingTime(qint64 seconds, AppUiLanguage language)
         break;
     }
     return minutes == 0 ? QStringLiteral("%1s").arg(rest) : QStringLiteral("%1m %2s").arg(minutes).arg(rest);
+}
+
+QString formatCardReadingTime(qint64 seconds, AppUiLanguage language)
+{
+    const qint64 minutes = seconds / 60;
+    const qint64 rest = seconds % 60;
+    switch (language) {
+    case AppUiLanguage::simplifiedChinese:
+    case AppUiLanguage::traditionalChinese:
+        return QStringLiteral("%1分%2秒").arg(minutes).arg(rest);
+    case AppUiLanguage::japanese:
+        return QStringLiteral("%1分 %2秒").arg(minutes).arg(rest);
+    case AppUiLanguage::english:
+        break;
+    }
+    return QStringLiteral("%1m %2s").arg(minutes).arg(rest);
 }
 
 qint64 countEditorLines(const QString &text)

@@ -23,6 +23,8 @@ ReadingUnitCounts countReadingUnits(const QString &text);
 qint64 estimateReadingTime(const QString &text);
 // "1m 0s" / "1分0秒" / "1分 0秒"; under a minute only the seconds ("45s", "45秒"). No hour unit.
 QString formatReadingTime(qint64 seconds, AppUiLanguage language);
+// The script card's form: the minutes always, also under a minute ("0m 45s", "0分45秒", "0分 45秒").
+QString formatCardReadingTime(qint64 seconds, AppUiLanguage language);
 
 // Line-feed characters plus one (an empty text has one line).
 qint64 countEditorLines(const QString &text);

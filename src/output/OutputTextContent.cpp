@@ -163,7 +163,7 @@ void OutputTextContent::addChangedBoxes(qint64 first, qint64 end)
         const ParagraphRecord &record = m_records[i];
         const qint64 a = std::max(first, record.start) - record.start;
         const qint64 b = std::min(end, record.end) - record.start;
-        if (a >= b || !m_layouts.isLaidOut(i))
+        if (a >= b || !m_layouts.contains(i))
             continue;
         const QTextLayout &layout = m_layouts.layoutAt(i);
         for (int l = 0; l < layout.lineCount(); ++l) {
@@ -206,7 +206,7 @@ double OutputTextContent::caretCenterY(qint64 renderedIndex) const
 double OutputTextContent::lineTop(qint64 renderedIndex) const
 {
     const int i = paragraphOf(renderedIndex);
-    if (i < 0 || !m_layouts.isLaidOut(i))
+    if (i < 0 || !m_layouts.contains(i))
         return -0.5 * m_layouts.linePitch();
     const QTextLayout &layout = m_layouts.layoutAt(i);
     const int local =

@@ -1,16 +1,10 @@
 #include "speech/SherpaDecodeWorkerClient.h"
 
 #include "core/AppLibraryLocation.h"
-
 #include "core/Log.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include "speech/decoder/SpeechLogTag.h"
 
 namespace {
-
-const QString speechTag = QStringLiteral("Speech");
 
 std::exception_ptr workerLost(const QString &message)
 {
@@ -46,22 +40,7 @@ SherpaDecodeWorkerClient::~SherpaDecodeWorkerClient()
 
 QString SherpaDecodeWorkerClient::defaultWorkerProgram()
 {
-    const QString fromEnvironment = qEnvironmentVariable("ORATELLE_DECODE_WORKER");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString name = QStringLiteral("oratelle-decode-worker");
-    QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
-    const QString libraryDir = appLibraryDirectory();
-    if (!libraryDir.isEmpty())
-        folders << libraryDir;
-    for (const QString &folder : folders) {
-        const QString candidate = QDir(folder).filePath(name);
-        if (QFileInfo(candidate).isExecutable())
-            return candidate;
-    }
-    return name;
+    return appHelperProgram(QStringLiteral("oratelle-decode-worker"), "ORATELLE_DECODE_WORKER");
 }
 
 qint64 SherpaDecodeWorkerClient::workerProcessId() const

@@ -1,58 +1,45 @@
 #include "teleprompter/ScreenChromeInputs.h"
 
-#include "core/DesktopWindowCommands.h"
-#include "library/ScriptProviders.h"
-#include "settings/SettingsStore.h"
-#include "speech/session/RecognizerProviders.h"
-#include "speech/session/SpeechProvider.h"
 #include "teleprompter/PrompterScreenActions.h"
-#include "teleprompter/chrome/PrompterChrome.h"
-#include "teleprompter/follow/FollowProviders.h"
-#include "teleprompter/session/PrompterDisplayState.h"
 #include "teleprompter/session/PromptingSessionServices.h"
 
 #include <QCoreApplication>
 
-QString prompterTitleText(ProviderContainer &container)
+QString prompterTitleText(const PrompterScreenState &state)
 {
-    const std::optional<OraScript> script = container.read(selectedScriptProvider);
-    return script ? script->title : QStringLiteral("Oratelle");
+    return state.scriptTitle.value_or(QStringLiteral("Oratelle"));
 }
 
-QString prompterStatusText(ProviderContainer &container)
+QString prompterStatusText(const PrompterScreenState &state)
 {
-    const SpeechRecognitionState state = container.read(speechRecognitionStateProvider);
-    if (state == SpeechRecognitionState::listening)
+    if (state.recognition == SpeechRecognitionState::listening)
         return QCoreApplication::translate("TeleprompterScreen", "Listening");
-    const std::optional<QString> error = container.read(speechErrorMessageProvider);
-    if (state == SpeechRecognitionState::error && error) {
+    if (state.recognition == SpeechRecognitionState::error && state.speechError) {
         // What the user has to fix, in their language; the error text names the engine's parts.
-        if (const auto problem = container.read(speechSetupProblemProvider))
-            return problem->kind == SpeechSetupProblemKind::speechModelMissing
+        if (state.setupProblem)
+            return state.setupProblem->kind == SpeechSetupProblemKind::speechModelMissing
                        ? QCoreApplication::translate("TeleprompterScreen", "Speech model missing")
                        : QCoreApplication::translate("TeleprompterScreen", "No microphone");
-        return *error;
+        return *state.speechError;
     }
-    return speechStatusLabel(container.read(settingsProvider).speechLanguage,
-                             container.read(effectiveSpeechLanguageProvider));
+    return speechStatusLabel(state.speechLanguageSetting, state.effectiveSpeechLanguage);
 }
 
-DesktopPrompterChromeInputs prompterChromeInputs(ProviderContainer &container,
+DesktopPrompterChromeInputs prompterChromeInputs(const PrompterScreenState &state,
                                                  const std::shared_ptr<PrompterOutputCoordinator> &output,
                                                  const PrompterScreenCommands &commands)
 {
-    const AppSettings settings = container.read(settingsProvider);
-    const bool listening = container.read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
+    const bool listening = state.recognition == SpeechRecognitionState::listening;
     DesktopPrompterChromeInputs inputs;
-    inputs.title = prompterTitleText(container);
-    inputs.statusText = prompterStatusText(container);
+    inputs.title = prompterTitleText(state);
+    inputs.statusText = prompterStatusText(state);
     inputs.isListening = listening;
-    inputs.textMirrorMode = container.read(effectiveMirrorModeProvider);
-    inputs.fontSize = settings.fontSize;
-    inputs.canRewind = hasReadingProgress(container);
+    inputs.textMirrorMode = state.mirrorMode;
+    inputs.fontSize = state.fontSize;
+    inputs.canRewind = state.hasReadingProgress;
     inputs.canStop = listening;
-    inputs.isAlwaysOnTop = settings.mainWindowAlwaysOnTop;
-    inputs.isTopStripActive = container.read(mainWindowTopStripActiveProvider);
+    inputs.isAlwaysOnTop = state.alwaysOnTop;
+    inputs.isTopStripActive = state.topStripActive;
     inputs.onBack = commands.exit;
     inputs.onToggleMirror = commands.toggleMirror;
     inputs.onEditScript = commands.openQuickEdit;
@@ -96,7 +83,7 @@ DesktopPrompterChromeInputs prompterChromeInputs(ProviderContainer &container,
                     out->resetFloatingFromPrompter();
             };
     }
-    inputs.controlsVisible = container.read(prompterControlsVisibleProvider);
+    inputs.controlsVisible = state.controlsVisible;
     inputs.onVisibilityChanged = commands.setControlsVisible;
     inputs.autoHideDelayMs = 3000;
     return inputs;

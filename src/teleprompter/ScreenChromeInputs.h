@@ -1,7 +1,7 @@
 #pragma once
 // The chrome's inputs as the teleprompter screen computes them, without widgets: the texts and
-// states from the engine's state now, and the actions from the screen's commands.
-#include "core/Providers.h"
+// states from the engine's state read at one moment, and the actions from the screen's commands.
+#include "teleprompter/PrompterScreenState.h"
 #include "teleprompter/chrome/PrompterChromeInputs.h"
 
 #include <QString>
@@ -33,12 +33,12 @@ struct PrompterScreenCommands {
 };
 
 // The script's title, "Oratelle" without a script.
-QString prompterTitleText(ProviderContainer &container);
+QString prompterTitleText(const PrompterScreenState &state);
 // "Listening", the speech error (or what to fix: a missing speech model, no microphone), else
 // the speech language as set and as detected.
-QString prompterStatusText(ProviderContainer &container);
-// The inputs for the state in container now: rewind only with reading progress, the output
-// controls only when output offers them.
-DesktopPrompterChromeInputs prompterChromeInputs(ProviderContainer &container,
+QString prompterStatusText(const PrompterScreenState &state);
+// The inputs for the state: rewind only with reading progress, the output controls only when
+// output offers them.
+DesktopPrompterChromeInputs prompterChromeInputs(const PrompterScreenState &state,
                                                  const std::shared_ptr<PrompterOutputCoordinator> &output,
                                                  const PrompterScreenCommands &commands);

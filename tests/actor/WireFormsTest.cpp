@@ -19,7 +19,7 @@
 namespace {
 
 // Encoded, sent through JSON (numbers become doubles) and decoded again.
-QVariantMap viaJson(const QVariantMap &map)
+QVariantMap jsonRoundTrip(const QVariantMap &map)
 {
     return QJsonDocument::fromJson(QJsonDocument::fromVariant(map).toJson()).toVariant().toMap();
 }
@@ -52,7 +52,7 @@ TEST(ScriptWireTest, CompiledScriptPartsSurviveEncodingThroughJson)
 
     for (const bool throughJson : {false, true}) {
         SCOPED_TRACE(throughJson ? "json" : "direct");
-        const auto pass = [&](const QVariantMap &map) { return throughJson ? viaJson(map) : map; };
+        const auto pass = [&](const QVariantMap &map) { return throughJson ? jsonRoundTrip(map) : map; };
         QList<ScriptUnit> units;
         for (const ScriptUnit &unit : script.units)
             units.append(decodeScriptUnit(pass(encodeScriptUnit(unit))));
@@ -171,7 +171,7 @@ TEST(LanguagePackWireTest, ChinesePackAndCostConfiguration)
     EXPECT_EQ(map["kind"].toString(), QStringLiteral("zh"));
     EXPECT_EQ(map["costConfig"].toMap().size(), 15);
 
-    for (const QVariantMap &wire : {map, viaJson(map)}) {
+    for (const QVariantMap &wire : {map, jsonRoundTrip(map)}) {
         const auto decoded = decodeLanguagePackWire(wire);
         ASSERT_TRUE(dynamic_cast<const ChineseLanguagePack *>(decoded.get()));
         EXPECT_EQ(decoded->costConfig(), config);
@@ -238,7 +238,7 @@ TEST(LanguagePackWireTest, EnglishPackWithAndWithoutLexicon)
 
     // A map of entries reads as well, also after a trip through JSON.
     const QVariantMap mapForm{{"version", "cmudict-test"}, {"entries", QVariantMap{{"hello", "HH AH0 L OW1"}}}};
-    EXPECT_EQ(englishLexiconFromWire(viaJson(mapForm)), lexicon);
+    EXPECT_EQ(englishLexiconFromWire(jsonRoundTrip(mapForm)), lexicon);
     EXPECT_EQ(englishLexiconFromWire({}), EnglishLexicon::none());
     EXPECT_EQ(englishLexiconFromWire({{"entries", QStringLiteral("nope")}}).entries().size(), 0);
     EXPECT_THROW(englishLexiconFromWire({{"entries", QByteArray("OLXT but cut short")}}), WireTypeError);
@@ -282,7 +282,7 @@ TEST(LanguagePackWireTest, JapaneseLexiconDropsNonListEntries)
     const QVariantMap mapForm{{"version", "ja-test"},
                               {"words", QVariantMap{{"日本", QStringList{"にほん", "にっぽん"}}}},
                               {"kanji", QVariantMap{{"日", QStringList{"ひ"}}}}};
-    const JapaneseLexicon fromMaps = japaneseLexiconFromWire(viaJson(mapForm));
+    const JapaneseLexicon fromMaps = japaneseLexiconFromWire(jsonRoundTrip(mapForm));
     EXPECT_EQ(fromMaps, lexicon);
     EXPECT_EQ(fromMaps.wordReadings(), lexicon.wordReadings());
 

@@ -1,5 +1,6 @@
 #include "alignment/AlignmentDp.h"
 #include "alignment/AlignmentErrors.h"
+#include "alignment/HypothesisSearch.h"
 #include "support/FakeClock.h"
 #include "support/alignment/TestPack.h"
 
@@ -277,8 +278,41 @@ TEST(AlignmentDp, WorkspaceGivesTheSameAnswers)
     const AlignmentDpRequest a = request(QStringLiteral("a b c d e f"), QStringLiteral("b c x e"));
     AlignmentDpRequest b = a;
     b.tokens = makeTokens(QStringLiteral("c d"));
+    // The words of `a` heard with another spelling: "bee" for b costs the homophone penalty.
+    AlignmentDpRequest c = a;
+    c.tokens[0].surface = QStringLiteral("bee");
+    ASSERT_GT(runAlignmentDp(c, pack).first().cost, runAlignmentDp(a, pack).first().cost);
     for (int round = 0; round < 2; ++round) {
-        EXPECT_EQ(runAlignmentDp(a, pack, systemClock(), &workspace), runAlignmentDp(a, pack));
-        EXPECT_EQ(runAlignmentDp(b, pack, systemClock(), &workspace), runAlignmentDp(b, pack));
+        for (const AlignmentDpRequest &r : {a, b, c})
+            EXPECT_EQ(runAlignmentDp(r, pack, systemClock(), &workspace), runAlignmentDp(r, pack));
     }
+}
+
+TEST(AlignmentDp, CandidatesGiveThePathsAndTheirSkipExtensions)
+{
+    TestPack pack;
+    // Trailing skips extend the best path; a unit read two ways ("a|a_b") gives chains that
+    // share steps.
+    const AlignmentDpRequest cases[] = {
+        request(QStringLiteral("a b c d"), QStringLiteral("b c")),
+        request(QStringLiteral("x a|a_b b c d"), QStringLiteral("a b")),
+        request(QStringLiteral("a a b a c"), QStringLiteral("a b"), AlignmentMode::tracking, 0),
+    };
+    AlignmentDpWorkspace workspace;
+    int extensions = 0;
+    for (const AlignmentDpRequest &r : cases) {
+        const QList<AlignmentPath> paths = runAlignmentDp(r, pack);
+        const std::vector<AlignmentDpCandidate> &candidates =
+            runAlignmentDpCandidates(r, pack, systemClock(), workspace);
+        ASSERT_EQ(qsizetype(candidates.size()), paths.size());
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            EXPECT_EQ(workspace.path(candidates[i]), paths[qsizetype(i)]);
+            for (size_t j = 0; j < candidates.size(); ++j) {
+                const bool extension = isSkipExtension(paths[qsizetype(i)], paths[qsizetype(j)]);
+                EXPECT_EQ(workspace.extendsBySkips(candidates[i], candidates[j]), extension) << i << " of " << j;
+                extensions += extension;
+            }
+        }
+    }
+    EXPECT_GE(extensions, 3);
 }

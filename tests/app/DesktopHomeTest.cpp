@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -204,36 +205,9 @@ TEST(DesktopHomeFilterTest, TrimmedCaseInsensitiveTitleOrContentMatches)
     EXPECT_TRUE(filterScriptsByQuery(scripts, u"zzz"_s, {}).isEmpty());
 }
 
-TEST(DesktopHomeFilterTest, ShownScriptIsTheSelectedOneWhileListedElseTheFirstListedRow)
-{
-    auto summaries = [](std::initializer_list<qint64> ids) {
-        QList<ScriptSummary> list;
-        for (qint64 id : ids) {
-            ScriptSummary summary;
-            summary.id = id;
-            list << summary;
-        }
-        return list;
-    };
-    const QList<ScriptSummary> all = summaries({5, 4, 3});
-    struct Case {
-        QList<ScriptSummary> rows;
-        std::optional<qint64> selected;
-        std::optional<qint64> shown;
-    } cases[] = {
-        {all, std::nullopt, 5}, // nothing selected: the newest, highlighted
-        {all, 3, 3},            // the selection while the list shows it
-        {summaries({4}), 3, 4}, // a search that hides it: the match it left
-        {summaries({}), 3, 3},  // nothing matches: the selection stays on the card
-        {summaries({}), 9, 5},  // a selection that is gone: the newest of all
-        {summaries({4, 3}), std::nullopt, 4},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(shownScriptId(all, c.rows, c.selected), c.shown) << c.selected.value_or(-1);
-    EXPECT_EQ(shownScriptId({}, {}, 3), std::nullopt);
-}
-
-TEST(DesktopHomeShellTest, ListAndCardChangeOnlyWhenTheSearchAnswersAndFollowTheAnswer)
+// The highlighted row is the selected script's alone; the card shows the selected script, else the
+// newest; the search filters the list only, once it answers.
+TEST(DesktopHomeShellTest, SearchFiltersTheListOnlyAndTheCardStaysOnTheSelectedScript)
 {
     // The search answers when the test says so.
     QStringList asked;
@@ -247,7 +221,6 @@ TEST(DesktopHomeShellTest, ListAndCardChangeOnlyWhenTheSearchAnswersAndFollowThe
     scripts[1].id = 2, scripts[1].title = u"Beta"_s;
     scripts[2].id = 1, scripts[2].title = u"Gamma"_s;
     shell.setScripts(AsyncValue<QList<ScriptSummary>>::data(scripts));
-    shell.setSelectedId(1);
     const ScriptListModel *model = shell.library()->model();
     auto rows = [&] {
         QList<qint64> ids;
@@ -255,14 +228,19 @@ TEST(DesktopHomeShellTest, ListAndCardChangeOnlyWhenTheSearchAnswersAndFollowThe
             ids << s.id;
         return ids;
     };
-    auto highlighted = [&]() -> std::optional<qint64> {
+    auto highlighted = [&] {
+        QList<qint64> ids;
         for (int i = 0; i < model->rowCount(); ++i)
             if (model->index(i).data(ScriptListModel::selectedRole).toBool())
-                return model->scripts().at(i).id;
-        return std::nullopt;
+                ids << model->scripts().at(i).id;
+        return ids;
     };
     auto card = [&] { return shell.scriptArea()->card()->script().value_or(OraScript{}).id; };
-    EXPECT_EQ(highlighted(), 1);
+    // Nothing selected: the card shows the newest script, no row is highlighted.
+    EXPECT_TRUE(highlighted().isEmpty());
+    EXPECT_EQ(card(), 3);
+    shell.setSelectedId(1);
+    EXPECT_EQ(highlighted(), QList<qint64>{1});
     EXPECT_EQ(card(), 1);
 
     // Asked, not yet answered: nothing moves.
@@ -270,18 +248,17 @@ TEST(DesktopHomeShellTest, ListAndCardChangeOnlyWhenTheSearchAnswersAndFollowThe
     shell.setSearchQuery(u"beta"_s);
     EXPECT_EQ(asked, (QStringList{u"bet"_s, u"beta"_s}));
     EXPECT_EQ(rows(), (QList<qint64>{3, 2, 1}));
-    EXPECT_EQ(card(), 1);
-    // An answer to an older query is dropped; the newest one moves the row and the card together.
+    // An answer to an older query is dropped; the newest one filters the list. It hides the
+    // selected script: no row is highlighted, and the card stays on it.
     answers.takeFirst()({3, 2});
     EXPECT_EQ(rows(), (QList<qint64>{3, 2, 1}));
     answers.takeFirst()({});
     EXPECT_EQ(rows(), QList<qint64>{2});
-    EXPECT_EQ(highlighted(), 2);
-    EXPECT_EQ(card(), 2);
+    EXPECT_TRUE(highlighted().isEmpty());
+    EXPECT_EQ(card(), 1);
 
-    // A query nothing matches: the list empties on the answer, the selected script stays on the card.
+    // A query nothing matches empties the list; the card stays.
     shell.setSearchQuery(u"zzz"_s);
-    EXPECT_EQ(rows(), QList<qint64>{2});
     answers.takeFirst()({});
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_EQ(card(), 1);
@@ -290,8 +267,13 @@ TEST(DesktopHomeShellTest, ListAndCardChangeOnlyWhenTheSearchAnswersAndFollowThe
     shell.setSearchQuery(u"  "_s);
     EXPECT_EQ(asked.size(), 3);
     EXPECT_EQ(rows(), (QList<qint64>{3, 2, 1}));
-    EXPECT_EQ(highlighted(), 1);
+    EXPECT_EQ(highlighted(), QList<qint64>{1});
     EXPECT_EQ(card(), 1);
+
+    // The selected script deleted: the card moves to the newest left, nothing is highlighted.
+    shell.setScripts(AsyncValue<QList<ScriptSummary>>::data({scripts[0], scripts[1]}));
+    EXPECT_TRUE(highlighted().isEmpty());
+    EXPECT_EQ(card(), 3);
 }
 
 TEST(DesktopHomeTest, LibraryAndCardShowNewestFirstAndTheSidebarCollapses)
@@ -312,7 +294,8 @@ TEST(DesktopHomeTest, LibraryAndCardShowNewestFirstAndTheSidebarCollapses)
     ASSERT_EQ(stats.size(), 3);
     EXPECT_EQ(stats[0].label, u"Characters"_s);
     EXPECT_EQ(stats[1].value, u"3"_s);
-    EXPECT_TRUE(stats[2].value.endsWith(u's'));
+    EXPECT_TRUE(QRegularExpression(u"^\\d+m \\d+s$"_s).match(stats[2].value).hasMatch())
+        << stats[2].value.toStdString();
     h.saveShot(u"home-expanded-en.png"_s);
 
     // Selecting the second row shows it in the card.
@@ -373,6 +356,36 @@ TEST(DesktopHomeTest, DeleteThatFailsSaysSoAndKeepsTheScript)
     holder.exec("COMMIT");
     drainEvents();
     EXPECT_EQ(h.rowTitles().size(), 2);
+}
+
+// Save and Exit stores before the editor closes: a store that fails (the database locked here, a
+// full disk for a user) keeps the editor open with the texts and says so; the next Save stores.
+TEST(DesktopHomeTest, SaveAndExitThatFailsKeepsTheEditorOpenAndSaysSo)
+{
+    HomeHarness h;
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-script-new"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return h.navigator->topName() == u"editor_new"_s; }));
+    auto *editor = h.navigator->topPage();
+    QTest::keyClicks(h.find<QLineEdit>(u"desktop-editor-title"_s), u"Launch talk"_s);
+    QTest::keyClicks(h.find<QPlainTextEdit>(u"desktop-editor-content"_s), u"Hello everyone"_s);
+    SqliteConnection holder(h.dir.filePath(u"Documents/oratelle_db.sqlite"_s), SqliteConnection::Mode::ReadWrite);
+    holder.exec("BEGIN EXCLUSIVE");
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
+    MessageArea *messages = MessageArea::of(editor);
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return messages->currentText().startsWith(u"Save failed: "_s); }))
+        << messages->currentText().toStdString();
+    EXPECT_TRUE(messages->currentText().endsWith(u". Your edits stay in the editor"_s));
+    EXPECT_EQ(h.navigator->topPage(), editor);
+    EXPECT_EQ(h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText(), u"Hello everyone"_s);
+    h.saveShot(u"editor-save-failed-en.png"_s);
+
+    holder.exec("COMMIT");
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !h.rowTitles().isEmpty() && h.rowTitles().first() == u"Launch talk"_s; }));
+    EXPECT_EQ(h.navigator->depth(), 1);
+    EXPECT_EQ(h.rowTitles().size(), 3);
+    EXPECT_EQ(h.container.read(selectedScriptIdProvider), h.library()->model()->scripts().first().id);
 }
 
 // The dots buttons the rows paint reach assistive technology: one button for each row on screen,
@@ -454,15 +467,27 @@ TEST(DesktopHomeTest, ImportOpensTheImportEditorAndExportSharesTheChosenFormat)
     EXPECT_EQ(h.find<QLineEdit>(u"desktop-editor-title"_s)->text(), u"Notes"_s);
     EXPECT_EQ(h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText(), u"Hello world"_s);
 
-    // The editor's own Import File replaces the content with the next picked document.
+    // The editor's own Import File, over the unsaved imported text, asks first; after Discard the
+    // next picked document replaces the content in one step that Ctrl+Z takes back.
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("Second text\n");
     }
+    auto *content = h.find<QPlainTextEdit>(u"desktop-editor-content"_s);
+    h.answerNextDialog(u"discard-changes-cancel"_s);
     QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-import"_s), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil(
-        [&] { return h.find<QPlainTextEdit>(u"desktop-editor-content"_s)->toPlainText() == u"Second text"_s; }));
+    ASSERT_TRUE(waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    drainEvents();
+    EXPECT_EQ(h.picker->calls, 1);
+    EXPECT_EQ(content->toPlainText(), u"Hello world"_s);
+    h.answerNextDialog(u"discard-changes-discard"_s);
+    QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-import"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return content->toPlainText() == u"Second text"_s; }));
+    content->undo();
+    EXPECT_EQ(content->toPlainText(), u"Hello world"_s);
+    content->redo();
+    EXPECT_EQ(content->toPlainText(), u"Second text"_s);
     QTest::mouseClick(h.find<QPushButton>(u"desktop-editor-save"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !h.rowTitles().isEmpty() && h.rowTitles().first() == u"Notes"_s; }));
     EXPECT_EQ(h.navigator->depth(), 1);

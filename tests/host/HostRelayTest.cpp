@@ -10,7 +10,7 @@ const QVariant null = QVariant::fromValue(nullptr);
 const QVariantMap localeArguments{
     {QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral("ja")}}}};
 
-QVariantMap status(const QString &mode)
+QVariantMap relayStatus(const QString &mode)
 {
     return {{QStringLiteral("mode"), mode}};
 }
@@ -37,9 +37,9 @@ TEST(HostRelayTest, ReadyReplaysModeLocaleAndSnapshotInOrderThenAsksMain)
     ASSERT_TRUE(h.callFromMain(QStringLiteral("snapshot"), validSnapshot()).isSuccess());
     ASSERT_TRUE(h.callFromMain(QStringLiteral("locale"), localeArguments).isSuccess());
     // A mode published before the attach is dropped by it.
-    h.bridge->publishStatus(status(QStringLiteral("floating")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("floating")));
     RecordingEndpoint &output = h.attachOutput(false);
-    h.bridge->publishStatus(status(QStringLiteral("floating")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("floating")));
     BridgeHarness::settle();
     EXPECT_EQ(output.methods(), QStringList{QStringLiteral("ping")});
 
@@ -47,7 +47,7 @@ TEST(HostRelayTest, ReadyReplaysModeLocaleAndSnapshotInOrderThenAsksMain)
     ASSERT_TRUE(h.callFromOutput(QStringLiteral("ready")).isSuccess());
     EXPECT_EQ(output.methods(), (QStringList{QStringLiteral("ping"), QStringLiteral("mode"), QStringLiteral("locale"),
                                              QStringLiteral("snapshot")}));
-    EXPECT_EQ(output.calls[1].arguments, QVariant(status(QStringLiteral("floating"))));
+    EXPECT_EQ(output.calls[1].arguments, QVariant(relayStatus(QStringLiteral("floating"))));
     EXPECT_EQ(output.calls[2].arguments, QVariant(localeArguments));
     EXPECT_EQ(h.main.methods().last(), QStringLiteral("requestSnapshot"));
     EXPECT_EQ(count(h.main.methods(), QStringLiteral("requestSnapshot")), requestsBefore + 1);
@@ -70,7 +70,7 @@ TEST(HostRelayTest, AReopenedOutputGetsSnapshotAndLocaleButTheModeOnlyIfPublishe
     ASSERT_TRUE(h.callFromMain(QStringLiteral("snapshot"), validSnapshot()).isSuccess());
     ASSERT_TRUE(h.callFromMain(QStringLiteral("locale"), localeArguments).isSuccess());
     h.attachOutput(false);
-    h.bridge->publishStatus(status(QStringLiteral("floating")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("floating")));
     ASSERT_TRUE(h.callFromOutput(QStringLiteral("ready")).isSuccess());
 
     h.bridge->detachOutputMessenger();
@@ -82,7 +82,7 @@ TEST(HostRelayTest, AReopenedOutputGetsSnapshotAndLocaleButTheModeOnlyIfPublishe
 
     h.bridge->detachOutputMessenger();
     RecordingEndpoint &third = h.attachOutput(false);
-    h.bridge->publishStatus(status(QStringLiteral("externalDisplay")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("externalDisplay")));
     ASSERT_TRUE(h.callFromOutput(QStringLiteral("ready")).isSuccess());
     EXPECT_EQ(third.methods(), (QStringList{QStringLiteral("ping"), QStringLiteral("mode"), QStringLiteral("locale"),
                                             QStringLiteral("snapshot")}));
@@ -140,11 +140,11 @@ TEST(HostRelayTest, ReadingActivityFollowsListeningAndTheOutput)
                     .isSuccess());
     EXPECT_EQ(h.activityBegins, 0);
 
-    h.bridge->publishStatus(status(QStringLiteral("floating")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("floating")));
     EXPECT_EQ(h.activityBegins, 1);
-    h.bridge->publishStatus(status(QStringLiteral("closed")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("closed")));
     EXPECT_EQ(h.activityEnds, 1);
-    h.bridge->publishStatus(status(QStringLiteral("externalDisplay")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("externalDisplay")));
     EXPECT_EQ(h.activityBegins, 2);
     // A delta that stops listening ends it; the next one that listens begins again.
     QVariantMap quiet = validDelta();
@@ -154,9 +154,9 @@ TEST(HostRelayTest, ReadingActivityFollowsListeningAndTheOutput)
     ASSERT_TRUE(h.callFromMain(QStringLiteral("delta"), validDelta()).isSuccess());
     EXPECT_EQ(h.activityBegins, 3);
     // A mode of no meaning counts as closed; detaching ends a held activity.
-    h.bridge->publishStatus(status(QStringLiteral("sideways")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("sideways")));
     EXPECT_EQ(h.activityEnds, 3);
-    h.bridge->publishStatus(status(QStringLiteral("floating")));
+    h.bridge->publishStatus(relayStatus(QStringLiteral("floating")));
     h.bridge->detachOutputMessenger();
     EXPECT_EQ(h.activityBegins, 4);
     EXPECT_EQ(h.activityEnds, 4);

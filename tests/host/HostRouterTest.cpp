@@ -58,7 +58,7 @@ QVariantMap without(QVariantMap map, const QString &key)
     return map;
 }
 
-const QVariant null = QVariant::fromValue(nullptr);
+const QVariant nullValue = QVariant::fromValue(nullptr);
 
 class HostRouterTest : public ::testing::Test
 {
@@ -121,7 +121,7 @@ TEST_F(HostRouterTest, SnapshotChecksEveryKeyAndForwardsTheMapAsReceived)
         {"paragraphBreaks", QVariantList{1, 2.5}, false},
         {"paragraphBreaks", QVariantList{3, 2.0, 1}, true},
         {"textMirrorMode", QStringLiteral("diagonal"), false},
-        {"textMirrorMode", null, true},
+        {"textMirrorMode", nullValue, true},
         {"maxLineWidthPercent", 49, false},
         {"horizontalMargin", 160.0, true},
         {"textAlign", QStringLiteral("end"), false},
@@ -173,10 +173,10 @@ TEST_F(HostRouterTest, LocaleAcceptsNullOrAMapWithALanguage)
         QVariant arguments;
         bool accepted;
     } cases[] = {
-        {QVariantMap{{QStringLiteral("locale"), null}}, true},
+        {QVariantMap{{QStringLiteral("locale"), nullValue}}, true},
         {QVariantMap{{QStringLiteral("locale"), english}}, true},
         {QVariantMap{{QStringLiteral("locale"), with(english, QStringLiteral("countryCode"), QString())}}, false},
-        {QVariantMap{{QStringLiteral("locale"), with(english, QStringLiteral("scriptCode"), null)}}, true},
+        {QVariantMap{{QStringLiteral("locale"), with(english, QStringLiteral("scriptCode"), nullValue)}}, true},
         {QVariantMap{{QStringLiteral("locale"), QVariantMap{{QStringLiteral("languageCode"), QStringLiteral(" ")}}}},
          false},
         {QVariantMap{}, false},
@@ -208,7 +208,7 @@ TEST_F(HostRouterTest, CommandsAreCheckedAndRebuiltForTheMainEngine)
          QStringLiteral("command requires a non-empty id and a supported command name.")},
         {with(play, QStringLiteral("id"), QStringLiteral("  ")),
          QStringLiteral("command requires a non-empty id and a supported command name.")},
-        {with(play, QStringLiteral("charIndex"), null),
+        {with(play, QStringLiteral("charIndex"), nullValue),
          QStringLiteral("command charIndex must be a non-negative integer.")},
         {with(play, QStringLiteral("charIndex"), -1),
          QStringLiteral("command charIndex must be a non-negative integer.")},
@@ -273,7 +273,8 @@ TEST_F(HostRouterTest, WithoutAWindowManagerOnlyWindowOperationsAreUnavailable)
                                    {QStringLiteral("spacesBehavior"), QStringLiteral("currentSpace")}}));
     // Snapshots, locales, readiness and commands keep working.
     EXPECT_TRUE(h.callFromMain(QStringLiteral("snapshot"), validSnapshot()).isSuccess());
-    EXPECT_TRUE(h.callFromMain(QStringLiteral("locale"), QVariantMap{{QStringLiteral("locale"), null}}).isSuccess());
+    EXPECT_TRUE(
+        h.callFromMain(QStringLiteral("locale"), QVariantMap{{QStringLiteral("locale"), nullValue}}).isSuccess());
     EXPECT_TRUE(h.callFromOutput(QStringLiteral("ready")).isSuccess());
     EXPECT_TRUE(h.callFromMain(QStringLiteral("noSuchMethod")).isNotImplemented());
     EXPECT_TRUE(h.callFromOutput(QStringLiteral("noSuchMethod")).isNotImplemented());
@@ -300,7 +301,7 @@ TEST_F(HostRouterTest, WindowOperationsReachTheManager)
     EXPECT_TRUE(h.callFromMain(QStringLiteral("setSpacesBehavior"),
                                QVariantMap{{QStringLiteral("behavior"), QStringLiteral("allSpacesAboveFullScreen")}})
                     .isSuccess());
-    EXPECT_TRUE(h.callFromMain(QStringLiteral("showFloating"), null).isSuccess());
+    EXPECT_TRUE(h.callFromMain(QStringLiteral("showFloating"), nullValue).isSuccess());
     EXPECT_TRUE(h.callFromOutput(QStringLiteral("moveFloatingBy"),
                                  QVariantMap{{QStringLiteral("dx"), 1.5}, {QStringLiteral("dy"), -2}})
                     .isSuccess());

@@ -169,7 +169,7 @@ def run_case(oratelle, test_data, work, index, name, arguments, expect):
 
 
 def main():
-    oratelle, test_data = sys.argv[1], sys.argv[2]
+    oratelle, test_data = os.path.abspath(sys.argv[1]), sys.argv[2]
     work = tempfile.mkdtemp(prefix="oratelle-command-line-")
     failures = []
     for index, (name, arguments, expect) in enumerate(CASES):

@@ -2,8 +2,11 @@
 """What a daily user meets in the library, the editor and the settings, in the real program.
 
 Runs the program on a virtual X server with UI scripts (each start in a home of its own) and checks
-the dumps and the screenshots: the shown script's row highlighted at start and after a search that
-hides the selected one; the editor at 1100x760 with Save on screen and its title after a save;
+the dumps and the screenshots: no row highlighted at start and the card on the newest script; a
+search that hides the selected script leaving the card on it; a row's menu opened by Shift+F10 and
+by the Menu key; the card's reading time and a long title cut at four lines beside a filled Start; the Delete Script
+question starting on Cancel with its focus ring, Space cancelling; Import File over typed text
+asking first and Ctrl+Z taking the import back; the editor at 1100x760 with Save on screen and its title after a save;
 settings opened again at Account, at the top; the About section's version and notices; Ctrl+N
 over the prompter's settings screen opening nothing; a clicker's Page Down bound in the shortcut
 settings starting the prompter and pausing it again (with the tiny test model as the speech model
@@ -27,6 +30,8 @@ from desktop_check import (asset_base, element, elements_starting, home_env, png
 
 RUN_LIMIT_S = 120
 LIGHT_ROW_HIGHLIGHT = (0xE7, 0xEB, 0xF2)
+ACCENT = (0x2C, 0x6B, 0xED)
+LONG_TITLE = " ".join(["Quarterly all-hands review of the product roadmap and the hiring plan"] * 5)
 
 
 def is_listening_red(colour):
@@ -99,16 +104,26 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
     code, output = run_script(oratelle, env, folder, "library", [
         "resize 1100 760", "wait 400",
         f"shot {shots}/home-en.png", f"dump {step('home.json')}",
-        # A search that hides the shown (newest) script: the card follows the match.
+        # The newest script (2) selected, then a search that hides it: the card stays on it.
+        "click desktop-script-row-2", "wait 200",
         "click desktop-script-search", "type 演示", "wait 400",
         f"shot {step('search.png')}", f"dump {step('search.json')}",
         "click desktop-script-search", "key Ctrl+A", "key Backspace", "wait 200",
+        # A row's menu from the keyboard: Shift+F10 and the Menu key, then Down to Edit and Return.
+        "click desktop-script-row-1", "key Shift+F10", "wait 300", "key Down", "key Down", "key Return", "wait 500",
+        f"dump {step('shift-f10-edit.json')}", "click desktop-editor-back", "wait 300",
+        "click desktop-script-row-2", "key Menu", "wait 300", "key Down", "key Down", "key Return", "wait 500",
+        f"dump {step('menu-key-edit.json')}", "click desktop-editor-back", "wait 300",
         "click desktop-script-new", "wait 500",
         "click desktop-editor-title", "type Tuesday talk",
         "click desktop-editor-content", "type Good morning, everyone.",
         "key Ctrl+S", "wait 400",
         f"shot {shots}/editor-en-1100x760.png", f"dump {step('editor.json')}",
         "click desktop-editor-back", "wait 400", f"shot {step('after-save.png')}", f"dump {step('after-save.json')}",
+        # A title of many lines: the card shows four, the last cut with an ellipsis.
+        "click desktop-script-edit", "wait 500", "click desktop-editor-title", "key Ctrl+A", f"type {LONG_TITLE}",
+        "click desktop-editor-save", "wait 500",
+        f"shot {shots}/home-long-title-en.png", f"dump {step('long-title.json')}",
         # Settings left at Cloud Sync open again at Account, at the top.
         "key Ctrl+,", "wait 300", "click desktop-settings-nav-sync", "wait 700",
         f"dump {step('settings-sync.json')}",
@@ -127,8 +142,11 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
         failures.append("the first start stored a language")
     rows = [r["key"] for r in elements_starting(dump, "desktop-script-row-") if "menu" not in r["key"]]
     lit = highlighted_rows(dump, f"{shots}/home-en.png")
-    if not rows or lit != rows[:1]:
-        failures.append(f"at start the shown (newest) script's row is not the one highlighted: {lit} of {rows}")
+    card = element(dump, "desktop-script-detail-title")
+    if rows != ["desktop-script-row-2", "desktop-script-row-1"] or lit:
+        failures.append(f"at start, with nothing selected, rows {rows} have {lit} highlighted")
+    if not card or card["text"] != "Oratelle Demo Script":
+        failures.append(f"at start the card shows {card and card['text']!r}, not the newest script")
     date = element(dump, "desktop-script-detail-date")
     if not date or not re.fullmatch(r"[A-Z][a-z]{2} \d{1,2}, \d{4}", date["text"]):
         failures.append(f"English date reads {date and date['text']!r}")
@@ -136,10 +154,14 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
     dump = load(step("search.json"))
     rows = [r["key"] for r in elements_starting(dump, "desktop-script-row-") if "menu" not in r["key"]]
     title = element(dump, "desktop-script-detail-title")
-    if len(rows) != 1 or "演示" not in (title or {}).get("text", ""):
-        failures.append(f"search: rows {rows}, card shows {title and title['text']!r}")
-    elif highlighted_rows(dump, step("search.png")) != rows:
-        failures.append("search: the only match is not highlighted")
+    if rows != ["desktop-script-row-1"] or not title or title["text"] != "Oratelle Demo Script":
+        failures.append(f"a search hiding the selected script: rows {rows}, card shows {title and title['text']!r}")
+    elif highlighted_rows(dump, step("search.png")):
+        failures.append("a search hiding the selected script: its match is highlighted")
+    for name, expected in (("shift-f10-edit.json", "Oratelle演示文稿"), ("menu-key-edit.json", "Oratelle Demo Script")):
+        title = element(load(step(name)), "desktop-editor-title")
+        if not title or title["value"] != expected:
+            failures.append(f"{name}: the row menu's Edit, by keys, opened {title and title['value']!r}")
 
     dump = load(step("editor.json"))
     save = element(dump, "desktop-editor-save")
@@ -158,8 +180,9 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
     if highlighted_rows(dump, step("after-save.png")) != rows[:1]:
         failures.append("after saving, the new script's row is not highlighted")
     estimate = [t for t in dump["texts"] if re.fullmatch(r"\d+m \d+s|\d+s", t)]
-    if estimate != ["1s"]:
-        failures.append(f"estimated time of a four-word script reads {estimate}")
+    if estimate != ["0m 1s"]:
+        failures.append(f"the card's estimated time of a four-word script reads {estimate}")
+    check_long_title_and_start(load(step("long-title.json")), f"{shots}/home-long-title-en.png", failures)
 
     sync = element(load(step("settings-sync.json")), "desktop-settings-nav-sync")
     if not sync or not sync["checked"]:
@@ -188,6 +211,21 @@ def check_library_editor_settings(oratelle, display, work, shots, failures):
             failures.append(f"the About dialog lacks {expected!r}: {dialog!r}")
 
 
+def check_long_title_and_start(dump, shot, failures):
+    """The card's title: four lines at most, the last cut with an ellipsis; Start filled in the accent."""
+    title = element(dump, "desktop-script-detail-title")
+    date = element(dump, "desktop-script-detail-date")
+    lines = title["text"].split("\n") if title else []
+    if len(lines) != 4 or not lines[-1].endswith("…") or not LONG_TITLE.startswith(lines[0]):
+        failures.append(f"a long title on the card reads {lines}")
+    elif not date or not 1.2 <= title["height"] / 4 / date["height"] <= 2.6:
+        failures.append(f"the card's title is {title and title['height']} px high (date line {date and date['height']})")
+    start = element(dump, "desktop-script-start")
+    colour = start and png_pixel(shot, start["x"] + 8, start["y"] + start["height"] // 2)
+    if not colour or any(abs(a - b) > 8 for a, b in zip(colour, ACCENT)):
+        failures.append(f"Start is not filled in the accent: {colour} at its edge")
+
+
 def check_japanese(oratelle, display, work, shots, failures):
     home = tempfile.mkdtemp(dir=work)
     folder = tempfile.mkdtemp(dir=work)
@@ -204,15 +242,88 @@ def check_japanese(oratelle, display, work, shots, failures):
     if code != 0:
         failures.append(f"Japanese run: exit {code}: {output[-2000:]}")
         return
-    date = element(load(step("home.json")), "desktop-script-detail-date")
+    dump = load(step("home.json"))
+    date = element(dump, "desktop-script-detail-date")
     if not date or not re.fullmatch(r"\d{4}年\d{1,2}月\d{1,2}日", date["text"]):
         failures.append(f"Japanese date reads {date and date['text']!r}")
+    if not [t for t in dump["texts"] if re.fullmatch(r"\d+分 \d+秒", t)]:
+        failures.append(f"the Japanese card's estimated time is not in minutes and seconds: {dump['texts']}")
     save = element(load(step("editor.json")), "desktop-editor-save")
     if not save or save["y"] + save["height"] > 760:
         failures.append("Japanese editor at 1100x760: Save off screen")
     texts = " ".join(load(step("about.json"))["texts"])
     if "バージョン 0.1.0" not in texts or "無断転載" not in texts:
         failures.append("the Japanese About lacks its version or its copyright line")
+
+
+def check_questions_and_import(oratelle, display, work, shots, failures):
+    """The Delete Script question starts on Cancel with the ring around it, and Space cancels. In the
+    editor Import File over typed text asks first (Space keeps the text); after Discard the file
+    replaces the text and Ctrl+Z brings the typed text back."""
+    home = tempfile.mkdtemp(dir=work)
+    folder = tempfile.mkdtemp(dir=work)
+    write_settings(home, language="en-US", themeMode="light")
+    env = program_env(display, home, LANG="C.UTF-8")
+    notes = os.path.join(folder, "notes.txt")
+    with open(notes, "w") as file:
+        file.write("Notes from the file\n")
+    step = lambda name: os.path.join(folder, name)
+    code, output = run_script(oratelle, env, folder, "questions", [
+        "resize 1100 760", "wait 300",
+        "click desktop-script-delete", "wait 400", f"shot {shots}/delete-question-en.png", f"dump {step('delete.json')}",
+        "key Space", "wait 300", f"dump {step('after-space.json')}",
+        "click desktop-script-new", "wait 500", "click desktop-editor-title", "type Talk",
+        "click desktop-editor-content", "type My own words",
+        "click desktop-editor-import", "wait 400", f"shot {shots}/import-question-en.png",
+        f"dump {step('import-question.json')}", "key Space", "wait 300", f"dump {step('import-kept.json')}",
+        "click desktop-editor-import", "wait 400", "click discard-changes-discard", "wait 800",
+        f"type {notes}", "key Return", "wait 1000", f"dump {step('imported.json')}",
+        "click desktop-editor-content", "key Ctrl+Z", "wait 300", f"dump {step('undone.json')}",
+        "click desktop-editor-back", "wait 300", "click discard-changes-discard", "wait 300",
+    ])
+    if code != 0:
+        failures.append(f"questions run: exit {code}: {output[-2000:]}")
+        return
+    check_ring_on_cancel(load(step("delete.json")), "Delete Script", "desktop-script-cancel-delete",
+                         ["desktop-script-confirm-delete"], f"{shots}/delete-question-en.png", failures)
+    dump = load(step("after-space.json"))
+    rows = [r["key"] for r in elements_starting(dump, "desktop-script-row-") if "menu" not in r["key"]]
+    if dump["dialogs"] or len(rows) != 2:
+        failures.append(f"Space in Delete Script: dialogs {dump['dialogs']}, rows {rows}")
+    check_ring_on_cancel(load(step("import-question.json")), "Discard changes?", "discard-changes-cancel",
+                         ["discard-changes-discard", "discard-changes-save"], f"{shots}/import-question-en.png",
+                         failures)
+    for name, expected in (("import-kept.json", "My own words"), ("imported.json", "Notes from the file"),
+                           ("undone.json", "My own words")):
+        dump = load(step(name))
+        content = element(dump, "desktop-editor-content")
+        title = element(dump, "desktop-editor-title")
+        if dump["dialogs"] or not content or content["text"] != expected or not title or title["value"] != "Talk":
+            failures.append(f"{name}: content {content and content['text']!r}, title {title and title['value']!r}, "
+                            f"dialogs {[d['title'] for d in dump['dialogs']]}")
+
+
+def check_ring_on_cancel(dump, title, cancel_key, other_keys, shot, failures):
+    """The question TITLE is open with the focus ring drawn around its Cancel button alone."""
+    if [d["title"] for d in dump["dialogs"]] != [title]:
+        failures.append(f"expected the question {title!r}, found {[d['title'] for d in dump['dialogs']]}")
+        return
+    ring = element(dump, "cancel-first-focus-ring")
+    cancel = element(dump, cancel_key)
+    if not ring or not cancel or not (ring["x"] < cancel["x"] and ring["y"] < cancel["y"] and
+                                      ring["x"] + ring["width"] > cancel["x"] + cancel["width"] and
+                                      ring["y"] + ring["height"] > cancel["y"] + cancel["height"]):
+        failures.append(f"{title}: no focus ring around Cancel ({ring}, {cancel})")
+        return
+    # The ring's top edge is drawn in the accent; the other buttons have none.
+    colour = png_pixel(shot, ring["x"] + ring["width"] // 2, ring["y"] + 1)
+    if any(abs(a - b) > 40 for a, b in zip(colour, ACCENT)):
+        failures.append(f"{title}: the focus ring reads {colour} in the screenshot")
+    for key in other_keys:
+        button = element(dump, key)
+        colour = button and png_pixel(shot, button["x"] + button["width"] // 2, button["y"] - 2)
+        if not colour or all(abs(a - b) <= 40 for a, b in zip(colour, ACCENT)):
+            failures.append(f"{title}: {key} is missing or looks focused too ({colour})")
 
 
 def check_prompter_keys(oratelle, display, work, test_data, shots, failures):
@@ -351,6 +462,7 @@ def main():
         check_options(oratelle, failures)
         check_library_editor_settings(oratelle, display.display, work, shots, failures)
         check_japanese(oratelle, display.display, work, shots, failures)
+        check_questions_and_import(oratelle, display.display, work, shots, failures)
         check_prompter_keys(oratelle, display.display, work, test_data, shots, failures)
         check_external_output_without_display(oratelle, display.display, work, failures)
     finally:

@@ -30,12 +30,12 @@ QStringList alternatives(const QString &word)
     return result;
 }
 
-ReadingToken rt(const QString &value, AlignmentTokenKind kind = AlignmentTokenKind::phonetic)
+ReadingToken readingToken(const QString &value, AlignmentTokenKind kind = AlignmentTokenKind::phonetic)
 {
     return ReadingToken{value, kind, std::nullopt};
 }
 
-AlignmentToken at(const QString &key, AlignmentTokenKind kind = AlignmentTokenKind::phonetic)
+AlignmentToken alignmentToken(const QString &key, AlignmentTokenKind kind = AlignmentTokenKind::phonetic)
 {
     return AlignmentToken{key, kind, std::nullopt};
 }
@@ -136,16 +136,18 @@ TEST(ChineseCostsTest, ConfusionAndSubstitution)
         {"shi", "si", 0.2},     {"an", "ang", 0.2},   {"ni", "ni", 0.0},
     };
     for (const auto &[a, b, cost] : near)
-        EXPECT_EQ(chineseConfusionCost(rt(a), at(b), config), cost) << a << " " << b;
-    EXPECT_FALSE(chineseConfusionCost(rt("fan"), at("huan"), config).has_value());
+        EXPECT_EQ(chineseConfusionCost(readingToken(a), alignmentToken(b), config), cost) << a << " " << b;
+    EXPECT_FALSE(chineseConfusionCost(readingToken("fan"), alignmentToken("huan"), config).has_value());
 
     const ChineseLanguagePack &pack = ChineseLanguagePack::defaultPack();
-    EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("er", AlignmentTokenKind::number), at("liang")), 0.0);
-    EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("er"), at("liang")), 1.0);
-    EXPECT_DOUBLE_EQ(
-        pack.substitutionCost(rt("NUMX_5", AlignmentTokenKind::number), at("five", AlignmentTokenKind::text)), 0.1);
-    EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("zhang"), at("zang")), 0.2);
-    EXPECT_DOUBLE_EQ(pack.substitutionCost(rt("lan"), at("nang")), 0.35);
+    EXPECT_DOUBLE_EQ(pack.substitutionCost(readingToken("er", AlignmentTokenKind::number), alignmentToken("liang")),
+                     0.0);
+    EXPECT_DOUBLE_EQ(pack.substitutionCost(readingToken("er"), alignmentToken("liang")), 1.0);
+    EXPECT_DOUBLE_EQ(pack.substitutionCost(readingToken("NUMX_5", AlignmentTokenKind::number),
+                                           alignmentToken("five", AlignmentTokenKind::text)),
+                     0.1);
+    EXPECT_DOUBLE_EQ(pack.substitutionCost(readingToken("zhang"), alignmentToken("zang")), 0.2);
+    EXPECT_DOUBLE_EQ(pack.substitutionCost(readingToken("lan"), alignmentToken("nang")), 0.35);
     EXPECT_TRUE(pack.isStopword(QStringLiteral("的")));
     EXPECT_TRUE(pack.mergesWords());
 }

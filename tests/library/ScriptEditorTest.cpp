@@ -150,6 +150,24 @@ TEST(ScriptEditorStatsTest, ReadingUnitsAndEstimates)
         EXPECT_EQ(formatReadingTime(c.seconds, AppUiLanguage::traditionalChinese), QString::fromUtf8(c.zh));
         EXPECT_EQ(formatReadingTime(c.seconds, AppUiLanguage::japanese), QString::fromUtf8(c.ja));
     }
+    // The script card shows the minutes also under a minute.
+    struct CardCase {
+        qint64 seconds;
+        const char *en, *zh, *ja;
+    };
+    const CardCase cardCases[] = {
+        {0, "0m 0s", "0分0秒", "0分 0秒"},
+        {45, "0m 45s", "0分45秒", "0分 45秒"},
+        {61, "1m 1s", "1分1秒", "1分 1秒"},
+        {3600, "60m 0s", "60分0秒", "60分 0秒"},
+    };
+    for (const CardCase &c : cardCases) {
+        SCOPED_TRACE(c.en);
+        EXPECT_EQ(formatCardReadingTime(c.seconds, AppUiLanguage::english), QString::fromUtf8(c.en));
+        EXPECT_EQ(formatCardReadingTime(c.seconds, AppUiLanguage::simplifiedChinese), QString::fromUtf8(c.zh));
+        EXPECT_EQ(formatCardReadingTime(c.seconds, AppUiLanguage::traditionalChinese), QString::fromUtf8(c.zh));
+        EXPECT_EQ(formatCardReadingTime(c.seconds, AppUiLanguage::japanese), QString::fromUtf8(c.ja));
+    }
 
     const QList<ScriptStatItem> empty = editorStatItems(QString(), AppUiLanguage::english);
     EXPECT_EQ(empty[0].value, QStringLiteral("0"));

@@ -526,7 +526,7 @@ TEST(DesktopShareSheet, SaveAsOpenAndCopyDoTheirJobThenClose)
         }
     }
 
-    // Failures end the step with their reason.
+    // A failed save ends the step with its reason.
     auto failingSave = sheet(false);
     failingSave->chooseSavePath = [&](QWidget *, const QString &) {
         return target.filePath(QStringLiteral("no/dir/x.md"));
@@ -534,10 +534,24 @@ TEST(DesktopShareSheet, SaveAsOpenAndCopyDoTheirJobThenClose)
     click(*failingSave, "share-sheet-save");
     EXPECT_TRUE(failingSave->failure().startsWith(QStringLiteral("Cannot save file")))
         << failingSave->failure().toStdString();
-    auto failingOpen = sheet(true);
-    failingOpen->openFile = [](const QUrl &) { return false; };
-    click(*failingOpen, "share-sheet-open");
-    EXPECT_EQ(failingOpen->failure(), QStringLiteral("No application could open '%1'").arg(pdf));
+    // Open that finds no application: the export stands, so the sheet stays, says where the file
+    // is, and still offers Save As.
+    auto unopened = sheet(true);
+    unopened->openFile = [](const QUrl &) { return false; };
+    unopened->show();
+    QTest::mouseClick(unopened->findChild<QPushButton *>(QStringLiteral("share-sheet-open")), Qt::LeftButton);
+    EXPECT_TRUE(unopened->isVisible());
+    EXPECT_TRUE(unopened->failure().isEmpty());
+    const QLabel *note = unopened->findChild<QLabel *>(QStringLiteral("share-sheet-note"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("The file could not be opened"))) << note->text().toStdString();
+    EXPECT_TRUE(note->text().endsWith(QDir::toNativeSeparators(pdf))) << note->text().toStdString();
+    saveScreenshot(unopened.get(), QStringLiteral("share-sheet-open-failed-en.png"));
+    unopened->chooseSavePath = [&](QWidget *, const QString &) { return target.filePath(QStringLiteral("Kept.pdf")); };
+    click(*unopened, "share-sheet-save");
+    EXPECT_EQ(contents(target.filePath(QStringLiteral("Kept.pdf"))), pdfBytes);
+    EXPECT_TRUE(unopened->failure().isEmpty());
 }
 
 TEST(DesktopShareSheet, SaveAsStartsInDocumentsButNeverInTheAppsOwnFolders)

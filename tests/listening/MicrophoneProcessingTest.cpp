@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr int rate = 16000;
+constexpr int sampleRate = 16000;
 
 class MicrophoneProcessingTest : public ::testing::Test
 {
@@ -95,9 +95,9 @@ protected:
         config.autoGain = autoGain;
         const QFuture<void> started = recorder.startStream(config);
         EXPECT_EQ(futureError(started), QString());
-        EXPECT_TRUE(waitUntil([&] { return captured.size() >= 4 * rate * 2; }, 60000));
+        EXPECT_TRUE(waitUntil([&] { return captured.size() >= 4 * sampleRate * 2; }, 60000));
         recorder.stop();
-        return levelDb(captured, 2 * rate, 2 * rate);
+        return levelDb(captured, 2 * sampleRate, 2 * sampleRate);
     }
 
     QTemporaryDir dir;

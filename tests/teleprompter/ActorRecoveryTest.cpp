@@ -56,7 +56,7 @@ TEST(ActorRecoveryTest, TheFirstCrashRestartsAtTheCommittedIndexTheSecondFails)
     EXPECT_TRUE(h.workers.observations.isEmpty());
     ASSERT_EQ(h.load(englishScript(400)), QString());
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::ready);
-    EXPECT_EQ(controller->recoveryAttempts(), 0);
+    EXPECT_EQ(controller->session().recoveryAttempts(), 0);
 }
 
 TEST(ActorRecoveryTest, AFailureOfAClientThatIsNoLongerCurrentChangesNothing)
@@ -67,7 +67,8 @@ TEST(ActorRecoveryTest, AFailureOfAClientThatIsNoLongerCurrentChangesNothing)
     const auto installed = controller->actorClient();
     const qint64 epoch = controller->alignmentEpoch();
     AlignmentActorClient stranger(ScriptContent{}, installed->languagePack(), AlignmentActorLimits{}, {});
-    controller->onAlignmentActorUnavailable(&stranger, AlignmentActorUnavailable(AlignmentActorFailureReason::crashed));
+    controller->loader().onAlignmentActorUnavailable(&stranger,
+                                                     AlignmentActorUnavailable(AlignmentActorFailureReason::crashed));
     drainEvents();
     EXPECT_EQ(controller->actorClient(), installed);
     EXPECT_EQ(controller->alignmentEpoch(), epoch);

@@ -14,8 +14,8 @@ struct Steering {
     }
     QString choice()
     {
-        const RealtimeDecodeProfile profile = controller->chooseDecodeProfile();
-        return enumName(profile) + QLatin1Char(' ') + controller->decodeProfileReason();
+        const RealtimeDecodeProfile profile = controller->steering().chooseDecodeProfile();
+        return enumName(profile) + QLatin1Char(' ') + controller->steering().decodeProfileReason();
     }
     FollowHarness h;
     std::shared_ptr<VoiceFollowController> controller;
@@ -37,7 +37,7 @@ TEST(DecodeSteeringTest, TheRulesDecideInOrder)
         s.controller->onSpeechActivity(true);
         s.h.timers->advanceMs(2100);
         s.controller->onSpeechActivity(false);
-        EXPECT_FALSE(s.controller->vadActive());
+        EXPECT_FALSE(s.controller->steering().vadActive());
         s.h.timers->advanceMs(1000);
         s.h.answerNext(replyOf(1, {0, 0, 48, 500}, false, QStringLiteral("no_path")));
         EXPECT_EQ(s.choice(), QStringLiteral("normal idle(vadSilenceBlocked:failures=1)"));
@@ -57,7 +57,7 @@ TEST(DecodeSteeringTest, TheRulesDecideInOrder)
         s.controller->ingestObservationForAlignment(observationOf(QStringLiteral("a b"), 2, 32000));
         drainEvents();
         s.h.timers->advanceMs(3000);
-        EXPECT_EQ(s.controller->actorBacklog(), 2);
+        EXPECT_EQ(s.controller->session().actorBacklog(), 2);
         EXPECT_EQ(s.choice(), QStringLiteral("responsive catchUp(manualViewport,v2ActorBacklog)"));
     }
     {
@@ -91,10 +91,10 @@ TEST(DecodeSteeringTest, SpeechActivityDropsOnlyAfterTwoSeconds)
     s.controller->onSpeechActivity(true);
     s.h.timers->advanceMs(1500);
     s.controller->onSpeechActivity(false);
-    EXPECT_TRUE(s.controller->vadActive());
+    EXPECT_TRUE(s.controller->steering().vadActive());
     s.h.timers->advanceMs(1000);
     s.controller->onSpeechActivity(false);
-    EXPECT_FALSE(s.controller->vadActive());
+    EXPECT_FALSE(s.controller->steering().vadActive());
 }
 
 TEST(DecodeSteeringTest, QuietSpeechFallsBackToNormalAfterThreeSeconds)
@@ -104,19 +104,19 @@ TEST(DecodeSteeringTest, QuietSpeechFallsBackToNormalAfterThreeSeconds)
     auto speech = s.h.read(speechProvider);
     s.controller->onSpeechActivity(true);
     s.h.timers->advanceMs(1000);
-    s.controller->retuneDecodeProfile();
-    EXPECT_EQ(s.controller->currentDecodeProfile(), RealtimeDecodeProfile::responsive);
+    s.controller->steering().retuneDecodeProfile();
+    EXPECT_EQ(s.controller->steering().currentDecodeProfile(), RealtimeDecodeProfile::responsive);
     EXPECT_EQ(speech->requestedDecodeProfile(), RealtimeDecodeProfile::responsive);
     s.h.timers->advanceMs(2000);
-    EXPECT_EQ(s.controller->currentDecodeProfile(), RealtimeDecodeProfile::normal);
+    EXPECT_EQ(s.controller->steering().currentDecodeProfile(), RealtimeDecodeProfile::normal);
     EXPECT_EQ(speech->requestedDecodeProfile(), RealtimeDecodeProfile::normal);
     EXPECT_EQ(debug.count(QStringLiteral("[解码profile切换][tuning=balanced] responsive -> normal "
                                          "reason=autoNormalFallback(idleAfter=3000ms)[tuning=balanced]")),
               1);
     // The same decision again sends nothing.
     const int switches = debug.count(QStringLiteral("[解码profile切换]"));
-    s.controller->retuneDecodeProfile();
-    s.controller->retuneDecodeProfile();
+    s.controller->steering().retuneDecodeProfile();
+    s.controller->steering().retuneDecodeProfile();
     EXPECT_EQ(debug.count(QStringLiteral("[解码profile切换]")), switches);
 }
 

@@ -17,8 +17,8 @@ TEST(FollowProvidersTest, PublishingTellsTheNotifierOnlyAboutChangedValues)
     notifier->addListener([&](const VisualFocusState &value) { heard.append(value); });
 
     const VisualFocusState focus{1, 2, 3, 4};
-    controller->publishVisualFocus(focus);
-    controller->publishVisualFocus(focus, VisualFocusUpdateSource::manualSync);
+    controller->focus().publishVisualFocus(focus);
+    controller->focus().publishVisualFocus(focus, VisualFocusUpdateSource::manualSync);
     EXPECT_EQ(heard, QList<VisualFocusState>{focus});
     EXPECT_EQ(h.read(visualFocusRevisionProvider), 2);
     EXPECT_EQ(h.read(visualFocusSourceProvider), VisualFocusUpdateSource::manualSync);
@@ -31,7 +31,7 @@ TEST(FollowProvidersTest, PublishingTellsTheNotifierOnlyAboutChangedValues)
     h.container->invalidate(renderedFocusNotifier);
     EXPECT_TRUE(notifier->isDisposed());
     EXPECT_EQ(notifier->listenerCount(), 0);
-    controller->publishVisualFocus(VisualFocusState{5, 6, 7, 8});
+    controller->focus().publishVisualFocus(VisualFocusState{5, 6, 7, 8});
     EXPECT_EQ(heard.size(), 1);
     EXPECT_EQ(h.read(renderedFocusNotifier)->value(), (VisualFocusState{5, 6, 7, 8}));
 }
@@ -43,7 +43,7 @@ TEST(FollowProvidersTest, TheSpeechRateTrackerIsSharedAndChangedInPlace)
     tracker->addSpeechRateSample(3, 1'000'000);
     EXPECT_EQ(h.read(speechRateProvider).get(), tracker.get());
     EXPECT_DOUBLE_EQ(h.read(speechRateProvider)->currentWordsPerSecond(), 3.0);
-    h.controller()->resetFollowRuntime();
+    h.controller()->runtime().resetFollowRuntime();
     EXPECT_TRUE(tracker->samples().isEmpty());
     EXPECT_EQ(h.read(speechRateStatsProvider), SpeechRateStats{});
 }

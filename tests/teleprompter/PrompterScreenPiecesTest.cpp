@@ -8,6 +8,7 @@
 #include "speech/session/SpeechProvider.h"
 #include "support/FakeTimerScheduler.h"
 #include "teleprompter/PrompterScreenActions.h"
+#include "teleprompter/ScreenChromeInputs.h"
 #include "teleprompter/chrome/PrompterChrome.h"
 #include "teleprompter/chrome/ui/PrompterCompactControls.h"
 #include "teleprompter/chrome/ui/PrompterIconButton.h"
@@ -382,6 +383,60 @@ TEST(PrompterScreenPieces, StatusLabelFollowsThePreferenceAndTheEffectiveLanguag
             << c.preference << " " << c.effective;
     EXPECT_EQ(desktopEscapeActionFor(true), DesktopEscapeAction::exit);
     EXPECT_EQ(desktopEscapeActionFor(false), DesktopEscapeAction::revealControls);
+}
+
+TEST(PrompterScreenPieces, ChromeShowsTheStateItIsGiven)
+{
+    using R = SpeechRecognitionState;
+    const SpeechSetupProblem noModel{SpeechSetupProblemKind::speechModelMissing, QStringLiteral("/models")};
+    const SpeechSetupProblem noInput{SpeechSetupProblemKind::noAudioInputDevice, {}};
+    struct Case {
+        R recognition;
+        std::optional<QString> error;
+        std::optional<SpeechSetupProblem> problem;
+        const char *status;
+    };
+    const QList<Case> cases{
+        {R::listening, QStringLiteral("old error"), noModel, "Listening"},
+        {R::error, QStringLiteral("Model files not found"), noModel, "Speech model missing"},
+        {R::error, QStringLiteral("No input"), noInput, "No microphone"},
+        {R::error, QStringLiteral("Decoder crashed"), std::nullopt, "Decoder crashed"},
+        {R::error, std::nullopt, noModel, "Auto Detection: English"}, // an error without its text
+        {R::idle, std::nullopt, std::nullopt, "Auto Detection: English"},
+    };
+    for (const Case &c : cases) {
+        PrompterScreenState state;
+        state.recognition = c.recognition;
+        state.speechError = c.error;
+        state.setupProblem = c.problem;
+        state.effectiveSpeechLanguage = QStringLiteral("en-US");
+        EXPECT_EQ(prompterStatusText(state), QString::fromLatin1(c.status)) << c.status;
+        const DesktopPrompterChromeInputs inputs = prompterChromeInputs(state, nullptr, {});
+        EXPECT_EQ(inputs.isListening, c.recognition == R::listening);
+        EXPECT_EQ(inputs.canStop, c.recognition == R::listening);
+    }
+
+    PrompterScreenState state;
+    EXPECT_EQ(prompterTitleText(state), QStringLiteral("Oratelle"));
+    state.scriptTitle = QStringLiteral("Keynote");
+    state.hasReadingProgress = true;
+    state.mirrorMode = TextMirrorMode::horizontal;
+    state.fontSize = 44;
+    state.controlsVisible = false;
+    PrompterScreenCommands commands;
+    int rewinds = 0;
+    commands.rewind = [&rewinds] { ++rewinds; };
+    const DesktopPrompterChromeInputs inputs = prompterChromeInputs(state, nullptr, commands);
+    EXPECT_EQ(inputs.title, QStringLiteral("Keynote"));
+    EXPECT_TRUE(inputs.canRewind);
+    ASSERT_TRUE(inputs.onRewind);
+    inputs.onRewind();
+    EXPECT_EQ(rewinds, 1);
+    EXPECT_EQ(inputs.textMirrorMode, TextMirrorMode::horizontal);
+    EXPECT_EQ(inputs.fontSize, 44);
+    EXPECT_FALSE(inputs.controlsVisible);
+    state.hasReadingProgress = false;
+    EXPECT_FALSE(prompterChromeInputs(state, nullptr, commands).onRewind); // nothing to rewind
 }
 
 TEST(PrompterScreenPieces, SyncFromTheOutputMovesToTheSentenceStartAndIgnoresAnUnpreparedScript)

@@ -15,11 +15,11 @@
 using namespace sessiontest;
 
 namespace {
-const QString dataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
+const QString speechDataDir = QStringLiteral(SPEECH_TEST_DATA_DIR);
 
 TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
 {
-    if (!QFileInfo::exists(dataDir + QStringLiteral("/good/model.int8.onnx")) ||
+    if (!QFileInfo::exists(speechDataDir + QStringLiteral("/good/model.int8.onnx")) ||
         !QFileInfo(QStringLiteral(DECODE_WORKER_PROGRAM)).isExecutable())
         GTEST_SKIP() << "decode worker or test model not built";
     KeepAwakeSerializer::clearOwner();
@@ -41,12 +41,12 @@ TEST(PromptingSessionEndToEnd, StartListenStopAndExitGiveEverythingBack)
         recognizerEnvironmentProvider.overrideWithValue([&wavTimers, &recorder, support] {
             SherpaRecognizerEnvironment env = SherpaRecognizerEnvironment::system();
             env.modelDescriptor.resolveAppAssetsDir = [](const QString &) {
-                return std::optional<QString>(dataDir + QStringLiteral("/good"));
+                return std::optional<QString>(speechDataDir + QStringLiteral("/good"));
             };
             env.modelDescriptor.applicationSupportDirectory = [support] { return support; };
             env.createRecorder = [&wavTimers, &recorder] {
-                recorder = std::make_shared<WavFileAudioRecorder>(dataDir + QStringLiteral("/hello-world-16k.wav"),
-                                                                  wavTimers, 40, 20);
+                recorder = std::make_shared<WavFileAudioRecorder>(
+                    speechDataDir + QStringLiteral("/hello-world-16k.wav"), wavTimers, 40, 20);
                 return recorder;
             };
             env.createWorkerClient = [] {

@@ -15,7 +15,7 @@ TEST(RecognizedTextTest, APartialMarksItsTraceStagesAndActivity)
     SpeechObservation blank = observationOf(QStringLiteral("   "), 1);
     controller->handleRecognizedText(blank);
     EXPECT_EQ(trace.totalEvents(), 0);
-    EXPECT_FALSE(controller->currentDecodeProfile().has_value());
+    EXPECT_FALSE(controller->steering().currentDecodeProfile().has_value());
 
     SpeechObservation partial = observationOf(QStringLiteral(" hello "), 1);
     partial.audioWindowEndMonotonicMicros = 900'000;
@@ -30,9 +30,9 @@ TEST(RecognizedTextTest, APartialMarksItsTraceStagesAndActivity)
     EXPECT_EQ(
         trace.stageDurations(TeleprompterTraceStage::decodeStarted, TeleprompterTraceStage::partialEmitted)->values(),
         QList<qint64>{70'000});
-    EXPECT_TRUE(controller->vadActive());
-    EXPECT_EQ(controller->currentDecodeProfile(), RealtimeDecodeProfile::responsive);
-    EXPECT_TRUE(controller->hasSpeechRateAnchor());
+    EXPECT_TRUE(controller->steering().vadActive());
+    EXPECT_EQ(controller->steering().currentDecodeProfile(), RealtimeDecodeProfile::responsive);
+    EXPECT_TRUE(controller->speechRate().hasSpeechRateAnchor());
 
     // Results without a sequence number get local ones, kept across sessions.
     SpeechObservation unnumbered = observationOf(QStringLiteral("world"), 0);
@@ -40,7 +40,7 @@ TEST(RecognizedTextTest, APartialMarksItsTraceStagesAndActivity)
     controller->handleRecognizedText(unnumbered);
     controller->resetAlignmentSession();
     controller->handleRecognizedText(unnumbered);
-    EXPECT_EQ(controller->localObservationCounter(), 2);
+    EXPECT_EQ(controller->feed().localObservationCounter(), 2);
 }
 
 TEST(RecognizedTextTest, OnlyActivePartialsExtendTheActivityBoost)
@@ -67,8 +67,8 @@ TEST(RecognizedTextTest, OnlyActivePartialsExtendTheActivityBoost)
         partial.hasSpeechActivitySignal = c.signal;
         partial.speechActive = false;
         controller->handleRecognizedText(partial);
-        controller->chooseDecodeProfile();
-        EXPECT_EQ(controller->decodeProfileReason(), QString::fromLatin1(c.reason)) << c.name;
+        controller->steering().chooseDecodeProfile();
+        EXPECT_EQ(controller->steering().decodeProfileReason(), QString::fromLatin1(c.reason)) << c.name;
     }
 }
 
@@ -83,7 +83,7 @@ TEST(RecognizedTextTest, SpeechRateSamplesNeedEnoughTimeAndPlausibleRates)
     const auto at = [&](const QString &word) { return qint64(text.indexOf(word) + word.size()); };
     const auto reply = [&](qint64 end) {
         const VisualFocusState previous = h.read(alignmentFocusProvider);
-        controller->applyResultFocus(VisualFocusState{end, end, end, text.size()}, true, std::nullopt);
+        controller->replies().applyResultFocus(VisualFocusState{end, end, end, text.size()}, true, std::nullopt);
         return previous;
     };
 
@@ -91,7 +91,7 @@ TEST(RecognizedTextTest, SpeechRateSamplesNeedEnoughTimeAndPlausibleRates)
     h.timers->advanceMs(300);
     reply(at(QStringLiteral("one")));
     EXPECT_TRUE(tracker->samples().isEmpty());
-    EXPECT_TRUE(controller->hasSpeechRateAnchor());
+    EXPECT_TRUE(controller->speechRate().hasSpeechRateAnchor());
 
     h.timers->advanceMs(500);
     reply(at(QStringLiteral("four")));
@@ -114,9 +114,9 @@ TEST(RecognizedTextTest, SpeechRateSamplesNeedEnoughTimeAndPlausibleRates)
     // A reply that does not move the matched end forward changes nothing.
     const VisualFocusState before = h.read(alignmentFocusProvider);
     h.timers->advanceMs(1000);
-    controller->applyResultFocus(VisualFocusState{before.lockedCharIndex, before.partialEndIndex - 3,
-                                                  before.predictedCharIndex, before.totalChars},
-                                 true, std::nullopt);
+    controller->replies().applyResultFocus(VisualFocusState{before.lockedCharIndex, before.partialEndIndex - 3,
+                                                            before.predictedCharIndex, before.totalChars},
+                                           true, std::nullopt);
     EXPECT_EQ(tracker->samples().size(), 2);
 }
 

@@ -94,8 +94,8 @@ TEST(ReplyApplicationTest, RepliesAreCheckedClassifiedAndMergedForward)
         EXPECT_EQ(h.read(alignmentFocusProvider), c.committed);
         EXPECT_EQ(h.read(visualFocusProvider), c.visual);
         EXPECT_GE(controller->trace().outcomeCount(c.counted), 1);
-        EXPECT_EQ(controller->consecutiveFailures(), c.failures);
-        EXPECT_EQ(controller->lastLedgerRevision(), c.lastLedgerRevision);
+        EXPECT_EQ(controller->session().consecutiveFailures(), c.failures);
+        EXPECT_EQ(controller->session().lastLedgerRevision(), c.lastLedgerRevision);
         EXPECT_EQ(controller->pendingActorRequestCount(), 0);
     }
 }
@@ -123,7 +123,7 @@ TEST(ReplyApplicationTest, OutcomesFollowTheReplyFlagsAndReasons)
     for (const Case &c : cases) {
         AlignmentActorReply reply = replyOf(1, {}, c.accepted, QString::fromLatin1(c.reason));
         reply.coalesced = c.coalesced;
-        EXPECT_EQ(VoiceFollowController::classifyFollowOutcome(reply), c.outcome) << c.reason;
+        EXPECT_EQ(FollowReplyApplier::classifyFollowOutcome(reply), c.outcome) << c.reason;
     }
 }
 
@@ -135,7 +135,7 @@ TEST(ReplyApplicationTest, AcceptedAdvancesAreTracedAndCounted)
     h.answerNext(replyOf(1, {10, 12, 60, 500}));
     h.answerNext(replyOf(2, {20, 22, 70, 500}));
     h.answerNext(replyOf(3, {20, 24, 70, 500}));
-    EXPECT_EQ(controller->stableAdvanceCount(), 2);
+    EXPECT_EQ(controller->session().stableAdvanceCount(), 2);
     EXPECT_EQ(h.read(visualFocusSourceProvider), VisualFocusUpdateSource::speechAdvance);
     EXPECT_EQ(h.read(visualFocusRevisionProvider), 1); // speech advances do not bump the revision
     const FollowLatencyTrace &trace = controller->trace();
@@ -149,9 +149,9 @@ TEST(ReplyApplicationTest, AcceptedAdvancesAreTracedAndCounted)
     EXPECT_EQ(trace.stageDurations(TeleprompterTraceStage::matchWorkerResponse, TeleprompterTraceStage::focusCommitted)
                   ->count(),
               3);
-    ASSERT_TRUE(controller->lastFocusTraceKey().has_value());
+    ASSERT_TRUE(controller->traceRecorder().lastFocusTraceKey().has_value());
     EXPECT_EQ(controller->takeLastFocusTraceKey()->seq, 3);
-    EXPECT_FALSE(controller->lastFocusTraceKey().has_value());
+    EXPECT_FALSE(controller->traceRecorder().lastFocusTraceKey().has_value());
     EXPECT_EQ(trace.actorBacklog().samples, 6);
 
     // An observation without a sequence number is aligned but leaves no trace events.
@@ -200,14 +200,14 @@ TEST(ReplyApplicationTest, ADragStagesRepliesAndTheReleasePublishesOnce)
         h.answerNext(replyOf(i, {i * 10, i * 10 + 5, i * 10 + 40, 500}));
     EXPECT_EQ(committedChanges, 10);
     EXPECT_EQ(visualChanges, 0);
-    ASSERT_TRUE(controller->stagedFocus().has_value());
+    ASSERT_TRUE(controller->viewport().stagedFocus().has_value());
 
     controller->setUserDragging(false, true);
     h.timers->flush();
     EXPECT_EQ(visualChanges, 1);
     EXPECT_EQ(h.read(visualFocusProvider), (VisualFocusState{100, 105, 140, 500}));
     EXPECT_FALSE(h.read(autoFollowSuspendedProvider));
-    EXPECT_FALSE(controller->stagedFocus().has_value());
+    EXPECT_FALSE(controller->viewport().stagedFocus().has_value());
     EXPECT_EQ(h.read(visualFocusSourceProvider), VisualFocusUpdateSource::speechAdvance);
 
     // Dragging and releasing with no reply in between flushes nothing.

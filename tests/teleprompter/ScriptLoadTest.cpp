@@ -171,23 +171,4 @@ TEST(ScriptLoadTest, AStartThatNeverReportsItsPortTimesOutWithoutWaiting)
     EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::idle);
 }
 
-TEST(ScriptLoadTest, TeardownWorkIsChainedAndAwaitedIgnoringErrors)
-{
-    FollowHarness h;
-    auto controller = h.controller();
-    Completer<void> first;
-    Completer<void> second;
-    controller->chainTeardown(first.future());
-    controller->chainTeardown(second.future());
-    const QFuture<void> waited = controller->awaitPendingTeardown();
-    first.completeError(std::make_exception_ptr(StateError(QStringLiteral("boom"))));
-    drainEvents();
-    EXPECT_FALSE(waited.isFinished()); // the second step still runs
-    second.complete();
-    ASSERT_TRUE(waitUntil([&] { return waited.isFinished(); }));
-    EXPECT_EQ(futureError(waited), QString());
-    const QFuture<void> nothing = controller->awaitPendingTeardown();
-    EXPECT_TRUE(waitUntil([&] { return nothing.isFinished(); }));
-}
-
 } // namespace

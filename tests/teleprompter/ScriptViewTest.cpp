@@ -420,7 +420,7 @@ TEST_F(ScriptViewTest, FontSizeChangeForceCentresAndIdleResetKeepsThePlace)
     // Idle: a reset to the start does not scroll back to the top.
     h.listen(false);
     h.settle();
-    h.controller()->setHighlightsActivated(false);
+    h.controller()->focus().setHighlightsActivated(false);
     h.settle();
     const double place = h.model().scrollOffset();
     ASSERT_GT(place, 0);
@@ -464,4 +464,54 @@ TEST(ScriptViewGestures, ScrollbarThumbDragsTheTextAndCountsAsTheReadersScroll)
     local.elapse(200);
     EXPECT_FALSE(m.isDragging());
     EXPECT_TRUE(local.controller()->currentViewport().has_value());
+}
+
+TEST(ScriptViewLongScript, OpensDeepInsideAtTheSamePlaceAsAFullLayoutWouldShow)
+{
+    // Long enough that most paragraphs are laid out after the first frame.
+    QString longScript;
+    for (int i = 0; i < 120; ++i)
+        longScript += englishScript + QLatin1Char('\n');
+    longScript = longScript.trimmed();
+    const qint64 total = longScript.size();
+    const VisualFocusState deep = focusAt(total / 2 - 20, total / 2, total);
+    auto resumeAt = [&](ScriptViewHarness &h) {
+        h.controller()->focus().publishVisualFocus(deep, VisualFocusUpdateSource::manualSync);
+        h.listen(true);
+    };
+
+    // Opened at the place: the first frame lays out what shows and the anchor's surroundings.
+    ScriptViewHarness lazy;
+    lazy.follow.start(longScript);
+    resumeAt(lazy);
+    lazy.view = std::make_unique<DynamicTextView>(*lazy.follow.container);
+    lazy.view->resize(1000, 800);
+    lazy.view->show();
+    // The frames of the jump to the place, before the rest of the layout has had its turn.
+    for (int i = 0; i < 10; ++i)
+        lazy.driver->pump(16'000);
+    EXPECT_FALSE(lazy.model().paragraphs().isComplete());
+    const double offsetBeforeTheRest = lazy.model().scrollOffset();
+    lazy.settle();
+    lazy.elapse(1500);
+    ASSERT_TRUE(lazy.model().paragraphs().isComplete());
+
+    // Opened at the top, laid out whole, then moved to the place.
+    ScriptViewHarness full;
+    full.open(longScript);
+    full.settle();
+    ASSERT_TRUE(full.model().paragraphs().isComplete());
+    resumeAt(full);
+    full.settle();
+    full.elapse(1500);
+
+    ScriptViewModel &a = lazy.model(), &b = full.model();
+    ASSERT_GT(b.scrollOffset(), 0);
+    EXPECT_DOUBLE_EQ(offsetBeforeTheRest, b.scrollOffset());
+    EXPECT_DOUBLE_EQ(a.scrollOffset(), b.scrollOffset());
+    EXPECT_DOUBLE_EQ(a.maxScrollExtent(), b.maxScrollExtent());
+    EXPECT_EQ(a.measureViewportRange(), b.measureViewportRange());
+    EXPECT_EQ(a.displayedGeometry().rects, b.displayedGeometry().rects);
+    EXPECT_EQ(lazy.screenshot(QStringLiteral("script-view-long-opened-deep.png")),
+              full.screenshot(QStringLiteral("script-view-long-moved-deep.png")));
 }

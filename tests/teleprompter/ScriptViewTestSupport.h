@@ -56,7 +56,7 @@ public:
     // A speech result the controller publishes.
     void speak(const VisualFocusState &focus)
     {
-        controller()->publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
+        controller()->focus().publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
     }
 
     // Moves time by ms (timers due on the way fire) and runs one frame if one is wanted.

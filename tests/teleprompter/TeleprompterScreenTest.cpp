@@ -65,7 +65,8 @@ void publishFocus(ScreenHarness &h, qint64 locked)
     focus.predictedCharIndex = locked;
     focus.totalChars = h.session.container->read(preparedScriptProvider)->rawText.size();
     h.session.container->read(voiceFollowControllerProvider)
-        ->publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
+        ->focus()
+        .publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
     h.settle();
 }
 

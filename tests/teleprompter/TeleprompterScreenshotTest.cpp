@@ -49,7 +49,8 @@ TEST(TeleprompterScreenshots, PrompterWithItsBarsReadingTheSecondParagraph)
     focus.predictedCharIndex = second + 60;
     focus.totalChars = text.size();
     h.session.container->read(voiceFollowControllerProvider)
-        ->publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
+        ->focus()
+        .publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
     h.elapse(1500);
     EXPECT_TRUE(h.controlsVisible());
     h.screenshot(QStringLiteral("teleprompter-prompter.png"));
@@ -128,7 +129,8 @@ TEST(TeleprompterScreenshots, DebugPanelUnderTheScriptWhileTheControlsShow)
     focus.predictedCharIndex = 63;
     focus.totalChars = h.session.container->read(preparedScriptProvider)->rawText.size();
     h.session.container->read(voiceFollowControllerProvider)
-        ->publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
+        ->focus()
+        .publishVisualFocus(focus, VisualFocusUpdateSource::speechAdvance);
     h.elapse(500);
     ASSERT_TRUE(panel->isVisible());
     QStringList texts;

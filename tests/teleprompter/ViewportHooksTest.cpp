@@ -57,7 +57,7 @@ TEST(ViewportHooksTest, OnlyAReplyForTheLatestManualRevisionEndsTheManualViewpor
     h.start(englishScript(500));
     auto controller = h.controller();
     controller->updateViewport(300, 400, ViewportCharRangeSource::rendered, 10.0);
-    const qint64 k = controller->pendingManualInteractionRevision().value_or(0);
+    const qint64 k = controller->viewport().pendingManualInteractionRevision().value_or(0);
     for (int i = 0; i < 3; ++i)
         controller->onManualScroll(true);
     drainEvents();
@@ -102,7 +102,7 @@ TEST(ViewportHooksTest, AScrollBackToTheReadingPointCancelsTheManualViewport)
     EXPECT_TRUE(controller->manualViewportPending());
     controller->onManualScroll(false);
     EXPECT_FALSE(controller->manualViewportPending());
-    EXPECT_FALSE(controller->pendingManualInteractionRevision().has_value());
+    EXPECT_FALSE(controller->viewport().pendingManualInteractionRevision().has_value());
 }
 
 TEST(ViewportHooksTest, AStyleChangeKeepsTheFollowOutOfTheManualViewportBriefly)

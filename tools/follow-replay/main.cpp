@@ -127,7 +127,7 @@ void writeSummary(ProviderContainer &container, VoiceFollowController &controlle
                      QJsonObject{{QStringLiteral("count"), pair.ring->count()},
                                  {QStringLiteral("medianMicros"), pair.ring->median()}});
     }
-    const std::optional<RealtimeDecodeProfile> profile = controller.currentDecodeProfile();
+    const std::optional<RealtimeDecodeProfile> profile = controller.steering().currentDecodeProfile();
     const QJsonObject summary{
         {QStringLiteral("health"), alignmentActorHealthName(container.read(alignmentActorHealthProvider))},
         {QStringLiteral("lockedCharIndex"), container.read(alignmentFocusProvider).lockedCharIndex},

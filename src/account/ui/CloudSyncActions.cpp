@@ -11,14 +11,14 @@
 #include <QPointer>
 
 namespace {
-QString text(const char *source)
+QString cloudSyncText(const char *source)
 {
     return QCoreApplication::translate("CloudSync", source);
 }
 
 QString errorPrefix()
 {
-    return text(QT_TRANSLATE_NOOP("CloudSync", "Error: "));
+    return cloudSyncText(QT_TRANSLATE_NOOP("CloudSync", "Error: "));
 }
 
 void closeDialog(QWidget *dialog)
@@ -64,8 +64,8 @@ QFuture<void> onEnableCloudSync(ProviderContainerHandle container, QPointer<QWid
         failure = errorText(std::current_exception());
     }
     if (failure)
-        show(messages, text(QT_TRANSLATE_NOOP("CloudSync", "Cloud sync is on, but the first sync failed: ")) +
-                           *failure + text(QT_TRANSLATE_NOOP("CloudSync", ". It will retry automatically.")));
+        show(messages, cloudSyncText(QT_TRANSLATE_NOOP("CloudSync", "Cloud sync is on, but the first sync failed: ")) +
+                           *failure + cloudSyncText(QT_TRANSLATE_NOOP("CloudSync", ". It will retry automatically.")));
 }
 
 QFuture<void> enableCloudSyncAndSync(ProviderContainerHandle container, QPointer<QWidget> dialog,
@@ -83,7 +83,7 @@ QFuture<void> onDeleteCloudData(ProviderContainerHandle container, QPointer<QWid
         const QFuture<void> deleted = container->read(syncServiceProvider)->deleteCloudData();
         co_await deleted;
         container->notifier(settingsProvider)->setCloudSyncEnabled(false);
-        message = text(QT_TRANSLATE_NOOP("CloudSync", "Cloud data deleted successfully"));
+        message = cloudSyncText(QT_TRANSLATE_NOOP("CloudSync", "Cloud data deleted successfully"));
     } catch (...) {
         message = errorPrefix() + errorText(std::current_exception());
     }

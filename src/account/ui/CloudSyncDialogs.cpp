@@ -3,6 +3,7 @@
 #include "account/LegalPages.h"
 #include "account/ui/CloudSyncActions.h"
 #include "core/ui/AppTheme.h"
+#include "core/ui/CancelFirstFocus.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/ActionDialog.h"
 
@@ -85,17 +86,18 @@ ActionDialog *showDeleteCloudDataDialog(ProviderContainer &container, QWidget *p
         "SettingsDialogs", "Are you sure you want to delete all your cloud data? This action cannot be undone.")));
     const QPointer<ActionDialog> guard(dialog);
     const QPointer<QWidget> origin(page);
-    dialog->addAction(QStringLiteral("settings-delete-cloud-data-cancel"), cancelText(), ActionDialog::Style::text,
-                      [guard] {
-                          if (guard)
-                              guard->reject();
-                      });
+    QPushButton *cancel = dialog->addAction(QStringLiteral("settings-delete-cloud-data-cancel"), cancelText(),
+                                            ActionDialog::Style::text, [guard] {
+                                                if (guard)
+                                                    guard->reject();
+                                            });
     dialog->addAction(QStringLiteral("settings-delete-cloud-data-confirm"),
                       text(QT_TRANSLATE_NOOP("SettingsDialogs", "Confirm")), ActionDialog::Style::danger,
                       [&container, guard, origin] {
                           if (guard)
                               onDeleteCloudData(container, guard.data(), origin);
                       });
+    CancelFirstFocus::install(dialog, cancel);
     dialog->openAndForget();
     return dialog;
 }

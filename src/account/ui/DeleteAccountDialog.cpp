@@ -4,6 +4,7 @@
 #include "account/ui/AccountExitSteps.h"
 #include "account/ui/AccountIcons.h"
 #include "core/AsyncSupport.h"
+#include "core/ui/CancelFirstFocus.h"
 #include "core/ui/CircularProgressIndicator.h"
 #include "core/ui/MessageArea.h"
 
@@ -100,6 +101,7 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer &container, MessageAr
     actions->addWidget(m_cancel);
     actions->addWidget(m_delete);
     layout->addLayout(actions);
+    CancelFirstFocus::install(this, m_cancel);
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "account/ui/AccountExitSteps.h"
 #include "account/ui/AccountIcons.h"
 #include "core/AsyncSupport.h"
+#include "core/ui/CancelFirstFocus.h"
 #include "core/ui/CircularProgressIndicator.h"
 #include "library/ScriptProviders.h"
 #include "library/ScriptRepository.h"
@@ -80,7 +81,6 @@ SignOutDialog::SignOutDialog(ProviderContainer &container, QWidget *parent) : QD
     connect(m_cancel, &QPushButton::clicked, this, &SignOutDialog::reject);
     m_confirm = new QPushButton(tr("Confirm"), this);
     m_confirm->setObjectName(QStringLiteral("sign-out-confirm"));
-    m_confirm->setDefault(true);
     m_confirm->setMinimumWidth(96);
     m_progress = new CircularProgressIndicator(m_confirm);
     m_progress->setFixedSize(20, 20);
@@ -89,6 +89,7 @@ SignOutDialog::SignOutDialog(ProviderContainer &container, QWidget *parent) : QD
     actions->addWidget(m_cancel);
     actions->addWidget(m_confirm);
     layout->addLayout(actions);
+    CancelFirstFocus::install(this, m_cancel);
     refresh();
 }
 

@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(const char *source)
+QString syncStatusText(const char *source)
 {
     return QCoreApplication::translate("CloudSync", source);
 }
@@ -43,7 +43,7 @@ QString statusIconName(DesktopSyncStatus status)
     return QString();
 }
 
-// The error colour for a failure, else the secondary text at 62 % opacity.
+// The error colour for a failure, else the secondary syncStatusText at 62 % opacity.
 QColor statusColor(const QWidget *widget, DesktopSyncStatus status)
 {
     const AppColorScheme colors = accountColorsOf(widget);
@@ -68,17 +68,17 @@ QString desktopSyncStatusLabel(DesktopSyncStatus status)
 {
     switch (status) {
     case DesktopSyncStatus::signedOut:
-        return text(QT_TRANSLATE_NOOP("CloudSync", "Not signed in"));
+        return syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Not signed in"));
     case DesktopSyncStatus::disabled:
-        return text(QT_TRANSLATE_NOOP("CloudSync", "Sync disabled"));
+        return syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Sync disabled"));
     case DesktopSyncStatus::syncing:
-        return text(QT_TRANSLATE_NOOP("CloudSync", "Syncing"));
+        return syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Syncing"));
     case DesktopSyncStatus::notSynced:
-        return text(QT_TRANSLATE_NOOP("CloudSync", "Not synced yet"));
+        return syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Not synced yet"));
     case DesktopSyncStatus::synced:
-        return text(QT_TRANSLATE_NOOP("CloudSync", "Synced"));
+        return syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Synced"));
     case DesktopSyncStatus::failed:
-        return text(QT_TRANSLATE_NOOP("CloudSync", "Sync failed"));
+        return syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Sync failed"));
     }
     return QString();
 }
@@ -138,7 +138,7 @@ void HomeSyncButton::refresh()
         m_button->setToolTip(desktopSyncStatusLabel(DesktopSyncStatus::notSynced));
     } else {
         m_button->setIcon(accountIcon(QStringLiteral("cloud_done"), palette().color(QPalette::WindowText), 24));
-        m_button->setToolTip(text(QT_TRANSLATE_NOOP("CloudSync", "Sync completed")));
+        m_button->setToolTip(syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Sync completed")));
     }
 }
 
@@ -155,7 +155,7 @@ void HomeSyncButton::onHomeSyncPressed()
             return;
         const SyncRunState state = self->m_container.read(syncStateProvider);
         if (state.kind == SyncRunState::Kind::idle)
-            self->m_showSnackBar(text(QT_TRANSLATE_NOOP("CloudSync", "Sync completed")));
+            self->m_showSnackBar(syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Sync completed")));
         else if (state.kind == SyncRunState::Kind::failed)
             self->m_showSnackBar(syncFailureMessage(state.message));
     });
@@ -222,7 +222,7 @@ void DesktopAccountSyncPanel::build()
             auto *email = new QLabel(*in.accountLabel, row);
             email->setWordWrap(true);
             email->setMaximumHeight(email->fontMetrics().lineSpacing() * 2);
-            auto *caption = new QLabel(text(QT_TRANSLATE_NOOP("CloudSync", "Account")), row);
+            auto *caption = new QLabel(syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Account")), row);
             caption->setStyleSheet(QStringLiteral("color: %1;").arg(colorCss(secondary)));
             texts->addWidget(email);
             texts->addWidget(caption);
@@ -240,7 +240,7 @@ void DesktopAccountSyncPanel::build()
         signIn->setAutoRaise(true);
         signIn->setIcon(accountIcon(QStringLiteral("login"), palette().color(QPalette::WindowText), 24));
         signIn->setIconSize(QSize(24, 24));
-        signIn->setToolTip(text(QT_TRANSLATE_NOOP("CloudSync", "Sign in")));
+        signIn->setToolTip(syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Sign in")));
         connect(signIn, &QToolButton::clicked, this, [this] {
             if (m_inputs.onSignIn)
                 m_inputs.onSignIn();
@@ -248,7 +248,7 @@ void DesktopAccountSyncPanel::build()
         layout->addWidget(signIn, 0, centre);
     } else {
         auto *signIn = new QPushButton(accountIcon(QStringLiteral("login"), palette().color(QPalette::Highlight), 18),
-                                       text(QT_TRANSLATE_NOOP("CloudSync", "Sign in")), this);
+                                       syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Sign in")), this);
         signIn->setObjectName(QStringLiteral("desktop-sign-in"));
         connect(signIn, &QPushButton::clicked, this, [this] {
             if (m_inputs.onSignIn)
@@ -269,7 +269,7 @@ void DesktopAccountSyncPanel::build()
         gear->setAutoRaise(true);
         gear->setIcon(accountIcon(QStringLiteral("settings"), palette().color(QPalette::WindowText), 24));
         gear->setIconSize(QSize(24, 24));
-        gear->setToolTip(text(QT_TRANSLATE_NOOP("CloudSync", "Open Settings")));
+        gear->setToolTip(syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Open Settings")));
         connect(gear, &QToolButton::clicked, this, [this] {
             if (m_inputs.onOpenSettings)
                 m_inputs.onOpenSettings();
@@ -286,10 +286,10 @@ void DesktopAccountSyncPanel::build()
     statusRow->addWidget(statusLabel, 1);
     layout->addLayout(statusRow);
     if (in.showSyncButton) {
-        auto *sync =
-            new QPushButton(in.status == DesktopSyncStatus::failed ? text(QT_TRANSLATE_NOOP("CloudSync", "Retry"))
-                                                                   : text(QT_TRANSLATE_NOOP("CloudSync", "Sync now")),
-                            this);
+        auto *sync = new QPushButton(in.status == DesktopSyncStatus::failed
+                                         ? syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Retry"))
+                                         : syncStatusText(QT_TRANSLATE_NOOP("CloudSync", "Sync now")),
+                                     this);
         sync->setObjectName(QStringLiteral("desktop-sync-now"));
         sync->setEnabled(in.status != DesktopSyncStatus::syncing);
         connect(sync, &QPushButton::clicked, this, [this] {

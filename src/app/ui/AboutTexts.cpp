@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 
 namespace {
-QString text(const char *source)
+QString aboutText(const char *source)
 {
     return QCoreApplication::translate("AboutTexts", source);
 }
@@ -15,17 +15,18 @@ QString text(const char *source)
 QString aboutVersionLine()
 {
     const PackageInfo info = buildPackageInfo();
-    return text(QT_TRANSLATE_NOOP("AboutTexts", "Version %1 (build %2)")).arg(info.version, info.buildNumber);
+    return aboutText(QT_TRANSLATE_NOOP("AboutTexts", "Version %1 (build %2)")).arg(info.version, info.buildNumber);
 }
 
 QStringList bundledDataNotices()
 {
     return {
-        text(QT_TRANSLATE_NOOP("AboutTexts", "English pronunciations: the CMU Pronouncing Dictionary, © Carnegie "
-                                             "Mellon University, BSD 2-Clause licence.")),
-        text(QT_TRANSLATE_NOOP("AboutTexts", "Japanese word readings: IPAdic, NAIST licence with the ICOT terms.")),
-        text(QT_TRANSLATE_NOOP("AboutTexts", "Kanji readings: KANJIDIC2, © Electronic Dictionary Research and "
-                                             "Development Group, EDRDG licence (CC BY-SA 3.0).")),
+        aboutText(QT_TRANSLATE_NOOP("AboutTexts", "English pronunciations: the CMU Pronouncing Dictionary, © Carnegie "
+                                                  "Mellon University, BSD 2-Clause licence.")),
+        aboutText(
+            QT_TRANSLATE_NOOP("AboutTexts", "Japanese word readings: IPAdic, NAIST licence with the ICOT terms.")),
+        aboutText(QT_TRANSLATE_NOOP("AboutTexts", "Kanji readings: KANJIDIC2, © Electronic Dictionary Research and "
+                                                  "Development Group, EDRDG licence (CC BY-SA 3.0).")),
     };
 }
 
@@ -36,10 +37,11 @@ QString projectSiteAddress()
 
 QString aboutDialogText()
 {
-    QString html = QStringLiteral("<p><b>Oratelle</b><br>%1</p><p>%2</p><p>")
-                       .arg(aboutVersionLine().toHtmlEscaped(),
-                            text(QT_TRANSLATE_NOOP("AboutTexts", "Voice-follow teleprompter that listens to you speak"))
-                                .toHtmlEscaped());
+    QString html =
+        QStringLiteral("<p><b>Oratelle</b><br>%1</p><p>%2</p><p>")
+            .arg(aboutVersionLine().toHtmlEscaped(),
+                 aboutText(QT_TRANSLATE_NOOP("AboutTexts", "Voice-follow teleprompter that listens to you speak"))
+                     .toHtmlEscaped());
     QStringList notices;
     for (const QString &notice : bundledDataNotices())
         notices << notice.toHtmlEscaped();

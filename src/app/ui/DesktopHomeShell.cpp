@@ -131,6 +131,7 @@ void DesktopHomeShell::setScripts(const AsyncValue<QList<ScriptSummary>> &script
 {
     m_scripts = scripts;
     refilter();
+    showScript();
 }
 
 void DesktopHomeShell::setSelectedId(std::optional<qint64> id)
@@ -141,12 +142,10 @@ void DesktopHomeShell::setSelectedId(std::optional<qint64> id)
 
 void DesktopHomeShell::showScript()
 {
-    // The card and the highlighted row always name the same script.
-    std::optional<qint64> shown;
-    if (const QList<ScriptSummary> *all = m_scripts.valueOrNull(); all && !m_scripts.hasError())
-        shown = shownScriptId(*all, m_filtered, m_selected);
-    m_library->setSelectedId(shown);
-    m_area->setState(m_scripts, shown);
+    // Only the selected script's row is highlighted (none while a search hides it); the card shows
+    // the selected script, else the newest of all: the search never moves it.
+    m_library->setSelectedId(m_selected);
+    m_area->setState(m_scripts, m_selected);
 }
 
 void DesktopHomeShell::setDark(bool dark)
@@ -198,20 +197,16 @@ void DesktopHomeShell::showFiltered()
 {
     const QList<ScriptSummary> *scripts = m_scripts.valueOrNull();
     if (!scripts || m_scripts.hasError()) {
-        m_filtered.clear();
         m_library->setState(m_scripts);
-        showScript();
         return;
     }
     if (m_query.trimmed().isEmpty() || m_matchesQuery.trimmed().isEmpty()) {
         // No query, or no answer yet for any: nothing is hidden before the search has spoken.
-        m_filtered = *scripts;
         m_library->setState(m_scripts);
     } else {
-        m_filtered = filterScriptsByQuery(*scripts, m_matchesQuery, m_matches);
-        m_library->setState(AsyncValue<QList<ScriptSummary>>::data(m_filtered));
+        m_library->setState(
+            AsyncValue<QList<ScriptSummary>>::data(filterScriptsByQuery(*scripts, m_matchesQuery, m_matches)));
     }
-    showScript();
 }
 
 void DesktopHomeShell::setSidebarCollapsed(bool collapsed)

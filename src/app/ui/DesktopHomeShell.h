@@ -75,7 +75,6 @@ private:
     DesktopSection m_section = DesktopSection::scripts;
     AsyncValue<QList<ScriptSummary>> m_scripts = AsyncValue<QList<ScriptSummary>>::loading();
     std::optional<qint64> m_selected;
-    QList<ScriptSummary> m_filtered;
     bool m_collapsed = false;
     QString m_query;
     QStackedLayout *m_sections = nullptr;

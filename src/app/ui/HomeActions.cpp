@@ -3,8 +3,10 @@
 #include "app/ImportGate.h"
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
+#include "core/ProviderContainerHandle.h"
 #include "core/StateError.h"
 #include "core/analytics/AnalyticsService.h"
+#include "core/ui/CancelFirstFocus.h"
 #include "core/ui/MessageArea.h"
 #include "core/ui/Navigator.h"
 #include "library/ScriptActions.h"
@@ -80,12 +82,11 @@ QDialog *openDeleteScriptDialog(QWidget *context, const QString &title)
         buttons->addButton(QCoreApplication::translate("HomeActions", "Delete"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(u"desktop-script-confirm-delete"_s);
     confirm->setStyleSheet(u"color: #D32F2F;"_s);
-    // Enter and Esc choose Cancel: deleting is never the default.
-    confirm->setAutoDefault(false);
-    cancel->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    // The keys start on Cancel: deleting is never what Space or Enter does unasked.
+    CancelFirstFocus::install(&dialog, cancel);
     // Keyboard focus goes back to the main window, whichever way the dialog closed.
     const QPointer<QWidget> window = context ? context->window() : nullptr;
     QObject::connect(&dialog, &QDialog::finished, [window] {
@@ -94,12 +95,6 @@ QDialog *openDeleteScriptDialog(QWidget *context, const QString &title)
     });
     dialog.open();
     return dialogPtr;
-}
-
-QString HomeActions::saveFailedMessage(const QString &error)
-{
-    return QCoreApplication::translate("ScriptEditorScreen", "Save failed: %1. Your edits stay in the editor")
-        .arg(error);
 }
 
 void HomeActions::selectScript(const OraScript &script)
@@ -138,50 +133,30 @@ QFuture<void> HomeActions::runEditor(QWidget *context, ScriptEditorConfig config
 {
     if (!context || !Navigator::of(context))
         return readyFuture();
+    const ProviderContainerHandle container = m_container;
+    // Save and Exit stores before the editor closes: a store that fails (a full disk) keeps the
+    // editor open with the user's texts and says so there.
+    config.storeOnClose = [container](const OraScript &script) {
+        auto actions = container->read(scriptActionsProvider);
+        if (script.id != autoIncrementId) {
+            actions->updateScriptRecord(script);
+            return script;
+        }
+        OraScript stored = script;
+        stored.id = actions->createScriptRecord(script.content, script.description, script.title, script.tags);
+        return stored;
+    };
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
-    ProviderContainer &container = m_container;
     QPointer<QWidget> home(context);
-    QPointer<MessageArea> messages = MessageArea::of(context);
-    const std::optional<OraScript> original = config.script;
-    openScriptEditor(context, container, std::move(config))
-        .then(context, [&container, home, messages, promise, isNew, original](const QVariant &result) {
-            if (!result.isValid() || !home) {
-                promise->finish();
-                return;
+    openScriptEditor(context, m_container, std::move(config))
+        .then(context, [container, home, promise, isNew](const QVariant &result) {
+            if (result.isValid() && home && container && isNew) {
+                // The new script is the one the home shows and highlights next.
+                HomeActions(*container).selectScriptId(result.value<OraScript>().id);
+                captureEvent(*container, u"create_script"_s);
             }
-            const OraScript script = result.value<OraScript>();
-            try {
-                auto actions = container.read(scriptActionsProvider);
-                qint64 storedId = script.id;
-                if (script.id == autoIncrementId)
-                    storedId =
-                        actions->createScriptRecord(script.content, script.description, script.title, script.tags);
-                else
-                    actions->updateScriptRecord(script);
-                if (isNew) {
-                    // The new script is the one the home shows and highlights next.
-                    HomeActions(container).selectScriptId(storedId);
-                    captureEvent(container, u"create_script"_s);
-                }
-                promise->finish();
-            } catch (...) {
-                const QString error = errorText(std::current_exception());
-                logWarning(u"Storing the edited script failed: "_s + error);
-                if (messages)
-                    messages->showMessage(saveFailedMessage(error));
-                // The user's texts come back in a reopened editor, until a store succeeds.
-                ScriptEditorConfig again;
-                if (script.id != autoIncrementId) {
-                    again.script = original.value_or(script);
-                    again.pendingTexts = ScriptEditorTexts{script.title, script.content, script.description};
-                } else {
-                    again.initialTitle = script.title;
-                    again.initialContent = script.content;
-                    again.initialDescription = script.description;
-                }
-                HomeActions(container).runEditor(home, std::move(again), isNew).then([promise] { promise->finish(); });
-            }
+            promise->finish();
         });
     return promise->future();
 }

@@ -28,7 +28,8 @@ public:
 
     void selectScript(const OraScript &script);
     void selectScriptId(qint64 id);
-    // Finishes when the editor closed and its result (if any) is stored.
+    // Finishes when the editor closed; Save and Exit has stored its script by then (a store that
+    // fails keeps the editor open).
     QFuture<void> createNewScript(QWidget *context);
     QFuture<void> editScript(QWidget *context, const OraScript &script);
     QFuture<void> startPrompter(QWidget *context, const OraScript &script);
@@ -38,8 +39,6 @@ public:
     void importDocumentFromPicker(QWidget *context);
     void exportScript(QWidget *context, const OraScript &script, std::optional<QRect> origin);
 
-    // The message shown when the store after the editor failed.
-    static QString saveFailedMessage(const QString &error);
     // The message shown when deleting a script failed.
     static QString deleteFailedMessage(const QString &error);
 

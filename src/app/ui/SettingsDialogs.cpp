@@ -1,6 +1,7 @@
 #include "app/ui/SettingsDialogs.h"
 
 #include "core/ui/AppTheme.h"
+#include "core/ui/CancelFirstFocus.h"
 #include "core/ui/MaterialIcons.h"
 #include "recording/RecordingProfile.h"
 #include "settings/AppSettings.h"
@@ -190,16 +191,18 @@ ActionDialog *showResetSettingsDialog(ProviderContainer &container, QWidget *pag
                                     text(QT_TRANSLATE_NOOP("SettingsDialogs", "Reset Settings")));
     dialog->addText(text(QT_TRANSLATE_NOOP("SettingsDialogs", "Are you sure you want to reset all settings?")));
     const QPointer<ActionDialog> guard(dialog);
-    dialog->addAction(QStringLiteral("settings-reset-cancel"), cancelText(), ActionDialog::Style::text, [guard] {
-        if (guard)
-            guard->reject();
-    });
+    QPushButton *cancel =
+        dialog->addAction(QStringLiteral("settings-reset-cancel"), cancelText(), ActionDialog::Style::text, [guard] {
+            if (guard)
+                guard->reject();
+        });
     dialog->addAction(QStringLiteral("settings-reset-confirm"), text(QT_TRANSLATE_NOOP("SettingsDialogs", "Reset")),
                       ActionDialog::Style::filled, [&container, guard] {
                           settingsOf(container).resetSettings();
                           if (guard)
                               guard->accept();
                       });
+    CancelFirstFocus::install(dialog, cancel);
     dialog->openAndForget();
     return dialog;
 }

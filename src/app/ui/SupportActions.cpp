@@ -14,7 +14,7 @@
 #include <QWidget>
 
 namespace {
-QString text(const char *source)
+QString supportText(const char *source)
 {
     return QCoreApplication::translate("SupportActions", source);
 }
@@ -41,7 +41,7 @@ void openExternalLink(QWidget *context, const QString &address)
         opened = false;
     }
     if (!opened && area)
-        area->showMessage(text(QT_TRANSLATE_NOOP("SupportActions", "Unable to open the link.")));
+        area->showMessage(supportText(QT_TRANSLATE_NOOP("SupportActions", "Unable to open the link.")));
 }
 
 QByteArray encodeUriComponent(const QString &value)
@@ -52,10 +52,10 @@ QByteArray encodeUriComponent(const QString &value)
 QUrl feedbackMailUrl(const PackageInfo &package, const QString &platformVersion, const QString &supportEmail)
 {
     const QString subject =
-        QLatin1Char('[') + QLatin1String(productName) + text(QT_TRANSLATE_NOOP("SupportActions", "] Feedback"));
-    const QString body = QStringLiteral("\n\n---\n") + text(QT_TRANSLATE_NOOP("SupportActions", "App Version")) +
+        QLatin1Char('[') + QLatin1String(productName) + supportText(QT_TRANSLATE_NOOP("SupportActions", "] Feedback"));
+    const QString body = QStringLiteral("\n\n---\n") + supportText(QT_TRANSLATE_NOOP("SupportActions", "App Version")) +
                          QStringLiteral(": ") + package.version + QStringLiteral(" (") + package.buildNumber +
-                         QStringLiteral(")\n") + text(QT_TRANSLATE_NOOP("SupportActions", "Platform")) +
+                         QStringLiteral(")\n") + supportText(QT_TRANSLATE_NOOP("SupportActions", "Platform")) +
                          QStringLiteral(": linux ") + platformVersion;
     const QByteArray address = "mailto:" + configured(supportEmail, buildconfig::supportEmail).toUtf8() +
                                "?subject=" + encodeUriComponent(subject) + "&body=" + encodeUriComponent(body);
@@ -84,8 +84,8 @@ QString shareAppText(SupportSurface surface)
 {
     const QString address = surface == SupportSurface::desktop ? QString::fromUtf8(buildconfig::productSite)
                                                                : QString::fromUtf8(buildconfig::storePageUrl);
-    return text(QT_TRANSLATE_NOOP("SupportActions",
-                                  "Check out Oratelle - an amazing teleprompter app for content creators!")) +
+    return supportText(QT_TRANSLATE_NOOP("SupportActions",
+                                         "Check out Oratelle - an amazing teleprompter app for content creators!")) +
            QLatin1Char('\n') + address;
 }
 
@@ -121,5 +121,6 @@ void onRateUs(ProviderContainer &container)
 
 QString feedbackSubtitle()
 {
-    return text(QT_TRANSLATE_NOOP("SupportActions", "Email us: ")) + QString::fromUtf8(buildconfig::supportEmail);
+    return supportText(QT_TRANSLATE_NOOP("SupportActions", "Email us: ")) +
+           QString::fromUtf8(buildconfig::supportEmail);
 }

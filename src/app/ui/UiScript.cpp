@@ -135,6 +135,9 @@ void clickAt(QWidget *widget, const QPoint &pos)
 // focus widget; the window's own focus widget is then where a person's typing would go.
 QWidget *keyTarget()
 {
+    // An open menu takes the keys, as the desktop routes them.
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+        return menu;
     if (QWidget *focus = QApplication::focusWidget())
         return focus;
     QWidget *window = QApplication::activeWindow();
@@ -400,7 +403,15 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
             if (auto *action = qobject_cast<QAction *>(element)) {
                 if (!action->isEnabled())
                     return QStringLiteral("%1 is disabled").arg(rest);
-                later(action, [action] { action->trigger(); });
+                later(action, [action] {
+                    // As a person's click on a menu item: the open menus close, then it runs.
+                    while (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                        menu->close();
+                        if (QApplication::activePopupWidget() == menu)
+                            break;
+                    }
+                    action->trigger();
+                });
                 return QString();
             }
             auto *widget = static_cast<QWidget *>(element);

@@ -17,14 +17,14 @@
 #include <QVBoxLayout>
 
 namespace {
-QString text(const char *source)
+QString updateText(const char *source)
 {
     return QCoreApplication::translate("UpdateCheck", source);
 }
 
 QString linkFailureText()
 {
-    return text(QT_TRANSLATE_NOOP("UpdateCheck", "Unable to open the download link."));
+    return updateText(QT_TRANSLATE_NOOP("UpdateCheck", "Unable to open the download link."));
 }
 
 // The checker over the initialised backend client; throws when start-up has not set it up.
@@ -49,15 +49,15 @@ void showMessage(const QPointer<MessageArea> &area, const QString &message)
 
 QString updateDialogBody(const AppRelease &release)
 {
-    return text(QT_TRANSLATE_NOOP("UpdateCheck", "A newer build is available: ")) + release.version +
-           text(QT_TRANSLATE_NOOP("UpdateCheck", " (build ")) + QString::number(release.buildNumber) +
-           text(QT_TRANSLATE_NOOP("UpdateCheck", "). You can download it now or dismiss this prompt."));
+    return updateText(QT_TRANSLATE_NOOP("UpdateCheck", "A newer build is available: ")) + release.version +
+           updateText(QT_TRANSLATE_NOOP("UpdateCheck", " (build ")) + QString::number(release.buildNumber) +
+           updateText(QT_TRANSLATE_NOOP("UpdateCheck", "). You can download it now or dismiss this prompt."));
 }
 
 QFuture<void> showUpdateDialog(QWidget *context, const AppRelease &release)
 {
     auto *dialog = new ActionDialog(context, QStringLiteral("update-dialog"),
-                                    text(QT_TRANSLATE_NOOP("UpdateCheck", "Update Available")));
+                                    updateText(QT_TRANSLATE_NOOP("UpdateCheck", "Update Available")));
     dialog->addText(updateDialogBody(release), QStringLiteral("update-dialog-body"));
     const QString notes = release.releaseNotes.trimmed();
     if (!notes.isEmpty()) {
@@ -71,16 +71,16 @@ QFuture<void> showUpdateDialog(QWidget *context, const AppRelease &release)
         if (guard)
             openDownloadLink(origin ? origin.data() : guard.data(), address);
     };
-    dialog->addAction(QStringLiteral("update-dialog-later"), text(QT_TRANSLATE_NOOP("UpdateCheck", "Later")),
+    dialog->addAction(QStringLiteral("update-dialog-later"), updateText(QT_TRANSLATE_NOOP("UpdateCheck", "Later")),
                       ActionDialog::Style::text, [guard] {
                           if (guard)
                               guard->accept();
                       });
     dialog->addAction(QStringLiteral("update-dialog-direct-download"),
-                      text(QT_TRANSLATE_NOOP("UpdateCheck", "Direct Download")), ActionDialog::Style::text,
+                      updateText(QT_TRANSLATE_NOOP("UpdateCheck", "Direct Download")), ActionDialog::Style::text,
                       [open, release] { open(release.artifactUrl); });
     dialog->addAction(QStringLiteral("update-dialog-open-page"),
-                      text(QT_TRANSLATE_NOOP("UpdateCheck", "Open Download Page")), ActionDialog::Style::filled,
+                      updateText(QT_TRANSLATE_NOOP("UpdateCheck", "Open Download Page")), ActionDialog::Style::filled,
                       [open, release] { open(release.pageUrl.isEmpty() ? release.artifactUrl : release.pageUrl); });
     Completer<void> closed;
     QObject::connect(dialog, &QDialog::finished, dialog, [closed]() mutable { closed.complete(); });
@@ -126,15 +126,15 @@ QFuture<void> checkForUpdatesManually(QPointer<QWidget> mounted)
         if (!mounted)
             co_return;
         showMessage(area, isNetworkError(failure)
-                              ? text(QT_TRANSLATE_NOOP(
+                              ? updateText(QT_TRANSLATE_NOOP(
                                     "UpdateCheck", "Network unavailable. Please check your connection and try again."))
-                              : text(QT_TRANSLATE_NOOP("UpdateCheck", "Error: ")) + errorText(failure));
+                              : updateText(QT_TRANSLATE_NOOP("UpdateCheck", "Error: ")) + errorText(failure));
         co_return;
     }
     if (!mounted)
         co_return;
     if (!release) {
-        showMessage(area, text(QT_TRANSLATE_NOOP("UpdateCheck", "You're already on the latest version.")));
+        showMessage(area, updateText(QT_TRANSLATE_NOOP("UpdateCheck", "You're already on the latest version.")));
         co_return;
     }
     const auto pending2 = showUpdateDialog(mounted, *release);

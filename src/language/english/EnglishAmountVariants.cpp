@@ -10,11 +10,6 @@
 
 namespace {
 
-SpokenVariant variant(const char *tag, Reading reading)
-{
-    return SpokenVariant{tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt, std::move(reading)};
-}
-
 QStringList wordsOf(std::initializer_list<const char *> list)
 {
     QStringList result;
@@ -44,18 +39,19 @@ static void centsVariants(const EnglishPronouncer &pronouncer, SpokenVariants &v
     const QStringList currencyWord{whole == 1 ? names.singular : names.plural};
     const QStringList centName{cents == 1 ? QStringLiteral("cent") : QStringLiteral("cents")};
     if (cents == 0) {
-        variants.append(variant("currency_amount", generated(integerWords + currencyWord)));
+        variants.append(spokenVariant("currency_amount", generated(integerWords + currencyWord)));
         return;
     }
     if (whole == 0) {
-        variants.append(variant("currency_amount", generated(centWords + centName)));
+        variants.append(spokenVariant("currency_amount", generated(centWords + centName)));
         return;
     }
-    variants.append(variant("currency_amount", generated(integerWords + currencyWord +
-                                                         QStringList{QStringLiteral("and")} + centWords + centName)));
+    variants.append(spokenVariant(
+        "currency_amount",
+        generated(integerWords + currencyWord + QStringList{QStringLiteral("and")} + centWords + centName)));
     // A leading zero in the cents is said "oh": "$9.05" is "nine oh five".
     const QStringList shortCents = cents < 10 ? QStringList{QStringLiteral("oh")} + centWords : centWords;
-    variants.append(variant("currency_amount", generated(integerWords + shortCents)));
+    variants.append(spokenVariant("currency_amount", generated(integerWords + shortCents)));
 }
 
 QStringList digitWords(const QString &digits)
@@ -182,41 +178,44 @@ SpokenVariants amountVariants(const EnglishPronouncer &pronouncer, const QString
         if (currency)
             reading.append(ReadingToken{currencySymbolKey(*currency), AlignmentTokenKind::number, word});
         reading += keys(withoutCommas(numberText) + (percent ? QStringLiteral("%") : QString()));
-        variants.append(variant(currency ? "currency_symbol_amount" : percent ? "percent_symbol" : nullptr, reading));
+        variants.append(spokenVariant(currency  ? "currency_symbol_amount"
+                                      : percent ? "percent_symbol"
+                                                : nullptr,
+                                      reading));
     } else {
-        variants.append(variant(nullptr, englishPlainReading(pronouncer, word)));
+        variants.append(spokenVariant(nullptr, englishPlainReading(pronouncer, word)));
     }
-    variants.append(variant(mainTag, generated(spoken) + suffixTokens));
+    variants.append(spokenVariant(mainTag, generated(spoken) + suffixTokens));
     if (!fraction && !suffix && value && *value >= 1000)
         largeScaledVariants(pronouncer, variants, currency.has_value(), *value, integerWords, suffixTokens, word);
     if (unit) {
-        variants.append(variant("measure_unit", exact + sourced({unit->plural})));
-        variants.append(variant("measure_unit", exact + sourced({unit->singular})));
+        variants.append(spokenVariant("measure_unit", exact + sourced({unit->plural})));
+        variants.append(spokenVariant("measure_unit", exact + sourced({unit->singular})));
     } else if (letterSuffix) {
-        variants.append(variant("spec_digit_letter_suffix", exact + suffixTokens));
+        variants.append(spokenVariant("spec_digit_letter_suffix", exact + suffixTokens));
     } else if (currency) {
-        variants.append(variant("currency_amount", exact + suffixTokens));
-        variants.append(variant("currency_amount", loose(digits)));
+        variants.append(spokenVariant("currency_amount", exact + suffixTokens));
+        variants.append(spokenVariant("currency_amount", loose(digits)));
     } else if (percent) {
-        variants.append(variant("percent_symbol", keys(withoutCommas(numberText)) + suffixTokens));
-        variants.append(variant("percent_symbol", loose(digits)));
+        variants.append(spokenVariant("percent_symbol", keys(withoutCommas(numberText)) + suffixTokens));
+        variants.append(spokenVariant("percent_symbol", loose(digits)));
     } else if (fraction) {
-        variants.append(variant("decimal_point_lossy", loose(digits)));
+        variants.append(spokenVariant("decimal_point_lossy", loose(digits)));
     }
     if (fraction && value && *value == 0)
         variants.append(
-            variant("decimal_point_lossy",
-                    generated(QStringList{QStringLiteral("point")} + digitWords(*fraction)) + suffixTokens));
+            spokenVariant("decimal_point_lossy",
+                          generated(QStringList{QStringLiteral("point")} + digitWords(*fraction)) + suffixTokens));
     if (currency && *currency == QLatin1Char('$') && currencyNames && !suffix && fraction && fraction->size() == 2 &&
         value)
         centsVariants(pronouncer, variants, *currencyNames, *value, integerWords, *fraction);
     const bool bareDigitRun = !fraction && !suffix && !currency && !integerPart.contains(QLatin1Char(','));
     if (bareDigitRun && value) {
         if (const auto year = NumberWordReader::spellEnglishYear(*value))
-            variants.append(variant("digit_run_readings", generated(*year)));
+            variants.append(spokenVariant("digit_run_readings", generated(*year)));
     }
     if (bareDigitRun && integerPart.size() >= 2)
-        variants.append(variant("digit_run_readings", generated(digitWords(integerPart))));
+        variants.append(spokenVariant("digit_run_readings", generated(digitWords(integerPart))));
     return variants;
 }
 
@@ -232,7 +231,7 @@ void largeScaledVariants(const EnglishPronouncer &pronouncer, SpokenVariants &va
     const char *tag = "number_large_scaled";
 
     if (const auto withAnd = insertHundredAnd(cardinalWords))
-        variants.append(variant(tag, generated(*withAnd) + suffixTokens));
+        variants.append(spokenVariant(tag, generated(*withAnd) + suffixTokens));
 
     struct Scale {
         std::int64_t size;
@@ -245,11 +244,11 @@ void largeScaledVariants(const EnglishPronouncer &pronouncer, SpokenVariants &va
         if (v % s == 0) {
             const std::int64_t k = v / s;
             const QString kText = QString::number(k);
-            variants.append(variant(tag, keys(kText) + generated(scaleWord) + suffixTokens));
+            variants.append(spokenVariant(tag, keys(kText) + generated(scaleWord) + suffixTokens));
             if (isCurrency && s >= 1'000'000) {
                 const QStringList kWords = insertHundredAnd(spell(k)).value_or(spell(k));
-                variants.append(variant(tag, generated(kWords + scaleWord)));
-                variants.append(variant(tag, loose(kText) + generated(scaleWord)));
+                variants.append(spokenVariant(tag, generated(kWords + scaleWord)));
+                variants.append(spokenVariant(tag, loose(kText) + generated(scaleWord)));
             }
             return;
         }
@@ -258,20 +257,21 @@ void largeScaledVariants(const EnglishPronouncer &pronouncer, SpokenVariants &va
             const std::int64_t k = u / 100;
             const QString kText = QString::number(k);
             const QString q = twoDigitFractionText(u % 100);
-            variants.append(variant(tag, keys(kText + QLatin1Char('.') + q) + generated(scaleWord) + suffixTokens));
             variants.append(
-                variant(tag, generated(spell(k) + QStringList{QStringLiteral("point")} + digitWords(q) + scaleWord) +
-                                 suffixTokens));
+                spokenVariant(tag, keys(kText + QLatin1Char('.') + q) + generated(scaleWord) + suffixTokens));
+            variants.append(spokenVariant(
+                tag,
+                generated(spell(k) + QStringList{QStringLiteral("point")} + digitWords(q) + scaleWord) + suffixTokens));
             if (q == QLatin1String("5")) {
                 const QStringList andAHalf = wordsOf({"and", "a", "half"}) + scaleWord;
-                variants.append(variant(tag, generated(spell(k) + andAHalf) + suffixTokens));
-                variants.append(variant(tag, keys(kText) + generated(andAHalf) + suffixTokens));
+                variants.append(spokenVariant(tag, generated(spell(k) + andAHalf) + suffixTokens));
+                variants.append(spokenVariant(tag, keys(kText) + generated(andAHalf) + suffixTokens));
                 if (isCurrency) {
-                    variants.append(variant(tag, generated(spell(k) + andAHalf)));
-                    variants.append(variant(tag, loose(kText) + generated(andAHalf)));
+                    variants.append(spokenVariant(tag, generated(spell(k) + andAHalf)));
+                    variants.append(spokenVariant(tag, loose(kText) + generated(andAHalf)));
                 }
             }
-            variants.append(variant(tag, loose(kText + q) + generated(scaleWord)));
+            variants.append(spokenVariant(tag, loose(kText + q) + generated(scaleWord)));
             return;
         }
     }

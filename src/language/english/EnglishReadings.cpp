@@ -1,5 +1,6 @@
 #include "language/english/EnglishReadings.h"
 
+#include "core/CharacterClasses.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/NumberWordReader.h"
 #include "language/TextRules.h"
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr std::int64_t kSaturated = 1'000'000'000'000'000LL;
-
-bool isDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
 
 // Digits as an integer, saturating far above every number the speller reads.
 std::int64_t saturatingValue(QStringView digits)
@@ -48,11 +44,6 @@ AlignmentTokenKind kindOfKey(const QString &key)
     return key.contains(QLatin1Char('|')) ? AlignmentTokenKind::text : AlignmentTokenKind::phonetic;
 }
 
-SpokenVariant variant(const char *tag, Reading reading)
-{
-    return SpokenVariant{tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt, std::move(reading)};
-}
-
 QStringList words(std::initializer_list<const char *> list)
 {
     QStringList result;
@@ -63,35 +54,46 @@ QStringList words(std::initializer_list<const char *> list)
 
 } // namespace
 
-bool isEnglishDigitRun(QStringView text)
+SpokenVariant spokenVariant(const char *tag, Reading reading)
 {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (!isDigit(c))
-            return false;
+    return SpokenVariant{tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt, std::move(reading)};
+}
+
+qsizetype matchEnglishDecimalAt(QStringView text, qsizetype start)
+{
+    const qsizetype n = text.size();
+    qsizetype i = start;
+    while (i < n && isAsciiDigit(text.at(i)))
+        ++i;
+    if (i == start)
+        return -1;
+    while (i + 3 < n && text.at(i) == QLatin1Char(',') && isAsciiDigit(text.at(i + 1)) &&
+           isAsciiDigit(text.at(i + 2)) && isAsciiDigit(text.at(i + 3)))
+        i += 4;
+    if (i + 1 < n && text.at(i) == QLatin1Char('.') && isAsciiDigit(text.at(i + 1))) {
+        i += 1;
+        while (i < n && isAsciiDigit(text.at(i)))
+            ++i;
     }
-    return true;
+    return i;
+}
+
+bool isEnglishDecimal(QStringView text)
+{
+    return matchEnglishDecimalAt(text, 0) == text.size();
 }
 
 qsizetype matchEnglishNumberAt(QStringView text, qsizetype start)
 {
     const qsizetype n = text.size();
-    qsizetype i = start;
-    while (i < n && isDigit(text.at(i)))
-        ++i;
-    if (i == start)
+    qsizetype i = matchEnglishDecimalAt(text, start);
+    if (i < 0)
         return -1;
-    while (i + 3 < n && text.at(i) == QLatin1Char(',') && isDigit(text.at(i + 1)) && isDigit(text.at(i + 2)) &&
-           isDigit(text.at(i + 3)))
-        i += 4;
-    if (i + 1 < n && text.at(i) == QLatin1Char('.') && isDigit(text.at(i + 1))) {
-        i += 1;
-        while (i < n && isDigit(text.at(i)))
-            ++i;
-    } else if (i + 2 < n && text.at(i) == QLatin1Char(':') && isDigit(text.at(i + 1)) && isDigit(text.at(i + 2))) {
+    // A clock time's minutes only after a whole number.
+    const bool decimal = text.mid(start, i - start).contains(QLatin1Char('.'));
+    if (!decimal && i + 2 < n && text.at(i) == QLatin1Char(':') && isAsciiDigit(text.at(i + 1)) &&
+        isAsciiDigit(text.at(i + 2)))
         i += 3;
-    }
     if (i < n && (text.at(i) == QLatin1Char('%') || text.at(i).unicode() == 0xFF05))
         ++i;
     return i;
@@ -112,7 +114,7 @@ bool isSeparatedEnglishNumber(QStringView text)
 QString englishDigitName(QChar digit)
 {
     static const char *const names[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-    if (!isDigit(digit))
+    if (!isAsciiDigit(digit))
         return {};
     return QString::fromLatin1(names[digit.unicode() - '0']);
 }
@@ -167,7 +169,7 @@ Reading englishPlainReading(const EnglishPronouncer &pronouncer, const QString &
         return englishWordsReading(pronouncer, {w});
     if (isSeparatedEnglishNumber(w))
         return numberKeyTokens(w, word);
-    if (isEnglishDigitRun(w)) {
+    if (isAsciiDigits(w)) {
         Reading reading;
         reading.reserve(w.size());
         for (QChar digit : w)
@@ -270,13 +272,13 @@ QString twoDigitFractionText(std::int64_t hundredths)
 bool isOrdinalSuffixWord(const QString &word)
 {
     const qsizetype n = word.size();
-    if (n < 3 || !isDigit(word.at(0)))
+    if (n < 3 || !isAsciiDigit(word.at(0)))
         return false;
     const QString suffix = word.right(2).toLower();
     if (suffix != QLatin1String("st") && suffix != QLatin1String("nd") && suffix != QLatin1String("rd") &&
         suffix != QLatin1String("th"))
         return false;
-    return isEnglishDigitRun(QStringView(word).left(n - 2));
+    return isAsciiDigits(QStringView(word).left(n - 2));
 }
 
 std::optional<SpokenVariants> ordinalSuffixVariants(const EnglishPronouncer &pronouncer, const QString &word)
@@ -289,9 +291,9 @@ std::optional<SpokenVariants> ordinalSuffixVariants(const EnglishPronouncer &pro
     if (!ordinal)
         return std::nullopt;
     return SpokenVariants{
-        variant(nullptr, englishPlainReading(pronouncer, word)),
-        variant("ordinal_suffix", englishWordsReading(pronouncer, *ordinal, false, true)),
-        variant("ordinal_suffix", looseDigitTokens(digits, word)),
+        spokenVariant(nullptr, englishPlainReading(pronouncer, word)),
+        spokenVariant("ordinal_suffix", englishWordsReading(pronouncer, *ordinal, false, true)),
+        spokenVariant("ordinal_suffix", looseDigitTokens(digits, word)),
     };
 }
 
@@ -302,7 +304,7 @@ std::optional<SpokenVariants> clockTimeVariants(const EnglishPronouncer &pronoun
         return std::nullopt;
     const QStringView hoursText = QStringView(word).left(colon);
     const QStringView minutesText = QStringView(word).mid(colon + 1);
-    if (!isEnglishDigitRun(hoursText) || !isEnglishDigitRun(minutesText))
+    if (!isAsciiDigits(hoursText) || !isAsciiDigits(minutesText))
         return std::nullopt;
     const int hours = hoursText.toInt();
     const int minutes = minutesText.toInt();
@@ -315,34 +317,34 @@ std::optional<SpokenVariants> clockTimeVariants(const EnglishPronouncer &pronoun
     else
         minuteWords = NumberWordReader::spellEnglishNumber(minutes).value_or(QStringList());
     SpokenVariants variants{
-        variant(nullptr, englishPlainReading(pronouncer, word)),
-        variant("clock_time", englishWordsReading(pronouncer, hourWords + minuteWords, false, true)),
+        spokenVariant(nullptr, englishPlainReading(pronouncer, word)),
+        spokenVariant("clock_time", englishWordsReading(pronouncer, hourWords + minuteWords, false, true)),
     };
     if (minutes == 0)
-        variants.append(variant("clock_time", englishWordsReading(pronouncer, hourWords, false, true)));
-    variants.append(variant("clock_time", looseDigitTokens(hoursText.toString() + minutesText.toString(), word)));
+        variants.append(spokenVariant("clock_time", englishWordsReading(pronouncer, hourWords, false, true)));
+    variants.append(spokenVariant("clock_time", looseDigitTokens(hoursText.toString() + minutesText.toString(), word)));
     return variants;
 }
 
 std::optional<SpokenVariants> fractionRuleVariants(const EnglishPronouncer &pronouncer, const QString &word)
 {
     const qsizetype slash = word.indexOf(QLatin1Char('/'));
-    if (slash < 1 || !isDigit(word.at(0)))
+    if (slash < 1 || !isAsciiDigit(word.at(0)))
         return std::nullopt;
     const QStringView left = QStringView(word).left(slash);
     const QStringView denominatorText = QStringView(word).mid(slash + 1);
-    if (!isEnglishDigitRun(denominatorText))
+    if (!isAsciiDigits(denominatorText))
         return std::nullopt;
     std::optional<std::int64_t> whole;
     QStringView numeratorText = left;
     const qsizetype dash = left.indexOf(QLatin1Char('-'));
     if (dash >= 0) {
-        if (!isEnglishDigitRun(left.left(dash)))
+        if (!isAsciiDigits(left.left(dash)))
             return std::nullopt;
         whole = saturatingValue(left.left(dash));
         numeratorText = left.mid(dash + 1);
     }
-    if (!isEnglishDigitRun(numeratorText))
+    if (!isAsciiDigits(numeratorText))
         return std::nullopt;
     const std::int64_t numerator = saturatingValue(numeratorText);
     const std::int64_t denominator = saturatingValue(denominatorText);
@@ -354,7 +356,7 @@ std::optional<SpokenVariants> fractionRuleVariants(const EnglishPronouncer &pron
 SpokenVariants fractionVariants(const EnglishPronouncer &pronouncer, const QString &word, std::int64_t d,
                                 std::int64_t n, std::optional<std::int64_t> w)
 {
-    const auto plain = [&] { return variant(nullptr, englishPlainReading(pronouncer, word)); };
+    const auto plain = [&] { return spokenVariant(nullptr, englishPlainReading(pronouncer, word)); };
     const auto generated = [&](const QStringList &phrase) {
         return englishWordsReading(pronouncer, phrase, false, true);
     };
@@ -376,15 +378,16 @@ SpokenVariants fractionVariants(const EnglishPronouncer &pronouncer, const QStri
 
     SpokenVariants variants;
     if (!w) {
-        variants.append(variant("fraction_simple", generated(*numeratorWords + denominatorWords)));
+        variants.append(spokenVariant("fraction_simple", generated(*numeratorWords + denominatorWords)));
         if (n == 1) {
-            variants.append(variant("fraction_simple", generated(QStringList{QStringLiteral("a")} + denominatorWords)));
-            variants.append(variant("fraction_simple", generated(denominatorWords)));
+            variants.append(
+                spokenVariant("fraction_simple", generated(QStringList{QStringLiteral("a")} + denominatorWords)));
+            variants.append(spokenVariant("fraction_simple", generated(denominatorWords)));
         }
-        variants.append(variant("fraction_simple", keys(decimal(n)) + generated(denominatorWords)));
+        variants.append(spokenVariant("fraction_simple", keys(decimal(n)) + generated(denominatorWords)));
         if (d == 4) {
             const QStringList fourths = fractionDenominatorWords(4, n > 1, true).value_or(QStringList());
-            variants.append(variant("fraction_simple", generated(*numeratorWords + fourths)));
+            variants.append(spokenVariant("fraction_simple", generated(*numeratorWords + fourths)));
         }
         if (hundredths) {
             // A fraction of one or more (5/4) keeps its whole part: 1.25.
@@ -392,7 +395,7 @@ SpokenVariants fractionVariants(const EnglishPronouncer &pronouncer, const QStri
                                         : h % 100 == 0
                                             ? decimal(h / 100)
                                             : decimal(h / 100) + QLatin1Char('.') + twoDigitFractionText(h % 100);
-            variants.append(variant("fraction_decimal_equivalent", keys(decimalText)));
+            variants.append(spokenVariant("fraction_decimal_equivalent", keys(decimalText)));
         }
         variants.append(plain());
         return variants;
@@ -400,25 +403,28 @@ SpokenVariants fractionVariants(const EnglishPronouncer &pronouncer, const QStri
     const QString wholeDigits = decimal(*w);
     if (n == 1 && d == 2) {
         const QStringList andAHalf = words({"and", "a", "half"});
-        variants.append(variant("fraction_mixed", generated(*wholeWords + andAHalf)));
-        variants.append(variant("fraction_mixed", keys(wholeDigits) + generated(andAHalf)));
-        variants.append(variant("fraction_mixed", generated(*wholeWords + words({"and", "half"}))));
-        variants.append(variant("fraction_mixed", generated(*wholeWords + words({"half"}))));
-        variants.append(variant("fraction_decimal_equivalent", keys(wholeDigits + QStringLiteral(".5"))));
-        variants.append(variant("fraction_decimal_equivalent", generated(*wholeWords + words({"point", "five"}))));
-        variants.append(variant("fraction_decimal_equivalent", loose(wholeDigits + QStringLiteral("5"))));
+        variants.append(spokenVariant("fraction_mixed", generated(*wholeWords + andAHalf)));
+        variants.append(spokenVariant("fraction_mixed", keys(wholeDigits) + generated(andAHalf)));
+        variants.append(spokenVariant("fraction_mixed", generated(*wholeWords + words({"and", "half"}))));
+        variants.append(spokenVariant("fraction_mixed", generated(*wholeWords + words({"half"}))));
+        variants.append(spokenVariant("fraction_decimal_equivalent", keys(wholeDigits + QStringLiteral(".5"))));
+        variants.append(
+            spokenVariant("fraction_decimal_equivalent", generated(*wholeWords + words({"point", "five"}))));
+        variants.append(spokenVariant("fraction_decimal_equivalent", loose(wholeDigits + QStringLiteral("5"))));
         return variants;
     }
     const QStringList andWord{QStringLiteral("and")};
-    variants.append(variant("fraction_mixed", generated(*wholeWords + andWord + *numeratorWords + denominatorWords)));
     variants.append(
-        variant("fraction_mixed", keys(wholeDigits) + generated(andWord + *numeratorWords + denominatorWords)));
+        spokenVariant("fraction_mixed", generated(*wholeWords + andWord + *numeratorWords + denominatorWords)));
+    variants.append(
+        spokenVariant("fraction_mixed", keys(wholeDigits) + generated(andWord + *numeratorWords + denominatorWords)));
     if (n == 1)
-        variants.append(variant("fraction_mixed", generated(*wholeWords + words({"and", "a"}) + denominatorWords)));
-    if (hundredths) {
         variants.append(
-            variant("fraction_decimal_equivalent", keys(wholeDigits + QLatin1Char('.') + twoDigitFractionText(h))));
-        variants.append(variant("fraction_decimal_equivalent", loose(wholeDigits + twoDigitFractionText(h))));
+            spokenVariant("fraction_mixed", generated(*wholeWords + words({"and", "a"}) + denominatorWords)));
+    if (hundredths) {
+        variants.append(spokenVariant("fraction_decimal_equivalent",
+                                      keys(wholeDigits + QLatin1Char('.') + twoDigitFractionText(h))));
+        variants.append(spokenVariant("fraction_decimal_equivalent", loose(wholeDigits + twoDigitFractionText(h))));
     }
     variants.append(plain());
     return variants;
@@ -430,15 +436,16 @@ std::optional<SpokenVariants> perCentVariants(const EnglishPronouncer &pronounce
     if (lower != QLatin1String("per cent") && lower != QLatin1String("per-cent"))
         return std::nullopt;
     return SpokenVariants{
-        variant("per_cent", englishWordsReading(pronouncer, {QStringLiteral("percent")})),
-        variant("per_cent", Reading{ReadingToken{QStringLiteral("SYM_PERCENT"), AlignmentTokenKind::number, word}}),
-        variant("per_cent", englishWordsReading(pronouncer, words({"per", "cent"}))),
+        spokenVariant("per_cent", englishWordsReading(pronouncer, {QStringLiteral("percent")})),
+        spokenVariant("per_cent",
+                      Reading{ReadingToken{QStringLiteral("SYM_PERCENT"), AlignmentTokenKind::number, word}}),
+        spokenVariant("per_cent", englishWordsReading(pronouncer, words({"per", "cent"}))),
     };
 }
 
 std::optional<SpokenVariants> degreeVariants(const EnglishPronouncer &pronouncer, const QString &word)
 {
-    if (word.isEmpty() || word.back() != QChar(0xB0) || !isDigit(word.at(0)))
+    if (word.isEmpty() || word.back() != QChar(0xB0) || !isAsciiDigit(word.at(0)))
         return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("^(\\d+(?:\\.\\d+)?)[") +
                                             QString::fromUtf16(kEcmaSpaceClassBody) + QStringLiteral("]*°$"));
@@ -448,19 +455,19 @@ std::optional<SpokenVariants> degreeVariants(const EnglishPronouncer &pronouncer
     const QString number = match.captured(1);
     SpokenVariants inner = englishRuleVariants(pronouncer, number).value_or(SpokenVariants());
     if (inner.isEmpty())
-        inner.append(variant(nullptr, numberKeyTokens(number, number)));
+        inner.append(spokenVariant(nullptr, numberKeyTokens(number, number)));
     SpokenVariants variants;
     const Reading degree = englishWordsReading(pronouncer, {QStringLiteral("degree")}, false, true);
     const Reading degrees = englishWordsReading(pronouncer, {QStringLiteral("degrees")}, false, true);
     for (const SpokenVariant &v : inner) {
         if (v.reading.isEmpty())
             continue;
-        variants.append(variant("degree_symbol", v.reading + degree));
-        variants.append(variant("degree_symbol", v.reading + degrees));
+        variants.append(spokenVariant("degree_symbol", v.reading + degree));
+        variants.append(spokenVariant("degree_symbol", v.reading + degrees));
     }
     for (const SpokenVariant &v : inner) {
         if (!v.reading.isEmpty())
-            variants.append(variant("degree_symbol", v.reading));
+            variants.append(spokenVariant("degree_symbol", v.reading));
     }
     return variants;
 }
@@ -492,8 +499,8 @@ std::optional<SpokenVariants> numberWordsVariants(const EnglishPronouncer &prono
     if (!digits)
         return std::nullopt;
     return SpokenVariants{
-        variant(nullptr, englishPlainReading(pronouncer, word)),
-        variant("number_words_to_digits", numberKeyTokens(*digits, *digits)),
+        spokenVariant(nullptr, englishPlainReading(pronouncer, word)),
+        spokenVariant("number_words_to_digits", numberKeyTokens(*digits, *digits)),
     };
 }
 
@@ -508,12 +515,12 @@ std::optional<SpokenVariants> romanNumeralVariants(const EnglishPronouncer &pron
     for (QChar c : word)
         letters.append(QString(c));
     return SpokenVariants{
-        variant("roman_numeral", englishWordsReading(pronouncer, cardinal, false, true)),
-        variant("roman_numeral", numberKeyTokens(decimal(*value), word)),
-        variant("roman_numeral", englishWordsReading(pronouncer, ordinal, false, true)),
-        variant("roman_numeral",
-                englishWordsReading(pronouncer, QStringList{QStringLiteral("the")} + ordinal, false, true)),
-        variant("roman_numeral", englishWordsReading(pronouncer, letters, true, false)),
-        variant(nullptr, englishPlainReading(pronouncer, word)),
+        spokenVariant("roman_numeral", englishWordsReading(pronouncer, cardinal, false, true)),
+        spokenVariant("roman_numeral", numberKeyTokens(decimal(*value), word)),
+        spokenVariant("roman_numeral", englishWordsReading(pronouncer, ordinal, false, true)),
+        spokenVariant("roman_numeral",
+                      englishWordsReading(pronouncer, QStringList{QStringLiteral("the")} + ordinal, false, true)),
+        spokenVariant("roman_numeral", englishWordsReading(pronouncer, letters, true, false)),
+        spokenVariant(nullptr, englishPlainReading(pronouncer, word)),
     };
 }

@@ -51,7 +51,12 @@ std::optional<SpokenVariants> numberWordsVariants(const EnglishPronouncer &prono
 std::optional<SpokenVariants> romanNumeralVariants(const EnglishPronouncer &pronouncer, const QString &word);
 
 // Shared by the rule files.
-bool isEnglishDigitRun(QStringView text);
+// A variant of the rule `tag` (none: a plain reading).
+SpokenVariant spokenVariant(const char *tag, Reading reading);
+// The end of \d+(?:,\d{3})*(?:\.\d+)? matched at start, or -1.
+qsizetype matchEnglishDecimalAt(QStringView text, qsizetype start);
+// The whole text is such a number (12, 1,000 or 3.25).
+bool isEnglishDecimal(QStringView text);
 // The end of \d+(?:,\d{3})*(?:\.\d+|:\d{2})?[%％]? matched at start, or -1.
 qsizetype matchEnglishNumberAt(QStringView text, qsizetype start);
 // A whole number text holding one of . , : % ％ (1,000 or 12.5% or 9:30).

@@ -1,5 +1,6 @@
 #include "language/english/EnglishSpokenVariants.h"
 
+#include "core/CharacterClasses.h"
 #include "language/AlignmentLanguagePack.h"
 #include "language/TextRules.h"
 #include "language/english/EnglishAmountVariants.h"
@@ -8,44 +9,6 @@
 #include <QSet>
 
 namespace {
-
-SpokenVariant variant(const char *tag, Reading reading)
-{
-    return SpokenVariant{tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt, std::move(reading)};
-}
-
-bool isAsciiLetter(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isUpper(QChar ch)
-{
-    return ch.unicode() >= 'A' && ch.unicode() <= 'Z';
-}
-
-bool isLower(QChar ch)
-{
-    return ch.unicode() >= 'a' && ch.unicode() <= 'z';
-}
-
-bool isDigit(QChar ch)
-{
-    return ch.unicode() >= '0' && ch.unicode() <= '9';
-}
-
-// ^[A-Za-z][A-Za-z0-9]*$
-bool isLabel(QStringView text)
-{
-    if (text.isEmpty() || !isAsciiLetter(text.at(0)))
-        return false;
-    for (QChar c : text) {
-        if (!isAsciiLetter(c) && !isDigit(c))
-            return false;
-    }
-    return true;
-}
 
 using Expansions = QList<QStringList>;
 
@@ -105,6 +68,17 @@ QString prefixWord(QChar prefix)
 
 } // namespace
 
+bool isEnglishLabel(QStringView text)
+{
+    if (text.isEmpty() || !isAsciiLetter(text.at(0)))
+        return false;
+    for (QChar c : text) {
+        if (!isAsciiLetter(c) && !isAsciiDigit(c))
+            return false;
+    }
+    return true;
+}
+
 bool isPeriodOnlyAbbreviation(const QString &lower)
 {
     static const QSet<QString> set{
@@ -162,7 +136,7 @@ SpokenVariants dedupeSpokenVariants(const SpokenVariants &variants)
 SpokenVariants englishSpokenVariants(const EnglishPronouncer &pronouncer, const QString &word)
 {
     const QString t = platformTrim(word);
-    const auto plain = [&] { return variant(nullptr, englishPlainReading(pronouncer, word)); };
+    const auto plain = [&] { return spokenVariant(nullptr, englishPlainReading(pronouncer, word)); };
 
     SpokenVariants found = dottedHostVariants(pronouncer, t);
     if (found.isEmpty())
@@ -184,8 +158,8 @@ SpokenVariants englishSpokenVariants(const EnglishPronouncer &pronouncer, const 
     if (heteronym != heteronymPronunciations().cend() && heteronym->size() >= 2) {
         SpokenVariants variants;
         for (const QString &pronunciation : *heteronym)
-            variants.append(variant("heteronym_pronunciation",
-                                    Reading{ReadingToken{pronunciation, AlignmentTokenKind::phonetic, word}}));
+            variants.append(spokenVariant("heteronym_pronunciation",
+                                          Reading{ReadingToken{pronunciation, AlignmentTokenKind::phonetic, word}}));
         return variants;
     }
     return dedupeSpokenVariants({plain()});
@@ -221,7 +195,7 @@ SpokenVariants dottedHostVariants(const EnglishPronouncer &pronouncer, const QSt
     if (labels.size() < 2)
         return {};
     for (const QString &label : labels) {
-        if (!isLabel(label))
+        if (!isEnglishLabel(label))
             return {};
     }
     if (!isHostSuffix(labels.last().toLower()))
@@ -250,10 +224,10 @@ SpokenVariants dottedHostVariants(const EnglishPronouncer &pronouncer, const QSt
     if (prefix) {
         const Reading prefixReading = englishWordsReading(pronouncer, {prefixWord(*prefix)});
         for (const Reading &reading : readings)
-            variants.append(variant("domain_dotted_host", prefixReading + reading));
+            variants.append(spokenVariant("domain_dotted_host", prefixReading + reading));
     }
     for (const Reading &reading : readings)
-        variants.append(variant("domain_dotted_host", reading));
+        variants.append(spokenVariant("domain_dotted_host", reading));
     return variants;
 }
 
@@ -266,9 +240,9 @@ SpokenVariants handlePrefixVariants(const EnglishPronouncer &pronouncer, const Q
         return {};
     const bool at = word.at(0) == QLatin1Char('@');
     return {
-        variant(nullptr, rest),
-        variant(at ? "handle_at_prefix" : "path_slash_prefix",
-                englishWordsReading(pronouncer, {prefixWord(word.at(0))}) + rest),
+        spokenVariant(nullptr, rest),
+        spokenVariant(at ? "handle_at_prefix" : "path_slash_prefix",
+                      englishWordsReading(pronouncer, {prefixWord(word.at(0))}) + rest),
     };
 }
 
@@ -280,8 +254,8 @@ QStringList splitCamelCase(const QString &word)
     for (qsizetype j = 1; j < n; ++j) {
         const QChar before = word.at(j - 1);
         const QChar at = word.at(j);
-        const bool cut = (isLower(before) && (isUpper(at) || isDigit(at))) ||
-                         (isUpper(before) && isUpper(at) && j + 1 < n && isLower(word.at(j + 1)));
+        const bool cut = (isAsciiLower(before) && (isAsciiUpper(at) || isAsciiDigit(at))) ||
+                         (isAsciiUpper(before) && isAsciiUpper(at) && j + 1 < n && isAsciiLower(word.at(j + 1)));
         if (cut) {
             parts.append(word.mid(partStart, j - partStart));
             partStart = j;
@@ -313,7 +287,7 @@ SpokenVariants camelCaseVariants(const EnglishPronouncer &pronouncer, const QStr
     }
     if (joined.size() > maxReadingTokens)
         return {};
-    return {variant("camel_case_split", joined)};
+    return {spokenVariant("camel_case_split", joined)};
 }
 
 SpokenVariants letterDigitVariants(const EnglishPronouncer &pronouncer, const QString &word)
@@ -322,10 +296,10 @@ SpokenVariants letterDigitVariants(const EnglishPronouncer &pronouncer, const QS
     qsizetype letters = 0;
     while (letters < t.size() && isAsciiLetter(t.at(letters)))
         ++letters;
-    if (letters == 0 || letters == t.size() || !isEnglishDigitRun(QStringView(t).mid(letters)))
+    if (letters == 0 || letters == t.size() || !isAsciiDigits(QStringView(t).mid(letters)))
         return {};
-    return {variant("letter_digit_glued",
-                    englishPlainReading(pronouncer, t.left(letters)) + numberKeyTokens(t.mid(letters), word))};
+    return {spokenVariant("letter_digit_glued",
+                          englishPlainReading(pronouncer, t.left(letters)) + numberKeyTokens(t.mid(letters), word))};
 }
 
 std::optional<SpokenVariants> abbreviationVariants(const EnglishPronouncer &pronouncer, const QString &word)
@@ -343,8 +317,8 @@ std::optional<SpokenVariants> abbreviationVariants(const EnglishPronouncer &pron
         return std::nullopt;
     SpokenVariants variants;
     for (const QStringList &expansion : *it)
-        variants.append(variant("abbrev_expansion", englishWordsReading(pronouncer, expansion)));
-    variants.append(variant(nullptr, englishPlainReading(pronouncer, dotted ? word.chopped(1) : word)));
+        variants.append(spokenVariant("abbrev_expansion", englishWordsReading(pronouncer, expansion)));
+    variants.append(spokenVariant(nullptr, englishPlainReading(pronouncer, dotted ? word.chopped(1) : word)));
     return variants;
 }
 
@@ -363,7 +337,7 @@ std::optional<SpokenVariants> spelledLetterVariants(const EnglishPronouncer &pro
         hyphenedLetters = i % 2 == 0 ? isAsciiLetter(word.at(i)) : word.at(i) == QLatin1Char('-');
     bool capitals = n <= 6;
     for (qsizetype i = 0; capitals && i < n; ++i)
-        capitals = isUpper(word.at(i));
+        capitals = isAsciiUpper(word.at(i));
     if (!dottedLetters && !hyphenedLetters && !capitals)
         return std::nullopt;
     QString letters = word;
@@ -376,8 +350,8 @@ std::optional<SpokenVariants> spelledLetterVariants(const EnglishPronouncer &pro
     for (QChar c : letters)
         spelled.append(QString(c));
     return SpokenVariants{
-        variant(capitals && !dottedLetters && !hyphenedLetters ? nullptr : tag,
-                englishPlainReading(pronouncer, capitals && !dottedLetters && !hyphenedLetters ? word : letters)),
-        variant(tag, englishWordsReading(pronouncer, spelled, true, false)),
+        spokenVariant(capitals && !dottedLetters && !hyphenedLetters ? nullptr : tag,
+                      englishPlainReading(pronouncer, capitals && !dottedLetters && !hyphenedLetters ? word : letters)),
+        spokenVariant(tag, englishWordsReading(pronouncer, spelled, true, false)),
     };
 }

@@ -10,6 +10,8 @@ SpokenVariants englishSpokenVariants(const EnglishPronouncer &pronouncer, const 
 // None when no rule applies to the trimmed word.
 std::optional<SpokenVariants> englishRuleVariants(const EnglishPronouncer &pronouncer, const QString &word);
 SpokenVariants dedupeSpokenVariants(const SpokenVariants &variants);
+// ^[A-Za-z][A-Za-z0-9]*$: a label of a dotted host or file name.
+bool isEnglishLabel(QStringView text);
 // The identity of a reading for duplicate removal: values and source texts, not kinds.
 QString spokenReadingKey(const Reading &reading);
 

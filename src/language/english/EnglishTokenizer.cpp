@@ -1,5 +1,6 @@
 #include "language/english/EnglishTokenizer.h"
 
+#include "core/CharacterClasses.h"
 #include "language/ChineseLanguagePack.h"
 #include "language/TextRules.h"
 #include "language/english/EnglishMeasureWords.h"
@@ -18,28 +19,6 @@ QRegularExpression compileCaseless(const QString &pattern)
 QString spaceClass()
 {
     return QStringLiteral("[") + QString::fromUtf16(kEcmaSpaceClassBody) + QStringLiteral("]");
-}
-
-bool isAsciiLetter(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isAsciiDigit(QChar ch)
-{
-    return ch.unicode() >= '0' && ch.unicode() <= '9';
-}
-
-bool isAllDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (!isAsciiDigit(c))
-            return false;
-    }
-    return true;
 }
 
 bool isSingleLowerLetter(const QString &text)
@@ -92,7 +71,7 @@ QString splitRun(const QString &m)
     QStringList parts = spaced.split(QLatin1Char(' '));
     if (parts.size() < 2)
         return spaced;
-    if (isAllDigits(parts.at(parts.size() - 2)) && isOrdinalSuffix(parts.last())) {
+    if (isAsciiDigits(parts.at(parts.size() - 2)) && isOrdinalSuffix(parts.last())) {
         const QString last = parts.takeLast();
         parts.last() += last;
     }
@@ -135,12 +114,6 @@ QString englishLetterName(QChar letter)
     if (c < 'a' || c > 'z')
         return {};
     return QString::fromLatin1(names[c - 'a']);
-}
-
-bool isCurrencySign(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == '$' || u == 0x20AC || u == 0xA3 || u == 0xA5 || u == 0xFFE5;
 }
 
 QString currencySymbolKey(QChar sign)
@@ -270,7 +243,7 @@ void appendEnglishWordTokens(const EnglishPronouncer &pronouncer, const QString 
                 continue;
             }
         }
-        if (isAllDigits(surface)) {
+        if (isAsciiDigits(surface)) {
             for (QChar digit : surface)
                 tokens.append(AlignmentToken{QStringLiteral("NUM_") + digit, AlignmentTokenKind::number, surface});
             continue;

@@ -25,4 +25,3 @@ void appendEnglishWordTokens(const EnglishPronouncer &pronouncer, const QString 
 QStringList englishNumberKeys(const QString &numberText);
 // "SYM_CUR_" and the sign, the fullwidth yen written as ¥.
 QString currencySymbolKey(QChar sign);
-bool isCurrencySign(QChar c);

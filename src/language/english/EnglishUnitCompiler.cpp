@@ -1,5 +1,6 @@
 #include "language/english/EnglishUnitCompiler.h"
 
+#include "core/CharacterClasses.h"
 #include "language/TextRules.h"
 #include "language/english/EnglishLanguagePack.h"
 #include "language/english/EnglishReadings.h"
@@ -9,48 +10,6 @@
 #include <QSet>
 
 namespace {
-
-bool isAsciiLetter(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isDigit(QChar ch)
-{
-    return ch.unicode() >= '0' && ch.unicode() <= '9';
-}
-
-bool isLabel(QStringView text)
-{
-    if (text.isEmpty() || !isAsciiLetter(text.at(0)))
-        return false;
-    for (QChar c : text) {
-        if (!isAsciiLetter(c) && !isDigit(c))
-            return false;
-    }
-    return true;
-}
-
-// ^\d+(?:,\d{3})*(?:\.\d+)?$
-bool isPlainAmountNumber(QStringView text)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && isDigit(text.at(i)))
-        ++i;
-    if (i == 0)
-        return false;
-    while (i + 3 < n && text.at(i) == QLatin1Char(',') && isDigit(text.at(i + 1)) && isDigit(text.at(i + 2)) &&
-           isDigit(text.at(i + 3)))
-        i += 4;
-    if (i + 1 < n && text.at(i) == QLatin1Char('.') && isDigit(text.at(i + 1))) {
-        i += 1;
-        while (i < n && isDigit(text.at(i)))
-            ++i;
-    }
-    return i == n;
-}
 
 bool isLoneCurrencySign(const QString &text)
 {
@@ -120,7 +79,7 @@ std::optional<DottedHostMatch> findDottedHost(const QString &rawText, const QLis
     if (j < 0 || j >= words.size())
         return std::nullopt;
     const ScriptWord &first = words.at(j);
-    if (first.startCharIndex < 0 || !isLabel(stripHandlePrefix(first.text)))
+    if (first.startCharIndex < 0 || !isEnglishLabel(stripHandlePrefix(first.text)))
         return std::nullopt;
     std::optional<DottedHostMatch> match;
     int previousEnd = first.endCharIndex;
@@ -128,7 +87,7 @@ std::optional<DottedHostMatch> findDottedHost(const QString &rawText, const QLis
         const ScriptWord &next = words.at(k);
         if (next.paragraphIndex != first.paragraphIndex || next.endCharIndex > rawText.size() ||
             next.startCharIndex != previousEnd + 1 || previousEnd < 0 || previousEnd >= rawText.size() ||
-            rawText.at(previousEnd) != QLatin1Char('.') || !isLabel(next.text))
+            rawText.at(previousEnd) != QLatin1Char('.') || !isEnglishLabel(next.text))
             break;
         if (isHostSuffix(next.text.toLower()))
             match = DottedHostMatch{next.endCharIndex, k - j + 1};
@@ -179,7 +138,7 @@ QList<ScriptWord> englishJoinedWords(const QString &rawText, const QList<ScriptW
             if (next.paragraphIndex == word.paragraphIndex && next.startCharIndex == word.endCharIndex + 1 &&
                 word.endCharIndex >= 0 && word.endCharIndex < length &&
                 rawText.at(word.endCharIndex) == QLatin1Char(' ') && isLoneCurrencySign(word.text) &&
-                isPlainAmountNumber(next.text) && word.startCharIndex >= 0 && next.endCharIndex <= length) {
+                isEnglishDecimal(next.text) && word.startCharIndex >= 0 && next.endCharIndex <= length) {
                 joined.append(spanning(rawText, word, word.startCharIndex, next.endCharIndex));
                 j += 2;
                 continue;
@@ -192,10 +151,10 @@ QList<ScriptWord> englishJoinedWords(const QString &rawText, const QList<ScriptW
             const QString lower = word.text.toLower();
             if (word.text == QLatin1String("No")) {
                 extend = hasNext && prefixed.at(j + 1).paragraphIndex == word.paragraphIndex &&
-                         !prefixed.at(j + 1).text.isEmpty() && isDigit(prefixed.at(j + 1).text.at(0));
+                         !prefixed.at(j + 1).text.isEmpty() && isAsciiDigit(prefixed.at(j + 1).text.at(0));
             } else if (lower == QLatin1String("in")) {
                 extend = !joined.isEmpty() && joined.last().paragraphIndex == word.paragraphIndex &&
-                         isPlainAmountNumber(joined.last().text);
+                         isEnglishDecimal(joined.last().text);
             } else {
                 extend = !word.text.endsWith(QLatin1Char('.')) && isPeriodOnlyAbbreviation(lower);
             }
@@ -233,7 +192,7 @@ QList<ScriptUnit> addDateOrdinalReadings(const EnglishPronouncer &pronouncer, co
             continue;
         const int e = *found;
         const QString &source = unit.source;
-        if (source.isEmpty() || source.size() > 2 || !isEnglishDigitRun(source))
+        if (source.isEmpty() || source.size() > 2 || !isAsciiDigits(source))
             continue;
         const ScriptWord &month = words.at(e - 1);
         if (month.paragraphIndex != words.at(e).paragraphIndex)

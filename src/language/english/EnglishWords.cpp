@@ -1,5 +1,6 @@
 #include "language/english/EnglishWords.h"
 
+#include "core/CharacterClasses.h"
 #include "language/AlignmentLanguagePack.h"
 
 #include <QSet>
@@ -8,16 +9,6 @@
 #include <vector>
 
 namespace {
-
-inline bool isAsciiLower(char16_t c)
-{
-    return c >= 'a' && c <= 'z';
-}
-
-inline bool isAsciiDigit(char16_t c)
-{
-    return c >= '0' && c <= '9';
-}
 
 inline bool isVowel(char16_t c)
 {
@@ -294,7 +285,7 @@ bool confusableLetters(View a, View b)
 bool EnglishWordSplitter::isWordCharacter(char16_t c)
 {
     if (c < 0x80)
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isAsciiDigit(c) || c == '\'';
+        return isAsciiLetter(c) || isAsciiDigit(c) || c == '\'';
     return c == 0x2019 || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0xFF) ||
            c == 0x152 || c == 0x153;
 }

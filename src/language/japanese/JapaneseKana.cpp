@@ -1,5 +1,6 @@
 #include "language/japanese/JapaneseKana.h"
 
+#include "core/CharacterClasses.h"
 #include "language/PhoneticTokenizer.h"
 #include "language/TextRules.h"
 
@@ -68,12 +69,12 @@ bool equalSkipping(QStringView a, QStringView b, Skip skip, qsizetype &keptA, qs
 
 bool isJapaneseKanjiKeyCharacter(char32_t c)
 {
-    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+    return isBmpHanIdeograph(c);
 }
 
 bool isJapaneseSupportKanji(char32_t c)
 {
-    return isJapaneseKanjiKeyCharacter(c) || (c >= 0x20000 && c <= 0x2FA1F);
+    return isBmpHanIdeograph(c) || isSupplementaryHanIdeograph(c);
 }
 
 bool isHiraganaCharacter(char32_t c)

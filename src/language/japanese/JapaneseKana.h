@@ -8,13 +8,15 @@
 #include <QStringView>
 #include <optional>
 
-// Kanji that may key a token: U+3400-4DBF, U+4E00-9FFF, U+F900-FAFF.
+// Kanji that may key a token: Han of the Basic Multilingual Plane (core/CharacterClasses.h).
 bool isJapaneseKanjiKeyCharacter(char32_t codePoint);
-// Kanji the support check asks a reading for: the key class plus U+20000-2FA1F.
+// Kanji the support check asks a reading for: the key class plus plane 2's ideographs.
 bool isJapaneseSupportKanji(char32_t codePoint);
-// U+3041-3096, U+309D-309F.
+// The pack's own letter classes, narrower than the kana blocks: the hiragana letters and
+// iteration marks (U+3041-3096, U+309D-309F; no combining or spacing voicing marks) ...
 bool isHiraganaCharacter(char32_t codePoint);
-// U+30A1-30FA, U+30FC-30FF.
+// ... and the katakana letters with the prolonged sound mark and the iteration marks
+// (U+30A1-30FA, U+30FC-30FF; no middle dot).
 bool isKatakanaCharacter(char32_t codePoint);
 
 // ァ..ヶ become ぁ..ゖ; everything else (ー, ヷ..ヺ, ヽ, ヾ, ヿ) is kept.

@@ -1,5 +1,6 @@
 #include "language/japanese/JapaneseLanguagePack.h"
 
+#include "core/CharacterClasses.h"
 #include "language/LanguageArgumentError.h"
 #include "language/TextRules.h"
 #include "language/japanese/JapaneseKana.h"
@@ -11,17 +12,6 @@ namespace {
 
 // Readings the lexicon path keeps per unit; the shared path keeps maxReadingAlternatives.
 constexpr int lexiconReadingAlternatives = 10;
-
-bool isAsciiDigitsOnly(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (!isAsciiDigit(c.unicode()))
-            return false;
-    }
-    return true;
-}
 
 std::shared_ptr<const JapaneseTokenizer> tokenizerHolding(std::optional<JapaneseLexicon> lexicon)
 {
@@ -43,13 +33,6 @@ QHash<char16_t, QStringList> keysByFirstUnit(const JapaneseKanjiReadings &readin
         std::stable_sort(keys.begin(), keys.end(),
                          [](const QString &a, const QString &b) { return a.size() > b.size(); });
     return byFirst;
-}
-
-qsizetype codePointLength(const QString &text, qsizetype p)
-{
-    if (isHighSurrogate(text.at(p).unicode()) && p + 1 < text.size() && isLowSurrogate(text.at(p + 1).unicode()))
-        return 2;
-    return 1;
 }
 
 Reading oneToken(const QString &value, AlignmentTokenKind kind, const std::optional<QString> &sourceText)
@@ -84,7 +67,7 @@ void collectJapaneseSegment(const JapaneseLanguagePack &pack, const QString &tex
     }
     const int end = start + int(text.size());
     if (!readings.isEmpty()) {
-        drafts.append(UnitDraft{text, start, end, readings, isAsciiDigitsOnly(text)});
+        drafts.append(UnitDraft{text, start, end, readings, isAsciiDigits(text)});
         return;
     }
     if (anyNonEmpty) {
@@ -101,7 +84,7 @@ void collectJapaneseSegment(const JapaneseLanguagePack &pack, const QString &tex
         return;
     }
     drafts.append(
-        UnitDraft{text, start, end, {oneToken(text, AlignmentTokenKind::text, std::nullopt)}, isAsciiDigitsOnly(text)});
+        UnitDraft{text, start, end, {oneToken(text, AlignmentTokenKind::text, std::nullopt)}, isAsciiDigits(text)});
 }
 
 } // namespace
@@ -222,7 +205,7 @@ QList<AlignmentToken> tokenizeJapanese(const JapaneseLanguagePack &pack, const Q
 {
     QList<AlignmentToken> tokens;
     for (const TokenizedWord &word : japaneseTokenizerFor(pack).tokenizeJapaneseText(text)) {
-        if (isAsciiDigitsOnly(word.surface)) {
+        if (isAsciiDigits(word.surface)) {
             for (QChar digit : word.surface)
                 tokens.append(AlignmentToken{QStringLiteral("NUM_") + digit, AlignmentTokenKind::number, word.surface});
             continue;
@@ -260,7 +243,7 @@ QList<Reading> japaneseWordReadings(const JapaneseLanguagePack &pack, const QStr
         if (auto fromKanji = lexiconAlternatives(lexicon->kanji(), w))
             return *fromKanji;
     }
-    if (isAsciiDigitsOnly(w)) {
+    if (isAsciiDigits(w)) {
         Reading keys;
         Reading names;
         for (QChar digit : w) {

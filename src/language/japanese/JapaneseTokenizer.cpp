@@ -14,13 +14,6 @@ std::optional<QStringView> firstReading(const ReadingTable &table, QStringView k
     return table.valueAt(found, 0);
 }
 
-qsizetype codePointLength(const QString &text, qsizetype p)
-{
-    if (isHighSurrogate(text.at(p).unicode()) && p + 1 < text.size() && isLowSurrogate(text.at(p + 1).unicode()))
-        return 2;
-    return 1;
-}
-
 } // namespace
 
 JapaneseTokenizer::JapaneseTokenizer(std::optional<JapaneseLexicon> lexicon)

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString tag()
+const QString japaneseDictTag()
 {
     return QString::fromLatin1(JapaneseDictProvider::logTag);
 }
@@ -96,10 +96,10 @@ QFuture<void> JapaneseDictProvider::loadJapaneseLexicon()
             logDebug(QStringLiteral("Loaded japanese lexicon: %1 words, %2 kanji")
                          .arg(lexicon->words().size())
                          .arg(lexicon->kanji().size()),
-                     tag());
+                     japaneseDictTag());
             return *lexicon;
         }
-        logError(QStringLiteral("Failed to load japanese lexicon: ") + error, tag());
+        logError(QStringLiteral("Failed to load japanese lexicon: ") + error, japaneseDictTag());
         return JapaneseLexicon::none();
     });
 }

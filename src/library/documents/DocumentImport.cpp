@@ -103,6 +103,12 @@ std::optional<QString> readUtf8TextFile(const QString &path)
     return text;
 }
 
+void throwIfCancelled(const PdfReadControl &control)
+{
+    if (control.cancel && control.cancel())
+        throw DocumentImportCancelledError();
+}
+
 ImportedDocument plainTextDocument(QString decoded, DocumentImportFormat format, const QString &fileName)
 {
     const QString text = cleanPlainText(std::move(decoded), cleanupPresetFor(format));
@@ -113,7 +119,7 @@ ImportedDocument plainTextDocument(QString decoded, DocumentImportFormat format,
 
 } // namespace
 
-ImportedDocument extractDocumentTextNow(QByteArray bytes, const QString &fileName)
+ImportedDocument extractDocumentTextNow(QByteArray bytes, const QString &fileName, const PdfReadControl &control)
 {
     const QString extension = documentExtension(fileName);
     if (!importableExtensions().contains(extension))
@@ -126,15 +132,17 @@ ImportedDocument extractDocumentTextNow(QByteArray bytes, const QString &fileNam
     case DocumentImportFormat::markdown: {
         QString decoded = decodeImportedText(bytes);
         bytes = QByteArray(); // the caller's bytes are moved in: no longer held while cleaning
+        throwIfCancelled(control);
         return plainTextDocument(std::move(decoded), format, fileName);
     }
     case DocumentImportFormat::docx:
         text = extractDocxText(bytes, options);
         break;
     case DocumentImportFormat::pdf:
-        text = extractPdfText(bytes, options);
+        text = extractPdfText(bytes, options, control);
         break;
     }
+    throwIfCancelled(control);
     if (text.isEmpty())
         throw DocumentFormatError(QStringLiteral("Imported document is empty"));
     return {documentTitleFromFileName(fileName), text};
@@ -157,18 +165,23 @@ QByteArray readImportFileBytes(const QString &path)
     return *bytes;
 }
 
-ImportedDocument readDocumentFileNow(const QString &path)
+ImportedDocument readDocumentFileNow(const QString &path, const PdfReadControl &control)
 {
+    throwIfCancelled(control);
     const QString fileName = documentBaseName(path);
     const QString extension = documentExtension(fileName);
     if (importableExtensions().contains(extension)) {
         const DocumentImportFormat format = importFormatForExtension(extension);
         if (format == DocumentImportFormat::txt || format == DocumentImportFormat::markdown) {
-            if (std::optional<QString> text = readUtf8TextFile(path))
+            if (std::optional<QString> text = readUtf8TextFile(path)) {
+                throwIfCancelled(control);
                 return plainTextDocument(*std::move(text), format, fileName);
+            }
         }
     }
-    return extractDocumentTextNow(readImportFileBytes(path), fileName);
+    QByteArray bytes = readImportFileBytes(path);
+    throwIfCancelled(control);
+    return extractDocumentTextNow(std::move(bytes), fileName, control);
 }
 
 QThreadPool *documentImportPool()
@@ -186,7 +199,8 @@ QFuture<ImportedDocument> extractDocumentText(QByteArray bytes, const QString &f
         documentImportPool());
 }
 
-QFuture<ImportedDocument> readDocumentFile(const QString &path)
+QFuture<ImportedDocument> readDocumentFile(const QString &path, PdfReadControl control)
 {
-    return runInBackground([path] { return readDocumentFileNow(path); }, documentImportPool());
+    return runInBackground([path, control = std::move(control)] { return readDocumentFileNow(path, control); },
+                           documentImportPool());
 }

@@ -3,7 +3,9 @@
 #include "core/AsyncSupport.h"
 #include "core/StateError.h"
 #include "library/documents/DocumentImport.h"
+#include "library/documents/DocumentImportErrors.h"
 #include "library/documents/DocumentImportFormat.h"
+#include "library/documents/ImportProgress.h"
 
 #include <QCoreApplication>
 
@@ -51,10 +53,22 @@ QFuture<std::optional<ImportedDocument>> pickAndReadDocument(CallingScreen scree
     if (picked.kind != DocumentPickResultKind::selected)
         co_return std::nullopt;
     const QString path = *picked.path;
-    QFuture<ImportedDocument> reading = readDocumentFile(path);
-    const ImportedDocument document = co_await reading;
-    if (!screen.isShown())
+    const std::shared_ptr<ImportProgress> progress = std::make_shared<ImportProgress>();
+    screen.showImport(documentBaseName(path), progress);
+    std::optional<ImportedDocument> document;
+    std::exception_ptr failure;
+    try {
+        QFuture<ImportedDocument> reading = readDocumentFile(path, ImportProgress::readControl(progress));
+        document = co_await reading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    progress->finish();
+    // Cancelled: nothing was read, and nothing is said.
+    if (progress->isCancelled() || !screen.isShown())
         co_return std::nullopt;
+    if (failure)
+        std::rethrow_exception(failure);
     co_return document;
 }
 

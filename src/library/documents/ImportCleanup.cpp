@@ -1,5 +1,6 @@
 #include "library/documents/ImportCleanup.h"
 
+#include "core/CharacterClasses.h"
 #include "library/documents/UnifiedIdeographs.h"
 
 #include <QHash>
@@ -60,10 +61,11 @@ bool isHeaderFooterCandidate(const QString &line)
 // which puts spaces between words.
 bool isWrittenWithoutSpaces(char32_t c)
 {
-    const bool wide = (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-                      (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) || (c >= 0xF900 && c <= 0xFAFF) ||
+    // Radicals to CJK punctuation; Bopomofo to CJK strokes; enclosed and compatibility CJK; Yi.
+    const bool wide = (c >= 0x2E80 && c <= 0x303E) || isKana(c) || (c >= 0x3100 && c <= 0x31EF) ||
+                      (c >= 0x3200 && c <= 0x33FF) || isBmpHanIdeograph(c) || (c >= 0xA000 && c <= 0xA4CF) ||
                       (c >= 0xFE10 && c <= 0xFE19) || (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF01 && c <= 0xFF9F) ||
-                      (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+                      (c >= 0xFFE0 && c <= 0xFFE6) || ideographicPlanesRange.contains(c);
     return wide && QChar::script(c) != QChar::Script_Hangul;
 }
 
@@ -200,11 +202,6 @@ bool isLineSpace(char16_t c)
            c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-bool isAsciiLetterUnit(char16_t c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
 // joinHyphenatedWords over the text itself: only removes, so it writes behind what it reads.
 void joinHyphenatedWordsInPlace(QString &text)
 {
@@ -215,11 +212,11 @@ void joinHyphenatedWordsInPlace(QString &text)
     qsizetype written = 0;
     for (qsizetype read = 0; read < size;) {
         if (data[read] == QLatin1Char('-') && read > 0 && read + 1 < size && data[read + 1] == QLatin1Char('\n') &&
-            isAsciiLetterUnit(data[read - 1].unicode())) {
+            isAsciiLetter(data[read - 1].unicode())) {
             qsizetype next = read + 2;
             while (next < size && isLineSpace(data[next].unicode()))
                 ++next;
-            if (next < size && isAsciiLetterUnit(data[next].unicode())) {
+            if (next < size && isAsciiLetter(data[next].unicode())) {
                 read = next;
                 continue;
             }
@@ -269,11 +266,6 @@ QString tidyLinesInPlace(QString text)
             out.line(line);
     });
     return out.take();
-}
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
 
 // Whether the next page goes on with the paragraph a page ends with (before: the page's text,
@@ -345,7 +337,8 @@ QString normalizeImportedText(const QString &text)
         const char16_t u = c.unicode();
         return u == u'\r' || u == u'\t' || u == 0x00A0 || u == 0x00AD || u == 0x3000 || (u >= 0x200B && u <= 0x200D) ||
                u == 0xFEFF || (u >= 0xFB00 && u <= 0xFB06) || (u >= 0x2E80 && u <= 0x2FDF) ||
-               (u >= 0xF900 && u <= 0xFAFF) || u == 0xD87E; // U+2F800..U+2FA1F start with 0xD87E
+               cjkCompatibilityIdeographsBlock.contains(u) ||
+               u == QChar::highSurrogate(cjkCompatibilityIdeographsSupplementBlock.first);
     });
     if (plain)
         return text;

@@ -4,9 +4,6 @@
 #include "library/documents/DocumentImportErrors.h"
 #include "library/documents/PdfReaderFrames.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 
 namespace {
@@ -25,22 +22,7 @@ PdfReaderProcess::PdfReaderProcess(QString program) : m_program(std::move(progra
 
 QString PdfReaderProcess::defaultProgram()
 {
-    const QString fromEnvironment = qEnvironmentVariable("ORATELLE_PDF_READER");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    const QString name = QStringLiteral("oratelle-pdf-reader");
-    QStringList folders;
-    const QString libraryDir = appLibraryDirectory();
-    if (!libraryDir.isEmpty())
-        folders << libraryDir;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath();
-    for (const QString &folder : folders) {
-        const QString candidate = QDir(folder).filePath(name);
-        if (QFileInfo(candidate).isExecutable())
-            return candidate;
-    }
-    return name;
+    return appHelperProgram(QStringLiteral("oratelle-pdf-reader"), "ORATELLE_PDF_READER");
 }
 
 void PdfReaderProcess::read(const QByteArray &bytes, const PageHandler &onPage, const CancelCheck &cancel) const

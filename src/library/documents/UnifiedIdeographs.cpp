@@ -1,5 +1,7 @@
 #include "library/documents/UnifiedIdeographs.h"
 
+#include "core/CharacterClasses.h"
+
 #include <QChar>
 #include <QString>
 #include <iterator>
@@ -31,7 +33,8 @@ char32_t unifiedIdeographFor(char32_t c)
     // Kangxi radicals decompose (compatibility) and compatibility ideographs (canonically) to one
     // unified ideograph.
     const bool kangxi = c >= 0x2F00 && c <= 0x2FDF;
-    const bool compatibility = (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x2F800 && c <= 0x2FA1F);
+    const bool compatibility =
+        cjkCompatibilityIdeographsBlock.contains(c) || cjkCompatibilityIdeographsSupplementBlock.contains(c);
     if (!kangxi && !compatibility)
         return 0;
     const QString decomposition = QChar::decomposition(c);

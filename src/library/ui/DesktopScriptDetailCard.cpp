@@ -181,7 +181,8 @@ void DesktopScriptDetailCard::retranslate()
         {tr("Characters"), QString::number(m_script->wordCount), std::nullopt},
         {tr("Lines"), QString::number(cardLineCount(m_script->content)), std::nullopt},
         {tr("Est. Time"),
-         formatReadingTime(estimateReadingTime(m_script->content), appLocalizationsOf(this).language()), std::nullopt},
+         formatCardReadingTime(estimateReadingTime(m_script->content), appLocalizationsOf(this).language()),
+         std::nullopt},
     });
 }
 

@@ -25,7 +25,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -41,23 +40,6 @@ QList<ScriptSummary> filterScriptsByQuery(const QList<ScriptSummary> &scripts, c
             result << script;
     }
     return result;
-}
-
-std::optional<qint64> shownScriptId(const QList<ScriptSummary> &all, const QList<ScriptSummary> &shownRows,
-                                    std::optional<qint64> selected)
-{
-    auto holds = [](const QList<ScriptSummary> &list, std::optional<qint64> id) {
-        return id && std::any_of(list.begin(), list.end(), [&](const ScriptSummary &s) { return s.id == *id; });
-    };
-    if (holds(shownRows, selected))
-        return selected;
-    if (!shownRows.isEmpty())
-        return shownRows.first().id;
-    if (holds(all, selected))
-        return selected;
-    if (!all.isEmpty())
-        return all.first().id;
-    return std::nullopt;
 }
 
 void ScriptListModel::setScripts(const QList<ScriptSummary> &scripts)
@@ -461,8 +443,18 @@ bool DesktopScriptLibrary::eventFilter(QObject *watched, QEvent *event)
 void DesktopScriptLibrary::setState(const AsyncValue<QList<ScriptSummary>> &state)
 {
     m_state = state;
-    if (const auto *scripts = state.valueOrNull(); scripts && !state.hasError())
+    if (const auto *scripts = state.valueOrNull(); scripts && !state.hasError() && *scripts != m_model->scripts()) {
+        // The keyboard's row (where Enter, Shift+F10 and the menu key act) stays on its script.
+        const QModelIndex current = m_list->currentIndex();
+        const std::optional<qint64> currentId =
+            current.isValid() ? std::optional<qint64>(current.data(ScriptListModel::idRole).toLongLong())
+                              : std::nullopt;
         m_model->setScripts(*scripts);
+        for (int row = 0; currentId && row < scripts->size(); ++row) {
+            if (scripts->at(row).id == *currentId)
+                m_list->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
+        }
+    }
     refresh();
 }
 

@@ -27,12 +27,6 @@ class ScriptRowMenuButtons;
 QList<ScriptSummary> filterScriptsByQuery(const QList<ScriptSummary> &scripts, const QString &query,
                                           const QSet<qint64> &contentMatches);
 
-// The script the home shows and highlights: the selected one while the list shows it; else the
-// first row the list shows (the newest match of a search); with no row shown, the selected
-// script, else the newest of all. Showing a script does not select it.
-std::optional<qint64> shownScriptId(const QList<ScriptSummary> &all, const QList<ScriptSummary> &shownRows,
-                                    std::optional<qint64> selected);
-
 class ScriptListModel : public QAbstractListModel
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "library/ui/DiscardChangesDialog.h"
 
 #include "core/AsyncSupport.h"
+#include "core/ui/CancelFirstFocus.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -24,7 +25,11 @@ QFuture<std::optional<DiscardChangesAnswer>> askDiscardChanges(QWidget *parent)
     dialog->setObjectName(QStringLiteral("discard-changes-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(text(QT_TRANSLATE_NOOP("ScriptEditorScreen", "Discard changes?")));
+    dialog->setMinimumWidth(420);
     auto *column = new QVBoxLayout(dialog);
+    // The dialogs' own margins: no button sits on the edge.
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
     auto *title = new QLabel(dialog->windowTitle(), dialog);
     QFont titleFont = title->font();
     titleFont.setPixelSize(18);
@@ -43,10 +48,6 @@ QFuture<std::optional<DiscardChangesAnswer>> askDiscardChanges(QWidget *parent)
     cancel->setObjectName(QStringLiteral("discard-changes-cancel"));
     auto *save = new QPushButton(text(QT_TRANSLATE_NOOP("ScriptEditorScreen", "Save and Exit")), dialog);
     save->setObjectName(QStringLiteral("discard-changes-save"));
-    // Enter and Esc choose Cancel: discarding is never the default.
-    for (QPushButton *button : {discard, save})
-        button->setAutoDefault(false);
-    cancel->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(discard);
     buttons->addWidget(cancel);
@@ -54,6 +55,8 @@ QFuture<std::optional<DiscardChangesAnswer>> askDiscardChanges(QWidget *parent)
     column->addWidget(title);
     column->addWidget(message);
     column->addLayout(buttons);
+    // The keys start on Cancel: discarding is never what Space or Enter does unasked.
+    CancelFirstFocus::install(dialog, cancel);
     constexpr int discardCode = 2, continueCode = 3, saveCode = 4;
     QObject::connect(discard, &QPushButton::clicked, dialog, [dialog] { dialog->done(discardCode); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(continueCode); });

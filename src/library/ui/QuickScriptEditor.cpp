@@ -36,6 +36,8 @@ QuickScriptEditorDialog::QuickScriptEditorDialog(QuickScriptEditorOptions config
     : QDialog(parent), m_config(std::move(config)), m_savedText(m_config.initialText)
 {
     setObjectName(QStringLiteral("quick-script-editor"));
+    // Frameless, but named for the desktop's window lists and assistive technology.
+    setWindowTitle(m_config.headerTitle);
     setModal(true);
     // Quitting and closing the main window ask as closing this editor does, then close again.
     addCloseGuard(this, [self = QPointer<QuickScriptEditorDialog>(this)](std::function<void()> closeAgain) {

@@ -2,6 +2,7 @@
 
 #include "core/AppLocalizations.h"
 #include "core/AsyncSupport.h"
+#include "core/ProviderContainerHandle.h"
 #include "core/Timers.h"
 #include "core/ui/CloseGuards.h"
 #include "core/ui/DesktopShortcutScope.h"
@@ -31,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,7 +88,17 @@ ScriptEditorScreen::ScriptEditorScreen(ProviderContainer &container, ScriptEdito
         return !self || self->confirmWindowClose(std::move(closeAgain));
     });
     m_draft.setStore(
-        {[&container](const OraScript &s) { return container.read(scriptActionsProvider)->insertScriptRecord(s); },
+        {[&container](const OraScript &s) {
+             const OraScript stored = container.read(scriptActionsProvider)->insertScriptRecord(s);
+             // A new script, once stored, is the one the home shows and highlights next.
+             container.notifier(selectedScriptProvider)->update([&](const auto &) {
+                 return std::optional<OraScript>(stored);
+             });
+             container.notifier(selectedScriptIdProvider)->update([&](const auto &) {
+                 return std::optional<qint64>(stored.id);
+             });
+             return stored;
+         },
          [&container](const OraScript &s) { container.read(scriptActionsProvider)->updateScriptRecord(s); }});
 
     buildViews();
@@ -481,6 +493,7 @@ bool ScriptEditorScreen::saveAndCloseEditor()
     const std::optional<OraScript> script = m_draft.saveAndClose();
     if (!script) {
         refresh();
+        showSaveFailure();
         return false;
     }
     removeMenuRegistration();
@@ -493,13 +506,18 @@ bool ScriptEditorScreen::saveInPlace()
     const bool had = m_draft.hasUnsavedChanges();
     if (!m_draft.saveInPlace()) {
         refresh();
-        // A failed store must not look like a save: the page says so over the editor.
-        if (MessageArea *messages = MessageArea::of(this); messages && !m_draft.saveFailure().isEmpty())
-            messages->showMessage(tr("Save failed: %1. Your edits stay in the editor").arg(m_draft.saveFailure()));
+        showSaveFailure();
         return false;
     }
     draftChanged(had);
     return true;
+}
+
+void ScriptEditorScreen::showSaveFailure()
+{
+    // A failed store must not look like a save: the page says so over the editor.
+    if (MessageArea *messages = MessageArea::of(this); messages && !m_draft.saveFailure().isEmpty())
+        messages->showMessage(tr("Save failed: %1. Your edits stay in the editor").arg(m_draft.saveFailure()));
 }
 
 QFuture<bool> ScriptEditorScreen::showDiscardChangesDialog(std::function<void()> followUp)
@@ -551,14 +569,29 @@ bool ScriptEditorScreen::confirmWindowClose(std::function<void()> closeAgain)
 
 void ScriptEditorScreen::importFileIntoEditor()
 {
-    if (m_importFile)
+    if (!m_importFile)
+        return;
+    if (!m_draft.hasUnsavedChanges()) {
         m_importFile();
+        return;
+    }
+    // The document replaces the whole text: unsaved changes go only when the user says so.
+    QPointer<ScriptEditorScreen> self(this);
+    whenFinished(showDiscardChangesDialog(), [self](QFuture<bool> discard) {
+        if (self && discard.result() && self->m_importFile && !self->m_draft.isClosing())
+            self->m_importFile();
+    });
 }
 
 void ScriptEditorScreen::applyImportedDocument(const QString &title, const QString &text)
 {
     const ScriptEditorTexts next = m_draft.importDocument(title, text);
-    m_content->setPlainText(next.content);
+    // One edit of the document, so that a single undo brings the previous text back.
+    QTextCursor cursor(m_content->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(next.content);
+    cursor.endEditBlock();
     if (m_title->text() != next.title)
         m_title->setText(next.title);
     onTextsChanged();
@@ -677,10 +710,11 @@ QFuture<QVariant> openScriptEditor(QWidget *context, ProviderContainer &containe
     auto *page = new ScriptEditorScreen(container, std::move(config));
     // Import File: a picked document replaces the content (and fills an empty title).
     const QPointer<ScriptEditorScreen> editor(page);
-    page->setImportHandler([editor, &container] {
-        if (!editor)
+    const ProviderContainerHandle handle(container);
+    page->setImportHandler([editor, handle] {
+        if (!editor || !handle)
             return;
-        importFileIntoEditor(callingScreenOf(editor, container), [editor](const ImportedDocument &document) {
+        importFileIntoEditor(callingScreenOf(editor, *handle), [editor](const ImportedDocument &document) {
             if (editor)
                 editor->applyImportedDocument(document.title, document.text);
         });

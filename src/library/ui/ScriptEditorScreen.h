@@ -71,7 +71,9 @@ public:
     // The main window is closing: true when nothing is unsaved, else asks and closes again after
     // Discard or a successful Save and Exit.
     bool confirmWindowClose(std::function<void()> closeAgain);
+    // Import File: with unsaved changes it asks first (the discard question), then picks a document.
     void importFileIntoEditor();
+    // The document replaces the content in one undoable step and fills an empty title.
     void applyImportedDocument(const QString &title, const QString &text);
     // The form of a command that asks about pending changes first, closes the page, then runs it.
     MenuCommand guardedMenuCommand(MenuCommand command);
@@ -108,6 +110,7 @@ private:
     void registerMenuCommands();
     void removeMenuRegistration();
     void closePage(const QVariant &result);
+    void showSaveFailure();
     void scrollContentIntoView();
 
     ProviderContainer &m_container;

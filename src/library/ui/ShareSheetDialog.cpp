@@ -107,11 +107,18 @@ ShareSheetDialog::ShareSheetDialog(const QString &subject, const QString &filePa
     buttons->addStretch();
     buttons->addWidget(m_closeButton);
 
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("share-sheet-note"));
+    m_note->setWordWrap(true);
+    m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_note->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(16);
     layout->addWidget(m_heading);
     layout->addLayout(file);
+    layout->addWidget(m_note);
     layout->addLayout(buttons);
     setMinimumWidth(440);
 
@@ -149,6 +156,8 @@ void ShareSheetDialog::retranslate()
     m_openButton->setText(tr("Open"));
     m_copyButton->setText(tr("Copy"));
     m_closeButton->setText(tr("Close"));
+    if (!m_openFailedPath.isEmpty())
+        showOpenFailure();
 }
 
 void ShareSheetDialog::finish(const QString &error)
@@ -197,8 +206,21 @@ void ShareSheetDialog::openFileWithDefaultApplication()
             return;
         }
     }
-    finish(openFile(QUrl::fromLocalFile(path)) ? QString()
-                                               : QStringLiteral("No application could open '%1'").arg(path));
+    if (openFile(QUrl::fromLocalFile(path))) {
+        finish(QString());
+        return;
+    }
+    // The export itself worked: the sheet stays, says where the file is, and still offers Save As.
+    m_openFailedPath = QDir::toNativeSeparators(path);
+    showOpenFailure();
+}
+
+void ShareSheetDialog::showOpenFailure()
+{
+    m_note->setText(tr("The file could not be opened: no application on this computer opens it. It is saved at %1")
+                        .arg(m_openFailedPath));
+    m_note->setVisible(!m_openFailedPath.isEmpty());
+    adjustSize();
 }
 
 void ShareSheetDialog::copy()
@@ -217,19 +239,21 @@ void ShareSheetDialog::copy()
     finish(QString());
 }
 
-QFuture<void> DesktopShareSheet::shareFile(const QString &path, const QRect &origin, const QString &subject)
+// The sheet opens centred over the window, as the app's other dialogs do: the button that asked
+// for it (the origin) does not place it.
+QFuture<void> DesktopShareSheet::shareFile(const QString &path, const QRect &, const QString &subject)
 {
-    return show(subject, path, QString(), QFileInfo(path).fileName(), origin);
+    return show(subject, path, QString(), QFileInfo(path).fileName());
 }
 
-QFuture<void> DesktopShareSheet::shareText(const QString &text, const QRect &origin, const QString &subject,
+QFuture<void> DesktopShareSheet::shareText(const QString &text, const QRect &, const QString &subject,
                                            const QString &fileName)
 {
-    return show(subject, QString(), text, fileName, origin);
+    return show(subject, QString(), text, fileName);
 }
 
 QFuture<void> DesktopShareSheet::show(const QString &subject, const QString &filePath, const QString &text,
-                                      const QString &fileName, const QRect &origin)
+                                      const QString &fileName)
 {
     QWidget *window = QApplication::activeWindow();
     auto *dialog = new ShareSheetDialog(subject, filePath, text, fileName, window);
@@ -244,11 +268,6 @@ QFuture<void> DesktopShareSheet::show(const QString &subject, const QString &fil
     // An abandoned sheet (its window closed under it) counts as dismissed.
     QObject::connect(dialog, &QObject::destroyed, [completer]() mutable { completer.complete(); });
     dialog->adjustSize();
-    if (window && origin.isValid()) {
-        const QPoint below =
-            window->mapToGlobal(QPoint(origin.center().x() - dialog->width() / 2, origin.bottom() + 4));
-        dialog->move(below);
-    }
     dialog->open();
     return completer.future();
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The share step of the Linux desktop: a modal dialog, titled with the subject and placed by the
-// origin, that says what was exported (the script, the format, the file name and its size) and
+// The share step of the Linux desktop: a modal dialog, titled with the subject and centred over the
+// window, that says what was exported (the script, the format, the file name and its size) and
 // offers "Save As…" (a copy where the user chooses), "Open" (with the desktop's default
-// application) and "Copy" (the file, or the text, to the clipboard). Each closes the dialog;
-// "Close" dismisses it.
+// application) and "Copy" (the file, or the text, to the clipboard). Each closes the dialog, but
+// an Open that finds no application: the sheet then says where the file is and stays. "Close"
+// dismisses it.
 #include "library/documents/ShareSheet.h"
 
 #include <QDialog>
@@ -43,13 +44,17 @@ private:
     void openFileWithDefaultApplication();
     void copy();
     void finish(const QString &error);
+    void showOpenFailure();
 
     QString m_subject;
     QString m_filePath;
     QString m_text;
     QString m_fileName;
     QString m_failure;
+    // The file Open found no application for; empty until then.
+    QString m_openFailedPath;
     QLabel *m_heading = nullptr;
+    QLabel *m_note = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_details = nullptr;
     QPushButton *m_saveButton = nullptr;
@@ -66,8 +71,7 @@ public:
                             const QString &fileName) override;
 
 private:
-    QFuture<void> show(const QString &subject, const QString &filePath, const QString &text, const QString &fileName,
-                       const QRect &origin);
+    QFuture<void> show(const QString &subject, const QString &filePath, const QString &text, const QString &fileName);
 };
 
 // shareSheetProvider with the dialog, for the application's root container.

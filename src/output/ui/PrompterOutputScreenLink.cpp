@@ -16,14 +16,14 @@
 #include <QCoreApplication>
 
 namespace {
-const QString settingsTag = QStringLiteral("Settings");
+const QString outputLinkTag = QStringLiteral("Settings");
 
 QFuture<void> logFailure(QFuture<void> operation, QString prefix)
 {
     try {
         co_await operation;
     } catch (...) {
-        logWarning(prefix + errorText(std::current_exception()), settingsTag);
+        logWarning(prefix + errorText(std::current_exception()), outputLinkTag);
     }
 }
 
@@ -32,7 +32,8 @@ QFuture<void> closeShowingFailure(QFuture<void> operation, QPointer<MessageArea>
     try {
         co_await operation;
     } catch (...) {
-        logWarning(QStringLiteral("Close prompter output failed: ") + errorText(std::current_exception()), settingsTag);
+        logWarning(QStringLiteral("Close prompter output failed: ") + errorText(std::current_exception()),
+                   outputLinkTag);
         if (messages)
             messages->showMessage(QCoreApplication::translate("PrompterOutput", "Couldn’t change prompter output"));
     }

@@ -1,6 +1,7 @@
 #include "speech/audio/AudioInputProcessor.h"
 
 #include "core/Log.h"
+#include "speech/decoder/SpeechLogTag.h"
 
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 #include <webrtc/modules/interface/module_common_types.h>
@@ -9,7 +10,6 @@
 #include <cstring>
 
 namespace {
-const QString speechTag = QStringLiteral("Speech");
 
 bool nativeRate(int rate)
 {

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/VariantValues.h"
+#include "speech/decoder/SpeechLogTag.h"
 
 #include <QCborArray>
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-const QString speechTag = QStringLiteral("Speech");
 
 QString boolText(bool value)
 {

@@ -3,13 +3,12 @@
 #include "core/Log.h"
 #include "speech/decoder/SenseVoiceModelCheck.h"
 #include "speech/decoder/SherpaOnnxLibrary.h"
+#include "speech/decoder/SpeechLogTag.h"
 
 #include <QFileInfo>
 #include <cstring>
 
 namespace {
-
-const QString speechTag = QStringLiteral("Speech");
 
 // Windows shorter than one 25 ms analysis frame give the front end nothing to work on.
 constexpr size_t minimumDecodableSamples = 400;

@@ -4,7 +4,7 @@
 
 namespace {
 
-const VariantReader &reader()
+const VariantReader &partialReader()
 {
     static const VariantReader partial([](const QString &key, ValueKind expected, const QVariant &value) {
         throw SherpaMessageTypeError(QStringLiteral("partial key '%1' is not %2 (%3)")
@@ -16,17 +16,17 @@ const VariantReader &reader()
 
 std::optional<qint64> intOf(const QVariantMap &map, const char *key)
 {
-    return reader().optionalInteger(map, QLatin1String(key));
+    return partialReader().optionalInteger(map, QLatin1String(key));
 }
 
 std::optional<bool> boolOf(const QVariantMap &map, const char *key)
 {
-    return reader().optionalBool(map, QLatin1String(key));
+    return partialReader().optionalBool(map, QLatin1String(key));
 }
 
 std::optional<QString> textOf(const QVariantMap &map, const char *key)
 {
-    return reader().optionalText(map, QLatin1String(key));
+    return partialReader().optionalText(map, QLatin1String(key));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "speech/session/RecognitionLanguage.h"
 
+#include "core/CharacterClasses.h"
+
 DetectedSpeechLanguage detectScriptSpeechLanguage(const QString &text)
 {
     qint64 han = 0;
@@ -12,12 +14,11 @@ DetectedSpeechLanguage detectScriptSpeechLanguage(const QString &text)
             codePoint = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }
-        if ((codePoint >= 0x4E00 && codePoint <= 0x9FFF) || (codePoint >= 0x3400 && codePoint <= 0x4DBF) ||
-            (codePoint >= 0xF900 && codePoint <= 0xFAFF))
+        if (isBmpHanIdeograph(codePoint))
             ++han;
-        else if ((codePoint >= 0x3040 && codePoint <= 0x30FF) || (codePoint >= 0x31F0 && codePoint <= 0x31FF))
+        else if (isKana(codePoint))
             ++kana;
-        else if ((codePoint >= 'A' && codePoint <= 'Z') || (codePoint >= 'a' && codePoint <= 'z'))
+        else if (isAsciiLetter(codePoint))
             ++latin;
     }
     const qint64 total = han + kana + latin;

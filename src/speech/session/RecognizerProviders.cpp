@@ -1,6 +1,7 @@
 #include "speech/session/RecognizerProviders.h"
 
 #include "core/EngineMessengerProvider.h"
+#include "speech/decoder/SpeechLogTag.h"
 #include "speech/permission/DeviceCapability.h"
 
 #include "core/Log.h"
@@ -8,7 +9,6 @@
 #include "settings/SettingsStore.h"
 
 namespace {
-const QString speechTag = QStringLiteral("Speech");
 
 QString flag(bool value)
 {

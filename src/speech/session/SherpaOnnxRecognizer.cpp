@@ -3,14 +3,14 @@
 #include "core/Log.h"
 #include "speech/audio/QtAudioRecorder.h"
 #include "speech/decoder/DecodeProfileConfig.h"
+#include "speech/decoder/SpeechLogTag.h"
 #include "speech/session/PartialObservation.h"
 
 namespace {
-const QString speechTag = QStringLiteral("Speech");
 const QString recognizerTag = QStringLiteral("SherpaOnnxRecognizer");
 constexpr int recorderReleaseLimitMs = 500;
 
-void disconnectAll(QList<QMetaObject::Connection> &connections)
+void disconnectEach(QList<QMetaObject::Connection> &connections)
 {
     for (const QMetaObject::Connection &connection : connections)
         QObject::disconnect(connection);
@@ -73,7 +73,7 @@ SherpaOnnxRecognizer::SherpaOnnxRecognizer(QString language, bool echoCancel, bo
 SherpaOnnxRecognizer::~SherpaOnnxRecognizer()
 {
     cancelAudioSubscription();
-    disconnectAll(m_workerSubscriptions);
+    disconnectEach(m_workerSubscriptions);
 }
 
 std::shared_ptr<SherpaOnnxRecognizer> SherpaOnnxRecognizer::self()
@@ -165,7 +165,7 @@ QFuture<void> SherpaOnnxRecognizer::initializeRecognizer()
 
 void SherpaOnnxRecognizer::subscribeWorker(const std::shared_ptr<RecognizerWorkerClient> &client)
 {
-    disconnectAll(m_workerSubscriptions);
+    disconnectEach(m_workerSubscriptions);
     m_workerSubscriptions.append(
         connect(client.get(), &RecognizerWorkerClient::partialReceived, this, &SherpaOnnxRecognizer::adaptPartial));
     m_workerSubscriptions.append(
@@ -372,7 +372,7 @@ QFuture<void> SherpaOnnxRecognizer::disposeRecognizer()
         co_await init;
     }
     cancelAudioSubscription();
-    disconnectAll(m_workerSubscriptions);
+    disconnectEach(m_workerSubscriptions);
     const std::shared_ptr<AudioRecorder> recorder = m_recorder;
     const QFuture<void> released = releaseRecorder(recorder);
     co_await released;
@@ -456,7 +456,7 @@ void SherpaOnnxRecognizer::onWorkerFailed(const QString &error)
     // The worker is gone: capture stops, and the next start builds a new worker.
     logError(QStringLiteral("Sherpa decode worker failed: ") + error, speechTag);
     const std::shared_ptr<RecognizerWorkerClient> client = std::exchange(m_workerClient, nullptr);
-    disconnectAll(m_workerSubscriptions);
+    disconnectEach(m_workerSubscriptions);
     m_initialized = false;
     cancelAudioSubscription();
     if (m_recorder && m_recorder->isRecording())
@@ -481,5 +481,5 @@ void SherpaOnnxRecognizer::emitObservationError(const QString &message)
 
 void SherpaOnnxRecognizer::cancelAudioSubscription()
 {
-    disconnectAll(m_audioSubscription);
+    disconnectEach(m_audioSubscription);
 }

@@ -1,11 +1,12 @@
-// Decode-profile steering of the voice-follow controller: responsive while the speaker
-// is active or the follow has to catch up, normal while dragging, while an English
-// session tracks steadily, and once speech has gone quiet.
-#include "teleprompter/follow/VoiceFollowController.h"
+#include "teleprompter/follow/DecodeProfileSteering.h"
 
 #include "core/Log.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/follow/FocusPublisher.h"
+#include "teleprompter/follow/FollowClock.h"
 #include "teleprompter/follow/FollowLogText.h"
+#include "teleprompter/follow/FollowSession.h"
+#include "teleprompter/follow/FollowViewport.h"
 
 namespace {
 constexpr qint64 vadRecentMicros = 2'500'000;
@@ -13,19 +14,26 @@ constexpr qint64 vadDropMicros = 2'000'000;
 constexpr qint64 partialBoostMicros = 1'200'000;
 constexpr int autoNormalTimeoutMs = 3000;
 constexpr qint64 diagnosticIntervalMicros = 5'000'000;
+constexpr qint64 englishMatchBoostMicros = 2'200'000;
 } // namespace
 
-int VoiceFollowController::actorBacklog() const
+DecodeProfileSteering::DecodeProfileSteering(std::shared_ptr<SpeechProvider> speech,
+                                             std::shared_ptr<TimerScheduler> timers,
+                                             std::shared_ptr<const FollowClock> clock,
+                                             std::shared_ptr<const FollowSession> session,
+                                             std::shared_ptr<const FollowViewport> viewport,
+                                             std::shared_ptr<const FocusPublisher> focus)
+    : m_speech(std::move(speech)), m_timers(std::move(timers)), m_clock(std::move(clock)),
+      m_session(std::move(session)), m_viewport(std::move(viewport)), m_focus(std::move(focus))
 {
-    return m_actorClient ? m_actorClient->pendingRequestCount() : 0;
 }
 
-bool VoiceFollowController::isVadRecentlyActive(qint64 now) const
+bool DecodeProfileSteering::isVadRecentlyActive(qint64 now) const
 {
     return m_vadActive && m_vadChangedAt != 0 && now - m_vadChangedAt <= vadRecentMicros;
 }
 
-bool VoiceFollowController::isVadSilenceBlocked(qint64 now) const
+bool DecodeProfileSteering::isVadSilenceBlocked(qint64 now) const
 {
     if (!m_vadSignalSeen)
         return false;
@@ -36,16 +44,16 @@ bool VoiceFollowController::isVadSilenceBlocked(qint64 now) const
     return now - m_vadChangedAt > vadDropMicros;
 }
 
-bool VoiceFollowController::isStableEnglishLocal() const
+bool DecodeProfileSteering::isStableEnglishLocal() const
 {
-    return isEnglishSpeech() && m_stableAdvanceCount >= 3 && !m_manualViewportPending && m_consecutiveFailures == 0 &&
-           actorBacklog() <= 1;
+    return m_focus->isEnglishSpeech() && m_session->stableAdvanceCount() >= 3 && !m_viewport->manualViewportPending() &&
+           m_session->consecutiveFailures() == 0 && m_session->actorBacklog() <= 1;
 }
 
-RealtimeDecodeProfile VoiceFollowController::chooseDecodeProfile()
+RealtimeDecodeProfile DecodeProfileSteering::chooseDecodeProfile()
 {
-    const qint64 now = nowMicros();
-    if (userDragging()) {
+    const qint64 now = m_clock->nowMicros();
+    if (m_viewport->userDragging()) {
         m_decodeProfileReason = QStringLiteral("userDragging");
         return RealtimeDecodeProfile::normal;
     }
@@ -57,7 +65,7 @@ RealtimeDecodeProfile VoiceFollowController::chooseDecodeProfile()
         m_decodeProfileReason = QStringLiteral("vadActive");
         return RealtimeDecodeProfile::responsive;
     }
-    if (isEnglishSpeech() && now < m_englishMatchBoostUntil) {
+    if (m_focus->isEnglishSpeech() && now < m_englishMatchBoostUntil) {
         m_decodeProfileReason = QStringLiteral("englishMatchBoost");
         return RealtimeDecodeProfile::responsive;
     }
@@ -65,28 +73,30 @@ RealtimeDecodeProfile VoiceFollowController::chooseDecodeProfile()
         m_decodeProfileReason = QStringLiteral("partialActivityBoost");
         return RealtimeDecodeProfile::responsive;
     }
-    const int backlog = actorBacklog();
-    const bool silenceBlocked = isVadSilenceBlocked(now) && !m_manualViewportPending;
-    if (!m_manualViewportPending && backlog == 0 && (m_consecutiveFailures == 0 || silenceBlocked)) {
-        m_decodeProfileReason = silenceBlocked && m_consecutiveFailures > 0
-                                    ? QStringLiteral("idle(vadSilenceBlocked:failures=%1)").arg(m_consecutiveFailures)
+    const int backlog = m_session->actorBacklog();
+    const int failures = m_session->consecutiveFailures();
+    const bool manualPending = m_viewport->manualViewportPending();
+    const bool silenceBlocked = isVadSilenceBlocked(now) && !manualPending;
+    if (!manualPending && backlog == 0 && (failures == 0 || silenceBlocked)) {
+        m_decodeProfileReason = silenceBlocked && failures > 0
+                                    ? QStringLiteral("idle(vadSilenceBlocked:failures=%1)").arg(failures)
                                     : QStringLiteral("idle");
         return RealtimeDecodeProfile::normal;
     }
     QStringList parts;
-    if (m_manualViewportPending)
+    if (manualPending)
         parts.append(QStringLiteral("manualViewport"));
     if (backlog >= 1)
         parts.append(QStringLiteral("v2ActorBacklog"));
-    if (m_consecutiveFailures > 0 && !silenceBlocked)
-        parts.append(QStringLiteral("consecutiveFailures=%1").arg(m_consecutiveFailures));
+    if (failures > 0 && !silenceBlocked)
+        parts.append(QStringLiteral("consecutiveFailures=%1").arg(failures));
     m_decodeProfileReason = QStringLiteral("catchUp(") + parts.join(QLatin1Char(',')) + QLatin1Char(')');
     return RealtimeDecodeProfile::responsive;
 }
 
-void VoiceFollowController::switchDecodeProfile(RealtimeDecodeProfile profile, const QString &reason)
+void DecodeProfileSteering::switchDecodeProfile(RealtimeDecodeProfile profile, const QString &reason)
 {
-    if (m_disposed)
+    if (m_session->isDisposed())
         return;
     const std::optional<RealtimeDecodeProfile> previous = m_currentDecodeProfile;
     m_currentDecodeProfile = profile;
@@ -98,7 +108,6 @@ void VoiceFollowController::switchDecodeProfile(RealtimeDecodeProfile profile, c
                      .arg(19200)
                      .arg(12000),
                  teleprompterLogTag);
-        m_decodeTuningStarted = true;
     } else if (*previous != profile) {
         logDebug(QStringLiteral("[解码profile切换][tuning=%1] %2 -> %3 reason=%4")
                      .arg(m_tuningVariantName, enumName(*previous), enumName(profile), reason),
@@ -109,9 +118,9 @@ void VoiceFollowController::switchDecodeProfile(RealtimeDecodeProfile profile, c
     m_speech->setRecognitionDecodeProfile(profile); // not awaited; requests keep their order
 }
 
-void VoiceFollowController::retuneDecodeProfile()
+void DecodeProfileSteering::retuneDecodeProfile()
 {
-    if (m_disposed)
+    if (m_session->isDisposed())
         return;
     const RealtimeDecodeProfile profile = chooseDecodeProfile();
     switchDecodeProfile(profile, m_decodeProfileReason);
@@ -119,24 +128,24 @@ void VoiceFollowController::retuneDecodeProfile()
     logDecodeDiagnostics();
 }
 
-void VoiceFollowController::scheduleAutoNormalFallback()
+void DecodeProfileSteering::scheduleAutoNormalFallback()
 {
     m_autoNormalFallbackTimer.reset();
-    if (m_disposed || chooseDecodeProfile() != RealtimeDecodeProfile::responsive)
+    if (m_session->isDisposed() || chooseDecodeProfile() != RealtimeDecodeProfile::responsive)
         return;
-    const qint64 now = nowMicros();
+    const qint64 now = m_clock->nowMicros();
     const qint64 due = (m_lastPartialAt != 0 ? m_lastPartialAt : now) + qint64(autoNormalTimeoutMs) * 1000;
     const qint64 delayMicros = due > now ? due - now : 0;
     const int delayMs = int((delayMicros + 999) / 1000);
-    const std::weak_ptr<VoiceFollowController> weak = weak_from_this();
+    const std::weak_ptr<DecodeProfileSteering> weak = weak_from_this();
     m_autoNormalFallbackTimer = m_timers->singleShot(delayMs, [weak] {
         const auto self = weak.lock();
         if (!self)
             return;
         std::unique_ptr<Timer> fired = std::move(self->m_autoNormalFallbackTimer); // forget it, safely
-        if (self->m_disposed || self->userDragging())
+        if (self->m_session->isDisposed() || self->m_viewport->userDragging())
             return;
-        const qint64 at = self->nowMicros();
+        const qint64 at = self->m_clock->nowMicros();
         const bool quietPartials = at - self->m_lastPartialAt > 2'999'999;
         const bool quietVoice = !self->m_vadActive || at - self->m_vadChangedAt > vadRecentMicros;
         if (quietPartials && quietVoice) {
@@ -150,27 +159,27 @@ void VoiceFollowController::scheduleAutoNormalFallback()
     });
 }
 
-void VoiceFollowController::logDecodeDiagnostics()
+void DecodeProfileSteering::logDecodeDiagnostics()
 {
-    const qint64 now = nowMicros();
+    const qint64 now = m_clock->nowMicros();
     if (now - m_lastDecodeDiagnosticAt < diagnosticIntervalMicros)
         return;
     m_lastDecodeDiagnosticAt = now;
     logDebug(QStringLiteral("[A/B解码诊断][tuning=%1] profile=%2 actorBacklog=%3 failures=%4 vadActive=%5")
                  .arg(QString::fromLatin1(tuningName),
                       m_currentDecodeProfile ? enumName(*m_currentDecodeProfile) : QStringLiteral("null"))
-                 .arg(actorBacklog())
-                 .arg(m_consecutiveFailures)
+                 .arg(m_session->actorBacklog())
+                 .arg(m_session->consecutiveFailures())
                  .arg(boolText(m_vadActive)),
              teleprompterLogTag);
 }
 
-void VoiceFollowController::onSpeechActivity(bool active)
+void DecodeProfileSteering::onSpeechActivity(bool active)
 {
-    if (m_disposed)
+    if (m_session->isDisposed())
         return;
     m_vadSignalSeen = true;
-    const qint64 now = nowMicros();
+    const qint64 now = m_clock->nowMicros();
     if (active) {
         m_vadActive = true;
         m_vadChangedAt = now;
@@ -181,10 +190,41 @@ void VoiceFollowController::onSpeechActivity(bool active)
         m_vadActive = false;
 }
 
-void VoiceFollowController::notePartialActivity()
+void DecodeProfileSteering::notePartialActivity()
 {
-    const qint64 now = nowMicros();
+    const qint64 now = m_clock->nowMicros();
     m_lastPartialAt = now;
     m_partialActivityBoostUntil = std::max(m_partialActivityBoostUntil, now + partialBoostMicros);
     scheduleAutoNormalFallback();
+}
+
+void DecodeProfileSteering::noteResultSpeechActivity(bool speechActive)
+{
+    const qint64 now = m_clock->nowMicros();
+    if (speechActive) {
+        m_vadActive = true;
+        m_vadChangedAt = now;
+    } else if (m_vadActive && now - m_vadChangedAt > vadDropMicros) {
+        m_vadActive = false;
+    }
+}
+
+void DecodeProfileSteering::startEnglishMatchBoost()
+{
+    m_englishMatchBoostUntil = m_clock->nowMicros() + englishMatchBoostMicros;
+}
+
+void DecodeProfileSteering::resetVoiceActivity()
+{
+    m_vadActive = false;
+    m_vadChangedAt = 0;
+    m_vadSignalSeen = false;
+}
+
+void DecodeProfileSteering::resetActivityBoosts()
+{
+    m_autoNormalFallbackTimer.reset();
+    m_lastPartialAt = 0;
+    m_englishMatchBoostUntil = 0;
+    m_partialActivityBoostUntil = 0;
 }

@@ -1,5 +1,7 @@
 #include "teleprompter/follow/SpeechRate.h"
 
+#include "core/CharacterClasses.h"
+
 #include <QRegularExpression>
 
 void SpeechRateTracker::addSpeechRateSample(int words, qint64 elapsedMicros)
@@ -50,11 +52,12 @@ int countSpokenWords(const QString &text)
     if (text.isEmpty())
         return 0;
     static const QRegularExpression latin(QStringLiteral("[A-Za-z0-9]+(?:'[A-Za-z0-9]+)?"));
-    static const QRegularExpression ideograph(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"));
-    static const QRegularExpression kana(QStringLiteral("[\\x{3040}-\\x{30FF}]"));
     int count = 0;
-    for (const QRegularExpression *pattern : {&latin, &ideograph, &kana}) {
-        for (auto it = pattern->globalMatch(text); it.hasNext(); it.next())
+    for (auto it = latin.globalMatch(text); it.hasNext(); it.next())
+        ++count;
+    // Each ideograph and each hiragana or katakana is a word of its own.
+    for (const QChar c : text) {
+        if (isCjkUnifiedIdeograph(c.unicode()) || isHiraganaOrKatakanaBlock(c.unicode()))
             ++count;
     }
     return count;

@@ -3,12 +3,19 @@
 // column's width, in the base style's font (the reading states change only colours and shadows,
 // never metrics), stacked at the line pitch. Lines sit in their boxes as in PrompterTextLayout.
 // Coordinates: x from the column's left edge, y from the top of the first line.
+//
+// layout() lays out every paragraph at once. prepare() lays out none: a paragraph is laid out,
+// with all before it (its top depends on them), the first time anything asks about it or about
+// a height it reaches, so a long script shows without waiting for the paragraphs far below;
+// layOutNext() lays out the rest a slice at a time. Every answer is the one a full layout gives.
 #include "teleprompter/layout/ParagraphLayoutSnapshot.h"
 #include "teleprompter/layout/PrompterLayoutParameters.h"
 #include "teleprompter/layout/ScriptParagraphs.h"
 
+#include <QFont>
 #include <QRectF>
 #include <QTextLayout>
+#include <QTextOption>
 #include <memory>
 #include <vector>
 
@@ -17,17 +24,31 @@ class ScriptParagraphLayouts
 public:
     void layout(const QList<ParagraphRecord> &records, const PrompterTextStyle &style, double width,
                 const ParagraphLayoutSnapshot &snapshot, PrompterTextAlign align);
+    void prepare(const QList<ParagraphRecord> &records, const PrompterTextStyle &style, double width,
+                 const ParagraphLayoutSnapshot &snapshot, PrompterTextAlign align);
     void clear();
 
-    int count() const { return int(m_paragraphs.size()); }
-    bool isLaidOut(int index) const { return index >= 0 && index < count(); }
+    // Lays out the next paragraphs, at least one, until about `characters` more are laid out.
+    void layOutNext(qint64 characters);
+    // Lays out the paragraphs down to the first whose bottom is at or below y.
+    void layOutReaching(double y) const { firstParagraphReaching(y); }
+    bool isComplete() const { return m_paragraphs.size() == size_t(m_records.size()); }
+    // The characters of the paragraphs not laid out yet.
+    qint64 pendingCharacters() const { return m_characters - m_laidOutCharacters; }
+
+    int count() const { return int(m_records.size()); }
+    bool contains(int index) const { return index >= 0 && index < count(); }
     double linePitch() const { return m_pitch; }
     double width() const { return m_width; }
+    // The whole column's height: lays out every paragraph.
     double contentHeight() const;
-    double top(int index) const { return m_paragraphs[size_t(index)].top; }
-    double height(int index) const { return m_paragraphs[size_t(index)].height; }
-    qint64 start(int index) const { return m_paragraphs[size_t(index)].start; }
-    const QTextLayout &layoutAt(int index) const { return *m_paragraphs[size_t(index)].layout; }
+    // The column's height when complete; before that, the laid-out part's height and the rest
+    // estimated from it (at least a line per paragraph).
+    double estimatedContentHeight() const;
+    double top(int index) const { return laidOut(index).top; }
+    double height(int index) const { return laidOut(index).height; }
+    qint64 start(int index) const { return m_records[index].start; }
+    const QTextLayout &layoutAt(int index) const { return *laidOut(index).layout; }
 
     // The first paragraph whose bottom is at or below y (binary search), count() when none.
     int firstParagraphReaching(double y) const;
@@ -39,12 +60,21 @@ public:
 
 private:
     struct Paragraph {
-        qint64 start = 0;
         double top = 0;
         double height = 0;
         std::unique_ptr<QTextLayout> layout;
     };
-    std::vector<Paragraph> m_paragraphs;
+    const Paragraph &laidOut(int index) const;
+    void layOutOne() const;
+    double laidOutHeight() const;
+
+    QList<ParagraphRecord> m_records;
+    QFont m_font;
+    QTextOption m_option;
     double m_pitch = 0;
     double m_width = 0;
+    qint64 m_characters = 0;
+    // The laid-out paragraphs, always the first ones: filled on demand by the const queries.
+    mutable std::vector<Paragraph> m_paragraphs;
+    mutable qint64 m_laidOutCharacters = 0;
 };

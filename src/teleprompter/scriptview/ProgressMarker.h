@@ -22,6 +22,8 @@ public:
     void setState(int paragraphCount, int currentParagraph, qint64 nowMicros);
     int segmentCount() const { return m_count; }
     int currentSegment() const { return m_current; }
+    // The segment current before the last change (-1 when none); it eases back while animating.
+    int previousSegment() const { return m_previous; }
     bool isAnimating(qint64 nowMicros) const;
 
     struct Segment {

@@ -84,7 +84,7 @@ std::optional<double> ScriptViewModel::charScrollOffset(qint64 anchor) const
         holds = std::find_if(m_records.begin(), m_records.end(),
                              [anchor](const ParagraphRecord &r) { return r.start <= anchor && anchor <= r.end; });
     const ParagraphRecord &record = holds == m_records.end() ? m_records.first() : *holds;
-    if (record.text.isEmpty() || !m_layouts.isLaidOut(record.index))
+    if (record.text.isEmpty() || !m_layouts.contains(record.index))
         return std::nullopt;
     const QString &text = record.text;
     qint64 j = std::clamp<qint64>(anchor - record.start, 0, text.size()) - 1;

@@ -411,7 +411,7 @@ std::optional<qint64> ScriptViewModel::hitTestRenderedChar(const QPointF &positi
     std::optional<qint64> best;
     double bestDistance = 0;
     for (const ParagraphRecord &record : m_records) {
-        if (!m_layouts.isLaidOut(record.index))
+        if (!m_layouts.contains(record.index))
             continue;
         const QRectF box = paragraphRect(record.index);
         const QPointF local = position - box.topLeft();

@@ -49,7 +49,7 @@ std::optional<HighlightGeometry> ScriptViewModel::computeHighlightGeometry(const
         const ParagraphRecord &record = *it;
         const qint64 s = std::max(record.start, ranges.partialEnd);
         const qint64 e = std::min(record.end, ranges.predictedEnd);
-        if (s >= e || record.text.isEmpty() || !m_layouts.isLaidOut(record.index))
+        if (s >= e || record.text.isEmpty() || !m_layouts.contains(record.index))
             continue;
         geometry.lineHeight = std::max(geometry.lineHeight, m_layouts.linePitch());
         measured = true;

@@ -38,53 +38,6 @@ void ScriptViewModel::clearStagedFocus()
     m_stagedRevision.reset();
 }
 
-ScriptScrollPosition::ScriptScrollPosition(FrameScheduler &frames, std::shared_ptr<Clock> clock)
-    : ScrollPosition(frames), m_clock(std::move(clock))
-{
-}
-
-bool ScriptScrollPosition::isFlingActive() const
-{
-    return m_lastFlingMicros &&
-           m_clock->monotonicMicros() - *m_lastFlingMicros < ScriptViewModel::deferredReportMs * 1000;
-}
-
-void ScriptScrollPosition::setExtent(double maxScrollExtent, double viewportDimension)
-{
-    m_maxScrollExtent = std::max(0.0, maxScrollExtent);
-    m_viewportDimension = viewportDimension;
-    if (m_pixels > m_maxScrollExtent)
-        setPixels(m_maxScrollExtent);
-}
-
-void ScriptScrollPosition::userScrollBy(double delta, bool withDragDetails, const QPointF &at)
-{
-    const double before = m_pixels;
-    setPixels(std::clamp(m_pixels + delta, 0.0, m_maxScrollExtent));
-    ScrollNotification update;
-    update.kind = ScrollNotification::Kind::update;
-    update.pixels = m_pixels;
-    update.scrollDelta = m_pixels - before;
-    if (withDragDetails)
-        update.dragDetails = ScrollDragDetails{at, -delta};
-    dispatchNotification(update);
-}
-
-void ScriptScrollPosition::noteFling(bool active)
-{
-    if (active)
-        m_lastFlingMicros = m_clock->monotonicMicros();
-    else
-        m_lastFlingMicros.reset();
-}
-
-void ScriptScrollPosition::setPixels(double offset)
-{
-    m_pixels = offset;
-    if (m_onChanged)
-        m_onChanged();
-}
-
 ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs)
     : m_container(container), m_frames(container.read(frameSchedulerProvider)),
       m_clock(container.read(speechClockProvider)), m_timers(container.read(speechTimerSchedulerProvider)),
@@ -175,6 +128,7 @@ ScriptViewModel::~ScriptViewModel()
     m_scrollbarTimer.reset();
     m_longPressTimer.reset();
     m_holdTimer.reset();
+    m_layoutSliceTimer.reset();
     m_disposed = true;
     m_alive.reset();
     m_position->setNotificationListener({});
@@ -243,7 +197,7 @@ void ScriptViewModel::afterFrame(std::function<void()> callback)
 
 QRectF ScriptViewModel::paragraphRect(int index) const
 {
-    if (!m_layouts.isLaidOut(index))
+    if (!m_layouts.contains(index))
         return {};
     return QRectF(m_geometry.textBlockLeft, m_geometry.paddingTop - scrollOffset() + m_layouts.top(index),
                   m_geometry.textBlockWidth, m_layouts.height(index));
@@ -258,14 +212,14 @@ std::optional<QRectF> ScriptViewModel::boxForKey(const QString &key) const
         return std::nullopt;
     bool ok = false;
     const int index = key.mid(paragraphPrefix.size()).toInt(&ok);
-    if (!ok || !m_layouts.isLaidOut(index))
+    if (!ok || !m_layouts.contains(index))
         return std::nullopt;
     return paragraphRect(index);
 }
 
 void ScriptViewModel::updateScrollExtent()
 {
-    const double content = m_layouts.contentHeight() + m_geometry.paddingTop + m_geometry.paddingBottom;
+    const double content = m_layouts.estimatedContentHeight() + m_geometry.paddingTop + m_geometry.paddingBottom;
     m_position->setExtent(content - m_size.height(), m_size.height());
 }
 
@@ -289,6 +243,7 @@ void ScriptViewModel::buildDynamicTextView()
     if (m_content.rawText.isEmpty()) {
         m_records.clear();
         m_layouts.clear();
+        m_layoutSliceTimer.reset();
         m_spans.clear();
         m_layoutKey.clear();
         m_laidOutKey.clear();
@@ -337,10 +292,13 @@ void ScriptViewModel::runScriptLayoutPass()
     const QString key = buildLayoutKey(style, m_inputs.chromeVisible, m_content, m_spec, m_size);
     if (key != m_laidOutKey) {
         m_records = buildParagraphRecords(m_content);
-        m_layouts.layout(m_records, style, m_geometry.textBlockWidth, snapshot, m_spec.textAlign);
+        m_layouts.prepare(m_records, style, m_geometry.textBlockWidth, snapshot, m_spec.textAlign);
         m_laidOutKey = key;
         ++m_diagnostics.paragraphRelayouts;
     }
+    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, m_content.rawText, textLength);
+    const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
+    layOutWhatShows(anchor);
     updateScrollExtent();
     if (key != m_layoutKey)
         ++m_diagnostics.layoutKeyChanges;
@@ -349,7 +307,6 @@ void ScriptViewModel::runScriptLayoutPass()
         m_content, HighlightedText{m_content.rawText, style, m_spans}, m_size, key, m_geometry.paddingTop, m_records};
     requestViewportReportIfNeeded();
 
-    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, m_content.rawText, textLength);
     m_marker.setState(
         int(m_records.size()),
         currentParagraphIndex(m_records, m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
@@ -372,7 +329,6 @@ void ScriptViewModel::runScriptLayoutPass()
     requestHighlightGeometry(ranges, highlightsOn);
 
     // Follow-scroll decision.
-    const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
     if ((anchor != m_lastScrollAnchor || listeningStarted || styleChanged) && m_followController) {
         if (listeningStarted || styleChanged)
             m_followController->clearManualScrollCooldown();
@@ -390,6 +346,38 @@ void ScriptViewModel::runScriptLayoutPass()
         }
     }
     m_diagnostics.longestPassMicros = std::max(m_diagnostics.longestPassMicros, passTimer.nsecsElapsed() / 1000);
+}
+
+void ScriptViewModel::layOutWhatShows(qint64 anchor)
+{
+    // The paragraphs down to the view's bottom, and a view's height below the anchor's line so
+    // that the scroll extent holds the follow scroll's target.
+    m_layouts.layOutReaching(scrollOffset() + m_size.height() - m_geometry.paddingTop);
+    if (const std::optional<double> y = charScrollOffset(anchor))
+        m_layouts.layOutReaching(*y + m_size.height());
+    if (m_layouts.pendingCharacters() <= layoutSliceCharacters)
+        m_layouts.layOutNext(layoutSliceCharacters);
+    scheduleLayoutSlice();
+}
+
+void ScriptViewModel::scheduleLayoutSlice()
+{
+    if (m_layouts.isComplete()) {
+        m_layoutSliceTimer.reset();
+        return;
+    }
+    if (m_layoutSliceTimer && m_layoutSliceTimer->isActive())
+        return;
+    std::weak_ptr<Alive> alive = m_alive;
+    m_layoutSliceTimer = m_timers->singleShot(0, [this, alive] {
+        if (alive.expired())
+            return;
+        m_layouts.layOutNext(layoutSliceCharacters);
+        updateScrollExtent();
+        if (m_layouts.isComplete() && m_repaint)
+            m_repaint();
+        scheduleLayoutSlice();
+    });
 }
 
 void ScriptViewModel::handleLayoutKeyChange(const QString &key, const HighlightGeometry &geometry)

@@ -28,6 +28,7 @@
 #include "teleprompter/scriptview/CatchUpPacing.h"
 #include "teleprompter/scriptview/HighlightGeometry.h"
 #include "teleprompter/scriptview/ProgressMarker.h"
+#include "teleprompter/scriptview/ScriptScrollPosition.h"
 #include "teleprompter/scroll/LinearAnimation.h"
 #include "teleprompter/scroll/ScriptTextLayoutCache.h"
 #include "teleprompter/scroll/ScrollController.h"
@@ -74,35 +75,6 @@ struct ScriptViewDiagnostics {
     qint64 longestPassMicros = 0;
 };
 
-// The view's scroll position: real offsets over the laid-out column; a fling is the momentum of
-// a touchpad gesture and counts as moving until it ends or goes quiet for 180 ms.
-class ScriptScrollPosition final : public ScrollPosition
-{
-public:
-    ScriptScrollPosition(FrameScheduler &frames, std::shared_ptr<Clock> clock);
-    double pixels() const override { return m_pixels; }
-    double maxScrollExtent() const override { return m_maxScrollExtent; }
-    double viewportDimension() const override { return m_viewportDimension; }
-    bool isFlingActive() const override;
-
-    void setExtent(double maxScrollExtent, double viewportDimension);
-    // A user movement: moves by delta (clamped) and sends an update with or without drag details.
-    void userScrollBy(double delta, bool withDragDetails, const QPointF &at);
-    void noteFling(bool active);
-    void setOnPixelsChanged(std::function<void()> callback) { m_onChanged = std::move(callback); }
-
-protected:
-    void setPixels(double offset) override;
-
-private:
-    std::shared_ptr<Clock> m_clock;
-    double m_pixels = 0;
-    double m_maxScrollExtent = 0;
-    double m_viewportDimension = 0;
-    std::optional<qint64> m_lastFlingMicros;
-    std::function<void()> m_onChanged;
-};
-
 class ScriptViewModel
 {
 public:
@@ -112,6 +84,9 @@ public:
     static constexpr int scrollbarActivityMs = 800;
     static constexpr int stagedFocusDelayMs = 220;
     static constexpr int lineChangeHoldMs = 220;
+    // The paragraphs out of view are laid out after the frame in slices of about this many
+    // characters, each a turn of the event loop.
+    static constexpr qint64 layoutSliceCharacters = 16'000;
 
     explicit ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs = {});
     // The view's disposal: sweep stopped, animations, follow controller, listeners and timers gone.
@@ -241,6 +216,8 @@ private:
     void showFocus(const VisualFocusState &focus);
     void catchUpTick();
     void runScriptLayoutPass();
+    void layOutWhatShows(qint64 anchor);
+    void scheduleLayoutSlice();
     void handleLayoutKeyChange(const QString &key, const HighlightGeometry &geometry);
     void requestHighlightGeometry(const DisplayRanges &ranges, bool highlightsOn);
     void dispatchFollowScroll(qint64 anchor, bool immediate, int counter);
@@ -309,6 +286,7 @@ private:
     QList<ParagraphRecord> m_records;
     QList<StyledSpan> m_spans;
     ScriptParagraphLayouts m_layouts;
+    std::unique_ptr<Timer> m_layoutSliceTimer;
     ProgressMarker m_marker;
     HighlightGeometry m_shownGeometry;
     HighlightGeometry m_nextGeometry;

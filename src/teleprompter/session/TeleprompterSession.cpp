@@ -42,7 +42,8 @@ TeleprompterSession::TeleprompterSession(ProviderContainer &container, Telepromp
 
 TeleprompterSession::~TeleprompterSession()
 {
-    m_prewarmTimer.reset();
+    if (m_warmUp)
+        m_warmUp->cancel();
 }
 
 // ---- set-up -------------------------------------------------------------------------------
@@ -60,6 +61,16 @@ void TeleprompterSession::setUp()
         m_videoStopScreen = std::make_shared<VideoStopAdapter>(weak_from_this());
         recording->attachScreen(m_videoStopScreen);
     }
+    std::weak_ptr<TeleprompterSession> weak = weak_from_this();
+    m_warmUp = RecognizerWarmUp::create(m_speech, m_container->read(engineMessengerProvider),
+                                        {[weak] {
+                                             const auto session = weak.lock();
+                                             return session && session->mounted();
+                                         },
+                                         [weak] {
+                                             const auto session = weak.lock();
+                                             return !session || session->m_exitStarted;
+                                         }});
     m_analyticsService = m_container->read(prompterSessionAnalyticsProvider);
     m_speech->addObservationListener(this, [this](const SpeechObservation &o) { onRecognitionObservation(o); });
     m_speech->addSpeechActivityListener(this, [this](bool active) {
@@ -215,7 +226,7 @@ QFuture<void> TeleprompterSession::prepareFollowSession()
         co_await pending;
     }
     if (!m_disposed)
-        addPostFrame([this] { schedulePrewarmAfterPrepare(); });
+        addPostFrame([this] { m_warmUp->scheduleAfterPrepare(m_timers); });
 }
 
 QFuture<void> TeleprompterSession::toggleVoiceFollow()
@@ -252,7 +263,7 @@ QFuture<void> TeleprompterSession::toggleVoiceFollow()
         auto session = weak.lock();
         if (!session)
             return ::readyFuture();
-        *prepareFuture = session->prewarmThenStartListening();
+        *prepareFuture = session->m_warmUp->warmUpThenStartListening();
         return **prepareFuture;
     };
     const PrompterStartCoordinator::Action arm = [weak]() -> QFuture<void> {

@@ -11,7 +11,8 @@
 //   session->dispose();               // when the screen goes away
 //
 // TeleprompterSession.cpp holds the set-up, the preparation and the start; the other parts are
-// in TeleprompterSession<Part>.cpp: Reactions, Microphone, WarmUp, SpeechStop, Exit, Background.
+// in TeleprompterSession<Part>.cpp: Reactions, Microphone, SpeechStop, Exit, Background. The
+// recogniser's warm-up is a RecognizerWarmUp of its own.
 #include "core/Clock.h"
 #include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
@@ -23,6 +24,7 @@
 #include "teleprompter/session/PrompterSessionAnalyticsScreen.h"
 #include "teleprompter/session/PrompterStartCoordinator.h"
 #include "teleprompter/session/PromptingSessionServices.h"
+#include "teleprompter/session/RecognizerWarmUp.h"
 
 #include <QFuture>
 #include <QObject>
@@ -78,7 +80,6 @@ public:
     static constexpr int stopLimitMs = 3000;
     static constexpr int videoDisposeLimitMs = 10000;
     static constexpr int sessionEndLimitMs = 5000;
-    static constexpr int prewarmDelayMs = 800;
     static constexpr qint64 stopGuardMicros = 1'200'000;
 
     static std::shared_ptr<TeleprompterSession> create(ProviderContainer &container, TeleprompterSessionHost &host,
@@ -159,14 +160,9 @@ private:
     void publishOnScreenOwner();
     void withdrawOnScreenOwner();
     void detachPrompterOutput();
-    void schedulePrewarmAfterPrepare();
 
     QFuture<bool> ensureMicrophonePermission(QString purpose);
     bool showMicrophoneDeniedSnack(MicrophonePermissionStatus status);
-    QFuture<void> prewarmRecognizerOnce();
-    QFuture<void> prewarmBody();
-    QFuture<void> prewarmRecognizerFromScreen();
-    QFuture<void> prewarmThenStartListening();
     QFuture<void> armSpeechForSession();
     QFuture<void> cancelPreparedStart(std::optional<QFuture<void>> prepare);
     void reportPrompterStartFailure(std::exception_ptr error, PrompterStartPhase phase);
@@ -219,9 +215,7 @@ private:
     std::optional<qint64> m_listeningStartedAtMicros;
     QSet<QString> m_listenedScriptKeys;
     std::optional<SpeechObservation> m_latestObservation;
-    std::optional<QFuture<void>> m_prewarmFuture;
-    bool m_prewarmDone = false;
-    std::unique_ptr<Timer> m_prewarmTimer;
+    std::shared_ptr<RecognizerWarmUp> m_warmUp;
     std::optional<QFuture<void>> m_videoStopOnce;
     std::optional<QFuture<void>> m_pendingExit;
     // Kept whole: the error shown again after the stop may carry more than its text.

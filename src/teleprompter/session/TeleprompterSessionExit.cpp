@@ -231,7 +231,8 @@ void TeleprompterSession::dispose()
     m_latestObservation.reset();
     onLatestObservationChanged = nullptr;
     m_lifetime.reset();
-    m_prewarmTimer.reset();
+    if (m_warmUp)
+        m_warmUp->cancel();
 }
 
 // The keep-awake release, bounded by the handle.

@@ -311,12 +311,12 @@ void TeleprompterScreen::installWatchers()
 
 QString TeleprompterScreen::titleText() const
 {
-    return prompterTitleText(m_container);
+    return prompterTitleText(readPrompterScreenState(m_container));
 }
 
 QString TeleprompterScreen::statusText() const
 {
-    return prompterStatusText(m_container);
+    return prompterStatusText(readPrompterScreenState(m_container));
 }
 
 DesktopPrompterChromeInputs TeleprompterScreen::chromeInputs() const
@@ -351,7 +351,7 @@ DesktopPrompterChromeInputs TeleprompterScreen::chromeInputs() const
             guard->setPrompterControlsVisible(visible);
     };
     commands.page = [guard]() -> QWidget * { return guard && !guard->m_closing ? guard.data() : nullptr; };
-    return prompterChromeInputs(m_container, m_session->outputCoordinator(), commands);
+    return prompterChromeInputs(readPrompterScreenState(m_container), m_session->outputCoordinator(), commands);
 }
 
 MenuCommandHandlers TeleprompterScreen::menuCommandHandlers() const

@@ -42,7 +42,7 @@ QStringList textsOf(const QList<ScriptWord> &words)
     return texts;
 }
 
-EnglishLanguagePack legiblePack()
+EnglishLanguagePack legibleEnglishPack()
 {
     return EnglishLanguagePack({}, EnglishLexicon(QStringLiteral("test-lexicon"), legiblePronouncer().entries()));
 }
@@ -119,7 +119,7 @@ TEST(EnglishUnitCompilerTest, JoinPassKeepsWhatTheRulesNeedWhole)
 
 TEST(EnglishUnitCompilerTest, DayAfterMonthGetsOrdinalReadings)
 {
-    const EnglishLanguagePack pack = legiblePack();
+    const EnglishLanguagePack pack = legibleEnglishPack();
     const struct {
         const char *text;
         QStringList words;
@@ -151,7 +151,7 @@ TEST(EnglishUnitCompilerTest, DayAfterMonthGetsOrdinalReadings)
 
 TEST(EnglishUnitCompilerTest, CompilesThroughTheSharedCompilation)
 {
-    const EnglishLanguagePack pack = legiblePack();
+    const EnglishLanguagePack pack = legibleEnglishPack();
     EXPECT_TRUE(pack.compileUnits(ScriptContent{QStringLiteral("  "), {}, {2}}).isEmpty());
 
     const QList<ScriptUnit> units =
@@ -181,7 +181,7 @@ TEST(EnglishUnitCompilerTest, GoldenScript)
     const TextPreprocessor preprocessor(segmenter);
     const PreprocessedScript script = preprocessor.preprocessScriptText(QString::fromUtf8(scriptFile.readAll()));
 
-    const EnglishLanguagePack pack = legiblePack();
+    const EnglishLanguagePack pack = legibleEnglishPack();
     const CompiledScript compiled = compileScriptForAlignment(script.content, pack);
     QString actual;
     QTextStream out(&actual);

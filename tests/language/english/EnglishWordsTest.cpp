@@ -7,7 +7,7 @@
 
 namespace {
 
-QString u(const char *text)
+QString utf8(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -53,14 +53,14 @@ TEST(EnglishWordSplitterTest, ExpandsContractionsAndFoldsLatin1)
         {"'''  ---", {"'''"}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(textsOf(splitEnglishWords(u(c.text))), c.words) << c.text;
+        EXPECT_EQ(textsOf(splitEnglishWords(utf8(c.text))), c.words) << c.text;
 }
 
 TEST(EnglishWordSplitterTest, FoldLatin1LeavesAsciiAndUnknownCharactersAlone)
 {
     const QString ascii = QStringLiteral("plain text");
     EXPECT_EQ(foldLatin1(ascii), ascii);
-    EXPECT_EQ(foldLatin1(u("àæçðñøþßœ字")), u("aaecdnothssoe字"));
+    EXPECT_EQ(foldLatin1(utf8("àæçðñøþßœ字")), utf8("aaecdnothssoe字"));
 }
 
 TEST(EnglishPronunciationTest, PhoneticKeysFollowSoundAlikeRules)

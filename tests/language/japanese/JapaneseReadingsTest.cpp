@@ -7,7 +7,7 @@
 
 namespace {
 
-ScriptContent preprocess(const QString &text)
+ScriptContent preprocessed(const QString &text)
 {
     return textPreprocessorProvider().preprocessScriptText(text).content;
 }
@@ -133,7 +133,7 @@ TEST(JapaneseReadingsTest, CompileWithLexiconCutsLexiconWords)
 TEST(JapaneseReadingsTest, WholeScriptThroughTheCompiler)
 {
     const JapaneseLanguagePack pack({}, builtInReadings(), smallLexicon());
-    const ScriptContent content = preprocess(u("皆さん、今日は東京タワーへ行きます。\n[拍手]\n2024年です。"));
+    const ScriptContent content = preprocessed(u("皆さん、今日は東京タワーへ行きます。\n[拍手]\n2024年です。"));
     const CompiledScript compiled = compileScriptForAlignment(content, pack);
     QStringList sources;
     for (const ScriptUnit &unit : compiled.units)
@@ -197,7 +197,7 @@ TEST(JapaneseReadingsTest, ScriptWithoutReadableWords)
 {
     const JapaneseLanguagePack pack({}, builtInReadings(), smallLexicon());
     for (const char *text : {"[拍手]", "（東京）", "  "}) {
-        const ScriptContent content = preprocess(u(text));
+        const ScriptContent content = preprocessed(u(text));
         EXPECT_NO_THROW(compileScriptForAlignment(content, pack)) << text;
     }
 }

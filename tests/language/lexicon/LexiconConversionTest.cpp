@@ -8,19 +8,19 @@
 
 namespace {
 
-const QString jaKey = QString::fromLatin1(JapaneseDictProvider::assetKey);
-const QString enKey = QString::fromLatin1(CmuDictProvider::assetKey);
+const QString japaneseAssetKey = QString::fromLatin1(JapaneseDictProvider::assetKey);
+const QString englishAssetKey = QString::fromLatin1(CmuDictProvider::assetKey);
 
 JapaneseDictProvider *loadedJapanese(const QByteArray &json)
 {
-    auto *provider = new JapaneseDictProvider(FakeAssets::readerFor(FakeAssets::with(jaKey, json)));
+    auto *provider = new JapaneseDictProvider(FakeAssets::readerFor(FakeAssets::with(japaneseAssetKey, json)));
     provider->loadJapaneseLexicon().waitForFinished();
     return provider;
 }
 
 CmuDictProvider *loadedCmu(const QByteArray &json)
 {
-    auto *provider = new CmuDictProvider(FakeAssets::readerFor(FakeAssets::with(enKey, json)));
+    auto *provider = new CmuDictProvider(FakeAssets::readerFor(FakeAssets::with(englishAssetKey, json)));
     provider->loadCmuDict().waitForFinished();
     return provider;
 }

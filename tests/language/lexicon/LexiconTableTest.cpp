@@ -6,7 +6,7 @@
 
 namespace {
 
-QString u(const char *text)
+QString utf8(const char *text)
 {
     return QString::fromUtf8(text);
 }
@@ -14,11 +14,11 @@ QString u(const char *text)
 ReadingTable sampleTable()
 {
     return ReadingTable(QHash<QString, QStringList>{
-        {u("東京"), {u("とうきょう")}},
-        {u("日本"), {u("にっぽん"), u("にほん")}},
-        {u("空"), {}},
-        {u("a"), {u("x")}},
-        {u("𠀋"), {u("じょう")}},
+        {utf8("東京"), {utf8("とうきょう")}},
+        {utf8("日本"), {utf8("にっぽん"), utf8("にほん")}},
+        {utf8("空"), {}},
+        {utf8("a"), {utf8("x")}},
+        {utf8("𠀋"), {utf8("じょう")}},
     });
 }
 
@@ -33,31 +33,31 @@ TEST(LexiconTableTest, LooksUpWhatItWasBuiltFrom)
 {
     const ReadingTable table = sampleTable();
     ASSERT_EQ(table.size(), 5);
-    EXPECT_EQ(table.value(u("日本")), QStringList({u("にっぽん"), u("にほん")}));
-    EXPECT_EQ(table.value(u("𠀋")), QStringList({u("じょう")}));
-    EXPECT_TRUE(table.contains(u("空")));
-    EXPECT_TRUE(table.value(u("空")).isEmpty());
+    EXPECT_EQ(table.value(utf8("日本")), QStringList({utf8("にっぽん"), utf8("にほん")}));
+    EXPECT_EQ(table.value(utf8("𠀋")), QStringList({utf8("じょう")}));
+    EXPECT_TRUE(table.contains(utf8("空")));
+    EXPECT_TRUE(table.value(utf8("空")).isEmpty());
     for (const char *missing : {"", "東", "東京タワー", "b"})
-        EXPECT_FALSE(table.contains(u(missing))) << missing;
+        EXPECT_FALSE(table.contains(utf8(missing))) << missing;
     // Keys in UTF-16 order; a view into a longer text finds its key.
     for (qsizetype k = 1; k < table.size(); ++k)
         EXPECT_LT(table.keyAt(k - 1), table.keyAt(k));
-    const QString text = u("ようこそ東京へ");
-    EXPECT_EQ(table.indexOf(QStringView(text).mid(4, 2)), table.indexOf(u("東京")));
+    const QString text = utf8("ようこそ東京へ");
+    EXPECT_EQ(table.indexOf(QStringView(text).mid(4, 2)), table.indexOf(utf8("東京")));
 
     // The same entries in another order give the same bytes; other contents differ.
     QHash<QString, QStringList> entries = table.toHash();
     EXPECT_EQ(ReadingTable(entries), table);
-    entries[u("日本")] = {u("にほん"), u("にっぽん")};
+    entries[utf8("日本")] = {utf8("にほん"), utf8("にっぽん")};
     EXPECT_NE(ReadingTable(entries), table);
     EXPECT_TRUE(ReadingTable().isEmpty());
-    EXPECT_FALSE(ReadingTable().contains(u("a")));
+    EXPECT_FALSE(ReadingTable().contains(utf8("a")));
 
     const PronunciationTable english(
-        QHash<QString, QString>{{u("hello"), u("HH AH0 L OW1")}, {u("read"), u("R IY1 D")}});
-    EXPECT_EQ(english.value(u("read")), u("R IY1 D"));
-    EXPECT_EQ(english.value(u("gone")), QString());
-    EXPECT_EQ(LexiconTextSet(QSet<QString>{u("はやし"), u("りん")}).size(), 2);
+        QHash<QString, QString>{{utf8("hello"), utf8("HH AH0 L OW1")}, {utf8("read"), utf8("R IY1 D")}});
+    EXPECT_EQ(english.value(utf8("read")), utf8("R IY1 D"));
+    EXPECT_EQ(english.value(utf8("gone")), QString());
+    EXPECT_EQ(LexiconTextSet(QSet<QString>{utf8("はやし"), utf8("りん")}).size(), 2);
 }
 
 TEST(LexiconTableTest, ReadsBackItsBytesAndRefusesDamagedOnes)
@@ -71,7 +71,7 @@ TEST(LexiconTableTest, ReadsBackItsBytesAndRefusesDamagedOnes)
     QByteArray shifted = QByteArray(1, 'x') + table.bytes();
     const QByteArray odd = QByteArray::fromRawData(shifted.constData() + 1, table.bytes().size());
     ASSERT_TRUE(LexiconTable::fromBytes(odd).has_value());
-    EXPECT_EQ(ReadingTable(*LexiconTable::fromBytes(odd)).value(u("東京")), QStringList({u("とうきょう")}));
+    EXPECT_EQ(ReadingTable(*LexiconTable::fromBytes(odd)).value(utf8("東京")), QStringList({utf8("とうきょう")}));
 
     // Header: magic, version, keys (5), values (5), slots (16), pool; then the text ends.
     const qsizetype textEnds = 24;
@@ -105,7 +105,7 @@ TEST(LexiconTableTest, ReadsBackItsBytesAndRefusesDamagedOnes)
 TEST(LexiconTableTest, PacksSeveralTablesIntoOneFile)
 {
     const ReadingTable words = sampleTable();
-    const PronunciationTable english(QHash<QString, QString>{{u("a"), u("AH0")}});
+    const PronunciationTable english(QHash<QString, QString>{{utf8("a"), utf8("AH0")}});
     const QByteArray packed = packLexiconTables({words, english, LexiconTable()});
     EXPECT_TRUE(looksLikeLexiconTables(packed));
     QString error;

@@ -1,6 +1,7 @@
 #pragma once
 // Chinese speech for the following simulation: read by character, homophones and
 // near sounds from the pack's own pinyin keys, Arabic digits heard as numerals.
+#include "core/CharacterClasses.h"
 #include "language/ChineseLanguagePack.h"
 #include "support/alignment/SpeechModel.h"
 
@@ -72,7 +73,7 @@ private:
     void add(const ChineseLanguagePack &pack, const QString &text)
     {
         for (QChar c : text) {
-            if (c.unicode() < 0x4E00 || c.unicode() > 0x9FFF || m_keyOf.contains(c))
+            if (!isCjkUnifiedIdeograph(c.unicode()) || m_keyOf.contains(c))
                 continue;
             const QList<AlignmentToken> tokens = pack.tokenize(QString(c));
             if (tokens.size() != 1 || tokens[0].kind != AlignmentTokenKind::phonetic)

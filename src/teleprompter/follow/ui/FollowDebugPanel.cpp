@@ -6,7 +6,7 @@
 
 namespace {
 
-void setTextColor(QWidget *widget, const QColor &color)
+void setDebugTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -29,7 +29,7 @@ FollowDebugPanel::FollowDebugPanel(QWidget *parent) : QWidget(parent)
     QFont heading = m_heading->font();
     heading.setBold(true);
     m_heading->setFont(heading);
-    setTextColor(m_heading, Qt::white);
+    setDebugTextColor(m_heading, Qt::white);
     column->addWidget(m_heading);
     column->addSpacing(8);
     for (int i = 0; i < lineCount; ++i) {
@@ -37,7 +37,7 @@ FollowDebugPanel::FollowDebugPanel(QWidget *parent) : QWidget(parent)
         QFont f = line->font();
         f.setPointSize(12);
         line->setFont(f);
-        setTextColor(line, QColor(255, 255, 255, 179));
+        setDebugTextColor(line, QColor(255, 255, 255, 179));
         column->addWidget(line);
         m_lines << line;
     }

@@ -14,13 +14,6 @@
 #include <cmath>
 #include <functional>
 
-QColor progressMarkerColor(double emphasis)
-{
-    QColor other = darkColorScheme().secondaryText;
-    other.setAlpha(71);
-    return lerpColor(other, PrompterChromeTheme().activeColor, emphasis);
-}
-
 namespace {
 // The visible paragraphs: [first, last).
 std::pair<int, int> visibleParagraphs(const ScriptViewModel &model, double top, double bottom)
@@ -53,19 +46,9 @@ void ScriptViewPainter::paint(QPainter &painter, const ScriptViewModel &model)
         return;
     }
     paintBaseLayer(painter, model);
-    if (model.inputs().progressMarkerShown) {
-        const ProgressMarker &marker = model.progressMarker();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const qint64 now = model.nowMicros();
-        for (int i = 0; i < marker.segmentCount(); ++i) {
-            const ProgressMarker::Segment segment =
-                marker.segment(i, QPointF(ProgressMarker::leftOffset, 0), size.height(), now);
-            painter.setBrush(progressMarkerColor(segment.emphasis));
-            const double radius = std::min(4.0, std::min(segment.rect.width(), segment.rect.height()) / 2);
-            painter.drawRoundedRect(segment.rect, radius, radius);
-        }
-    }
+    if (model.inputs().progressMarkerShown)
+        m_marker.paint(painter, model.progressMarker(), QPointF(ProgressMarker::leftOffset, 0), size.height(),
+                       model.nowMicros());
     paintHighlightLayer(painter, model);
     if (model.isScrollbarVisible()) {
         const QRectF thumb = scrollbarThumbRect(model);

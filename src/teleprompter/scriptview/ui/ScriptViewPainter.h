@@ -7,15 +7,13 @@
 // image of the highlight's bounds, masked with an anti-aliased fill of the rounded rectangles
 // (raster clip paths are not anti-aliased). The image of the text is kept while only the morph
 // progress or the scroll offset moves.
+#include "teleprompter/scriptview/ui/ProgressMarkerPainter.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QString>
 
 class ScriptViewModel;
-
-// A progress marker segment's colour: the prompter chrome's accent for the current paragraph, the
-// dark theme's secondary text at 28 % for the others, and between them while a change eases.
-QColor progressMarkerColor(double emphasis);
 
 class ScriptViewPainter
 {
@@ -31,6 +29,7 @@ private:
     void paintHighlightLayer(QPainter &painter, const ScriptViewModel &model);
     void renderPredictedText(const ScriptViewModel &model, const QRectF &region);
 
+    ProgressMarkerPainter m_marker;
     QImage m_predictedText;
     QString m_predictedKey;
 };

@@ -23,7 +23,7 @@
 
 namespace {
 
-void setTextColor(QWidget *widget, const QColor &color)
+void setControlTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -107,7 +107,7 @@ StartModeTile::StartModeTile(const QString &objectName, const QString &icon, con
     font.setPixelSize(14);
     font.setWeight(QFont::DemiBold);
     m_label->setFont(font);
-    setTextColor(m_label, Qt::white);
+    setControlTextColor(m_label, Qt::white);
     m_label->setText(elideToLines(label, font, 120, 2));
     m_label->setToolTip(label);
     column->addWidget(m_button, 0, Qt::AlignHCenter);
@@ -184,7 +184,7 @@ StartProgressView::StartProgressView(StartProgressKind kind, std::function<void(
     font.setPixelSize(15);
     font.setWeight(QFont::Medium);
     m_text->setFont(font);
-    setTextColor(m_text, QColor(255, 255, 255, 217));
+    setControlTextColor(m_text, QColor(255, 255, 255, 217));
     column->addWidget(m_text, 0, Qt::AlignHCenter);
     if (m_onCancel) {
         setCursor(Qt::PointingHandCursor);
@@ -194,7 +194,7 @@ StartProgressView::StartProgressView(StartProgressKind kind, std::function<void(
         cancel.setPixelSize(13);
         cancel.setUnderline(true);
         m_cancel->setFont(cancel);
-        setTextColor(m_cancel, QColor(255, 255, 255, 128));
+        setControlTextColor(m_cancel, QColor(255, 255, 255, 128));
         column->addWidget(m_cancel, 0, Qt::AlignHCenter);
     }
     column->addStretch(1);
@@ -252,7 +252,7 @@ PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void(
     QFont font = m_text->font();
     font.setPixelSize(14);
     m_text->setFont(font);
-    setTextColor(m_text, Qt::white);
+    setControlTextColor(m_text, Qt::white);
     column->addWidget(m_text);
     if (problem) {
         // Our own words on what to do: shown whole, wrapped.

@@ -1,6 +1,7 @@
 #include "teleprompter/session/ui/StopRecordingDialog.h"
 
 #include "core/AsyncSupport.h"
+#include "core/ui/CancelFirstFocus.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -37,6 +38,7 @@ QFuture<bool> askToStopRecording(QWidget *parent)
         buttons->addButton(QCoreApplication::translate("TeleprompterScreen", "Confirm"), QDialogButtonBox::AcceptRole);
     confirm->setObjectName(QStringLiteral("prompter-stop-recording-confirm"));
     column->addWidget(buttons);
+    CancelFirstFocus::install(dialog, cancel);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     Completer<bool> answer;
