@@ -50,6 +50,7 @@ QString recoveryActionText()
 void rebuildDatabaseReaders(ProviderContainer &container)
 {
     container.invalidate(scriptRepositoryProvider);
+    container.invalidate(scriptSearchIndexProvider);
     container.invalidate(recentRecordingsRepositoryProvider);
     container.invalidate(syncServiceProvider);
 }

@@ -83,8 +83,17 @@ const Provider<QString> recordingDocumentsDirectoryProvider(
     [](ProviderRef &ref) { return ref.watch(databaseServiceProvider)->documentsDirectory(); },
     "recordingDocumentsDirectoryProvider");
 
+RecentRecordingsRepository &RecentRecordingsService::repository() const
+{
+    if (!m_repository)
+        throw DatabaseStateError(DatabaseService::notInitializedMessage());
+    return *m_repository;
+}
+
 QList<RecentRecording> RecentRecordingsService::build()
 {
+    // The repository of a database that closed is let go of, even when no new one can be had.
+    m_repository.reset();
     m_repository = ref().watch(recentRecordingsRepositoryProvider);
     m_preferences = ref().read(sharedPreferencesProvider);
     m_mediaStore = ref().read(mediaStoreProvider);
@@ -105,7 +114,10 @@ QList<RecentRecording> RecentRecordingsService::build()
         if (auto self = weak.lock(); self && self->mounted())
             self->setState(list);
     });
-    ref().onDispose([connection = m_watch] { QObject::disconnect(connection); });
+    ref().onDispose([this, connection = m_watch] {
+        QObject::disconnect(connection);
+        m_repository.reset();
+    });
     return initial->value_or(QList<RecentRecording>());
 }
 
@@ -130,7 +142,7 @@ QFuture<void> RecentRecordingsService::migrateRecentRecordings()
                 if (!recording.path.isEmpty())
                     records.append(recording);
             }
-            m_repository->putRecentRecordings(records);
+            repository().putRecentRecordings(records);
         } catch (const std::exception &error) {
             logWarning(QStringLiteral("Recent recordings migration dropped the old list: ") +
                            QString::fromUtf8(error.what()),
@@ -145,7 +157,7 @@ QFuture<void> RecentRecordingsService::migrateRecentRecordings()
 QFuture<void> RecentRecordingsService::recentRecordingsStartupCheck()
 {
     auto self = shared_from_this();
-    if (m_repository->listRecentRecordings().isEmpty() && listVideoFiles().isEmpty())
+    if (repository().listRecentRecordings().isEmpty() && listVideoFiles().isEmpty())
         co_return;
     Completer<void> delay;
     std::shared_ptr<Timer> timer(m_timers->singleShot(startupCheckDelayMs, [delay]() mutable { delay.complete(); }));
@@ -165,7 +177,7 @@ QFuture<void> RecentRecordingsService::recentRecordingsStartupCheck()
 
 void RecentRecordingsService::relinkRecordings()
 {
-    const QList<RecentRecording> records = m_repository->listRecentRecordings();
+    const QList<RecentRecording> records = repository().listRecentRecordings();
     if (records.isEmpty())
         return;
     const QString folder = videosDirectory();
@@ -177,7 +189,7 @@ void RecentRecordingsService::relinkRecordings()
         if (resolved && *resolved != record.path)
             moved.append(copyRecentRecording(record, {.path = resolved}));
     }
-    m_repository->putRecentRecordings(moved);
+    repository().putRecentRecordings(moved);
 }
 
 std::optional<QString> RecentRecordingsService::resolveRecordingPath(const QString &path, const QString &folder)
@@ -196,7 +208,7 @@ std::optional<QString> RecentRecordingsService::resolveRecordingPath(const QStri
 QSet<QString> RecentRecordingsService::trackedFileNames() const
 {
     QSet<QString> names;
-    for (const RecentRecording &record : m_repository->listRecentRecordings())
+    for (const RecentRecording &record : repository().listRecentRecordings())
         names.insert(recordingBaseName(record.path));
     return names;
 }
@@ -250,13 +262,13 @@ QFuture<void> RecentRecordingsService::importUntrackedRecordings()
         if (!tracked.contains(recordingBaseName(recording.path)))
             fresh.append(recording);
     }
-    m_repository->putRecentRecordings(fresh);
+    repository().putRecentRecordings(fresh);
 }
 
 QFuture<void> RecentRecordingsService::addRecentRecording(RecentRecording recording)
 {
     auto self = shared_from_this();
-    m_repository->putRecentRecording(recording);
+    repository().putRecentRecording(recording);
     if (isSavedToGallery(recording))
         deleteLocalCopy(recording);
     co_return;
@@ -273,7 +285,7 @@ qint64 RecentRecordingsService::deleteLocalCopy(const RecentRecording &recording
         if (!handle.remove())
             return 0;
     }
-    m_repository->putRecentRecording(copyRecentRecording(recording, {.localCopyDeleted = true}));
+    repository().putRecentRecording(copyRecentRecording(recording, {.localCopyDeleted = true}));
     return size;
 }
 
@@ -283,7 +295,7 @@ std::optional<QString> RecentRecordingsService::resolveLocalRecordingPath(const 
         return std::nullopt;
     const std::optional<QString> resolved = resolveRecordingPath(recording.path, videosDirectory());
     if (resolved && *resolved != recording.path)
-        m_repository->putRecentRecording(copyRecentRecording(recording, {.path = resolved}));
+        repository().putRecentRecording(copyRecentRecording(recording, {.path = resolved}));
     return resolved;
 }
 
@@ -303,7 +315,7 @@ QFuture<GalleryRetryOutcome> RecentRecordingsService::retrySaveRecordingToGaller
     if (outcome.assetId)
         changes.galleryAssetId = outcome.assetId;
     const RecentRecording updated = copyRecentRecording(recording, changes);
-    m_repository->putRecentRecording(updated);
+    repository().putRecentRecording(updated);
     if (outcome.saved)
         deleteLocalCopy(updated);
     co_return GalleryRetryOutcome{outcome.saved, outcome.saved ? std::nullopt : outcome.error};

@@ -13,6 +13,7 @@
 #include "library/ScriptActions.h"
 #include "library/ScriptCollection.h"
 #include "library/ScriptProviders.h"
+#include "library/ScriptSearchIndex.h"
 #include "library/SqliteConnection.h"
 #include "support/Screenshots.h"
 #include "support/library/LibraryStartFixture.h"
@@ -209,6 +210,8 @@ TEST_F(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibra
         return widget && widget->isVisible();
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return visible(QStringLiteral("desktop-script-load-recovery")); }, 10000));
+    // The search index runs, as the app starts it once the home shows.
+    startScriptSearchIndex(container);
     auto *text = window.findChild<QLabel *>(QStringLiteral("desktop-script-load-recovery-text"));
     EXPECT_TRUE(text->text().contains(QDir::toNativeSeparators(documents))) << text->text().toStdString();
     saveScreenshot(&window, QStringLiteral("library-damaged-after-opening.png"));
@@ -229,5 +232,12 @@ TEST_F(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibra
         ->createScriptRecord(QStringLiteral("Fresh words"), QString(), QStringLiteral("Fresh"));
     EXPECT_EQ(scriptsCollection(*service->database()).count(), 1);
     EXPECT_EQ(service->database()->connection().queryText("PRAGMA integrity_check"), QStringLiteral("ok"));
+    // The search reads the new library.
+    std::optional<QSet<qint64>> found;
+    container.read(scriptSearchIndexProvider)->search(QStringLiteral("fresh"), [&](const QSet<qint64> &ids) {
+        found = ids;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return found.has_value(); }, 10000));
+    EXPECT_EQ(found->size(), 1);
     delete window.layout();
 }
