@@ -182,9 +182,7 @@ TEST_F(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibra
         file.seek((page - 1) * pageSize);
         file.write(QByteArray(pageSize, char(0x5A)));
     }
-    file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray damagedBytes = file.readAll();
+    const qint64 damagedSize = file.size();
     file.close();
 
     prefs->setBool(QLatin1String(defaultScriptsFlagKey), true);
@@ -224,7 +222,14 @@ TEST_F(DamageFoundAfterOpening, TheHomeOffersToKeepTheFileAsideAndStartANewLibra
     ASSERT_EQ(kept.size(), 1);
     QFile keptFile(documents + QLatin1Char('/') + kept.first());
     ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
-    EXPECT_EQ(keptFile.readAll(), damagedBytes);
+    // The damaged file itself, its damage as found (what the app committed since opening it may
+    // have been written into it when it closed).
+    EXPECT_GE(keptFile.size(), damagedSize);
+    for (qint64 page : pages) {
+        keptFile.seek((page - 1) * pageSize);
+        EXPECT_EQ(keptFile.read(pageSize), QByteArray(pageSize, char(0x5A))) << "page " << page;
+    }
+    keptFile.close();
     // No connection of the app is left on the damaged file.
     for (const QString &open : openFiles())
         EXPECT_FALSE(open.contains(QStringLiteral(".damaged-"))) << open.toStdString();
