@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/sanitizer-options.sh"
 programs="${ORATELLE_TSAN_TESTS:-core actor speech listening library_search}"
-export ORATELLE_BUILD_DIR="$tsan_build"
+export ORATELLE_BUILD_DIR="$tsan_build" CC="$tsan_cc" CXX="$tsan_cxx"
 export ORATELLE_CMAKE_ARGS="$tsan_cmake_args ${ORATELLE_CMAKE_ARGS:-}"
 targets=(oratelle-decode-worker)
 for program in $programs; do targets+=("test_$program"); done

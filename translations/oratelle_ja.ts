@@ -1365,6 +1365,10 @@
 <context>
     <name>PrompterStartControls</name>
     <message>
+        <source>Dismiss</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
         <source>Record Video</source>
         <translation>ビデオ録画</translation>
     </message>

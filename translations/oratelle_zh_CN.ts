@@ -1365,6 +1365,10 @@
 <context>
     <name>PrompterStartControls</name>
     <message>
+        <source>Dismiss</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
         <source>Record Video</source>
         <translation>录制视频</translation>
     </message>

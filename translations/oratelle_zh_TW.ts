@@ -1365,6 +1365,10 @@
 <context>
     <name>PrompterStartControls</name>
     <message>
+        <source>Dismiss</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
         <source>Record Video</source>
         <translation>錄影</translation>
     </message>

@@ -53,29 +53,80 @@ bool sameTokens(const QList<AlignmentToken> &a, const QList<AlignmentToken> &b)
     return true;
 }
 
+// A slot of a row. Its chain node is made only when the cell is expanded: until then
+// the cell holds the chain it extends and its last step, since most cells are replaced
+// by a cheaper candidate before that.
 struct Cell {
     double cost = 0.0;
     int startUnit = 0;
-    int chain = -1; // node index, -1 for the empty chain
+    int chain = -1; // node index, -1 for the empty chain; while pending, the chain `step` extends
     bool used = false;
+    bool pending = false;
+    AlignmentStep step;
+};
+
+// What an expansion needs of its cell.
+struct Source {
+    double cost = 0.0;
+    int startUnit = 0;
+    int chain = -1;
 };
 
 // A step chain node. `jump` is a skew-binary ancestor pointer (its target's length
 // depends only on this node's length), so finding where two chains part takes
 // logarithmic time instead of a walk over their shared history.
+// `base` is the node of the chain's last read (-1: none) and the steps after it, all
+// inserts and skips, are `inserts` inserts followed by `skips` skips (`inserts` -1:
+// in some other order). Most ties are two such tails of the same base.
 struct ChainNode {
     int previous = -1;
     int jump = -1;
     int length = 0;
+    int base = -1;
+    int inserts = 0;
+    int skips = 0;
     AlignmentStep step;
 };
+
+// A run of equal steps in the tail after a chain's last read, ranked as compareAlignmentSteps
+// ranks steps taken from the same place: a read first, then an insert, then a skip.
+struct TailRun {
+    int rank = 0;
+    int count = 0;
+};
+
+// Orders two tails run by run; a tail that is a prefix of the other is lower.
+int compareTails(const TailRun *a, int aRuns, const TailRun *b, int bRuns)
+{
+    int i = 0;
+    int j = 0;
+    int aLeft = aRuns > 0 ? a[0].count : 0;
+    int bLeft = bRuns > 0 ? b[0].count : 0;
+    for (;;) {
+        while (i < aRuns && aLeft == 0 && ++i < aRuns)
+            aLeft = a[i].count;
+        while (j < bRuns && bLeft == 0 && ++j < bRuns)
+            bLeft = b[j].count;
+        const bool aDone = i >= aRuns;
+        const bool bDone = j >= bRuns;
+        if (aDone || bDone)
+            return aDone && bDone ? 0 : (aDone ? -1 : 1);
+        if (a[i].rank != b[j].rank)
+            return a[i].rank < b[j].rank ? -1 : 1;
+        const int common = std::min(aLeft, bLeft);
+        aLeft -= common;
+        bLeft -= common;
+    }
+}
 
 } // namespace
 
 struct AlignmentDpWorkspace::Impl {
     // Interned reading tokens of the unit list this workspace serves.
-    const ScriptUnit *unitsData = nullptr;
-    qsizetype unitsSize = -1;
+    // A shared copy: while it is held, no other list can be given the same storage, so the
+    // storage's address names the list.
+    QList<ScriptUnit> units;
+    bool unitsBound = false;
     const AlignmentLanguagePack *pack = nullptr;
     QHash<QString, int> idOfToken;
     std::vector<int> unitFirstAlt;  // per unit: index into altFirstToken, -1 until interned
@@ -103,19 +154,29 @@ struct AlignmentDpWorkspace::Impl {
     std::vector<AlignmentStep> suffixA;
     std::vector<AlignmentStep> suffixB;
     std::vector<AlignmentDpCandidate> candidates;
-    std::vector<double> readPrices; // per alternative and token of the row being read
+
+    // Prices of reading whole alternatives at each token position, kept for the current
+    // tokens: the searches of one observation read mostly the same units.
+    unsigned tokensStamp = 0;
+    size_t readWidth = 0;            // token count + 1
+    std::vector<unsigned> altStamps; // per interned alternative: tokensStamp when its row was made
+    std::vector<size_t> altRows;     // per interned alternative: its row's offset in readPrices
+    std::vector<double> readPrices;
 
     void bind(const AlignmentDpRequest &request, const AlignmentLanguagePack &p)
     {
-        if (unitsData != request.units.constData() || unitsSize != request.units.size() || pack != &p) {
-            unitsData = request.units.constData();
-            unitsSize = request.units.size();
+        if (!unitsBound || units.constData() != request.units.constData() || units.size() != request.units.size() ||
+            pack != &p) {
+            units = request.units;
+            unitsBound = true;
             pack = &p;
             idOfToken.clear();
-            unitFirstAlt.assign(size_t(unitsSize), -1);
+            unitFirstAlt.assign(size_t(units.size()), -1);
             altFirstToken.clear();
             tokenIds.clear();
             rowOfId.clear();
+            altStamps.clear();
+            altRows.clear();
             clearPrices();
             tokensValid = false;
         }
@@ -141,7 +202,21 @@ struct AlignmentDpWorkspace::Impl {
                 columns.push_back(it.value());
             }
             insertPrices.assign(size_t(tokens.size()), unknownPrice);
+            ++tokensStamp;
+            readWidth = size_t(tokens.size()) + 1;
+            readPrices.clear();
         }
+    }
+
+    // Offset in readPrices of the row of an interned alternative for the current tokens.
+    size_t readRow(int alternative)
+    {
+        if (altStamps[size_t(alternative)] != tokensStamp) {
+            altStamps[size_t(alternative)] = tokensStamp;
+            altRows[size_t(alternative)] = readPrices.size();
+            readPrices.resize(readPrices.size() + readWidth, unknownPrice);
+        }
+        return altRows[size_t(alternative)];
     }
 
     int internToken(const ReadingToken &token)
@@ -198,6 +273,8 @@ struct AlignmentDpWorkspace::Impl {
             for (const ReadingToken &token : alternative)
                 tokenIds.push_back(internToken(token));
         }
+        altStamps.resize(altFirstToken.size(), 0);
+        altRows.resize(altFirstToken.size(), 0);
         return first;
     }
 
@@ -226,14 +303,59 @@ struct AlignmentDpWorkspace::Impl {
     int jumpOf(int node) const { return node < 0 ? -1 : nodes[size_t(node)].jump; }
     int previousOf(int node) const { return node < 0 ? -1 : nodes[size_t(node)].previous; }
 
+    struct Tail {
+        int base = -1;
+        int inserts = 0;
+        int skips = 0;
+    };
+    static constexpr int unsharedBase = -2; // the base of a chain that ends in a read not yet made a node
+
+    Tail tailOf(int chain) const
+    {
+        if (chain < 0)
+            return Tail{};
+        const ChainNode &node = nodes[size_t(chain)];
+        return Tail{node.base, node.inserts, node.skips};
+    }
+
+    // The tail of `chain` extended by `step`; a read starts a new base, `readBase`.
+    static Tail extendedTail(Tail tail, const AlignmentStep &step, int readBase)
+    {
+        if (isReadOp(step.op))
+            return Tail{readBase, 0, 0};
+        if (step.op == AlignmentOp::skip)
+            ++tail.skips;
+        else if (tail.inserts >= 0)
+            tail.inserts = tail.skips == 0 ? tail.inserts + 1 : -1;
+        return tail;
+    }
+
     int appendNode(int previous, const AlignmentStep &step)
     {
         int jump = previous;
         const int j = jumpOf(previous);
         if (previous >= 0 && j >= 0 && lengthOf(previous) - lengthOf(j) == lengthOf(j) - lengthOf(jumpOf(j)))
             jump = jumpOf(j);
-        nodes.push_back(ChainNode{previous, jump, lengthOf(previous) + 1, step});
-        return int(nodes.size()) - 1;
+        const int index = int(nodes.size());
+        const Tail tail = extendedTail(tailOf(previous), step, index);
+        nodes.push_back(ChainNode{previous, jump, lengthOf(previous) + 1, tail.base, tail.inserts, tail.skips, step});
+        return index;
+    }
+
+    // compareChains of `source` extended by `step` against `occupant` when both are the
+    // same base followed by inserts before skips; `undecided` otherwise. The chains share
+    // the base, so where they part both steps start at the same unit and token, and the
+    // kind of step alone orders them.
+    static constexpr int undecided = 2;
+    int tailComparison(int source, const AlignmentStep &step, int parent, const AlignmentStep &last) const
+    {
+        const Tail s = tailOf(source);
+        const Tail o = extendedTail(tailOf(parent), last, unsharedBase);
+        if (s.base != o.base || s.inserts < 0 || o.inserts < 0)
+            return undecided;
+        const TailRun candidate[] = {{2, s.inserts}, {3, s.skips}, {alignmentOpRank(step.op), 1}};
+        const TailRun held[] = {{2, o.inserts}, {3, o.skips}};
+        return compareTails(candidate, 3, held, 2);
     }
 
     int ancestorAt(int node, int length) const
@@ -292,53 +414,57 @@ struct AlignmentDpWorkspace::Impl {
         return 0;
     }
 
-    void offer(std::vector<Cell> &row, int slot, const Cell &source, const AlignmentStep &step)
+    void offer(std::vector<Cell> &row, int slot, const Source &source, const AlignmentStep &step)
     {
         const double cost = source.cost + step.cost;
         Cell &occupant = row[size_t(slot)];
-        const bool tie = occupant.used && !(cost < occupant.cost - tieTolerance);
-        if (tie) {
-            if (std::abs(cost - occupant.cost) > tieTolerance)
+        if (occupant.used && !(cost < occupant.cost - tieTolerance)) {
+            if (std::abs(cost - occupant.cost) > tieTolerance || source.startUnit > occupant.startUnit)
                 return;
-            if (source.startUnit > occupant.startUnit)
-                return;
-            // The same step from the same cell again (another alternative read alike).
-            if (occupant.chain >= 0 && nodes[size_t(occupant.chain)].previous == source.chain &&
-                compareAlignmentSteps(nodes[size_t(occupant.chain)].step, step) == 0)
+            if (source.startUnit == occupant.startUnit && !winsTie(source.chain, step, occupant))
                 return;
         }
-        if (tie && source.startUnit == occupant.startUnit) {
-            // Most ties are two orders of the same steps that part one step back.
-            const int c = partingComparison(source.chain, step, occupant.chain);
-            if (c > 0)
-                return;
-            if (c == 0) {
-                const int node = appendNode(source.chain, step);
-                if (compareChains(node, occupant.chain) >= 0) {
-                    nodes.pop_back(); // nothing points at the candidate yet
-                    return;
-                }
-                occupant = Cell{cost, source.startUnit, node, true};
-                return;
-            }
-        }
-        occupant = Cell{cost, source.startUnit, appendNode(source.chain, step), true};
+        occupant = Cell{cost, source.startUnit, source.chain, true, true, step};
     }
 
-    // compareChains of `source` extended by `step` against `occupant` when the two part
-    // at their last or last but one step; 0 when that does not decide.
-    int partingComparison(int source, const AlignmentStep &step, int occupant) const
+    // Whether `source` extended by `step` orders before the chain of `occupant`, both from
+    // the same start: compareStepChains, decided where it is cheap.
+    bool winsTie(int source, const AlignmentStep &step, const Cell &occupant)
     {
-        if (occupant < 0 || lengthOf(source) + 1 != lengthOf(occupant))
+        if (!occupant.pending) {
+            if (occupant.chain < 0)
+                return false; // the empty chain orders first
+            const int node = appendNode(source, step);
+            const bool wins = compareChains(node, occupant.chain) < 0;
+            nodes.pop_back(); // nothing points at it
+            return wins;
+        }
+        const int parent = occupant.chain;
+        const AlignmentStep &last = occupant.step;
+        if (parent == source) // the same cell: the steps decide; an equal step is the same chain
+            return compareAlignmentSteps(step, last) < 0;
+        const int tail = tailComparison(source, step, parent, last);
+        if (tail != undecided)
+            return tail < 0;
+        // Most other ties are two orders of the same steps that part one step back.
+        if (const int c = partingComparison(source, parent))
+            return c < 0;
+        const int held = appendNode(parent, last);
+        const int node = appendNode(source, step);
+        const bool wins = compareChains(node, held) < 0;
+        nodes.pop_back(); // nothing points at either
+        nodes.pop_back();
+        return wins;
+    }
+
+    // compareChains of `source` extended by a step against `parent` extended by another
+    // when the two part at the step before; 0 when that does not decide.
+    int partingComparison(int source, int parent) const
+    {
+        if (source < 0 || parent < 0 || lengthOf(source) != lengthOf(parent) ||
+            previousOf(source) != previousOf(parent))
             return 0;
-        const ChainNode &last = nodes[size_t(occupant)];
-        if (last.previous == source)
-            return compareAlignmentSteps(step, last.step) < 0 ? -1 : 1;
-        if (source < 0 || last.previous < 0 || previousOf(source) != previousOf(last.previous))
-            return 0;
-        if (const int c = compareAlignmentSteps(nodes[size_t(source)].step, nodes[size_t(last.previous)].step))
-            return c;
-        return 0;
+        return compareAlignmentSteps(nodes[size_t(source)].step, nodes[size_t(parent)].step);
     }
 
     // A fresh start (cost 0, nothing read, empty chain) at the row's first slot. An
@@ -347,7 +473,7 @@ struct AlignmentDpWorkspace::Impl {
     {
         Cell &occupant = current[0];
         if (!occupant.used || 0.0 < occupant.cost - tieTolerance)
-            occupant = Cell{0.0, startUnit, -1, true};
+            occupant = Cell{0.0, startUnit, -1, true, false, AlignmentStep{}};
     }
 
     bool extendsBySkips(const AlignmentDpCandidate &path, const AlignmentDpCandidate &of)
@@ -505,17 +631,24 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
         const ScriptUnit *unit = p < request.windowEnd ? &request.units[p] : nullptr;
         int firstAlt = -1;
         double skipPrice = unknownPrice;
+        size_t readRows[maxAlternatives] = {};
         if (unit) {
             firstAlt = ws.internUnit(*unit, p);
-            ws.readPrices.assign(size_t(unit->alternatives.size()) * size_t(T + 1), unknownPrice);
+            for (int a = 0; a < unit->alternatives.size(); ++a)
+                readRows[a] = ws.readRow(firstAlt + a);
         }
 
         for (int t = 0; t <= T; ++t) {
             checkpoint();
             for (int h = 0; h < 2; ++h) {
-                const Cell cell = ws.current[size_t(2 * t + h)];
-                if (!cell.used)
+                Cell &slot = ws.current[size_t(2 * t + h)];
+                if (!slot.used)
                     continue;
+                if (slot.pending) {
+                    slot.chain = ws.appendNode(slot.chain, slot.step);
+                    slot.pending = false;
+                }
+                const Source cell{slot.cost, slot.startUnit, slot.chain};
                 if (t < T)
                     ws.offer(ws.current, 2 * (t + 1) + h, cell,
                              AlignmentStep{AlignmentOp::insert, p, t, t + 1, ws.insertPrice(t)});
@@ -535,8 +668,7 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
                         const int count = n - o;
                         if (count <= 0 || t + count > T)
                             continue;
-                        // Both cells of a token position read the unit at the same price.
-                        double *known = o == 0 ? &ws.readPrices[size_t(a) * size_t(T + 1) + size_t(t)] : nullptr;
+                        double *known = o == 0 ? &ws.readPrices[readRows[a] + size_t(t)] : nullptr;
                         double price = known ? *known : unknownPrice;
                         if (std::isnan(price)) {
                             double sum = 0.0;

@@ -14,6 +14,7 @@
 // teardown). An exception that leaves a coroutine fails its future. Member coroutines must
 // keep their object alive across awaits (hold a shared_ptr to it in a local).
 #include "core/AppTeardown.h"
+#include "core/SanitizedBuild.h"
 #include "core/StateError.h" // errorText
 #include "core/Timers.h"
 
@@ -26,7 +27,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORATELLE_ADDRESS_SANITIZED)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -166,7 +167,7 @@ namespace async_detail {
 // Kept on purpose as the process ends; the leak checker of a sanitizer build is told so.
 inline void keepAtTeardown([[maybe_unused]] const void *object)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORATELLE_ADDRESS_SANITIZED)
     __lsan_ignore_object(object);
 #endif
 }

@@ -128,7 +128,6 @@ QString RecentRecordingsService::videosDirectory() const
 
 QFuture<void> RecentRecordingsService::migrateRecentRecordings()
 {
-    auto self = shared_from_this();
     const QString key = QString::fromLatin1(legacyRecentRecordingsKey);
     const std::optional<QString> text = m_preferences->getString(key);
     if (text && !text->isEmpty()) {
@@ -150,29 +149,40 @@ QFuture<void> RecentRecordingsService::migrateRecentRecordings()
         }
         m_preferences->remove(key);
     }
-    const auto pending = recentRecordingsStartupCheck();
-    co_await pending;
+    return scheduleStartupCheck();
 }
 
-QFuture<void> RecentRecordingsService::recentRecordingsStartupCheck()
+QFuture<void> RecentRecordingsService::scheduleStartupCheck()
+{
+    if (repository().listRecentRecordings().isEmpty() && listVideoFiles().isEmpty())
+        return readyFuture();
+    // The service owns the delay: a service disposed before it ends leaves no waiting work behind
+    // (its future is cancelled), where a suspended check would hold the service for ever.
+    Completer<void> done;
+    std::weak_ptr<RecentRecordingsService> weak = weak_from_this();
+    m_startupTimer = m_timers->singleShot(startupCheckDelayMs, [weak, done]() mutable {
+        if (auto self = weak.lock())
+            self->checkRecordingsFolder(done);
+        else
+            done.complete();
+    });
+    return done.future();
+}
+
+QFuture<void> RecentRecordingsService::checkRecordingsFolder(Completer<void> done)
 {
     auto self = shared_from_this();
-    if (repository().listRecentRecordings().isEmpty() && listVideoFiles().isEmpty())
-        co_return;
-    Completer<void> delay;
-    std::shared_ptr<Timer> timer(m_timers->singleShot(startupCheckDelayMs, [delay]() mutable { delay.complete(); }));
-    const auto pending = delay.future();
-    co_await pending;
     std::optional<QString> failure;
     try {
         relinkRecordings();
-        const auto pending2 = importUntrackedRecordings();
-        co_await pending2;
+        const auto pending = importUntrackedRecordings();
+        co_await pending;
     } catch (...) {
         failure = errorText(std::current_exception());
     }
     if (failure)
         logWarning(QStringLiteral("Recent recordings startup check failed: ") + *failure, QStringLiteral("Settings"));
+    done.complete();
 }
 
 void RecentRecordingsService::relinkRecordings()

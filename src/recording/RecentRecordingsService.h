@@ -1,6 +1,7 @@
 #pragma once
 // The live list of recent recordings, the one-time move out of the old preference, the
 // start-up check of the videos folder, and deleting or re-saving a recording's file.
+#include "core/AsyncSupport.h"
 #include "core/Clock.h"
 #include "core/PreferencesStore.h"
 #include "core/Providers.h"
@@ -46,7 +47,8 @@ private:
     // The open database's repository; throws while the database is closed.
     RecentRecordingsRepository &repository() const;
     QFuture<void> migrateRecentRecordings();
-    QFuture<void> recentRecordingsStartupCheck();
+    QFuture<void> scheduleStartupCheck();
+    QFuture<void> checkRecordingsFolder(Completer<void> done);
     void relinkRecordings();
     QFuture<void> importUntrackedRecordings();
 
@@ -60,6 +62,7 @@ private:
     std::shared_ptr<CameraRecordingSession> m_saveSession;
     QMetaObject::Connection m_watch;
     QFuture<void> m_startup;
+    std::unique_ptr<Timer> m_startupTimer;
 };
 
 // Fails with the database service's message while the database is closed.

@@ -6,7 +6,11 @@
 #include "core/Timers.h"
 #include "support/FakeClock.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/FutureWaiting.h"
+#include "support/language/GatedCompilePack.h"
 
+#include <QScopeGuard>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace actortest;
@@ -81,14 +85,15 @@ QString failureText(const ActorFuture<T> &future)
 }
 
 struct ClientHarness {
-    explicit ClientHarness(std::shared_ptr<const AlignmentLanguagePack> pack = std::make_shared<ChineseLanguagePack>())
+    explicit ClientHarness(std::shared_ptr<const AlignmentLanguagePack> pack = std::make_shared<ChineseLanguagePack>(),
+                           const ScriptContent &content = scriptContent())
     {
         AlignmentActorClientEnvironment environment;
         environment.timers = &timers;
         environment.clock = &clock;
         environment.workerFactory = workers.factory();
         client = std::make_unique<AlignmentActorClient>(
-            scriptContent(), std::move(pack), AlignmentActorLimits{},
+            content, std::move(pack), AlignmentActorLimits{},
             [this](const AlignmentActorUnavailable &failure) { failures.append(failure.reason()); }, environment);
     }
 
@@ -293,6 +298,65 @@ TEST(ActorClientTest, RefusedScriptsAndEventsSendNothing)
     ASSERT_EQ(h.workers.requests().size(), 1);
     EXPECT_EQ(h.workers.requests()[0]["requestId"], 0);
     EXPECT_EQ(h.workers.requests()[0]["event"].toMap(), (QVariantMap{{"kind", "manualAnchor"}, {"charIndex", 7}}));
+}
+
+TEST(ActorClientTest, PreparingCompilesOffThisThreadAndAStartWaitsForIt)
+{
+    const auto gate = std::make_shared<CompileGate>();
+    const auto opener = qScopeGuard([gate] { gate->open(); });
+    const ScriptContent content =
+        textPreprocessorProvider().preprocessScriptText(QStringLiteral("编译线程上的文稿。")).content;
+    ClientHarness h(std::make_shared<GatedCompilePack>(gate), content);
+    const auto prepared = h.client->prepareScript();
+    const auto again = h.client->prepareScript();
+    const auto start = h.client->ensureActorStarted();
+    ASSERT_TRUE(waitUntil([&] { return gate->entered() == 1; }));
+    EXPECT_NE(gate->compileThread(), QThread::currentThread());
+    EXPECT_FALSE(h.client->isScriptCompiled());
+    EXPECT_EQ(h.workers.created, 0); // the start waits for the compile
+
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return prepared.isFinished(); }));
+    EXPECT_TRUE(hasValue(prepared));
+    EXPECT_TRUE(hasValue(again));
+    EXPECT_EQ(gate->entered(), 1);
+    EXPECT_TRUE(h.client->isScriptCompiled());
+    EXPECT_FALSE(h.client->compiledScript().units.isEmpty());
+    // The start went on once the compile was back, up to the test pack, which has no wire form.
+    EXPECT_EQ(failureText(start), "Alignment cutover isolate does not have a wire codec for GatedCompilePack.");
+}
+
+TEST(ActorClientTest, AClientClosedOrGoneDuringTheCompileDropsIt)
+{
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "closed");
+        const auto gate = std::make_shared<CompileGate>();
+        const auto opener = qScopeGuard([gate] { gate->open(); });
+        const ScriptContent content = textPreprocessorProvider()
+                                          .preprocessScriptText(destroy ? QStringLiteral("编译时客户端销毁。")
+                                                                        : QStringLiteral("编译时客户端关闭。"))
+                                          .content;
+        ClientHarness h(std::make_shared<GatedCompilePack>(gate), content);
+        const auto prepared = h.client->prepareScript();
+        const auto start = h.client->ensureActorStarted();
+        ASSERT_TRUE(waitUntil([&] { return gate->entered() == 1; }));
+        if (destroy) {
+            h.client.reset();
+        } else {
+            h.client->closeActor();
+            EXPECT_EQ(failureText(start), "Alignment cutover actor closed."); // at once, not after the compile
+        }
+        gate->open();
+        ASSERT_TRUE(waitUntil([&] { return prepared.isFinished(); }));
+        drainEvents();
+        EXPECT_EQ(h.workers.created, 0);
+        EXPECT_TRUE(start.isFinished());
+        if (!destroy) {
+            EXPECT_EQ(failureText(prepared), "Alignment cutover actor closed.");
+            EXPECT_FALSE(h.client->isScriptCompiled());
+        }
+        EXPECT_TRUE(h.failures.isEmpty());
+    }
 }
 
 TEST(ActorClientTest, ProvidersAndShadowLedger)

@@ -125,6 +125,8 @@ TEST(ScriptWireTest, WrongTypesAndUnknownKindsFailTheDecode)
         QVariant value;
     };
     const double inf = std::numeric_limits<double>::infinity();
+    // The inner lists are wrapped in QVariant(): clang reads QVariantList{QVariantList{x}} as a copy
+    // of the inner list, GCC as a list holding it.
     const Case typeCases[] = {
         {"missing index", "index", QVariant()},
         {"text index", "index", QStringLiteral("3")},
@@ -137,10 +139,10 @@ TEST(ScriptWireTest, WrongTypesAndUnknownKindsFailTheDecode)
         {"weight text", "weight", QStringLiteral("1")},
         {"alternatives map", "alternatives", QVariantMap()},
         {"reading not a list", "alternatives", QVariantList{QStringLiteral("a")}},
-        {"token not a map", "alternatives", QVariantList{QVariantList{1}}},
-        {"token value missing", "alternatives", QVariantList{QVariantList{QVariantMap{{"kind", "text"}}}}},
+        {"token not a map", "alternatives", QVariantList{QVariant(QVariantList{1})}},
+        {"token value missing", "alternatives", QVariantList{QVariant(QVariantList{QVariantMap{{"kind", "text"}}})}},
         {"sourceText number", "alternatives",
-         QVariantList{QVariantList{QVariantMap{{"value", "a"}, {"kind", "text"}, {"sourceText", 1}}}}},
+         QVariantList{QVariant(QVariantList{QVariantMap{{"value", "a"}, {"kind", "text"}, {"sourceText", 1}}})}},
     };
     for (const Case &c : typeCases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +155,7 @@ TEST(ScriptWireTest, WrongTypesAndUnknownKindsFailTheDecode)
     }
 
     QVariantMap wordKind = unit;
-    wordKind["alternatives"] = QVariantList{QVariantList{QVariantMap{{"value", "a"}, {"kind", "word"}}}};
+    wordKind["alternatives"] = QVariantList{QVariant(QVariantList{QVariantMap{{"value", "a"}, {"kind", "word"}}})};
     EXPECT_THROW(decodeScriptUnit(wordKind), WireStateError);
     EXPECT_THROW(decodeStructuralSpan({{"start", 0}, {"end", 1}, {"kind", "note"}}), WireStateError);
     EXPECT_THROW(decodeLineRange({{"startUnit", 0}, {"endUnit", 1}, {"startChar", 0}}), WireTypeError);

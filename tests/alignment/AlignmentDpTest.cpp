@@ -41,6 +41,78 @@ QString opsOf(const AlignmentPath &path)
     return ops.join(QLatin1Char(' '));
 }
 
+// The table filled the plain way: every cell holds its whole step list, ties are settled
+// by comparing the lists from their first steps, nothing is shared or remembered.
+QList<AlignmentPath> plainAlignment(const AlignmentDpRequest &r, const AlignmentLanguagePack &pack)
+{
+    struct PlainCell {
+        bool used = false;
+        int startUnit = 0;
+        double cost = 0.0;
+        QList<AlignmentStep> steps;
+    };
+    const int tokenCount = int(r.tokens.size());
+    const int seed = r.anchorUnit.value_or(r.windowStart);
+    auto store = [](PlainCell &slot, const PlainCell &c) {
+        const bool better = !slot.used || c.cost < slot.cost - 1e-12 ||
+                            (std::abs(c.cost - slot.cost) <= 1e-12 &&
+                             (c.startUnit < slot.startUnit ||
+                              (c.startUnit == slot.startUnit && compareStepLists(c.steps, slot.steps) < 0)));
+        if (better)
+            slot = c;
+    };
+    auto offer = [&](PlainCell &slot, const PlainCell &from, const AlignmentStep &step) {
+        PlainCell c{true, from.startUnit, from.cost + step.cost, from.steps};
+        c.steps.append(step);
+        store(slot, c);
+    };
+    QList<AlignmentPath> paths;
+    std::vector<PlainCell> current(size_t(2 * (tokenCount + 1)));
+    std::vector<PlainCell> next(current.size());
+    for (int p = r.windowStart; p <= r.windowEnd; ++p) {
+        if (p < r.windowEnd && (r.mode == AlignmentMode::reanchor || p == seed))
+            store(current[0], PlainCell{true, p, 0.0, {}});
+        for (int t = 0; t <= tokenCount; ++t) {
+            for (int h = 0; h < 2; ++h) {
+                const PlainCell cell = current[size_t(2 * t + h)];
+                if (!cell.used)
+                    continue;
+                if (t < tokenCount)
+                    offer(current[size_t(2 * (t + 1) + h)], cell,
+                          AlignmentStep{AlignmentOp::insert, p, t, t + 1, pack.insertionCost(r.tokens[t])});
+                if (p == r.windowEnd)
+                    continue;
+                const ScriptUnit &unit = r.units[p];
+                offer(next[size_t(2 * t + h)], cell, AlignmentStep{AlignmentOp::skip, p, t, t, pack.skipCost(unit)});
+                const bool partial =
+                    r.mode == AlignmentMode::tracking && r.allowPartialAnchorRead && p == seed && t == 0 && h == 0;
+                for (const Reading &alternative : unit.alternatives) {
+                    const int n = int(alternative.size());
+                    for (int o = 0; o <= (partial ? n - 1 : 0); ++o) {
+                        if (t + n - o > tokenCount)
+                            continue;
+                        double sum = 0.0;
+                        for (int j = 0; j < n - o; ++j)
+                            sum += pack.substitutionCost(alternative[o + j], r.tokens[t + j]);
+                        const double price = sum * unit.weight;
+                        offer(next[size_t(2 * (t + n - o) + 1)], cell,
+                              AlignmentStep{price == 0.0 ? AlignmentOp::match : AlignmentOp::substitute, p, t,
+                                            t + n - o, price});
+                    }
+                }
+            }
+        }
+        const PlainCell &done = current[size_t(2 * tokenCount + 1)];
+        if (done.used)
+            paths.append(AlignmentPath{done.startUnit, p, done.cost, done.steps});
+        std::swap(current, next);
+        std::fill(next.begin(), next.end(), PlainCell{});
+    }
+    std::sort(paths.begin(), paths.end(),
+              [](const AlignmentPath &a, const AlignmentPath &b) { return compareAlignmentPaths(a, b) < 0; });
+    return paths;
+}
+
 } // namespace
 
 TEST(AlignmentDp, EmptyInputsReturnNothingWithoutReadingTheClock)
@@ -288,6 +360,23 @@ TEST(AlignmentDp, WorkspaceGivesTheSameAnswers)
     }
 }
 
+// A unit list freed and another of the same length made in its storage (the allocator's usual
+// reuse) is a new list to a workspace, not the old one with its prices.
+TEST(AlignmentDp, AWorkspaceTellsAListMadeInAFreedListsPlace)
+{
+    TestPack pack;
+    AlignmentDpWorkspace workspace;
+    const QStringList scripts = {QStringLiteral("a b c d e f"), QStringLiteral("f e d c b a"),
+                                 QStringLiteral("x y z a b c")};
+    for (int round = 0; round < 3; ++round) {
+        for (const QString &script : scripts) {
+            const AlignmentDpRequest r = request(script, QStringLiteral("b c d"));
+            EXPECT_EQ(runAlignmentDp(r, pack, systemClock(), &workspace), runAlignmentDp(r, pack))
+                << script.toStdString();
+        }
+    }
+}
+
 TEST(AlignmentDp, CandidatesGiveThePathsAndTheirSkipExtensions)
 {
     TestPack pack;
@@ -315,4 +404,47 @@ TEST(AlignmentDp, CandidatesGiveThePathsAndTheirSkipExtensions)
         }
     }
     EXPECT_GE(extensions, 3);
+}
+
+// Inserts and skips at one price make many orders of the same steps cost the same; the
+// table must keep the order that compares lowest from the first step, as the plain one does.
+TEST(AlignmentDp, EqualCostOrdersResolveAsInThePlainTable)
+{
+    struct Case {
+        const char *script;
+        const char *heard;
+        AlignmentMode mode;
+        std::optional<int> anchor;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"a b c d e f g h", "x y c z w", AlignmentMode::reanchor, std::nullopt, false},
+        {"a b c d e f g h", "x y c z w", AlignmentMode::tracking, 1, false},
+        {"a a b a c a|a_b b a", "a q b a r a b", AlignmentMode::reanchor, std::nullopt, false},
+        {"x_y a b|b_c c a b d", "y a z c c b d q", AlignmentMode::tracking, 0, true},
+        {"p q r s t u v w x y z", "k l m n o", AlignmentMode::tracking, 2, false},
+        {"a b~ c a b c", "a b c~ q a", AlignmentMode::reanchor, std::nullopt, false},
+    };
+    for (const double skip : {0.25, 0.5, 1.0}) {
+        TestPack pack;
+        pack.skipOverride = skip;
+        pack.insertOverride = 0.5;
+        for (const Case &c : cases) {
+            AlignmentDpRequest r =
+                request(QString::fromLatin1(c.script), QString::fromLatin1(c.heard), c.mode, c.anchor);
+            r.allowPartialAnchorRead = c.partial;
+            // The same script heard again, and heard otherwise in between, on one workspace.
+            QStringList reversed = QString::fromLatin1(c.heard).split(QLatin1Char(' '));
+            std::reverse(reversed.begin(), reversed.end());
+            AlignmentDpRequest other = r;
+            other.tokens = makeTokens(reversed.join(QLatin1Char(' ')));
+            AlignmentDpWorkspace workspace;
+            for (const AlignmentDpRequest &run : {r, other, r}) {
+                const QList<AlignmentPath> expected = plainAlignment(run, pack);
+                ASSERT_FALSE(expected.isEmpty()) << c.script;
+                EXPECT_EQ(runAlignmentDp(run, pack, systemClock(), &workspace), expected)
+                    << c.script << " / " << c.heard << " skip " << skip;
+            }
+        }
+    }
 }

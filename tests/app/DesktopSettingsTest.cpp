@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -31,12 +32,12 @@ struct SettingsHarness {
     DesktopSettingsPage *page = nullptr;
     int left = 0;
 
-    explicit SettingsHarness(const AppLocalizations &l10n = EnglishLocalizations::instance(), QSize size = {1100, 760})
+    explicit SettingsHarness(const AppLocalizations &l10n = EnglishLocalizations::instance(), QSize size = {1100, 760},
+                             const AppTheme &theme = buildLightTheme())
     {
         // The theme as the app applies it, so that the screenshots show the real styling.
-        const AppTheme theme = buildLightTheme();
-        qApp->setStyleSheet(theme.styleSheet);
         QApplication::setPalette(theme.palette);
+        qApp->setStyleSheet(theme.styleSheet);
         setAppLocalizations(&window, l10n);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -156,4 +157,43 @@ TEST(DesktopSettingsTest, RowsSpeakTheUiLanguageAndFollowALanguageChange)
     setAppLocalizations(&h.window, SimplifiedChineseLocalizations::instance());
     EXPECT_EQ(text(u"desktop-settings-title-typography"_s), u"提词文字"_s);
     EXPECT_EQ(h.window.findChild<QPushButton *>(u"settings-typography-reading-band-middle"_s)->text(), u"中部"_s);
+}
+
+TEST(DesktopSettingsTest, TheScrollHandleStandsOutFromItsTrackInBothThemes)
+{
+    // WCAG's contrast ratio of two opaque colours (1 to 21), and a colour's relative luminance.
+    const auto luminance = [](const QColor &color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const auto &[name, theme] : {std::pair{"light", buildLightTheme()}, std::pair{"dark", buildDarkTheme()}}) {
+        SCOPED_TRACE(name);
+        // Settings opened in that theme, as the app opens them.
+        SettingsHarness h(EnglishLocalizations::instance(), {1100, 760}, theme);
+        ASSERT_GT(h.bar()->maximum(), 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QImage shot = saveScreenshot(&h.window, u"settings-scroll-bar-%1.png"_s.arg(QLatin1String(name)));
+        // At the top the handle starts the bar; the bar's last rows are track.
+        const QRect bar(h.bar()->mapTo(&h.window, QPoint()), h.bar()->size());
+        const int x = bar.center().x();
+        const QColor track = shot.pixelColor(x, bar.bottom() - 2);
+        int handleRows = 0;
+        QColor handle = track;
+        for (int y = bar.top(); y <= bar.bottom(); ++y) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (contrast(pixel, track) >= 3.0) {
+                ++handleRows;
+                handle = pixel;
+            }
+        }
+        EXPECT_GE(handleRows, 32) << "no handle that stands out from the track";
+        // A handle reads as the thing that moves: darker than its track in the light theme, lighter in the dark.
+        EXPECT_EQ(luminance(handle) > luminance(track), theme.colors.dark);
+    }
 }

@@ -391,13 +391,14 @@ def main():
                 else f"menu shows {menu_shortcut(dump, 'Window', 'Output Window Click-through')!r}",
                 expect_window(desktop, "output", True, current, screen=0)]),
             ("external display", ["click prompter-output-body-passthrough", "wait 300",
-                                  "click prompter-output-external"], lambda dump: [
+                                  "waitenabled prompter-output-external", "click prompter-output-external"], lambda dump: [
                 expect_window(desktop, "output", False, current, screen=1, rect=external),
                 expect_stored(home, "externalDisplay", "screen")]),
             ("back to floating", picker + ["click prompter-output-floating"], lambda dump: [
                 expect_window(desktop, "output", True, current, screen=0, inside=floating_home),
                 expect_stored(home, "floating", "screen")]),
-            ("external again", picker + ["click prompter-output-external"], lambda dump: [
+            ("external again", picker + ["waitenabled prompter-output-external", "click prompter-output-external"],
+             lambda dump: [
                 expect_window(desktop, "output", False, current, screen=1, rect=external),
                 expect_stored(home, "externalDisplay", "screen")]),
             ("leaving the prompter closes the output", ["click desktop-prompter-back", "wait 1000"], lambda dump: [

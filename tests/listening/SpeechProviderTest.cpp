@@ -153,7 +153,12 @@ TEST_F(SpeechSessionTest, StopRecoversFromAHungStartWithinItsLimit)
     platform.recorder().start = ScriptedStep{};
     EXPECT_EQ(outcome(speech()->startListening()), QString());
     EXPECT_EQ(state(), SpeechRecognitionState::listening);
-    Q_UNUSED(start);
+
+    // The abandoned start ends when its device finally answers; nothing of it stays behind.
+    platform.recorders.first()->start.release();
+    drainEvents();
+    EXPECT_TRUE(start.isFinished());
+    EXPECT_EQ(state(), SpeechRecognitionState::listening);
 }
 
 TEST_F(SpeechSessionTest, AStartSupersededByAStopDoesNotSubscribe)

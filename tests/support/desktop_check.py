@@ -41,6 +41,15 @@ def start_xvfb(folder, screens):
     return server, f":{number}"
 
 
+def program_env(**values):
+    """A clean environment for one start of the program: PATH, VALUES, and a sanitized build's
+    run-time options (the suppressions of third-party leaks) when the test runs under them."""
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    env.update({k: v for k, v in os.environ.items() if k.endswith("SAN_OPTIONS")})
+    env.update(values)
+    return env
+
+
 def home_env(home):
     """The variables that give one start of the program HOME as its home, on X (xcb)."""
     return dict(HOME=home, QT_QPA_PLATFORM="xcb",

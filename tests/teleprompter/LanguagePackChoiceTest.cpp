@@ -14,8 +14,8 @@
 namespace {
 
 const char *const japaneseScript = "皆さん、こんにちは。今日は東京の天気をお伝えします。";
-const char *const chineseScript = "大家好，今天我们讨论人工智能的发展。";
-const char *const englishScript = "Good evening, here is the weather for tomorrow.";
+const char *const chineseSentence = "大家好，今天我们讨论人工智能的发展。";
+const char *const englishSentence = "Good evening, here is the weather for tomorrow.";
 
 // Both dictionaries read from a folder of our own; a null text leaves that asset out.
 struct Dictionaries {
@@ -67,20 +67,20 @@ TEST(LanguagePackChoiceTest, SettingScriptAndEffectiveLanguage)
     } cases[] = {
         // Under "system" the script decides first, even against the effective language.
         {"system", "en-US", japaneseScript, "ja"},
-        {"system", "ja-JP", chineseScript, "zh"},
-        {"system", "ja-JP", englishScript, "en"},
+        {"system", "ja-JP", chineseSentence, "zh"},
+        {"system", "ja-JP", englishSentence, "en"},
         // Five counted characters or fewer decide nothing: the effective language holds.
         {"system", "en-US", "はい、東京", "en"},
         {"system", "ja-JP", "OK 123", "ja"},
         {"system", "zh", "", "zh"},
         // Any other setting: the effective language (which is then the setting) decides alone.
         {"en", "en", japaneseScript, "en"},
-        {"en-US", "en-US", chineseScript, "en"},
-        {"ja", "ja", englishScript, "ja"},
-        {"ja-JP", "ja-JP", chineseScript, "ja"},
+        {"en-US", "en-US", chineseSentence, "en"},
+        {"ja", "ja", englishSentence, "ja"},
+        {"ja-JP", "ja-JP", chineseSentence, "ja"},
         {"zh", "zh", japaneseScript, "zh"},
         {"fr", "fr", japaneseScript, "zh"},
-        {"EN-GB", "EN-GB", chineseScript, "en"},
+        {"EN-GB", "EN-GB", chineseSentence, "en"},
     };
     for (const auto &c : cases) {
         const auto pack =
@@ -90,9 +90,9 @@ TEST(LanguagePackChoiceTest, SettingScriptAndEffectiveLanguage)
 
     // The Chinese pack is the one constant pack; the others are new each time.
     const auto zh1 =
-        languagePackForScript(u(chineseScript), u("zh"), u("zh"), *dictionaries.cmu, *dictionaries.japanese);
+        languagePackForScript(u(chineseSentence), u("zh"), u("zh"), *dictionaries.cmu, *dictionaries.japanese);
     const auto zh2 =
-        languagePackForScript(u(chineseScript), u("zh"), u("zh"), *dictionaries.cmu, *dictionaries.japanese);
+        languagePackForScript(u(chineseSentence), u("zh"), u("zh"), *dictionaries.cmu, *dictionaries.japanese);
     EXPECT_EQ(zh1.get(), &ChineseLanguagePack::defaultPack());
     EXPECT_EQ(zh1.get(), zh2.get());
     const auto ja1 =
@@ -120,7 +120,7 @@ TEST(LanguagePackChoiceTest, PacksCarryTheLoadedDictionaries)
     EXPECT_EQ(japanese->kanjiReadings(), builtInJapaneseKanjiReadings());
     EXPECT_EQ(japanese->kanjiReadings().size(), 8);
     const auto english = std::static_pointer_cast<const EnglishLanguagePack>(
-        languagePackForScript(u(englishScript), u("en"), u("en"), *dictionaries.cmu, *dictionaries.japanese));
+        languagePackForScript(u(englishSentence), u("en"), u("en"), *dictionaries.cmu, *dictionaries.japanese));
     ASSERT_TRUE(english->lexicon());
     EXPECT_EQ(english->lexicon()->entries().value(u("weather")), u("W EH1 DH ER0"));
 }

@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 #include "speech/session/SpeechProvider.h"
 #include "support/FakeTimerScheduler.h"
+#include "support/Screenshots.h"
 #include "teleprompter/PrompterScreenActions.h"
 #include "teleprompter/ScreenChromeInputs.h"
 #include "teleprompter/chrome/PrompterChrome.h"
@@ -22,12 +23,14 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <cmath>
 
 namespace {
 
@@ -365,6 +368,102 @@ TEST(PrompterScreenPieces, KeyHintShowsForSevenSecondsAtEveryEnabling)
     hint.setHintEnabled(true);
     EXPECT_FALSE(hint.isHintHidden());
     EXPECT_EQ(hint.opacity(), 1.0);
+}
+
+// WCAG's contrast ratio of two opaque colours (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most common colour of box in shot: what words drawn there stand on.
+QColor backingOf(const QImage &shot, const QRect &box)
+{
+    QHash<QRgb, int> counts;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    QRgb backing = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(backing))
+            backing = it.key();
+    return QColor(backing);
+}
+
+// The contrast of the words drawn in box: the pixel that stands out most from their backing.
+double textContrast(const QImage &shot, const QRect &box)
+{
+    const QColor backing = backingOf(shot, box);
+    double best = 1;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            best = std::max(best, contrast(shot.pixelColor(x, y), backing));
+    return best;
+}
+
+// A page in one colour: white stands for a script line at its brightest, black for the page.
+struct PlainPage : QWidget {
+    PlainPage()
+    {
+        setAutoFillBackground(true);
+        resize(900, 640);
+    }
+    QImage shotIn(const QColor &color, const QString &fileName)
+    {
+        QPalette plain = palette();
+        plain.setColor(QPalette::Window, color);
+        setPalette(plain);
+        return saveScreenshot(this, fileName);
+    }
+};
+
+TEST(PrompterScreenPieces, WordsOverTheScriptReadOverItsBrightestLine)
+{
+    FrameScheduler frames;
+    ManualFrameDriver driver(frames);
+    FakeTimerScheduler timers;
+    PlainPage countdownPage, hintPage, startPage;
+    CountdownOverlayView countdown(frames, 3, {}, &countdownPage);
+    countdown.setGeometry(countdownPage.rect());
+    PrompterKeyHint hint(frames, timers, &hintPage);
+    hint.place(hintPage.width());
+    hint.setHintEnabled(true);
+    StartModeControl start([] {}, {}, &startPage);
+    start.setGeometry(QRect(QPoint(360, 240), start.sizeHint()));
+    for (QWidget *page : {&countdownPage, &hintPage, &startPage})
+        page->show();
+    driver.pumpUntilSettled();
+
+    QLabel *hintText = hint.panel()->findChild<QLabel *>();
+    QLabel *tileLabel = start.tiles().constFirst()->findChild<QLabel *>();
+    ASSERT_TRUE(hintText && tileLabel);
+    struct Case {
+        const char *name;
+        PlainPage *page;
+        QRect box;
+    };
+    for (const Case &c :
+         {Case{"countdown-caption", &countdownPage, countdown.captionTextRect().toAlignedRect()},
+          Case{"countdown-cancel", &countdownPage, countdown.cancelTextRect().toAlignedRect()},
+          Case{"key-hint", &hintPage, QRect(hintText->mapTo(&hintPage, QPoint()), hintText->size())},
+          Case{"voice-follow-tile", &startPage, QRect(tileLabel->mapTo(&startPage, QPoint()), tileLabel->size())}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.page->rect().contains(c.box));
+        const QString name = QString::fromLatin1(c.name);
+        const QImage overText = c.page->shotIn(Qt::white, QStringLiteral("prompter-%1-over-text.png").arg(name));
+        const QImage overPage = c.page->shotIn(Qt::black, QStringLiteral("prompter-%1-over-page.png").arg(name));
+        EXPECT_GE(textContrast(overText, c.box), 4.5);
+        EXPECT_GE(textContrast(overPage, c.box), 4.5);
+        // The script under the words shows through at most faintly.
+        EXPECT_LE(contrast(backingOf(overText, c.box), backingOf(overPage, c.box)), 1.5);
+    }
 }
 
 TEST(PrompterScreenPieces, StatusLabelFollowsThePreferenceAndTheEffectiveLanguage)

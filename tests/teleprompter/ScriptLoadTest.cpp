@@ -3,7 +3,10 @@
 
 #include "core/AppLocalizations.h"
 #include "language/ChineseLanguagePack.h"
+#include "support/language/GatedCompilePack.h"
 #include "teleprompter/follow/ScriptLoadErrors.h"
+
+#include <QScopeGuard>
 
 using namespace followtest;
 
@@ -95,6 +98,27 @@ TEST(ScriptLoadTest, AResetDuringTheActorStartFailsTheLoadAndClosesItsClient)
     EXPECT_FALSE(h.read(preparedScriptProvider).has_value());
     EXPECT_EQ(scriptLoadFailureText(futureException(loading)),
               QStringLiteral("Could not prepare this script. Please try again."));
+}
+
+TEST(ScriptLoadTest, ANewSessionDuringTheCompileDropsTheLoadBeforeItsActorStarts)
+{
+    const auto gate = std::make_shared<CompileGate>();
+    const auto opener = qScopeGuard([gate] { gate->open(); });
+    FollowHarness h({.chooser = ScriptLanguagePackChooser(
+                         [gate](ProviderContainer &, const QString &) -> std::shared_ptr<const AlignmentLanguagePack> {
+                             return std::make_shared<GatedCompilePack>(gate);
+                         })});
+    auto controller = h.controller();
+    controller->resetAlignmentSession();
+    const QFuture<void> loading = controller->loadScriptForAlignment(QStringLiteral("新的会话丢弃这次编译。"));
+    ASSERT_TRUE(waitUntil([&] { return gate->entered() == 1; }));
+    controller->resetAlignmentSession();
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
+    EXPECT_EQ(futureError(loading), QStringLiteral("Teleprompter session changed during script load."));
+    EXPECT_TRUE(h.workers.workers.isEmpty());
+    EXPECT_FALSE(controller->actorClient());
+    EXPECT_FALSE(h.read(preparedScriptProvider).has_value());
 }
 
 class RefusingPack : public ChineseLanguagePack

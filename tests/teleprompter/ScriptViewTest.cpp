@@ -9,14 +9,14 @@
 #include <QWheelEvent>
 
 namespace {
-const QString englishScript = QStringLiteral(
+const QString englishScriptText = QStringLiteral(
     "Good evening, and welcome to the annual meeting of our community garden. Tonight we look back on a "
     "season of hard work, generous neighbours and a record harvest of tomatoes, beans and squash.\n"
     "First, thank you to every volunteer who watered the beds during the long dry weeks of July. Your care "
     "kept the young plants alive when the rain stayed away, and the results speak for themselves.\n"
     "Finally, we will vote on the plan for a new greenhouse, so please keep your questions short and clear.");
 
-const QString chineseScript =
+const QString chineseScriptText =
     QStringLiteral("各位晚上好，欢迎来到我们社区花园的年度会议。今晚我们一起回顾这个辛勤劳作的季节，感谢热心的邻居，"
                    "也庆祝番茄、豆角和南瓜的丰收。\n"
                    "首先，感谢每一位在七月干旱时节浇水的志愿者。你们的细心照料让幼苗熬过了没有雨水的日子。\n"
@@ -45,10 +45,10 @@ class ScriptViewTest : public ::testing::Test
 protected:
     void openFollowing(ScriptViewInputs inputs = {})
     {
-        h.open(englishScript, QSize(1000, 800), inputs);
+        h.open(englishScriptText, QSize(1000, 800), inputs);
         h.listen(true);
         h.settle();
-        total = englishScript.size();
+        total = englishScriptText.size();
     }
     ScriptViewHarness h;
     qint64 total = 0;
@@ -107,9 +107,9 @@ TEST(ScriptViewScreens, ChineseFollowAndEmptyScript)
     FollowHarnessOptions options;
     options.speechLanguage = QStringLiteral("zh-CN");
     ScriptViewHarness h(options);
-    h.open(chineseScript);
+    h.open(chineseScriptText);
     h.listen(true);
-    const qint64 total = chineseScript.size();
+    const qint64 total = chineseScriptText.size();
     h.speak(focusAt(6, 12, total, 36));
     h.elapse(600);
     h.settle();
@@ -159,10 +159,10 @@ TEST(ScriptViewCatchUp, ChinesePacing)
     FollowHarnessOptions options;
     options.speechLanguage = QStringLiteral("zh-CN");
     ScriptViewHarness h(options);
-    h.open(chineseScript);
+    h.open(chineseScriptText);
     h.listen(true);
     h.settle();
-    const qint64 total = chineseScript.size();
+    const qint64 total = chineseScriptText.size();
     h.speak(focusAt(0, 5, total, 36));
     EXPECT_FALSE(h.model().isCatchUpActive());
     EXPECT_EQ(h.model().renderedFocus().partialEndIndex, 5);
@@ -314,14 +314,14 @@ TEST_F(ScriptViewTest, LongPressSyncsToTheSentenceStartAlsoMirrored)
         ScriptViewHarness local;
         ScriptViewInputs inputs;
         inputs.mirrorMode = mode;
-        local.open(englishScript, QSize(1000, 800), inputs);
+        local.open(englishScriptText, QSize(1000, 800), inputs);
         local.listen(true);
         local.settle();
         ScriptViewModel &m = local.model();
         // A word in the middle of the second sentence ("Tonight we look back...").
-        const qint64 word = englishScript.indexOf(QStringLiteral("season"));
-        const qint64 sentence = sentenceStartBefore(englishScript, word);
-        ASSERT_EQ(englishScript.mid(sentence, 7), QStringLiteral("Tonight"));
+        const qint64 word = englishScriptText.indexOf(QStringLiteral("season"));
+        const qint64 sentence = sentenceStartBefore(englishScriptText, word);
+        ASSERT_EQ(englishScriptText.mid(sentence, 7), QStringLiteral("Tonight"));
         // Scroll the word into view and find it on screen.
         const std::optional<double> y = m.charScrollOffset(word);
         ASSERT_TRUE(y);
@@ -434,7 +434,7 @@ TEST_F(ScriptViewTest, FontSizeChangeForceCentresAndIdleResetKeepsThePlace)
 TEST(ScriptViewViewport, ReportsSkipWithoutASizeOrPosition)
 {
     ScriptViewHarness h;
-    h.open(englishScript, QSize(0, 0));
+    h.open(englishScriptText, QSize(0, 0));
     h.model().scheduleViewportReport();
     h.frame();
     EXPECT_EQ(h.model().lastViewportSkip(), QStringLiteral("not-ready"));
@@ -446,7 +446,7 @@ TEST(ScriptViewGestures, ScrollbarThumbDragsTheTextAndCountsAsTheReadersScroll)
     ScriptViewHarness local;
     QString longScript;
     for (int i = 0; i < 12; ++i)
-        longScript += englishScript + QLatin1Char('\n');
+        longScript += englishScriptText + QLatin1Char('\n');
     local.open(longScript.trimmed());
     ScriptViewModel &m = local.model();
     const QRectF thumb = ScriptViewPainter::scrollbarThumbRect(m);
@@ -471,7 +471,7 @@ TEST(ScriptViewLongScript, OpensDeepInsideAtTheSamePlaceAsAFullLayoutWouldShow)
     // Long enough that most paragraphs are laid out after the first frame.
     QString longScript;
     for (int i = 0; i < 120; ++i)
-        longScript += englishScript + QLatin1Char('\n');
+        longScript += englishScriptText + QLatin1Char('\n');
     longScript = longScript.trimmed();
     const qint64 total = longScript.size();
     const VisualFocusState deep = focusAt(total / 2 - 20, total / 2, total);

@@ -22,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from desktop_check import asset_base, element, fail, start_virtual_microphone, stop_process  # noqa: E402
+from desktop_check import asset_base, element, fail, program_env, start_virtual_microphone, stop_process  # noqa: E402
 
 BUILD, TEST_DATA, OUTPUT = (pathlib.Path(p) for p in sys.argv[1:4])
 SCRIPT_TEXT = "Hello world. This short script goes on after the first two words."
@@ -81,12 +81,11 @@ def main():
     work = pathlib.Path(tempfile.mkdtemp(prefix="virtual-microphone-"))
     runtime = work / "runtime"
     runtime.mkdir(mode=0o700)
-    env = {
-        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+    env = program_env(**{
         "HOME": str(work / "home"),
         "XDG_RUNTIME_DIR": str(runtime),
         "LANG": "C.UTF-8",
-    }
+    })
     server = start_virtual_microphone(work, env)
     app = None
     try:

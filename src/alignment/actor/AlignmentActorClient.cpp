@@ -1,10 +1,15 @@
 #include "alignment/actor/AlignmentActorClient.h"
 
 #include "alignment/ObservationLedger.h"
+#include "core/BackgroundTask.h"
 #include "language/ScriptCompiler.h"
 #include "language/wire/LanguagePackWire.h"
 #include "language/wire/ScriptWire.h"
 #include "language/wire/WireValues.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
 
@@ -27,6 +32,20 @@ std::exception_ptr stateFailure(const QString &message)
 }
 
 const QString closedText = QStringLiteral("Alignment cutover actor is closed.");
+const QString closedDuringCompileText = QStringLiteral("Alignment cutover actor closed.");
+
+// One thread for every client's compile: compiles run one after another in the order they
+// were asked for, and a long one never takes more than one core from the program. The pool
+// belongs to the application object, which waits for a running compile as it goes.
+QThreadPool *scriptCompilePool()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return pool;
+}
 
 } // namespace
 
@@ -89,6 +108,41 @@ const CompiledScript &AlignmentActorClient::compiledScript()
     return *m_compiledScript;
 }
 
+ActorFuture<ActorDone> AlignmentActorClient::prepareScript()
+{
+    if (m_compiledScript)
+        return ActorPromise<ActorDone>::completed({});
+    if (m_closed)
+        return ActorPromise<ActorDone>::failed(stateFailure(closedText));
+    if (m_compileInFlight)
+        return m_compileInFlight->future();
+    ActorPromise<ActorDone> compiled;
+    m_compileInFlight = compiled;
+    // The task owns copies of what it reads: the client may go before it ends.
+    const QFuture<CompiledScript> compiling = runInBackground(
+        [content = m_scriptContent, pack = m_languagePack] { return compileScriptForAlignment(content, *pack); },
+        scriptCompilePool());
+    whenFinished(compiling,
+                 [this, alive = std::weak_ptr<bool>(m_alive), compiled](QFuture<CompiledScript> done) mutable {
+                     const auto guard = alive.lock();
+                     if (!guard || !*guard)
+                         return;
+                     m_compileInFlight.reset();
+                     if (const std::exception_ptr error = futureFailure(done)) {
+                         compiled.fail(error);
+                         return;
+                     }
+                     if (m_closed) {
+                         compiled.fail(stateFailure(closedDuringCompileText));
+                         return;
+                     }
+                     if (!m_compiledScript)
+                         m_compiledScript = done.result();
+                     compiled.complete({});
+                 });
+    return compiled.future();
+}
+
 ActorFuture<ActorDone> AlignmentActorClient::ensureActorStarted()
 {
     if (m_failure)
@@ -113,6 +167,29 @@ ActorFuture<ActorDone> AlignmentActorClient::ensureActorStarted()
 ActorPromise<ActorDone> AlignmentActorClient::startActor()
 {
     ActorPromise<ActorDone> start;
+    if (!m_compileInFlight) {
+        launchWorker(start);
+        return start;
+    }
+    // A compile is running on the compile thread: the start goes on once it has ended.
+    // The continuation holds the compile's future, not its promise: a promise that held itself
+    // would never end when its client goes.
+    m_compileInFlight->onFinished(
+        [this, alive = std::weak_ptr<bool>(m_alive), compiled = m_compileInFlight->future(), start]() mutable {
+            const auto guard = alive.lock();
+            if (!guard || !*guard || start.isFinished())
+                return;
+            if (const std::exception_ptr error = futureFailure(compiled)) {
+                start.fail(error);
+                return;
+            }
+            launchWorker(start);
+        });
+    return start;
+}
+
+void AlignmentActorClient::launchWorker(ActorPromise<ActorDone> start)
+{
     QVariantMap packMap;
     const CompiledScript *compiled = nullptr;
     try {
@@ -124,7 +201,7 @@ ActorPromise<ActorDone> AlignmentActorClient::startActor()
         packMap = encodeLanguagePackWire(*m_languagePack);
     } catch (...) {
         start.fail(std::current_exception());
-        return start;
+        return;
     }
 
     m_startupPortOpen = true;
@@ -207,7 +284,6 @@ ActorPromise<ActorDone> AlignmentActorClient::startActor()
                               {QStringLiteral("replyPort"), QStringLiteral("alignmentActorReplyPort")}});
         start.complete({});
     });
-    return start;
 }
 
 ActorFuture<AlignmentActorReply> AlignmentActorClient::beginActorSession(const QString &sessionId,
@@ -371,6 +447,11 @@ void AlignmentActorClient::terminateWorker()
 void AlignmentActorClient::teardownActor(std::exception_ptr failure)
 {
     terminateWorker();
+    // A start still waiting for the compile ends now, not when the compile does.
+    if (m_compileInFlight && m_startInFlight) {
+        ActorPromise<ActorDone> waiting = *m_startInFlight; // failing it clears m_startInFlight
+        waiting.fail(failure);
+    }
     m_startTimer.reset();
     m_startupPortOpen = false;
     m_replyPortOpen = false;

@@ -1,6 +1,6 @@
 #pragma once
-// The UI-thread side of the alignment actor. Compiles the script on first use, starts
-// one worker on demand, turns the follow controller's calls into actor requests and
+// The UI-thread side of the alignment actor. Compiles the script (on the app's compile
+// thread when asked to prepare it, else on first use), starts one worker on demand, turns the follow controller's calls into actor requests and
 // hands back each answer as an AlignmentActorReply. Every request is watched by a
 // time-out; any failure (the worker cannot be created, does not report its port in
 // time, leaves a request unanswered, crashes or ends) fails the client once and for
@@ -9,6 +9,7 @@
 // that owns the client; nothing is locked.
 //
 //   AlignmentActorClient client(content, pack, limits, onFailure);
+//   co_await client.prepareScript();              // the compile, off this thread
 //   client.ensureActorStarted().onFinished(...);
 //   auto reply = client.sendObservation(observation, receivedAt, viewport);
 //   reply.onFinished([reply] { try { use(reply.result()); } catch (...) { ... } });
@@ -91,6 +92,18 @@ public:
     const std::shared_ptr<const AlignmentLanguagePack> &languagePack() const { return m_languagePack; }
     // Compiled on first access; throws the compiler's errors.
     const CompiledScript &compiledScript();
+    // Compiles the script on the app's one compile thread, so a long script does not hold up
+    // this thread; completes on this thread once compiledScript() answers at once, or fails
+    // with the compiler's error. Calls during the compile share it; a start asked for meanwhile
+    // waits for it. A client closed or destroyed meanwhile drops the result.
+    ActorFuture<ActorDone> prepareScript();
+    bool isScriptCompiled() const { return m_compiledScript.has_value(); }
+    // Takes the compiled script of a client of the same script and pack, if it has one.
+    void adoptCompiledScript(const AlignmentActorClient &other)
+    {
+        if (!m_compiledScript && other.m_compiledScript)
+            m_compiledScript = other.m_compiledScript;
+    }
     const std::optional<AlignmentActorUnavailable> &failure() const { return m_failure; }
     int pendingRequestCount() const { return int(m_pendingRequests.size()); }
     bool isClosed() const { return m_closed; }
@@ -116,6 +129,7 @@ public:
 
 private:
     ActorPromise<ActorDone> startActor();
+    void launchWorker(ActorPromise<ActorDone> start);
     ActorFuture<AlignmentActorReply> sendActorRequest(QVariantMap request);
     void issueRequest(QVariantMap request, ActorPromise<AlignmentActorReply> promise);
     void onWorkerMessage(const QVariantMap &message);
@@ -127,6 +141,7 @@ private:
 
     ScriptContent m_scriptContent;
     std::optional<CompiledScript> m_compiledScript;
+    std::optional<ActorPromise<ActorDone>> m_compileInFlight;
     std::shared_ptr<const AlignmentLanguagePack> m_languagePack;
     AlignmentActorLimits m_limits;
     std::function<void(const AlignmentActorUnavailable &)> m_onFailure;

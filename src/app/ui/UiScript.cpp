@@ -356,6 +356,16 @@ bool UiScriptRunner::elementShows(const QString &key)
     return element || findRow(key).view;
 }
 
+bool UiScriptRunner::elementEnabled(const QString &key)
+{
+    QObject *element = findKeyedElement(key);
+    if (auto *action = qobject_cast<QAction *>(element))
+        return action->isEnabled();
+    if (auto *widget = qobject_cast<QWidget *>(element))
+        return widget->isEnabled();
+    return true;
+}
+
 QString UiScriptRunner::repeatUntil(bool holds, qint64 limitMs, int pollMs, const QString &failure, int &delayMs)
 {
     if (holds) {
@@ -498,14 +508,17 @@ QString UiScriptRunner::runLine(const QString &line, int &delayMs)
         return repeatUntil(QFile::exists(rest), awaitLimitMs, awaitPollMs,
                            QStringLiteral("%1 did not appear").arg(rest), delayMs);
     }
-    if (command == QLatin1String("waitfor")) {
+    if (command == QLatin1String("waitfor") || command == QLatin1String("waitenabled")) {
         const QStringList parts = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool ok = parts.size() == 1;
         int limitMs = 10000;
         if (parts.size() == 2)
             limitMs = parts.at(1).toInt(&ok);
         if (!ok || limitMs < 0)
-            return QStringLiteral("waitfor needs a key and optional milliseconds");
+            return QStringLiteral("%1 needs a key and optional milliseconds").arg(command);
+        if (command == QLatin1String("waitenabled"))
+            return repeatUntil(elementShows(parts.at(0)) && elementEnabled(parts.at(0)), limitMs, waitforPollMs,
+                               QStringLiteral("%1 did not become enabled").arg(parts.at(0)), delayMs);
         return repeatUntil(elementShows(parts.at(0)), limitMs, waitforPollMs,
                            QStringLiteral("%1 did not show").arg(parts.at(0)), delayMs);
     }

@@ -47,6 +47,7 @@ private:
     QString runLine(const QString &line, int &delayMs);
     void fail(const QString &reason);
     static bool elementShows(const QString &key);
+    static bool elementEnabled(const QString &key);
     // While the condition does not hold, this line runs again after pollMs; once limitMs have
     // passed since its first run, it fails with the text.
     QString repeatUntil(bool holds, qint64 limitMs, int pollMs, const QString &failure, int &delayMs);

@@ -70,6 +70,23 @@ QToolButton[settingsNavEntry="true"]:checked { font-weight: 600; }
              css(withAlpha(c.primary, 0.4)), css(withAlpha(c.secondaryText, 0.5)));
 }
 
+// Scroll bars: a handle in the secondary text colour on a clear track, so the handle reads as the
+// thing that moves in both themes (the style's own took the light button fill: white on grey).
+QString scrollBarStyleSheet(const AppColorScheme &c)
+{
+    return QStringLiteral(R"(
+QScrollBar:vertical { background: transparent; width: 12px; margin: 0px; }
+QScrollBar:horizontal { background: transparent; height: 12px; margin: 0px; }
+QScrollBar::handle { background: %1; border-radius: 3px; }
+QScrollBar::handle:vertical { min-height: 32px; margin: 2px 3px; }
+QScrollBar::handle:horizontal { min-width: 32px; margin: 3px 2px; }
+QScrollBar::handle:hover, QScrollBar::handle:pressed { background: %2; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; background: transparent; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+)")
+        .arg(css(withAlpha(c.secondaryText, 0.8)), css(c.secondaryText));
+}
+
 QString buildStyleSheet(const AppColorScheme &c)
 {
     const QString menuShadowless = css(c.surfaceContainer);
@@ -97,7 +114,7 @@ QProgressBar::chunk { background: %5; }
                .arg(css(c.text), css(c.secondaryText), css(c.surface), css(c.outline), css(c.primary), css(c.onPrimary),
                     menuShadowless, css(c.chip), css(c.divider))
                .arg(css(c.sliderInactiveTrack), css(c.sliderThumb)) +
-           segmentStyleSheet(c) +
+           segmentStyleSheet(c) + scrollBarStyleSheet(c) +
            // A disabled filled button: the main text colour, faint, on a faint fill; readable.
            QStringLiteral("QPushButton[accent=\"true\"]:disabled { background: %1; color: %2; }\n")
                .arg(css(withAlpha(c.text, 0.12)), css(withAlpha(c.text, 0.6)));

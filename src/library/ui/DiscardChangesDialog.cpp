@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // The texts belong to the script editor, which asked this first.
@@ -49,9 +50,13 @@ QFuture<std::optional<DiscardChangesAnswer>> askDiscardChanges(QWidget *parent)
     auto *save = new QPushButton(text(QT_TRANSLATE_NOOP("ScriptEditorScreen", "Save and Exit")), dialog);
     save->setObjectName(QStringLiteral("discard-changes-save"));
     buttons->addStretch(1);
-    buttons->addWidget(discard);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
+    for (QPushButton *button : {discard, cancel, save}) {
+        // Room on both sides of the words: the style's own hint leaves a longer label ("Save and
+        // Exit") against the button's frame.
+        button->setMinimumWidth(
+            std::max(button->sizeHint().width(), button->fontMetrics().horizontalAdvance(button->text()) + 32));
+        buttons->addWidget(button);
+    }
     column->addWidget(title);
     column->addWidget(message);
     column->addLayout(buttons);

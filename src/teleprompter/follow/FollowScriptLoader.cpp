@@ -69,7 +69,7 @@ QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
     const QFuture<void> japaneseLoaded = japanese->loadJapaneseLexicon();
     co_await englishLoaded;
     co_await japaneseLoaded;
-    if (m_session->isDisposed())
+    if (m_session->isDisposed() || m_session->sessionEpoch() != g)
         throw SessionChangedError(); // the container may be gone
     logDebug(QStringLiteral("[加载文稿] 字典加载完成: ") + dictionaryFlags(), teleprompterLogTag);
 
@@ -81,8 +81,24 @@ QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
              teleprompterLogTag);
     const std::shared_ptr<const AlignmentLanguagePack> pack = m_chooseLanguagePack(*m_container, content.rawText);
     std::shared_ptr<AlignmentActorClient> client = createClient(content, pack);
-
-    if (!pack->supportsScript(content.rawText) || !pack->supportsUnits(client->compiledScript().units)) {
+    if (!pack->supportsScript(content.rawText)) {
+        client->closeActor();
+        throw UnsupportedReadingsError(pack->typeName());
+    }
+    // The compile runs on the compile thread; this thread goes on drawing meanwhile.
+    try {
+        const QFuture<ActorDone> compiled = client->prepareScript();
+        co_await compiled;
+    } catch (...) {
+        client->closeActor();
+        throw;
+    }
+    // A new session (the prompter closed or opened again) drops this load before its actor starts.
+    if (m_session->isDisposed() || m_session->sessionEpoch() != g) {
+        client->closeActor();
+        throw SessionChangedError();
+    }
+    if (!pack->supportsUnits(client->compiledScript().units)) {
         client->closeActor();
         throw UnsupportedReadingsError(pack->typeName());
     }
@@ -170,6 +186,7 @@ QFuture<void> FollowScriptLoader::recoverAlignmentActor(std::shared_ptr<Alignmen
         co_return;
 
     std::shared_ptr<AlignmentActorClient> replacement = createClient(failed->scriptContent(), failed->languagePack());
+    replacement->adoptCompiledScript(*failed); // the same script and pack: no second compile
     const auto stillOurs = [&] {
         return !m_session->isDisposed() && m_session->sessionEpoch() == e && m_session->scriptRevision() == f &&
                !m_session->actorClient();

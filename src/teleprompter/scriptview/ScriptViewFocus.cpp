@@ -88,7 +88,7 @@ void ScriptViewModel::applyFollowFocus(const VisualFocusState &focus, std::optio
     }
     const CatchUpPacing &pacing = catchUpPacingFor(speechLanguage());
     const qint64 delta = focus.partialEndIndex - m_renderedFocus.partialEndIndex;
-    if (delta > 0 && delta <= pacing.maxDelta && (m_catchUpActive || delta >= pacing.minStartDelta)) {
+    if (delta > 0 && delta <= pacing.maxDelta && (m_catchUp->isActive() || delta >= pacing.minStartDelta)) {
         startCatchUpCursor(focus, pacing);
         return;
     }
@@ -99,61 +99,21 @@ void ScriptViewModel::applyFollowFocus(const VisualFocusState &focus, std::optio
 
 void ScriptViewModel::startCatchUpCursor(const VisualFocusState &target, const CatchUpPacing &pacing)
 {
-    const qint64 from = m_renderedFocus.partialEndIndex;
-    const qint64 to = target.partialEndIndex;
-    const int duration = catchUpDuration(to - from, m_catchUpActive, pacing);
-    if (duration == 0) {
+    if (!m_catchUp->start(target, pacing)) {
         stopCatchUpCursor(QStringLiteral("zero_duration"));
         showFocus(target);
-        return;
     }
-    m_catchUpActive = true;
-    m_catchUpFrom = from;
-    m_catchUpTo = to;
-    m_catchUpTarget = target;
-    m_catchUp->stop();
-    m_catchUp->setDurationMicros(qint64(duration) * 1000);
-    m_catchUp->forward(0.0);
-    debugLine(QStringLiteral("[追赶游标] 启动/续接逐字追赶 pacing=%1 from=%2 to=%3 delta=%4 duration=%5ms")
-                  .arg(pacing.name)
-                  .arg(from)
-                  .arg(to)
-                  .arg(to - from)
-                  .arg(duration));
 }
 
-void ScriptViewModel::catchUpTick()
+void ScriptViewModel::showCatchUpStep(const VisualFocusState &focus)
 {
-    if (!m_catchUpActive || !m_catchUpTarget || !mounted())
-        return;
-    const double x = m_catchUp->value();
-    const qint64 p = lerpCharIndex(m_catchUpFrom, m_catchUpTo, x);
-    if (x >= 1.0) {
-        const VisualFocusState target = *m_catchUpTarget;
-        m_catchUpActive = false;
-        m_catchUpTarget.reset();
-        snapHighlightToFocus(target);
-        showFocus(target);
-        return;
-    }
-    if (p == m_renderedFocus.partialEndIndex)
-        return;
-    const VisualFocusState next = catchUpFocusAt(m_renderedFocus, p, *m_catchUpTarget);
-    snapHighlightToFocus(next);
-    showFocus(next);
+    snapHighlightToFocus(focus);
+    showFocus(focus);
 }
 
 void ScriptViewModel::stopCatchUpCursor(const QString &reason)
 {
-    if (m_catchUpActive || m_catchUp->isAnimating()) {
-        debugLine(QStringLiteral("[追赶游标] 停止追赶 reason=%1 current=%2 target=%3")
-                      .arg(reason)
-                      .arg(m_renderedFocus.partialEndIndex)
-                      .arg(m_catchUpTo));
-    }
-    m_catchUp->stop();
-    m_catchUpActive = false;
-    m_catchUpTarget.reset();
+    m_catchUp->stop(reason);
 }
 
 void ScriptViewModel::onListeningStopped()
@@ -163,8 +123,8 @@ void ScriptViewModel::onListeningStopped()
     VisualFocusState r = m_renderedFocus;
     if (m_stagedFocus && m_stagedRevision.value_or(current) >= m_focusEpoch)
         r = *m_stagedFocus;
-    else if (m_catchUpTarget)
-        r = *m_catchUpTarget;
+    else if (m_catchUp->target())
+        r = *m_catchUp->target();
     else if (current >= m_focusEpoch && visual.partialEndIndex >= m_renderedFocus.partialEndIndex)
         r = visual;
     stopCatchUpCursor(QStringLiteral("listening_stopped"));

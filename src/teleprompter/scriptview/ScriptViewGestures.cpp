@@ -9,127 +9,46 @@
 #include "teleprompter/scriptview/ScriptViewModel.h"
 
 #include <QElapsedTimer>
-#include <QLineF>
 #include <algorithm>
 
 // ---- pointer ----
 
 void ScriptViewModel::onPointerDown(const QPointF &position)
 {
-    m_pointerDownPosition = position;
-    m_pointerDown = true;
-    m_pointerActive = true;
-    m_pointerMoved = false;
-    m_longPressFired = false;
+    m_pointer->press(position);
     cancelDeferredViewportReport();
     clearFocusDeferral();
-    std::weak_ptr<Alive> alive = m_alive;
-    m_longPressTimer = m_timers->singleShot(longPressMs, [this, alive, position] {
-        if (alive.expired() || !m_pointerDown)
-            return;
-        m_longPressFired = true;
-        onScriptLongPress(position);
-    });
 }
 
 void ScriptViewModel::onPointerMove(const QPointF &position)
 {
-    if (m_pointerDownPosition && !m_pointerMoved && QLineF(*m_pointerDownPosition, position).length() > tapSlop) {
-        m_pointerMoved = true;
-        cancelLongPress();
-    }
-}
-
-void ScriptViewModel::cancelLongPress()
-{
-    m_longPressTimer.reset();
+    m_pointer->move(position);
 }
 
 bool ScriptViewModel::onPointerUp()
 {
-    const bool wasActive = m_pointerActive;
-    const bool tap = wasActive && !m_pointerMoved && !m_dragging && !m_longPressFired;
-    m_pointerDown = false;
-    m_pointerDownPosition.reset();
-    m_pointerMoved = false;
-    cancelLongPress();
-    if (!wasActive)
+    const ScriptViewPointer::Release release = m_pointer->release(m_dragging);
+    if (!release.wasActive)
         return false;
-    m_pointerActive = false;
     if (!m_dragging) {
         if (m_followController)
             m_followController->setUserScrolling(false);
     } else if (m_snapshot) {
         scheduleDeferredViewportReport();
     }
-    return tap;
+    return release.tap;
 }
 
 // ---- wheel and thumb as scroll notifications ----
 
 void ScriptViewModel::onWheel(Qt::ScrollPhase phase, double deltaPixels, const QPointF &position)
 {
-    auto send = [this](ScrollNotification::Kind kind, bool drag, const QPointF &at) {
-        ScrollNotification n;
-        n.kind = kind;
-        n.pixels = m_position->pixels();
-        if (drag)
-            n.dragDetails = ScrollDragDetails{at, 0};
-        m_position->dispatchNotification(n);
-    };
-    switch (phase) {
-    case Qt::NoScrollPhase:
-        // A wheel notch: one whole drag.
-        send(ScrollNotification::Kind::start, true, position);
-        m_position->userScrollBy(deltaPixels, true, position);
-        send(ScrollNotification::Kind::end, true, position);
-        return;
-    case Qt::ScrollBegin:
-        m_wheelGesture = true;
-        m_position->noteFling(false);
-        send(ScrollNotification::Kind::start, true, position);
-        if (deltaPixels != 0)
-            m_position->userScrollBy(deltaPixels, true, position);
-        return;
-    case Qt::ScrollUpdate:
-        if (!m_wheelGesture) {
-            m_wheelGesture = true;
-            send(ScrollNotification::Kind::start, true, position);
-        }
-        m_position->userScrollBy(deltaPixels, true, position);
-        return;
-    case Qt::ScrollMomentum:
-        m_position->noteFling(true);
-        m_position->userScrollBy(deltaPixels, false, position);
-        return;
-    case Qt::ScrollEnd:
-        m_position->noteFling(false);
-        send(ScrollNotification::Kind::end, m_wheelGesture, position);
-        m_wheelGesture = false;
-        return;
-    }
+    m_scrollInput->onWheel(phase, deltaPixels, position);
 }
 
 void ScriptViewModel::onThumbDrag(double offset, bool finished)
 {
-    if (!finished) {
-        if (!m_wheelGesture) {
-            m_wheelGesture = true;
-            ScrollNotification start;
-            start.kind = ScrollNotification::Kind::start;
-            start.pixels = m_position->pixels();
-            start.dragDetails = ScrollDragDetails{};
-            m_position->dispatchNotification(start);
-        }
-        m_position->userScrollBy(offset - m_position->pixels(), true, QPointF());
-        return;
-    }
-    ScrollNotification end;
-    end.kind = ScrollNotification::Kind::end;
-    end.pixels = m_position->pixels();
-    end.dragDetails = ScrollDragDetails{};
-    m_wheelGesture = false;
-    m_position->dispatchNotification(end);
+    m_scrollInput->onThumbDrag(offset, finished);
 }
 
 void ScriptViewModel::onScrollNotification(const ScrollNotification &notification)
@@ -138,7 +57,7 @@ void ScriptViewModel::onScrollNotification(const ScrollNotification &notificatio
         return;
     if (m_followController)
         m_followController->onFollowScrollNotification(notification);
-    const bool userDriven = notification.dragDetails.has_value() || (m_pointerDown && m_pointerMoved);
+    const bool userDriven = notification.dragDetails.has_value() || (m_pointer->isDown() && m_pointer->hasMoved());
     using Kind = ScrollNotification::Kind;
     if (notification.kind == Kind::start || notification.kind == Kind::update) {
         if (userDriven) {
@@ -150,7 +69,7 @@ void ScriptViewModel::onScrollNotification(const ScrollNotification &notificatio
             if (m_dragging && m_followController)
                 m_followController->setUserScrolling(true);
             scheduleDeferredViewportReport();
-        } else if (notification.kind == Kind::update && !m_pointerDown) {
+        } else if (notification.kind == Kind::update && !m_pointer->isDown()) {
             scheduleViewportReport();
         }
         if (!m_scrollbarActive) {
@@ -161,7 +80,7 @@ void ScriptViewModel::onScrollNotification(const ScrollNotification &notificatio
         return;
     }
     // End.
-    if (!m_pointerDown) {
+    if (!m_pointer->isDown()) {
         if (m_dragging || m_userScrolled)
             scheduleDeferredViewportReport();
     } else {
@@ -188,15 +107,12 @@ void ScriptViewModel::confirmUserDrag()
             m_followController->setUserScrolling(true);
         return;
     }
-    if ((m_catchUpActive || m_catchUp->isAnimating()) && m_catchUpTarget) {
-        m_stagedFocus = *m_catchUpTarget;
+    if (m_catchUp->isRunning() && m_catchUp->target()) {
+        const VisualFocusState target = *m_catchUp->interrupt();
+        m_stagedFocus = target;
         m_stagedSource = VisualFocusUpdateSource::speechAdvance;
         m_stagedRevision = get(visualFocusRevisionProvider);
-        m_catchUp->stop();
-        m_catchUpActive = false;
-        debugLine(
-            QStringLiteral("[追赶游标] 确认拖动，暂停追赶并暂存目标 target=%1").arg(m_catchUpTarget->partialEndIndex));
-        m_catchUpTarget.reset();
+        debugLine(QStringLiteral("[追赶游标] 确认拖动，暂停追赶并暂存目标 target=%1").arg(target.partialEndIndex));
     }
     m_dragging = true;
     if (!m_dragStartMicros)
@@ -367,9 +283,9 @@ std::optional<ViewportCharRange> ScriptViewModel::measureViewportRange() const
 
 void ScriptViewModel::onScriptLongPress(const QPointF &position)
 {
-    if (m_pointerMoved || m_dragging || m_deferring) {
+    if (m_pointer->hasMoved() || m_dragging || m_deferring) {
         debugLine(QStringLiteral("[长按同步] 忽略 moved=%1 dragging=%2 deferring=%3")
-                      .arg(boolText(m_pointerMoved), boolText(m_dragging), boolText(m_deferring)));
+                      .arg(boolText(m_pointer->hasMoved()), boolText(m_dragging), boolText(m_deferring)));
         return;
     }
     longPressSync(position);
@@ -402,7 +318,7 @@ void ScriptViewModel::longPressSync(const QPointF &position)
                   .arg(hit)
                   .arg(focus.lockedCharIndex)
                   .arg(focus.partialEndIndex)
-                  .arg(boolText(m_pointerDown)));
+                  .arg(boolText(m_pointer->isDown())));
 }
 
 std::optional<qint64> ScriptViewModel::hitTestRenderedChar(const QPointF &position) const

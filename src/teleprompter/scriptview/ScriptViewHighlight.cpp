@@ -120,7 +120,7 @@ void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
 {
     if (highlightGeometryEquals(next, m_nextGeometry))
         return;
-    if (m_catchUpActive) {
+    if (m_catchUp->isActive()) {
         m_shownGeometry = next;
         m_nextGeometry = next;
         m_morph->setValue(1.0);

@@ -10,6 +10,7 @@
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/follow/VoiceFollowController.h"
 #include "teleprompter/scroll/ScrollFollowDiagnostics.h"
+#include "teleprompter/scroll/ViewportTextPlace.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -44,6 +45,7 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
       m_scrollController(container.read(scrollControllerProvider)), m_inputs(inputs)
 {
     m_position = std::make_unique<ScriptScrollPosition>(*m_frames, m_clock);
+    m_scrollInput = std::make_unique<ScriptViewScrollInput>(*m_position);
     m_position->setNotificationListener([this](const ScrollNotification &n) { onScrollNotification(n); });
     m_position->setOnPixelsChanged([this] {
         if (m_repaint)
@@ -51,6 +53,7 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
     });
     if (!m_scrollController->hasClients())
         m_scrollController->attach(m_position.get());
+    m_pointer = std::make_unique<ScriptViewPointer>(m_timers, [this](const QPointF &at) { onScriptLongPress(at); });
     m_layoutCache = std::make_shared<ScriptTextLayoutCache>(m_clock, container.read(scriptLayoutDiagnosticsProvider));
 
     std::weak_ptr<Alive> alive = m_alive;
@@ -73,7 +76,10 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
         if (m_repaint)
             m_repaint();
     });
-    m_catchUp = std::make_unique<LinearAnimation>(*m_frames, 0.0, 0, [this] { catchUpTick(); });
+    m_catchUp = std::make_unique<CatchUpCursor>(
+        *m_frames, CatchUpCursor::View{[this]() -> const VisualFocusState & { return m_renderedFocus; },
+                                       [this](const VisualFocusState &focus) { showCatchUpStep(focus); },
+                                       [this] { return mounted(); }});
     m_renderedFocus = get(visualFocusProvider);
     setRenderedFocus(m_renderedFocus);
     m_focusEpoch = get(visualFocusRevisionProvider);
@@ -126,7 +132,7 @@ ScriptViewModel::~ScriptViewModel()
     m_deferralTimer.reset();
     m_deferredReportTimer.reset();
     m_scrollbarTimer.reset();
-    m_longPressTimer.reset();
+    m_pointer->release(false); // no long press after this
     m_holdTimer.reset();
     m_layoutSliceTimer.reset();
     m_disposed = true;
@@ -271,6 +277,7 @@ void ScriptViewModel::runScriptLayoutPass()
     const int styleCounter = get(styleChangeCounterProvider);
     const bool styleChanged = styleCounter != m_lastStyleCounter;
     m_spec = layoutSpecFromSettings(get(settingsProvider));
+    const PrompterLayoutGeometry laidOutGeometry = m_geometry;
     m_geometry = layoutGeometryForView(m_spec, m_inputs.chromeVisible, style, m_size);
 
     const bool highlightsOn = listening || get(highlightsActivatedProvider) || m_renderedFocus.lockedCharIndex > 0 ||
@@ -282,7 +289,7 @@ void ScriptViewModel::runScriptLayoutPass()
                                             m_lastScrollAnchor, styleChanged, highlightsOn);
     m_wasListening = listening;
     m_lastStyleCounter = styleCounter;
-    if (!listening && m_catchUpActive)
+    if (!listening && m_catchUp->isActive())
         stopCatchUpCursor(QStringLiteral("not_listening"));
 
     ++m_diagnostics.layoutPasses;
@@ -290,7 +297,11 @@ void ScriptViewModel::runScriptLayoutPass()
     const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(style);
     m_layoutCache->setSnapshot(snapshot);
     const QString key = buildLayoutKey(style, m_inputs.chromeVisible, m_content, m_spec, m_size);
+    std::optional<ViewportTextPlace> keptPlace;
     if (key != m_laidOutKey) {
+        // A relayout keeps the line at the top of the reading area where it was.
+        keptPlace =
+            ViewportTextPlace::at(m_layouts, scrollOffset() + laidOutGeometry.readingTop - laidOutGeometry.paddingTop);
         m_records = buildParagraphRecords(m_content);
         m_layouts.prepare(m_records, style, m_geometry.textBlockWidth, snapshot, m_spec.textAlign);
         m_laidOutKey = key;
@@ -300,6 +311,13 @@ void ScriptViewModel::runScriptLayoutPass()
     const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
     layOutWhatShows(anchor);
     updateScrollExtent();
+    if (keptPlace && scrollOffset() > 0) {
+        const double target = keptPlace->textY(m_layouts) + m_geometry.paddingTop - m_geometry.readingTop;
+        // The paragraphs the view shows there are laid out, so the extent holds the target.
+        m_layouts.layOutReaching(target + m_size.height() - m_geometry.paddingTop);
+        updateScrollExtent();
+        m_position->jumpTo(std::clamp(target, 0.0, m_position->maxScrollExtent()));
+    }
     if (key != m_layoutKey)
         ++m_diagnostics.layoutKeyChanges;
     m_layoutKey = key;
@@ -338,6 +356,9 @@ void ScriptViewModel::runScriptLayoutPass()
         if (idleReset) {
             debugLine(
                 QStringLiteral("[滚动控制] 跳过空闲态重置后的回顶滚动 previous=%1 next=%2").arg(previous).arg(anchor));
+        } else if (styleChanged && !listening && !isScrollAnchorShown(anchor)) {
+            // Not following and scrolled away from the reading position: the reader's place is
+            // what the view shows, and the relayout has kept it.
         } else if (immediate || !get(autoFollowSuspendedProvider)) {
             const int counter = ++m_recenterRequestCounter;
             afterFrame([this, anchor, immediate, counter] { dispatchFollowScroll(anchor, immediate, counter); });
@@ -346,6 +367,13 @@ void ScriptViewModel::runScriptLayoutPass()
         }
     }
     m_diagnostics.longestPassMicros = std::max(m_diagnostics.longestPassMicros, passTimer.nsecsElapsed() / 1000);
+}
+
+bool ScriptViewModel::isScrollAnchorShown(qint64 anchor) const
+{
+    const std::optional<ViewportCharRange> range = measureViewportRange();
+    return !range || range->startCharIndex >= range->endCharIndex ||
+           !VoiceFollowController::isFocusOutsideViewport(anchor, *range);
 }
 
 void ScriptViewModel::layOutWhatShows(qint64 anchor)
@@ -386,7 +414,7 @@ void ScriptViewModel::handleLayoutKeyChange(const QString &key, const HighlightG
     m_lastLayoutKey = key;
     if (!previous || *previous == key)
         return;
-    const std::optional<VisualFocusState> target = m_catchUpActive ? m_catchUpTarget : std::nullopt;
+    const std::optional<VisualFocusState> target = m_catchUp->isActive() ? m_catchUp->target() : std::nullopt;
     stopCatchUpCursor(QStringLiteral("layout_changed"));
     if (target) {
         m_renderedFocus = *target;

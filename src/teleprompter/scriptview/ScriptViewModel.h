@@ -3,6 +3,9 @@
 // it (ui/DynamicTextView): the rendered focus and its catch-up sweep, the highlight geometry and
 // its migration, the build and layout pass, follow-scroll dispatch, viewport reports, and the
 // pointer, wheel and long-press gestures. All coordinates are the view's own, unmirrored.
+// Parts with a job of their own: CatchUpCursor (the sweep to a result that jumped ahead),
+// ScriptViewPointer (tap, drag or long press), ScriptViewScrollInput (wheel, touchpad and thumb
+// as drags of the ScriptScrollPosition).
 //
 // Frames: a state update marks the model dirty and asks for a frame; in the frame's persistent
 // phase the model runs its build and layout pass and asks the widget to repaint. Highlight
@@ -25,10 +28,13 @@
 #include "teleprompter/layout/PrompterLayoutGeometry.h"
 #include "teleprompter/layout/ScriptParagraphLayouts.h"
 #include "teleprompter/layout/ScriptParagraphs.h"
+#include "teleprompter/scriptview/CatchUpCursor.h"
 #include "teleprompter/scriptview/CatchUpPacing.h"
 #include "teleprompter/scriptview/HighlightGeometry.h"
 #include "teleprompter/scriptview/ProgressMarker.h"
 #include "teleprompter/scriptview/ScriptScrollPosition.h"
+#include "teleprompter/scriptview/ScriptViewPointer.h"
+#include "teleprompter/scriptview/ScriptViewScrollInput.h"
 #include "teleprompter/scroll/LinearAnimation.h"
 #include "teleprompter/scroll/ScriptTextLayoutCache.h"
 #include "teleprompter/scroll/ScrollController.h"
@@ -78,8 +84,8 @@ struct ScriptViewDiagnostics {
 class ScriptViewModel
 {
 public:
-    static constexpr int longPressMs = 500;
-    static constexpr double tapSlop = 18;
+    static constexpr int longPressMs = ScriptViewPointer::longPressMs;
+    static constexpr double tapSlop = ScriptViewPointer::tapSlop;
     static constexpr int deferredReportMs = 180;
     static constexpr int scrollbarActivityMs = 800;
     static constexpr int stagedFocusDelayMs = 220;
@@ -106,8 +112,8 @@ public:
     const VisualFocusState &renderedFocus() const { return m_renderedFocus; }
     int focusEpoch() const { return m_focusEpoch; }
     const std::optional<VisualFocusState> &stagedFocus() const { return m_stagedFocus; }
-    bool isCatchUpActive() const { return m_catchUpActive; }
-    int catchUpDurationMs() const { return int(m_catchUp->durationMicros() / 1000); }
+    bool isCatchUpActive() const { return m_catchUp->isActive(); }
+    int catchUpDurationMs() const { return m_catchUp->durationMs(); }
     double catchUpValue() const { return m_catchUp->value(); }
     bool isDragging() const { return m_dragging; }
     bool isDeferring() const { return m_deferring; }
@@ -159,6 +165,8 @@ public:
 
     // ---- viewport ----
     std::optional<ViewportCharRange> measureViewportRange() const;
+    // Whether the reading area shows the scroll anchor (true when nothing is measured yet).
+    bool isScrollAnchorShown(qint64 anchor) const;
     std::optional<ViewportCharRange> measureRenderedViewportRange() const;
     void scheduleViewportReport();
     const QString &lastViewportSkip() const { return m_lastViewportSkip; }
@@ -214,7 +222,7 @@ private:
     void afterFrame(std::function<void()> callback);
     void flushRenderedFocus();
     void showFocus(const VisualFocusState &focus);
-    void catchUpTick();
+    void showCatchUpStep(const VisualFocusState &focus);
     void runScriptLayoutPass();
     void layOutWhatShows(qint64 anchor);
     void scheduleLayoutSlice();
@@ -231,7 +239,6 @@ private:
     void onDeferredViewportReport();
     void finishUserScroll();
     void reportManualViewport();
-    void cancelLongPress();
     void updateScrollExtent();
     VoiceFollowController *followControllerService() const;
 
@@ -242,6 +249,7 @@ private:
     std::shared_ptr<TimerScheduler> m_timers;
     std::shared_ptr<ScrollController> m_scrollController;
     std::unique_ptr<ScriptScrollPosition> m_position;
+    std::unique_ptr<ScriptViewScrollInput> m_scrollInput;
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
     bool m_disposed = false;
     ScriptViewInputs m_inputs;
@@ -258,11 +266,7 @@ private:
     bool m_dragging = false;
     bool m_deferring = false;
     std::unique_ptr<Timer> m_deferralTimer;
-    bool m_catchUpActive = false;
-    qint64 m_catchUpFrom = 0;
-    qint64 m_catchUpTo = 0;
-    std::optional<VisualFocusState> m_catchUpTarget;
-    std::unique_ptr<LinearAnimation> m_catchUp;
+    std::unique_ptr<CatchUpCursor> m_catchUp;
     std::unique_ptr<LinearAnimation> m_morph;
     std::optional<VisualFocusState> m_pendingRenderedFocus;
     bool m_flushScheduled = false;
@@ -299,12 +303,7 @@ private:
     QString m_lastMigrationEvent;
 
     // gestures and viewport
-    bool m_pointerDown = false;
-    bool m_pointerActive = false;
-    std::optional<QPointF> m_pointerDownPosition;
-    bool m_pointerMoved = false;
-    bool m_longPressFired = false;
-    std::unique_ptr<Timer> m_longPressTimer;
+    std::unique_ptr<ScriptViewPointer> m_pointer;
     bool m_userScrolled = false;
     std::optional<qint64> m_dragStartMicros;
     std::unique_ptr<Timer> m_deferredReportTimer;
@@ -313,7 +312,6 @@ private:
     qint64 m_lastReportedStart = -1;
     qint64 m_lastReportedEnd = -1;
     std::optional<QString> m_lastMeasuredLayoutKey;
-    bool m_wheelGesture = false;
     QString m_lastViewportSkip;
 
     ScriptViewDiagnostics m_diagnostics;

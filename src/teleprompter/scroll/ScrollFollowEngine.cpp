@@ -6,7 +6,7 @@
 #include <cmath>
 
 namespace {
-const QString logTag = QStringLiteral("Teleprompter");
+const QString scrollEngineLogTag = QStringLiteral("Teleprompter");
 constexpr double referenceLineHeight = 33.6;
 constexpr qint64 defaultFrameMicros = 16'000;
 constexpr qint64 settleWindowMicros = 120'000;
@@ -86,7 +86,7 @@ void ScrollFollowEngine::updateScrollGeometry(std::optional<double> fontSize,
     m_activeMicros = 0;
     logDebug(QStringLiteral("📐 [滚动跟随] 排版度量更新 lineHeight=") + decimalText(effectiveLineHeight(), 1) +
                  QStringLiteral("px scale=") + decimalText(m_scale, 3),
-             logTag);
+             scrollEngineLogTag);
 }
 
 double ScrollFollowEngine::clampScrollOffset(double offset) const
@@ -115,7 +115,7 @@ void ScrollFollowEngine::animateScrollTo(double targetOffset, ScrollFollowBehavi
         logDebug(QStringLiteral("🚫 [滚动跟随] 抑制 snap 后同帧冗余 animate target=") + decimalText(clamped, 1) +
                      QStringLiteral(" snapOffset=") + decimalText(*m_snapOffset, 1) + QStringLiteral(" source=") +
                      source,
-                 logTag);
+                 scrollEngineLogTag);
         return;
     }
     m_target = clamped;
@@ -130,7 +130,7 @@ void ScrollFollowEngine::animateScrollTo(double targetOffset, ScrollFollowBehavi
     if (debugLinesWanted()) {
         logDebug(QStringLiteral("🎯 [滚动跟随] target=") + decimalText(clamped, 1) + QStringLiteral(" mode=") +
                      behaviorName(behavior) + QStringLiteral(" source=") + source,
-                 logTag);
+                 scrollEngineLogTag);
     }
     if (!m_ticker->isActive() && !m_hold) {
         m_lastTickMicros.reset();
@@ -154,7 +154,7 @@ void ScrollFollowEngine::snapTo(const QString &source, double offset)
     stopScrollAnimation();
     logDebug(QStringLiteral("⏭️ [滚动跟随] snapTo ") + decimalText(clamped, 1) + QStringLiteral(" source=") +
                  source,
-             logTag);
+             scrollEngineLogTag);
     position->jumpTo(clamped);
 }
 
@@ -228,7 +228,7 @@ void ScrollFollowEngine::scrollFollowTick(qint64 t)
     const double settle = 0.08 * m_scale;
     if (std::abs(d) <= settle && maySettle) {
         position->jumpTo(target);
-        logDebug(QStringLiteral("✅ [滚动跟随] 到达目标 ") + decimalText(target, 1), logTag);
+        logDebug(QStringLiteral("✅ [滚动跟随] 到达目标 ") + decimalText(target, 1), scrollEngineLogTag);
         finishScrollFollow();
         return;
     }
@@ -246,7 +246,7 @@ void ScrollFollowEngine::scrollFollowTick(qint64 t)
                          QStringLiteral(" target=") + decimalText(target, 1) + QStringLiteral(" delta=") +
                          decimalText(d, 1) + QStringLiteral(" step=") + decimalText(applied, 2) +
                          QStringLiteral(" mode=") + behaviorName(m_behavior) + QStringLiteral(" source=") + m_source,
-                     logTag);
+                     scrollEngineLogTag);
         }
         position->jumpTo(next);
         return;
@@ -352,7 +352,7 @@ void ScrollFollowEngine::reportTickDiagnostics()
                  QString::number(diagnostics.slowFrames100) + QStringLiteral(" 冗余animate抑制=") +
                  QString::number(diagnostics.suppressedAnimations) + QStringLiteral(" 最大帧间隔=") +
                  QString::number(diagnostics.maxIntervalMicros / 1000) + QStringLiteral("ms"),
-             logTag);
+             scrollEngineLogTag);
     ScrollFollowTickDiagnostics cleared;
     cleared.lastReportMicros = m_environment.clock->monotonicMicros();
     diagnostics = cleared;

@@ -1,43 +1,117 @@
 #include "teleprompter/session/TeleprompterSession.h"
 
-#include "alignment/actor/AlignmentActorClient.h"
 #include "core/AsyncSupport.h"
 #include "core/DesktopWindowCommands.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/FrameSchedulerProvider.h"
-#include "core/Log.h"
-#include "library/ScriptProviders.h"
-#include "settings/SettingsStore.h"
+#include "core/PendingDisposals.h"
+#include "core/UrlLauncher.h"
 #include "speech/permission/MicrophonePermission.h"
 #include "speech/session/SpeechProvider.h"
-#include "teleprompter/follow/ScriptLoadErrors.h"
+#include "teleprompter/chrome/PrompterChrome.h"
 #include "teleprompter/follow/VoiceFollowController.h"
-#include "teleprompter/session/PrompterOnScreenOwner.h"
-#include "teleprompter/session/PromptingSessionLog.h"
+#include "teleprompter/session/BoundedSpeechStop.h"
+#include "teleprompter/session/PrompterBackgroundPolicy.h"
+#include "teleprompter/session/PrompterListeningStart.h"
+#include "teleprompter/session/PrompterListeningStop.h"
+#include "teleprompter/session/PrompterMicrophoneAccess.h"
+#include "teleprompter/session/PrompterOnScreenClaim.h"
+#include "teleprompter/session/PrompterOutputLink.h"
+#include "teleprompter/session/PrompterSettingsReactions.h"
+#include "teleprompter/session/PrompterSpeechReactions.h"
+#include "teleprompter/session/PrompterVideoStopScreen.h"
+#include "teleprompter/session/PromptingSessionExit.h"
+#include "teleprompter/session/PromptingSessionPreparation.h"
+#include "teleprompter/session/PromptingSessionState.h"
+#include "teleprompter/session/RecognizerWarmUp.h"
 #include "teleprompter/session/RecordingPrompterVideo.h"
 #include "teleprompter/session/ScreenSaverKeepAwake.h"
-#include "teleprompter/session/TeleprompterSessionVideoStop.h"
 
 #include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+// What the environment lends, held as its parts hold everything else; the lender outlives them.
+template<class T>
+std::shared_ptr<T> lent(T &object)
+{
+    return std::shared_ptr<T>(&object, [](T *) {});
+}
+
+} // namespace
 
 std::shared_ptr<TeleprompterSession> TeleprompterSession::create(ProviderContainer &container,
                                                                  TeleprompterSessionHost &host,
                                                                  TeleprompterSessionEnvironment environment)
 {
-    return std::shared_ptr<TeleprompterSession>(new TeleprompterSession(container, host, std::move(environment)));
+    std::shared_ptr<TeleprompterSession> session(new TeleprompterSession(container, host, std::move(environment)));
+    session->build(container, host);
+    return session;
 }
 
 TeleprompterSession::TeleprompterSession(ProviderContainer &container, TeleprompterSessionHost &host,
                                          TeleprompterSessionEnvironment environment)
-    : m_container(container), m_host(host), m_clock(environment.clock ? *environment.clock : appClock()),
-      m_ownTimers(environment.timers ? nullptr : std::make_unique<QtTimerScheduler>()),
-      m_timers(environment.timers ? *environment.timers : *m_ownTimers),
-      m_keepAwake(environment.keepAwake ? environment.keepAwake : KeepAwakeApply([](bool enabled) {
-                      return screenSaverKeepAwake().setEnabled(enabled);
-                  }),
-                  m_timers),
-      m_startCoordinator(PrompterStartCoordinator::create(m_clock, m_timers))
+    : m_container(container), m_host(host), m_clock(environment.clock ? lent(*environment.clock) : lent(appClock())),
+      m_timers(environment.timers ? lent(*environment.timers) : std::make_shared<QtTimerScheduler>()),
+      m_keepAwake(std::make_shared<KeepAwakeHandle>(
+          environment.keepAwake ? environment.keepAwake : KeepAwakeApply([](bool enabled) {
+              return screenSaverKeepAwake().setEnabled(enabled);
+          }),
+          *m_timers)),
+      m_startCoordinator(PrompterStartCoordinator::create(*m_clock, *m_timers))
 {
+}
+
+void TeleprompterSession::build(ProviderContainer &container, TeleprompterSessionHost &host)
+{
+    const std::shared_ptr<SpeechProvider> speech = container.read(speechProvider);
+    m_follow = container.read(voiceFollowControllerProvider);
+    m_video = container.read(prompterVideoRecordingProvider);
+    m_messenger = container.read(engineMessengerProvider);
+    const std::shared_ptr<PrompterSessionAnalyticsService> analytics = container.read(prompterSessionAnalyticsProvider);
+    const std::shared_ptr<PrompterChromeController> chrome = container.read(prompterChromeControllerProvider);
+    const std::shared_ptr<FrameScheduler> frames = container.read(frameSchedulerProvider);
+
+    m_state = std::make_shared<PromptingSessionState>(m_container, host, m_follow);
+    std::weak_ptr<PromptingSessionState> weakState = m_state;
+    m_warmUp = RecognizerWarmUp::create(speech, m_messenger,
+                                        {[weakState] {
+                                             const auto state = weakState.lock();
+                                             return state && state->mounted();
+                                         },
+                                         [weakState] {
+                                             const auto state = weakState.lock();
+                                             return !state || state->isExitStarted();
+                                         }});
+    m_speechStop = std::make_shared<BoundedSpeechStop>(m_timers);
+    m_microphone =
+        std::make_shared<PrompterMicrophoneAccess>(m_state, std::make_shared<MicrophonePermission>(m_messenger));
+    m_output =
+        std::make_shared<PrompterOutputLink>(m_container, container.read(prompterOutputCoordinatorFactoryProvider));
+    m_onScreen = std::make_shared<PrompterOnScreenClaim>(m_container, frames);
+    m_preparation = std::make_shared<PromptingSessionPreparation>(
+        PromptingSessionPreparation::Parts{m_state, m_follow, analytics, m_keepAwake, m_warmUp, frames, m_timers});
+    m_listeningStart =
+        std::make_shared<PrompterListeningStart>(m_state, m_startCoordinator, speech, m_warmUp, m_microphone, m_clock);
+    m_listeningStop = std::make_shared<PrompterListeningStop>(PrompterListeningStop::Parts{
+        m_state, m_startCoordinator, m_listeningStart, m_speechStop, m_keepAwake, speech, m_follow, m_video, m_clock});
+    m_exit = std::make_shared<PromptingSessionExit>(PromptingSessionExit::Parts{
+        m_state, m_startCoordinator, m_output, m_onScreen, m_speechStop, m_timers, m_keepAwake, speech, m_follow,
+        m_video, analytics, container.read(pendingDisposalsProvider)});
+    m_background = std::make_shared<PrompterBackgroundPolicy>(
+        PrompterBackgroundPolicy::Parts{m_state, m_startCoordinator, m_keepAwake, speech, m_video, analytics, chrome});
+    std::weak_ptr<TeleprompterSession> weak = weak_from_this();
+    m_speechReactions = std::make_unique<PrompterSpeechReactions>(
+        m_container, PrompterSpeechReactions::Parts{m_state, speech, m_follow, m_keepAwake, chrome, [weak] {
+                                                        const auto session = weak.lock();
+                                                        if (session && session->onLatestObservationChanged)
+                                                            session->onLatestObservationChanged();
+                                                    }});
+    m_settingsReactions = std::make_unique<PrompterSettingsReactions>(
+        PrompterSettingsReactions::Parts{m_state, m_follow, m_output, m_keepAwake});
+    m_videoStopScreen = std::make_shared<PrompterVideoStopScreen>(PrompterVideoStopScreen::Parts{
+        weak, m_state, m_startCoordinator, m_speechStop, speech, m_follow, m_keepAwake, m_recordingClock});
 }
 
 TeleprompterSession::~TeleprompterSession()
@@ -46,125 +120,78 @@ TeleprompterSession::~TeleprompterSession()
         m_warmUp->cancel();
 }
 
-// ---- set-up -------------------------------------------------------------------------------
-
 void TeleprompterSession::setUp()
 {
-    m_subscriptions.push_back(m_container->listen(
-        alignmentActorHealthProvider, [this](const AlignmentActorHealth &, const AlignmentActorHealth &next) {
-            onAlignmentHealthChanged(int(next));
-        }));
-    m_speech = m_container->read(speechProvider);
-    m_follow = m_container->read(voiceFollowControllerProvider);
-    m_video = m_container->read(prompterVideoRecordingProvider);
-    if (const auto recording = std::dynamic_pointer_cast<RecordingPrompterVideo>(m_video)) {
-        m_videoStopScreen = std::make_shared<VideoStopAdapter>(weak_from_this());
+    ProviderContainer &container = *m_container;
+    if (const auto recording = std::dynamic_pointer_cast<RecordingPrompterVideo>(m_video))
         recording->attachScreen(m_videoStopScreen);
-    }
-    std::weak_ptr<TeleprompterSession> weak = weak_from_this();
-    m_warmUp = RecognizerWarmUp::create(m_speech, m_container->read(engineMessengerProvider),
-                                        {[weak] {
-                                             const auto session = weak.lock();
-                                             return session && session->mounted();
-                                         },
-                                         [weak] {
-                                             const auto session = weak.lock();
-                                             return !session || session->m_exitStarted;
-                                         }});
-    m_analyticsService = m_container->read(prompterSessionAnalyticsProvider);
-    m_speech->addObservationListener(this, [this](const SpeechObservation &o) { onRecognitionObservation(o); });
-    m_speech->addSpeechActivityListener(this, [this](bool active) {
-        if (m_follow)
-            m_follow->onSpeechActivity(active);
-    });
-    m_permission = std::make_unique<MicrophonePermission>(m_container->read(engineMessengerProvider));
-    m_ownerToken = std::make_shared<int>(0);
-    installScreenProviderListeners();
-
-    m_output = m_container->read(prompterOutputCoordinatorFactoryProvider)(*m_container, weak_from_this(), m_host);
-    m_output->sendPrompterOutputLocale(settings().language);
-    m_outputSubscriptions.push_back(m_container->listen(
-        prompterDisplayStateProvider,
-        [this](const PrompterDisplayState &, const PrompterDisplayState &next) {
-            if (m_output)
-                m_output->pushPrompterStateToOutput(next);
-        },
-        true));
-    m_outputSubscriptions.push_back(m_container->listen(
-        selectedScriptProvider, [this](const std::optional<OraScript> &previous, const std::optional<OraScript> &next) {
-            const bool same =
-                previous.has_value() == next.has_value() &&
-                (!next || (previous->id == next->id && previous->uuid == next->uuid && previous->title == next->title));
-            if (!same && m_output)
-                m_output->pushPrompterStateToOutput(m_container->read(prompterDisplayStateProvider));
-        }));
+    m_speechReactions->listen();
+    m_background->listen(container);
+    m_settingsReactions->listen(container);
+    m_output->attach(weak_from_this(), m_host, m_state->settings().language);
 }
 
 void TeleprompterSession::onFirstFrame()
 {
-    publishOnScreenOwner();
+    m_onScreen->publish();
     prepareFollowSession();
 }
 
-void TeleprompterSession::addPostFrame(std::function<void()> callback)
+void TeleprompterSession::dispose()
 {
-    auto frames = m_container->read(frameSchedulerProvider);
-    std::weak_ptr<TeleprompterSession> weak = weak_from_this();
-    frames->addPostFrameCallback([weak, callback = std::move(callback)](qint64) {
-        if (weak.lock())
-            callback();
-    });
-    frames->scheduleFrame();
-}
-
-const AppSettings TeleprompterSession::settings() const
-{
-    return m_container->read(settingsProvider);
-}
-
-SpeechRecognitionState TeleprompterSession::recognitionState() const
-{
-    return m_container->read(speechRecognitionStateProvider);
-}
-
-bool TeleprompterSession::sessionCurrent() const
-{
-    return m_sessionEpochCopy != 0 && m_follow && m_sessionEpochCopy == m_follow->sessionEpoch();
-}
-
-void TeleprompterSession::showSnackMessage(const QString &text)
-{
-    m_host.showSnack(PrompterSnack{text, QString(), {}});
-}
-
-void TeleprompterSession::publishOnScreenOwner()
-{
-    try {
-        publishPrompterOnScreenOwner(*m_container, m_ownerToken.get());
-    } catch (...) {
-        logWarning(QStringLiteral("Publish prompter session on-screen owner failed: ") +
-                       errorText(std::current_exception()),
-                   sessionSettingsTag);
-    }
-}
-
-void TeleprompterSession::withdrawOnScreenOwner()
-{
-    ProviderContainer *container = m_container.get();
-    if (!m_ownerToken || !container)
+    if (m_state->isDisposed())
         return;
-    try {
-        withdrawPrompterOnScreenOwner(*container, m_ownerToken.get());
-    } catch (...) {
-        logWarning(QStringLiteral("Publish prompter session on-screen owner failed: ") +
-                       errorText(std::current_exception()),
-                   sessionSettingsTag);
-    }
+    m_speechReactions->detach();
+    m_background->detach();
+    m_settingsReactions->detach();
+    m_output->detach();
+    m_onScreen->withdrawAfterFrame();
+    m_state->markDisposed();
+    m_startCoordinator->dispose();
+    m_exit->endOnDispose();
+    onLatestObservationChanged = nullptr;
+    m_lifetime.reset();
+    m_warmUp->cancel();
+}
+
+QFuture<void> TeleprompterSession::prepareFollowSession()
+{
+    return m_preparation->prepareFollowSession();
+}
+
+QFuture<void> TeleprompterSession::toggleVoiceFollow()
+{
+    return m_listeningStart->toggleVoiceFollow();
+}
+
+QFuture<void> TeleprompterSession::handlePrimaryStop()
+{
+    return m_listeningStop->handlePrimaryStop();
+}
+
+QFuture<std::optional<QString>> TeleprompterSession::requestStopRecognition(QString reason, bool keepHighlight)
+{
+    return m_listeningStop->requestStopRecognition(std::move(reason), keepHighlight);
+}
+
+QFuture<void> TeleprompterSession::exitPrompterSession()
+{
+    return m_exit->exitPrompterSession();
+}
+
+QFuture<void> TeleprompterSession::handleAppBackground()
+{
+    return m_background->handleAppBackground();
+}
+
+void TeleprompterSession::onAppLifecycleChanged(AppLifecycleState state)
+{
+    m_background->onAppLifecycleChanged(state);
 }
 
 void TeleprompterSession::rewindPrompter()
 {
-    ++m_counters.rewindCount;
+    ++m_state->sessionCounters().rewindCount;
     if (m_follow)
         m_follow->rewindBySpeechRate();
 }
@@ -172,146 +199,90 @@ void TeleprompterSession::rewindPrompter()
 QFuture<void> TeleprompterSession::toggleTopStripFromPrompter()
 {
     Completer<void> done;
-    toggleTopStripPreset(*m_container, m_container->read(engineMessengerProvider),
-                         m_disposed ? QPointer<QObject>() : QPointer<QObject>(m_lifetime.get()),
+    toggleTopStripPreset(*m_container, m_messenger,
+                         m_state->isDisposed() ? QPointer<QObject>() : QPointer<QObject>(m_lifetime.get()),
                          [done]() mutable { done.complete(); });
     return done.future();
 }
 
-// ---- preparation and start ----------------------------------------------------------------
-
-QFuture<void> TeleprompterSession::prepareFollowSession()
+QFuture<bool> TeleprompterSession::canOpenSoundSettings() const
 {
-    auto self = shared_from_this();
-    {
-        const auto pending = m_follow->awaitPendingTeardown();
-        co_await pending;
-    }
-    if (!mounted())
-        co_return;
-    m_sessionEpochCopy = m_follow->resetAlignmentSession();
-    const std::optional<OraScript> script = m_container->read(selectedScriptProvider);
-    if (!script) {
-        showSnackMessage(QCoreApplication::translate("TeleprompterSession", "No script selected"));
-        m_host.closeRoute();
-        co_return;
-    }
-    std::exception_ptr failure;
-    bool alive = true;
-    try {
-        {
-            const auto pending = m_follow->loadScriptForAlignment(script->content);
-            co_await pending;
-        }
-        alive = mounted();
-        if (alive) {
-            m_analyticsService->startSessionAnalytics(*this, *script);
-            alive = mounted();
-        }
-        if (alive) {
-            m_prepared = true;
-            m_host.sessionPrepared();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && mounted())
-        showSnackMessage(scriptLoadFailureText(failure));
-    if (!mounted())
-        co_return;
-    {
-        const bool keepOn =
-            recognitionState() == SpeechRecognitionState::listening && settings().keepScreenOnWhileListening;
-        const auto pending = setKeepScreenAwake(keepOn);
-        co_await pending;
-    }
-    if (!m_disposed)
-        addPostFrame([this] { m_warmUp->scheduleAfterPrepare(m_timers); });
+    return m_microphone->canOpenSoundSettings();
 }
 
-QFuture<void> TeleprompterSession::toggleVoiceFollow()
+void TeleprompterSession::openSoundSettings()
 {
-    auto self = shared_from_this();
-    if (m_startCoordinator->phase() != PrompterStartPhase::idle)
-        co_return;
-    if (recognitionState() == SpeechRecognitionState::listening) {
-        {
-            const auto pending = m_speech->stopRecognitionForBackground();
-            co_await pending;
-        }
-        ++m_counters.pauseCount;
-        co_return;
-    }
-    const auto allowedPending =
-        ensureMicrophonePermission(QCoreApplication::translate("TeleprompterSession", "voice-follow prompting"));
-    const bool allowed = co_await allowedPending;
-    if (!allowed || !mounted())
-        co_return;
-    auto prepareFuture = std::make_shared<std::optional<QFuture<void>>>();
-    std::weak_ptr<TeleprompterSession> weak = self;
-    const PrompterStartCoordinator::Action cancel = [weak, prepareFuture]() -> QFuture<void> {
-        auto session = weak.lock();
-        if (!session)
-            return ::readyFuture();
-        return session->cancelPreparedStart(*prepareFuture);
-    };
-    const PrompterStartCoordinator::ErrorReporter onError = [weak](std::exception_ptr error, PrompterStartPhase phase) {
-        if (auto session = weak.lock())
-            session->reportPrompterStartFailure(error, phase);
-    };
-    const PrompterStartCoordinator::Action prepare = [weak, prepareFuture]() -> QFuture<void> {
-        auto session = weak.lock();
-        if (!session)
-            return ::readyFuture();
-        *prepareFuture = session->m_warmUp->warmUpThenStartListening();
-        return **prepareFuture;
-    };
-    const PrompterStartCoordinator::Action arm = [weak]() -> QFuture<void> {
-        auto session = weak.lock();
-        return session ? session->armSpeechForSession() : ::readyFuture();
-    };
-    const QFuture<bool> run = m_startCoordinator->runStartSequence(cancel, onError, prepare, arm);
-    co_await run;
+    m_microphone->openSoundSettings();
 }
 
-// The start's cancel: lets the prepare step end, then stops recognition.
-QFuture<void> TeleprompterSession::cancelPreparedStart(std::optional<QFuture<void>> prepare)
+void TeleprompterSession::openSpeechModelFolder(const QString &folder)
 {
-    auto self = shared_from_this();
-    if (prepare) {
-        const auto settled = ignoringErrors(*prepare);
-        co_await settled;
-    }
-    const auto stopped = m_speech->stopRecognition();
-    co_await stopped;
-    // Stopping resets the speech session; a failed start keeps its error on screen for Retry.
-    if (auto failure = std::exchange(m_startFailure, nullptr); failure && mounted())
-        m_speech->setSpeechErrorState(failure);
+    if (!m_state->mounted())
+        return;
+    const bool made = QDir().mkpath(folder);
+    // Read here: only a program with a desktop installs a launcher, and only this action needs it.
+    const std::shared_ptr<UrlLauncher> launcher = m_container->read(urlLauncherProvider);
+    if (!made || !launcher->openFolder(folder))
+        m_state->showSnackMessage(
+            QCoreApplication::translate("TeleprompterSession", "The folder could not be opened."));
 }
 
-QFuture<void> TeleprompterSession::armSpeechForSession()
+bool TeleprompterSession::isPrepared() const
 {
-    auto self = shared_from_this();
-    if (!mounted())
-        co_return;
-    {
-        const auto pending = m_speech->startListening();
-        co_await pending;
-    }
-    if (recognitionState() != SpeechRecognitionState::listening)
-        throw StateError(QStringLiteral("speech_arm_did_not_reach_listening"));
-    m_listeningStartedAtMicros = m_clock.monotonicMicros();
-    m_counters.usedVoiceFollow = true;
-    ++m_counters.resumeCount;
+    return m_state->isPrepared();
 }
 
-void TeleprompterSession::reportPrompterStartFailure(std::exception_ptr error, PrompterStartPhase phase)
+bool TeleprompterSession::keyHintRaised() const
 {
-    const QString text = errorText(error);
-    m_startFailure = error;
-    logError(QStringLiteral("Prompter start failed during ") + prompterStartPhaseName(phase) + QStringLiteral(": ") +
-                 text,
-             sessionSpeechTag);
-    if (mounted())
-        m_speech->setSpeechErrorState(error);
+    return m_speechReactions->keyHintRaised();
+}
+
+const std::optional<SpeechObservation> &TeleprompterSession::latestObservation() const
+{
+    return m_speechReactions->latestObservation();
+}
+
+qint64 TeleprompterSession::sessionEpochCopy() const
+{
+    return m_state->sessionEpochCopy();
+}
+
+const PromptingSessionCounters &TeleprompterSession::counters() const
+{
+    return m_state->sessionCounters();
+}
+
+bool TeleprompterSession::hasSessionAnalytics() const
+{
+    return m_state->sessionAnalytics().has_value();
+}
+
+const void *TeleprompterSession::onScreenOwnerToken() const
+{
+    return m_onScreen->token();
+}
+
+std::optional<QFuture<void>> TeleprompterSession::pendingExitFuture() const
+{
+    return m_exit->pendingExitFuture();
+}
+
+bool TeleprompterSession::isDisposed() const
+{
+    return m_state->isDisposed();
+}
+
+bool TeleprompterSession::isScreenMounted() const
+{
+    return m_state->mounted();
+}
+
+bool TeleprompterSession::isScreenExiting() const
+{
+    return m_state->isExitStarted();
+}
+
+const std::shared_ptr<PrompterOutputCoordinator> &TeleprompterSession::outputCoordinator() const
+{
+    return m_output->coordinator();
 }

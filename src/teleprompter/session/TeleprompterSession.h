@@ -10,61 +10,54 @@
 //   session->exitPrompterSession();   // Esc, Exit, close, back
 //   session->dispose();               // when the screen goes away
 //
-// TeleprompterSession.cpp holds the set-up, the preparation and the start; the other parts are
-// in TeleprompterSession<Part>.cpp: Reactions, Microphone, SpeechStop, Exit, Background. The
-// recogniser's warm-up is a RecognizerWarmUp of its own.
+// It composes the parts, each with one job, on top of where the session stands
+// (PromptingSessionState):
+//   PromptingSessionPreparation  the follow session and the script, after the first frame
+//   PrompterMicrophoneAccess     the microphone permission and the sound settings
+//   PrompterListeningStart       play and pause, the start sequence and its failure
+//   PrompterListeningStop        the Stop control and the bounded stop of recognition
+//   BoundedSpeechStop            the recogniser's stop within its limit, else its reset
+//   PromptingSessionExit         the exit's background release and the disposal's
+//   PrompterBackgroundPolicy     the app going behind and coming back
+//   PrompterSpeechReactions      recognised text, listening and the alignment's health
+//   PrompterSettingsReactions    settings changes
+//   PrompterOutputLink           the prompter output
+//   PrompterOnScreenClaim        which session is the one on screen
+//   PrompterVideoStopScreen      what the recording's stop flow uses of the session
+//   RecognizerWarmUp             the recogniser's warm-up
 #include "core/Clock.h"
 #include "core/ProviderContainerHandle.h"
 #include "core/Providers.h"
 #include "core/Timers.h"
 #include "recording/RecordingClock.h"
 #include "speech/SpeechObservation.h"
-#include "speech/decoder/SpeechEnums.h"
 #include "teleprompter/session/KeepAwakeHandle.h"
-#include "teleprompter/session/PrompterSessionAnalyticsScreen.h"
 #include "teleprompter/session/PrompterStartCoordinator.h"
 #include "teleprompter/session/PromptingSessionServices.h"
-#include "teleprompter/session/RecognizerWarmUp.h"
+#include "teleprompter/session/TeleprompterSessionHost.h"
 
 #include <QFuture>
 #include <QObject>
-#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class MicrophonePermission;
-class SpeechProvider;
+class BinaryMessenger;
+class BoundedSpeechStop;
+class PrompterBackgroundPolicy;
+class PrompterListeningStart;
+class PrompterListeningStop;
+class PrompterMicrophoneAccess;
+class PrompterOnScreenClaim;
+class PrompterOutputLink;
+class PrompterSettingsReactions;
+class PrompterSpeechReactions;
+class PrompterVideoStopScreen;
+class PromptingSessionExit;
+class PromptingSessionPreparation;
+class PromptingSessionState;
+class RecognizerWarmUp;
 class VoiceFollowController;
-
-struct PrompterSnack {
-    QString text;
-    QString actionLabel; // empty: no action, gone after durationMs
-    std::function<void()> action;
-    static constexpr int durationMs = 4000;
-    static constexpr int sideMargin = 12;
-    // Clear of the control bars while they show.
-    static int bottomMargin(int bottomSafeInset, bool controlsVisible)
-    {
-        return bottomSafeInset + (controlsVisible ? 104 : 20);
-    }
-};
-
-class TeleprompterSessionHost
-{
-public:
-    virtual ~TeleprompterSessionHost() = default;
-    virtual bool isMounted() const = 0;
-    // Hides the current snack bar first.
-    virtual void showSnack(const PrompterSnack &snack) = 0;
-    virtual void hideSnack() = 0;
-    // "Continue" gives true; "Not now" or any other dismissal false.
-    virtual QFuture<bool> showMicrophoneExplanationDialog(const QString &purpose) = 0;
-    virtual QFuture<bool> confirmStopRecording() = 0;
-    virtual void closeRoute() = 0;
-    // The follow session is prepared: show the prompter in place of the loading indicator.
-    virtual void sessionPrepared() {}
-};
 
 // Time and the platform's keep-awake switch; tests pass fakes.
 struct TeleprompterSessionEnvironment {
@@ -73,18 +66,14 @@ struct TeleprompterSessionEnvironment {
     KeepAwakeApply keepAwake;         // the screen saver service when empty
 };
 
-class TeleprompterSession : public std::enable_shared_from_this<TeleprompterSession>,
-                            public PrompterSessionAnalyticsScreen
+class TeleprompterSession : public std::enable_shared_from_this<TeleprompterSession>
 {
 public:
-    static constexpr int stopLimitMs = 3000;
-    static constexpr int videoDisposeLimitMs = 10000;
-    static constexpr int sessionEndLimitMs = 5000;
-    static constexpr qint64 stopGuardMicros = 1'200'000;
-
     static std::shared_ptr<TeleprompterSession> create(ProviderContainer &container, TeleprompterSessionHost &host,
                                                        TeleprompterSessionEnvironment environment = {});
     ~TeleprompterSession();
+    TeleprompterSession(const TeleprompterSession &) = delete;
+    TeleprompterSession &operator=(const TeleprompterSession &) = delete;
 
     void setUp();
     // After the screen's first frame: publish the on-screen owner, prepare the follow session.
@@ -100,7 +89,7 @@ public:
     QFuture<void> handleAppBackground();
     void onAppLifecycleChanged(AppLifecycleState state);
     void rewindPrompter();
-    QFuture<void> setKeepScreenAwake(bool enabled) { return m_keepAwake.setKeepScreenAwake(enabled); }
+    QFuture<void> setKeepScreenAwake(bool enabled) { return m_keepAwake->setKeepScreenAwake(enabled); }
     // The chrome's dock and restore: the home's top-strip toggle, flipped only while mounted.
     QFuture<void> toggleTopStripFromPrompter();
     // The desktop's sound settings, offered when a start found no input device: whether the host
@@ -113,112 +102,56 @@ public:
 
     // What the screen draws.
     const std::shared_ptr<PrompterStartCoordinator> &startCoordinator() const { return m_startCoordinator; }
-    bool isPrepared() const { return m_prepared; }
-    bool keyHintRaised() const { return m_keyHint; }
-    const std::optional<SpeechObservation> &latestObservation() const { return m_latestObservation; }
+    bool isPrepared() const;
+    bool keyHintRaised() const;
+    const std::optional<SpeechObservation> &latestObservation() const;
     std::function<void()> onLatestObservationChanged;
-    qint64 sessionEpochCopy() const { return m_sessionEpochCopy; }
-    const PromptingSessionCounters &counters() const { return m_counters; }
-    bool hasSessionAnalytics() const { return m_analytics.has_value(); }
-    const void *onScreenOwnerToken() const { return m_ownerToken.get(); }
-    KeepAwakeHandle &keepAwake() { return m_keepAwake; }
-    std::optional<QFuture<void>> pendingExitFuture() const { return m_pendingExit; }
-    bool isDisposed() const { return m_disposed; }
+    qint64 sessionEpochCopy() const;
+    const PromptingSessionCounters &counters() const;
+    bool hasSessionAnalytics() const;
+    const void *onScreenOwnerToken() const;
+    KeepAwakeHandle &keepAwake() { return *m_keepAwake; }
+    std::optional<QFuture<void>> pendingExitFuture() const;
+    bool isDisposed() const;
+    bool isScreenMounted() const;
+    bool isScreenExiting() const;
     // Null once the output is detached (exit, disposal).
-    const std::shared_ptr<PrompterOutputCoordinator> &outputCoordinator() const { return m_output; }
+    const std::shared_ptr<PrompterOutputCoordinator> &outputCoordinator() const;
     // The start time and shown duration of the recording, for the camera control bar.
-    RecordingClock &recordingClock() { return m_recordingClock; }
-
-    // PrompterSessionAnalyticsScreen
-    std::optional<PrompterSessionAnalytics> &sessionAnalytics() override { return m_analytics; }
-    PromptingSessionCounters &sessionCounters() override { return m_counters; }
-    AppLifecycleState appLifecycleState() const override { return m_lifecycle; }
-    bool isScreenMounted() const override { return mounted(); }
-    bool isScreenExiting() const override { return m_exitStarted; }
-    bool isScreenDisposed() const override { return m_disposed; }
+    RecordingClock &recordingClock() { return *m_recordingClock; }
+    // Where the session stands; session analytics works on it.
+    PromptingSessionState &state() { return *m_state; }
 
 private:
     TeleprompterSession(ProviderContainer &container, TeleprompterSessionHost &host,
                         TeleprompterSessionEnvironment environment);
+    void build(ProviderContainer &container, TeleprompterSessionHost &host);
 
-    struct ExitRecord;
-    class VideoStopAdapter;
-
-    // False once the container has gone too: a continuation that resumes after the quit stops there.
-    bool mounted() const { return !m_disposed && m_container && m_host.isMounted(); }
-    bool sessionCurrent() const;
-    SpeechRecognitionState recognitionState() const;
-    const AppSettings settings() const;
-    void showSnackMessage(const QString &text);
-    void addPostFrame(std::function<void()> callback);
-
-    void onAlignmentHealthChanged(int health);
-    void onRecognitionObservation(const SpeechObservation &observation);
-    void onSpeechStateChanged(SpeechRecognitionState previous, SpeechRecognitionState next);
-    void onScreenSettingsChanged(const AppSettings &previous, const AppSettings &next);
-    void installScreenProviderListeners();
-    void publishOnScreenOwner();
-    void withdrawOnScreenOwner();
-    void detachPrompterOutput();
-
-    QFuture<bool> ensureMicrophonePermission(QString purpose);
-    bool showMicrophoneDeniedSnack(MicrophonePermissionStatus status);
-    QFuture<void> armSpeechForSession();
-    QFuture<void> cancelPreparedStart(std::optional<QFuture<void>> prepare);
-    void reportPrompterStartFailure(std::exception_ptr error, PrompterStartPhase phase);
-
-    QFuture<std::optional<QString>> stopRecognitionWithTimeout(std::shared_ptr<SpeechProvider> speech);
-    static QFuture<void> stopSpeechSessionForStop(std::shared_ptr<SpeechProvider> speech);
-    QFuture<void> forceResetSpeechSession(std::shared_ptr<SpeechProvider> speech);
-    std::shared_ptr<ExitRecord> captureExitResources();
-    QFuture<void> runVideoStopForExit(std::shared_ptr<ExitRecord> record);
-    QFuture<void> disposeVideoSessionOnce(std::shared_ptr<PrompterVideoRecording> video);
-    QFuture<void> releaseSessionResources(std::shared_ptr<ExitRecord> record);
-    QFuture<void> releaseOnDispose();
-    QFuture<void> releaseKeepAwake();
-    QFuture<void> stopListeningInBackground();
-    void handleAppResumed();
-    void clearPendingExitFuture(int id);
-
-    // A pending exit or release keeps the session (and resumes) after the container may have gone.
+    // A pending exit or release keeps the parts (and resumes) after the container may have gone.
     ProviderContainerHandle m_container;
     TeleprompterSessionHost &m_host;
-    const Clock &m_clock;
-    std::unique_ptr<TimerScheduler> m_ownTimers;
-    TimerScheduler &m_timers;
-    KeepAwakeHandle m_keepAwake;
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<TimerScheduler> m_timers;
+    std::shared_ptr<KeepAwakeHandle> m_keepAwake;
     std::shared_ptr<PrompterStartCoordinator> m_startCoordinator;
-    std::unique_ptr<MicrophonePermission> m_permission;
+    std::shared_ptr<RecordingClock> m_recordingClock = std::make_shared<RecordingClock>();
 
-    std::shared_ptr<SpeechProvider> m_speech;
     std::shared_ptr<VoiceFollowController> m_follow;
-    std::shared_ptr<PrompterVideoRecording> m_video;
-    std::shared_ptr<VideoStopAdapter> m_videoStopScreen;
-    RecordingClock m_recordingClock;
-    std::shared_ptr<PrompterSessionAnalyticsService> m_analyticsService;
-    std::shared_ptr<PrompterOutputCoordinator> m_output;
-    std::vector<ProviderSubscription> m_subscriptions;
-    std::vector<ProviderSubscription> m_outputSubscriptions;
-    std::shared_ptr<int> m_ownerToken;
-    std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>(); // gone with the disposal
-    AppLifecycleState m_lifecycle = AppLifecycleState::resumed;
-
-    bool m_prepared = false;
-    bool m_disposed = false;
-    bool m_exitStarted = false;
-    bool m_backgroundStopRunning = false;
-    bool m_videoDisposeOnce = false;
-    bool m_keyHint = false;
-    qint64 m_sessionEpochCopy = 0;
-    std::optional<PrompterSessionAnalytics> m_analytics;
-    PromptingSessionCounters m_counters;
-    std::optional<qint64> m_listeningStartedAtMicros;
-    QSet<QString> m_listenedScriptKeys;
-    std::optional<SpeechObservation> m_latestObservation;
+    BinaryMessenger *m_messenger = nullptr;
+    std::shared_ptr<PromptingSessionState> m_state;
     std::shared_ptr<RecognizerWarmUp> m_warmUp;
-    std::optional<QFuture<void>> m_videoStopOnce;
-    std::optional<QFuture<void>> m_pendingExit;
-    // Kept whole: the error shown again after the stop may carry more than its text.
-    std::exception_ptr m_startFailure;
-    int m_pendingExitId = 0;
+    std::shared_ptr<BoundedSpeechStop> m_speechStop;
+    std::shared_ptr<PrompterMicrophoneAccess> m_microphone;
+    std::shared_ptr<PrompterOutputLink> m_output;
+    std::shared_ptr<PrompterOnScreenClaim> m_onScreen;
+    std::shared_ptr<PromptingSessionPreparation> m_preparation;
+    std::shared_ptr<PrompterListeningStart> m_listeningStart;
+    std::shared_ptr<PrompterListeningStop> m_listeningStop;
+    std::shared_ptr<PromptingSessionExit> m_exit;
+    std::shared_ptr<PrompterBackgroundPolicy> m_background;
+    std::unique_ptr<PrompterSpeechReactions> m_speechReactions;
+    std::unique_ptr<PrompterSettingsReactions> m_settingsReactions;
+    std::shared_ptr<PrompterVideoStopScreen> m_videoStopScreen;
+    std::shared_ptr<PrompterVideoRecording> m_video;
+    std::unique_ptr<QObject> m_lifetime = std::make_unique<QObject>(); // gone with the disposal
 };

@@ -142,7 +142,10 @@ TEST(JapaneseAlignmentTest, ActorFollowsAJapaneseScript)
         std::make_shared<const JapaneseLanguagePack>(AlignmentCostConfig{}, builtInReadings(), followLexicon());
     const ScriptContent content =
         preprocess(u("皆さん、こんにちは。今日は東京タワーへ行きます。明日は日本語の音声を聞きます。"));
-    AlignmentActorClient client(content, pack, AlignmentActorLimits{}, [](const AlignmentActorUnavailable &) {});
+    // What is checked is where the reading is found, not the decision's time limit: a slow
+    // (sanitized, loaded) machine gets all the time it needs.
+    AlignmentActorClient client(content, pack, AlignmentActorLimits{.computeBudgetMicros = 10'000'000},
+                                [](const AlignmentActorUnavailable &) {});
     auto begun = client.beginActorSession(u("ja-session"), 1, 1);
     // The recogniser writes the tower in kana and the particle は as わ.
     auto first = client.sendObservation(heard(u("みなさんこんにちわきょうわとうきょうたわーへいきます"), 1), 1000);

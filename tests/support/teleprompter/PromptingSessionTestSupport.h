@@ -14,6 +14,7 @@
 #include "speech/session/RecognizerProviders.h"
 #include "teleprompter/chrome/PrompterChrome.h"
 #include "teleprompter/session/PrompterOnScreenOwner.h"
+#include "teleprompter/session/PrompterSessionAnalyticsScreen.h"
 #include "teleprompter/session/TeleprompterSession.h"
 
 namespace sessiontest {

@@ -2,6 +2,7 @@
 // arrive on stdin; the pages leave on stdout as frames (library/documents/PdfReaderFrames.h).
 // The app starts one for each PDF it imports, so that a document poppler aborts on, or runs out
 // of memory or time with, ends this process and not the app. It ends with the app.
+#include "core/SanitizedBuild.h"
 #include "library/documents/PdfReaderFrames.h"
 #include "library/documents/pdfreader/PdfPageReader.h"
 
@@ -24,7 +25,7 @@ void limitResources()
 {
     const rlimit cpu{cpuLimitSeconds, cpuLimitSeconds};
     setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(ORATELLE_ADDRESS_SANITIZED) && !defined(ORATELLE_THREAD_SANITIZED)
     // The sanitizers reserve terabytes of address space for their shadow memory.
     const rlimit memory{memoryLimitBytes, memoryLimitBytes};
     setrlimit(RLIMIT_AS, &memory);

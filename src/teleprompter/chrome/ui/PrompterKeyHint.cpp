@@ -19,7 +19,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 9));
+        // Dark enough that the text reads over a script line as well as over the black page.
+        painter.setBrush(QColor(0, 0, 0, 217));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
 };
@@ -42,7 +43,7 @@ PrompterKeyHint::PrompterKeyHint(FrameScheduler &frames, TimerScheduler &timers,
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     m_text->setFont(font);
     QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 61));
+    palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 179));
     m_text->setPalette(palette);
     layout->addWidget(m_text);
     setGraphicsEffect(new QGraphicsOpacityEffect(this));

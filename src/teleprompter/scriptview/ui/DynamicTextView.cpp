@@ -68,13 +68,17 @@ void DynamicTextView::syncGutter()
 void DynamicTextView::syncElementValue()
 {
     const VisualFocusState &focus = m_model->renderedFocus();
-    if (m_shownFocus == focus)
+    const std::optional<ViewportCharRange> shown = m_model->measureViewportRange();
+    const qint64 topChar = shown ? shown->startCharIndex : 0;
+    if (m_shownFocus == focus && m_shownTopChar == topChar)
         return;
     m_shownFocus = focus;
+    m_shownTopChar = topChar;
     setProperty(elementValueProperty, QVariantMap{{QStringLiteral("confirmedEnd"), focus.lockedCharIndex},
                                                   {QStringLiteral("readingEnd"), focus.partialEndIndex},
                                                   {QStringLiteral("predictedEnd"), focus.predictedCharIndex},
-                                                  {QStringLiteral("totalChars"), focus.totalChars}});
+                                                  {QStringLiteral("totalChars"), focus.totalChars},
+                                                  {QStringLiteral("firstShownChar"), topChar}});
 }
 
 void DynamicTextView::paintEvent(QPaintEvent *)

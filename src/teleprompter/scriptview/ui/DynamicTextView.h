@@ -51,4 +51,5 @@ private:
     QWidget *m_gutter = nullptr;
     std::optional<double> m_thumbGrab;
     std::optional<VisualFocusState> m_shownFocus;
+    qint64 m_shownTopChar = -1;
 };

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 // The overshooting ease of the pop.
@@ -123,34 +124,72 @@ const QImage &CountdownOverlayView::numberShadow()
     return m_shadow;
 }
 
+QFont CountdownOverlayView::captionFont() const
+{
+    QFont f = font();
+    f.setPixelSize(15);
+    f.setWeight(QFont::Medium);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    return f;
+}
+
+QFont CountdownOverlayView::cancelFont() const
+{
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setUnderline(true);
+    return f;
+}
+
+CountdownOverlayView::Column CountdownOverlayView::column() const
+{
+    const int numberHeight = numberPixelSize; // line height 1.0
+    const int captionHeight = QFontMetrics(captionFont()).height();
+    const int cancelHeight = QFontMetrics(cancelFont()).height();
+    const int columnHeight = numberHeight + 18 + captionHeight + 32 + cancelHeight;
+    const double top = (height() - columnHeight) / 2.0;
+    Column c;
+    c.numberCentre = QPointF(width() / 2.0, top + numberHeight / 2.0);
+    const double captionTop = top + numberHeight + 18;
+    c.caption = QRectF(0, captionTop, width(), captionHeight);
+    c.cancel = QRectF(0, captionTop + captionHeight + 32, width(), cancelHeight);
+    // The scrim alone leaves the script's lines bright enough to fight the caption and Cancel: a
+    // dark panel behind the column keeps every line of it readable.
+    const int columnWidth = std::max({QFontMetrics(numberFont()).horizontalAdvance(QString::number(m_seconds)),
+                                      QFontMetrics(captionFont()).horizontalAdvance(captionText()),
+                                      QFontMetrics(cancelFont()).horizontalAdvance(cancelText())});
+    const QSizeF panel(std::min<double>(width(), columnWidth + 2 * panelPadding),
+                       std::min<double>(height(), columnHeight + 2 * panelPadding));
+    c.panel = QRectF(QPointF((width() - panel.width()) / 2.0, (height() - panel.height()) / 2.0), panel);
+    return c;
+}
+
+QRectF CountdownOverlayView::cancelTextRect() const
+{
+    const Column c = column();
+    const double textWidth = QFontMetricsF(cancelFont()).horizontalAdvance(cancelText());
+    return QRectF(c.cancel.center().x() - textWidth / 2, c.cancel.top(), textWidth, c.cancel.height());
+}
+
+QRectF CountdownOverlayView::captionTextRect() const
+{
+    const Column c = column();
+    const double textWidth = QFontMetricsF(captionFont()).horizontalAdvance(captionText());
+    return QRectF(c.caption.center().x() - textWidth / 2, c.caption.top(), textWidth, c.caption.height());
+}
+
 void CountdownOverlayView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), QColor(0, 0, 0, 140)); // black at 55 %
-
-    const QFont caption = [this] {
-        QFont f = font();
-        f.setPixelSize(15);
-        f.setWeight(QFont::Medium);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-        return f;
-    }();
-    const QFont cancel = [this] {
-        QFont f = font();
-        f.setPixelSize(13);
-        f.setUnderline(true);
-        return f;
-    }();
-    const int numberHeight = numberPixelSize; // line height 1.0
-    const int captionHeight = QFontMetrics(caption).height();
-    const int cancelHeight = QFontMetrics(cancel).height();
-    const int columnHeight = numberHeight + 18 + captionHeight + 32 + cancelHeight;
-    const double top = (height() - columnHeight) / 2.0;
-    const QPointF numberCentre(width() / 2.0, top + numberHeight / 2.0);
+    const Column c = column();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 217)); // black at 85 %
+    painter.drawRoundedRect(c.panel, 24, 24);
 
     painter.save();
-    painter.translate(numberCentre);
+    painter.translate(c.numberCentre);
     const double scale = m_pop.value();
     painter.scale(scale, scale);
     const QImage &shadow = numberShadow();
@@ -158,13 +197,12 @@ void CountdownOverlayView::paintEvent(QPaintEvent *)
     painter.fillPath(numberPath(QString::number(m_seconds), numberFont()), Qt::white);
     painter.restore();
 
-    const double captionTop = top + numberHeight + 18;
-    painter.setFont(caption);
+    painter.setFont(captionFont());
     painter.setPen(QColor(255, 255, 255, 191));
-    painter.drawText(QRectF(0, captionTop, width(), captionHeight), Qt::AlignCenter, captionText());
-    painter.setFont(cancel);
+    painter.drawText(c.caption, Qt::AlignCenter, captionText());
+    painter.setFont(cancelFont());
     painter.setPen(QColor(255, 255, 255, 128));
-    painter.drawText(QRectF(0, captionTop + captionHeight + 32, width(), cancelHeight), Qt::AlignCenter, cancelText());
+    painter.drawText(c.cancel, Qt::AlignCenter, cancelText());
 }
 
 void CountdownOverlayView::mousePressEvent(QMouseEvent *event)

@@ -1,7 +1,8 @@
 #pragma once
 // The countdown before listening starts: a dark scrim over the prompter with the seconds left
 // as a large number that pops in with a slight overshoot (450 ms), "Starting in N s" and a
-// Cancel line. A click anywhere on the scrim cancels.
+// Cancel line, on a darker panel that keeps them readable over the script. A click anywhere on
+// the scrim cancels.
 #include "teleprompter/scroll/FrameTween.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@ class CountdownOverlayView : public QWidget
 public:
     static constexpr qint64 popMicros = 450'000;
     static constexpr int numberPixelSize = 168;
+    static constexpr int panelPadding = 28;
 
     CountdownOverlayView(FrameScheduler &frames, int remainingSeconds, std::function<void()> onCancel,
                          QWidget *parent = nullptr);
@@ -26,6 +28,9 @@ public:
 
     // The number's font: Quicksand (bold where 800 is missing), falling back to sans-serif.
     static QFont numberFont();
+    // Where the caption's and Cancel's words are drawn.
+    QRectF captionTextRect() const;
+    QRectF cancelTextRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,6 +38,16 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // The column's rows (full width) and the panel behind them.
+    struct Column {
+        QPointF numberCentre;
+        QRectF caption;
+        QRectF cancel;
+        QRectF panel;
+    };
+    Column column() const;
+    QFont captionFont() const;
+    QFont cancelFont() const;
     const QImage &numberShadow();
 
     FrameTween m_pop;

@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
@@ -150,11 +151,11 @@ StartModeControl::StartModeControl(std::function<void()> onVoiceFollow, std::fun
 
 void StartModeControl::paintEvent(QPaintEvent *)
 {
-    // A dark backdrop keeps the labels readable over the script.
+    // A dark backdrop keeps the labels readable over the script, even over its brightest line.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 166));
+    painter.setBrush(QColor(0, 0, 0, 224));
     painter.drawRoundedRect(QRectF(rect()), 24, 24);
 }
 
@@ -305,7 +306,8 @@ PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void(
         m_soundSettings->hide();
     }
     row->addLayout(column, 1);
-    m_retry = new QPushButton(QCoreApplication::translate("PrompterStartControls", "Retry"), this);
+    m_retry =
+        new QPushButton(QCoreApplication::translate("PrompterStartControls", "Retry"), problem ? m_actions : this);
     m_retry->setObjectName(QStringLiteral("prompter-error-retry"));
     m_retry->setCursor(Qt::PointingHandCursor);
     m_retry->setFlat(true);
@@ -317,8 +319,38 @@ PrompterErrorCard::PrompterErrorCard(const QString &message, std::function<void(
         if (onRetry)
             onRetry();
     });
-    row->addWidget(m_retry, 0, Qt::AlignVCenter);
+    // A setup problem's card has a row of actions: Retry ends it, so the words and the folder
+    // take the card's width.
+    if (problem)
+        m_actions->layout()->addWidget(m_retry);
+    else
+        row->addWidget(m_retry, 0, Qt::AlignVCenter);
+    m_dismiss = new QToolButton(this);
+    m_dismiss->setObjectName(QStringLiteral("prompter-error-dismiss"));
+    m_dismiss->setCursor(Qt::PointingHandCursor);
+    m_dismiss->setAutoRaise(true);
+    m_dismiss->setFixedSize(28, 28);
+    m_dismiss->setIcon(
+        QIcon(materialIconPixmap(QStringLiteral("close"), QColor(255, 255, 255, 200), 18, devicePixelRatioF())));
+    m_dismiss->setIconSize(QSize(18, 18));
+    m_dismiss->setToolTip(QCoreApplication::translate("PrompterStartControls", "Dismiss"));
+    m_dismiss->setAccessibleName(m_dismiss->toolTip());
+    m_dismiss->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 14px; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255,255,255,20); }"));
+    QObject::connect(m_dismiss, &QToolButton::clicked, this, [this] {
+        if (const auto dismiss = m_onDismiss)
+            dismiss();
+    });
+    m_dismiss->hide();
+    row->addWidget(m_dismiss, 0, Qt::AlignTop);
     elide();
+}
+
+void PrompterErrorCard::setDismissAction(std::function<void()> action)
+{
+    m_onDismiss = std::move(action);
+    m_dismiss->setVisible(bool(m_onDismiss));
 }
 
 QPushButton *PrompterErrorCard::addActionButton(const char *key, const QString &text)
@@ -349,8 +381,10 @@ void PrompterErrorCard::setSoundSettingsAction(std::function<void()> action)
 
 void PrompterErrorCard::fitToWidth(int width)
 {
-    setFixedWidth(width);
-    resize(width, layout()->totalHeightForWidth(width));
+    // As tall as the words, the folder and the actions are at this width. Fixed, so that a card
+    // shown as a window of its own keeps it too: the layout would give a window the height the
+    // card needs at its narrowest, and hand the rest to the folder.
+    setFixedSize(width, layout()->totalHeightForWidth(width));
     elide();
 }
 

@@ -14,6 +14,7 @@ class PrompterIconButton;
 class QLabel;
 class QPushButton;
 class QTextEdit;
+class QToolButton;
 
 // An 80 px round icon button with its label (at most 2 lines) underneath; both run the action.
 class StartModeTile : public QWidget
@@ -79,7 +80,8 @@ private:
 // free width) and "Retry", which always stays visible. A failure the user fixes outside the app
 // says what to do in full instead: a missing speech model shows its whole folder (wrapping,
 // selectable) with Copy and Open folder; a missing input device offers the sound settings when
-// the desktop has them (setSoundSettingsAction).
+// the desktop has them (setSoundSettingsAction); Retry then ends that row of actions. A close
+// button in the corner puts the card away (setDismissAction).
 class PrompterErrorCard : public QWidget
 {
 public:
@@ -102,6 +104,9 @@ public:
     void setOpenFolderAction(std::function<void(const QString &)> action);
     // The desktop's sound settings; the button shows only with an action.
     void setSoundSettingsAction(std::function<void()> action);
+    // The close button shows only with an action.
+    void setDismissAction(std::function<void()> action);
+    QToolButton *dismissButton() const { return m_dismiss; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -124,4 +129,6 @@ private:
     std::function<void(const QString &)> m_onOpenFolder;
     std::function<void()> m_onSoundSettings;
     QPushButton *m_retry;
+    QToolButton *m_dismiss = nullptr;
+    std::function<void()> m_onDismiss;
 };

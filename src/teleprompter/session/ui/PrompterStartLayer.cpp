@@ -21,8 +21,17 @@ void PrompterStartLayer::setSetupActions(std::function<void(const QString &)> op
     m_openSoundSettings = std::move(openSoundSettings);
 }
 
-bool PrompterStartLayer::show(const PrompterStartLayerContent &content)
+bool PrompterStartLayer::show(const PrompterStartLayerContent &requested)
 {
+    // A new start brings a failure's card back; until then a card put away stays away and the
+    // idle layer shows the start control in its place.
+    if (requested.kind != PrompterStartLayerKind::none && requested.kind != PrompterStartLayerKind::errorCard &&
+        requested.kind != PrompterStartLayerKind::startControl)
+        m_dismissed.reset();
+    PrompterStartLayerContent content = requested;
+    if (m_dismissed && content.kind == PrompterStartLayerKind::errorCard &&
+        content.errorText == m_dismissed->errorText && content.problem == m_dismissed->problem)
+        content = PrompterStartLayerContent{PrompterStartLayerKind::startControl};
     const PrompterStartLayerKind kind = content.kind;
     if (kind == PrompterStartLayerKind::countdown && m_shown.kind == kind && m_countdown) {
         m_countdown->setRemainingSeconds(content.remainingSeconds);
@@ -57,6 +66,14 @@ bool PrompterStartLayer::show(const PrompterStartLayerContent &content)
         auto *card = new PrompterErrorCard(content.errorText, m_onStart, content.problem, m_body);
         if (m_openModelFolder)
             card->setOpenFolderAction(m_openModelFolder);
+        card->setDismissAction([this, alive = std::weak_ptr<bool>(m_alive), content] {
+            if (alive.expired())
+                return;
+            m_dismissed = content;
+            // The card's own click is still on the stack: it goes when the event loop is back.
+            if (show(content))
+                place(m_area, m_line);
+        });
         m_widget = card;
         if (content.problem && content.problem->kind == SpeechSetupProblemKind::noAudioInputDevice)
             offerSoundSettings();
@@ -108,8 +125,14 @@ void PrompterStartLayer::place(const QRect &area, const std::optional<ReadingLin
         }
         const QRect reading(area.left(), line->readingTop, area.width(), line->readingBottom - line->readingTop);
         const QRect betweenBars(area.left(), line->barsTop, area.width(), line->barsBottom - line->barsTop);
-        card->setGeometry(
-            placeClearOfReadingLine({reading, betweenBars, area}, card->size(), line->lineTop, line->lineBottom, 12));
+        const QRect placed =
+            placeClearOfReadingLine({reading, betweenBars}, card->size(), line->lineTop, line->lineBottom, 12);
+        card->setGeometry(placed);
+        // Never under the bars nor over the line being read (a window docked as a strip has room
+        // for neither): then the status chip alone names the problem until there is room.
+        const bool fits =
+            betweenBars.contains(placed) && (placed.bottom() < line->lineTop || placed.top() > line->lineBottom);
+        card->setVisible(fits);
         break;
     }
     default: {

@@ -30,8 +30,9 @@ public:
     void setSetupActions(std::function<void(const QString &)> openModelFolder,
                          std::function<QFuture<bool>()> canOpenSoundSettings, Action openSoundSettings);
 
-    // True when the layer's widget was replaced (or removed): the caller places it again.
-    bool show(const PrompterStartLayerContent &content);
+    // True when the layer's widget was replaced (or removed): the caller places it again. An
+    // error card the user put away is replaced by the start control until the next start.
+    bool show(const PrompterStartLayerContent &requested);
     // The countdown and the progress views cover the area; the start control sits in its middle,
     // the error card beside the reading band's line when it is known (else in the middle).
     void place(const QRect &area, const std::optional<ReadingLineSpan> &line = std::nullopt);
@@ -55,6 +56,8 @@ private:
     std::optional<ReadingLineSpan> m_line;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     PrompterStartLayerContent m_shown;
+    // The failure whose card the user put away.
+    std::optional<PrompterStartLayerContent> m_dismissed;
     QPointer<QWidget> m_widget;
     CountdownOverlayView *m_countdown = nullptr;
 };

@@ -1,19 +1,20 @@
-// The session's end: the exit (Esc, Exit, back), which closes the page at once and releases the
-// video, speech, keep-awake and analytics in the background, each bounded in time and skipped
-// once a newer session took over; and the disposal when the page goes away.
-#include "teleprompter/session/TeleprompterSession.h"
+#include "teleprompter/session/PromptingSessionExit.h"
 
 #include "core/AsyncSupport.h"
-#include "core/FrameSchedulerProvider.h"
 #include "core/Log.h"
 #include "core/PendingDisposals.h"
-#include "speech/session/SpeechProvider.h"
 #include "teleprompter/follow/VoiceFollowController.h"
-#include "teleprompter/session/PrompterOnScreenOwner.h"
+#include "teleprompter/session/BoundedSpeechStop.h"
+#include "teleprompter/session/KeepAwakeHandle.h"
+#include "teleprompter/session/PrompterOnScreenClaim.h"
+#include "teleprompter/session/PrompterOutputLink.h"
+#include "teleprompter/session/PrompterStartCoordinator.h"
 #include "teleprompter/session/PromptingSessionLog.h"
+#include "teleprompter/session/PromptingSessionState.h"
+#include "teleprompter/session/TeleprompterSessionHost.h"
 
 // What the exit moves out of the session so its end is reported once.
-struct TeleprompterSession::ExitRecord {
+struct PromptingSessionExit::ExitRecord {
     std::shared_ptr<PrompterVideoRecording> video;
     std::shared_ptr<SpeechProvider> speech;
     std::shared_ptr<VoiceFollowController> follow;
@@ -24,53 +25,45 @@ struct TeleprompterSession::ExitRecord {
     qint64 sessionEpoch = 0;
 };
 
-void TeleprompterSession::detachPrompterOutput()
-{
-    m_outputSubscriptions.clear();
-    auto output = std::exchange(m_output, nullptr);
-    if (!output)
-        return;
-    whenFinished(output->closePrompterOutput(), [](QFuture<void> closed) {
-        if (auto failure = futureFailure(closed))
-            logWarning(QStringLiteral("Close prompter output failed: ") + errorText(failure), sessionSettingsTag);
-    });
-    output->dispose();
-}
+PromptingSessionExit::PromptingSessionExit(Parts parts) : m_parts(std::move(parts)) {}
 
-std::shared_ptr<TeleprompterSession::ExitRecord> TeleprompterSession::captureExitResources()
+std::shared_ptr<PromptingSessionExit::ExitRecord> PromptingSessionExit::captureExitResources()
 {
+    PromptingSessionState &state = *m_parts.state;
     auto record = std::make_shared<ExitRecord>();
-    record->video = m_video;
-    record->speech = m_speech;
-    record->follow = m_follow;
-    record->analyticsService = m_analyticsService;
-    record->recordingState = m_video->recordingState();
-    record->analytics = std::exchange(m_analytics, std::nullopt);
-    record->counters = std::exchange(m_counters, PromptingSessionCounters{});
-    record->sessionEpoch = m_sessionEpochCopy;
+    record->video = m_parts.video;
+    record->speech = m_parts.speech;
+    record->follow = m_parts.follow;
+    record->analyticsService = m_parts.analytics;
+    record->recordingState = m_parts.video->recordingState();
+    record->analytics = std::exchange(state.sessionAnalytics(), std::nullopt);
+    record->counters = std::exchange(state.sessionCounters(), PromptingSessionCounters{});
+    record->sessionEpoch = state.sessionEpochCopy();
     return record;
 }
 
-QFuture<void> TeleprompterSession::exitPrompterSession()
+QFuture<void> PromptingSessionExit::exitPrompterSession()
 {
     auto self = shared_from_this();
-    if (m_exitStarted)
+    const std::shared_ptr<PromptingSessionState> state = m_parts.state;
+    if (state->isExitStarted())
         co_return;
-    m_exitStarted = true;
-    detachPrompterOutput();
-    if (!sessionCurrent()) {
-        if (m_sessionEpochCopy != 0)
-            logWarning(QStringLiteral("Exit skipped: session epoch %1 is stale").arg(m_sessionEpochCopy),
+    state->markExitStarted();
+    m_parts.output->detach();
+    if (!state->sessionCurrent()) {
+        if (state->sessionEpochCopy() != 0)
+            logWarning(QStringLiteral("Exit skipped: session epoch %1 is stale").arg(state->sessionEpochCopy()),
                        sessionSettingsTag);
-        if (mounted())
-            m_host.closeRoute();
-        withdrawOnScreenOwner();
+        if (state->mounted())
+            state->host().closeRoute();
+        m_parts.onScreen->withdraw();
         co_return;
     }
-    if (m_startCoordinator->phase() != PrompterStartPhase::idle) {
+    if (m_parts.startCoordinator->phase() != PrompterStartPhase::idle) {
         try {
             {
-                const auto pending = withTimeout(m_startCoordinator->cancelStartSequence(), stopLimitMs, m_timers);
+                const auto pending = withTimeout(m_parts.startCoordinator->cancelStartSequence(),
+                                                 BoundedSpeechStop::limitMs, *m_parts.timers);
                 co_await pending;
             }
         } catch (...) {
@@ -83,9 +76,9 @@ QFuture<void> TeleprompterSession::exitPrompterSession()
     if (record->recordingState == VideoRecordingPhase::recording ||
         record->recordingState == VideoRecordingPhase::paused || record->recordingState == VideoRecordingPhase::saving)
         releases << runVideoStopForExit(record);
-    if (mounted())
-        m_host.closeRoute();
-    withdrawOnScreenOwner();
+    if (state->mounted())
+        state->host().closeRoute();
+    m_parts.onScreen->withdraw();
     releases << releaseSessionResources(record);
     QFuture<void> all = [](QList<QFuture<void>> futures) -> QFuture<void> {
         for (QFuture<void> future : futures) {
@@ -96,19 +89,19 @@ QFuture<void> TeleprompterSession::exitPrompterSession()
     const int id = ++m_pendingExitId;
     m_pendingExit = all;
     whenFinished(all, [weak = weak_from_this(), id](QFuture<void>) {
-        if (auto session = weak.lock())
-            session->clearPendingExitFuture(id);
+        if (auto exit = weak.lock())
+            exit->clearPendingExitFuture(id);
     });
     record->follow->chainTeardown(all);
 }
 
-void TeleprompterSession::clearPendingExitFuture(int id)
+void PromptingSessionExit::clearPendingExitFuture(int id)
 {
     if (m_pendingExitId == id)
         m_pendingExit.reset();
 }
 
-QFuture<void> TeleprompterSession::runVideoStopForExit(std::shared_ptr<ExitRecord> record)
+QFuture<void> PromptingSessionExit::runVideoStopForExit(std::shared_ptr<ExitRecord> record)
 {
     if (!m_videoStopOnce) {
         auto self = shared_from_this();
@@ -119,7 +112,7 @@ QFuture<void> TeleprompterSession::runVideoStopForExit(std::shared_ptr<ExitRecor
     return *m_videoStopOnce;
 }
 
-QFuture<void> TeleprompterSession::disposeVideoSessionOnce(std::shared_ptr<PrompterVideoRecording> video)
+QFuture<void> PromptingSessionExit::disposeVideoSessionOnce(std::shared_ptr<PrompterVideoRecording> video)
 {
     if (m_videoDisposeOnce)
         return ::readyFuture();
@@ -127,7 +120,7 @@ QFuture<void> TeleprompterSession::disposeVideoSessionOnce(std::shared_ptr<Promp
     return video->disposeVideoSession();
 }
 
-QFuture<void> TeleprompterSession::releaseSessionResources(std::shared_ptr<ExitRecord> record)
+QFuture<void> PromptingSessionExit::releaseSessionResources(std::shared_ptr<ExitRecord> record)
 {
     auto self = shared_from_this();
     auto current = [record] { return record->sessionEpoch == record->follow->sessionEpoch(); };
@@ -136,7 +129,8 @@ QFuture<void> TeleprompterSession::releaseSessionResources(std::shared_ptr<ExitR
     if (current()) {
         try {
             {
-                const auto pending = withTimeout(disposeVideoSessionOnce(record->video), videoDisposeLimitMs, m_timers);
+                const auto pending =
+                    withTimeout(disposeVideoSessionOnce(record->video), videoDisposeLimitMs, *m_parts.timers);
                 co_await pending;
             }
         } catch (const TimeoutError &) {
@@ -151,7 +145,7 @@ QFuture<void> TeleprompterSession::releaseSessionResources(std::shared_ptr<ExitR
     // Overlay and picture-in-picture clean-up: nothing to clean on this platform.
     if (current()) {
         try {
-            const auto textPending = stopRecognitionWithTimeout(record->speech);
+            const auto textPending = m_parts.speechStop->stop(record->speech);
             const std::optional<QString> text = co_await textPending;
             if (text)
                 logWarning(QStringLiteral("Exit stopRecognition failed: ") + *text, sessionSpeechTag);
@@ -177,7 +171,7 @@ QFuture<void> TeleprompterSession::releaseSessionResources(std::shared_ptr<ExitR
     if (record->analytics) {
         try {
             const auto ending = record->analyticsService->trackSessionEndOnExit(*record->analytics, record->counters);
-            const auto pending = withTimeout(ending, sessionEndLimitMs, m_timers);
+            const auto pending = withTimeout(ending, sessionEndLimitMs, *m_parts.timers);
             co_await pending;
         } catch (const TimeoutError &) {
             logWarning(QStringLiteral("Exit end session timed out, continuing"), sessionSettingsTag);
@@ -188,67 +182,42 @@ QFuture<void> TeleprompterSession::releaseSessionResources(std::shared_ptr<ExitR
     }
 }
 
-void TeleprompterSession::dispose()
+void PromptingSessionExit::endOnDispose()
 {
-    if (m_disposed)
-        return;
-    if (m_speech) {
-        m_speech->removeObservationListener(this);
-        m_speech->removeSpeechActivityListener(this);
-    }
-    m_subscriptions.clear();
-    detachPrompterOutput();
-    // The container may have gone first (a session kept by a pending exit); nothing of it is left to tidy.
-    ProviderContainer *container = m_container.get();
-    if (m_ownerToken && container) {
-        auto token = m_ownerToken;
-        auto frames = container->read(frameSchedulerProvider);
-        frames->addPostFrameCallback([token, handle = m_container](qint64) {
-            if (ProviderContainer *still = handle.get())
-                withdrawPrompterOnScreenOwner(*still, token.get());
-        });
-        frames->scheduleFrame();
-    }
-    m_disposed = true;
-    m_startCoordinator->dispose();
-    if (m_analytics && m_analyticsService)
-        whenFinished(m_analyticsService->trackSessionEnd(*this, QStringLiteral("dispose")), [](QFuture<void> ended) {
+    PromptingSessionState &state = *m_parts.state;
+    if (state.sessionAnalytics() && m_parts.analytics)
+        whenFinished(m_parts.analytics->trackSessionEnd(state, QStringLiteral("dispose")), [](QFuture<void> ended) {
             if (auto failure = futureFailure(ended))
                 logWarning(QStringLiteral("Dispose session analytics failed: ") + errorText(failure),
                            sessionSettingsTag);
         });
-    if (sessionCurrent()) {
+    if (state.sessionCurrent()) {
         const QFuture<void> released = releaseOnDispose();
-        m_follow->chainTeardown(released);
+        m_parts.follow->chainTeardown(released);
         // The release reads services of the container: whoever ends the container waits for it.
-        if (container)
-            container->read(pendingDisposalsProvider)->add(released);
+        if (state.containerAlive())
+            m_parts.pendingDisposals->add(released);
     } else {
         logWarning(QStringLiteral("dispose skipped shared resource release: session epoch %1 is stale or unstarted")
-                       .arg(m_sessionEpochCopy),
+                       .arg(state.sessionEpochCopy()),
                    sessionSettingsTag);
     }
-    m_latestObservation.reset();
-    onLatestObservationChanged = nullptr;
-    m_lifetime.reset();
-    if (m_warmUp)
-        m_warmUp->cancel();
 }
 
 // The keep-awake release, bounded by the handle.
-QFuture<void> TeleprompterSession::releaseKeepAwake()
+QFuture<void> PromptingSessionExit::releaseKeepAwake()
 {
     auto self = shared_from_this();
-    const auto released = m_keepAwake.releaseKeepAwakeOnce();
+    const auto released = m_parts.keepAwake->releaseKeepAwakeOnce();
     co_await released;
 }
 
-QFuture<void> TeleprompterSession::releaseOnDispose()
+QFuture<void> PromptingSessionExit::releaseOnDispose()
 {
     auto self = shared_from_this();
     try {
         {
-            const auto pending = stopRecognitionWithTimeout(m_speech);
+            const auto pending = m_parts.speechStop->stop(m_parts.speech);
             co_await pending;
         }
     } catch (...) {
@@ -257,7 +226,7 @@ QFuture<void> TeleprompterSession::releaseOnDispose()
     }
     try {
         {
-            const auto pending = disposeVideoSessionOnce(m_video);
+            const auto pending = disposeVideoSessionOnce(m_parts.video);
             co_await pending;
         }
     } catch (...) {
