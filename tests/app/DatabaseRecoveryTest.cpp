@@ -68,13 +68,21 @@ struct DamagedLibrary : LibraryStartFixture {
 TEST_F(DamagedLibrary, FailureViewKeepsTheFileAsideAndStartsAnEmptyLibrary)
 {
     std::unique_ptr<StartupGate> gate = makeGate();
+    // The app puts the view in a frame of its own (the menu bar's), as here.
+    gate->setFailureFrame([](QWidget *view) {
+        auto *frame = new QWidget;
+        (new QVBoxLayout(frame))->addWidget(view);
+        return frame;
+    });
     gate->resize(640, 480);
+    gate->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->phase() == StartupGate::Phase::failed; }, 5000));
     EXPECT_TRUE(gate->errorText().contains(QStringLiteral("not a database")));
     const QString aside = databasePath + QStringLiteral(".damaged-20261217-063005");
-    ASSERT_FALSE(gate->recoveryButton()->isHidden());
+    EXPECT_TRUE(gate->failureView()->isVisible());
+    ASSERT_TRUE(gate->recoveryButton()->isVisible());
     // Retry stays beside it: the file may have been put back by hand meanwhile.
-    EXPECT_FALSE(gate->retryButton()->isHidden());
+    EXPECT_TRUE(gate->retryButton()->isVisible());
     EXPECT_TRUE(gate->recoveryText()->text().contains(QDir::toNativeSeparators(aside)));
     saveScreenshot(gate.get(), QStringLiteral("startup-damaged-database.png"));
 

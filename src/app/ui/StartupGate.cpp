@@ -242,6 +242,8 @@ void StartupGate::setPhase(Phase phase)
         if (m_failureFrame) {
             m_stack->removeWidget(m_failurePage);
             m_failurePage = std::exchange(m_failureFrame, nullptr)(m_failureView);
+            // The stack hid the view while it was one of its pages; in the frame it shows with it.
+            m_failureView->show();
             m_stack->addWidget(m_failurePage);
         }
         m_stack->setCurrentWidget(m_failurePage);
