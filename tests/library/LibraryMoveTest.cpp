@@ -1,5 +1,6 @@
 // A library left in the Documents folder by an earlier version moves to the app's data folder
 // with every script, its -wal's included, and a move cut at any step loses nothing.
+#include "support/FileMode.h"
 #include "support/library/DatabaseTestSupport.h"
 
 #include "core/PreferencesStore.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace {
 constexpr const char *childVariable = "ORATELLE_LIBRARY_MOVE_CUT";
@@ -37,13 +37,6 @@ void writeFormerLibrary(const QString &scratch, const QString &documents)
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         ASSERT_TRUE(
             QFile::copy(QDir(scratch).filePath(fileName + suffix), QDir(documents).filePath(fileName + suffix)));
-}
-
-int modeOf(const QString &path)
-{
-    struct stat info {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 QStringList libraryFilesIn(const QString &directory)
@@ -114,9 +107,9 @@ TEST_F(LibraryMoveTest, ScriptsOnlyInTheWalMoveWithTheLibraryAndOnlyTheUserCanRe
     EXPECT_EQ(scriptsCollection(*openTestDatabase(mainOnly)).count(), 0);
 
     expectAllScriptsInTheNewPlace();
-    EXPECT_EQ(modeOf(data), 0700);
+    EXPECT_EQ(fileModeOf(data), 0700);
     for (const QString &file : libraryFilesIn(data))
-        EXPECT_EQ(modeOf(QDir(data).filePath(file)), 0600) << file.toStdString();
+        EXPECT_EQ(fileModeOf(QDir(data).filePath(file)), 0600) << file.toStdString();
 }
 
 TEST_F(LibraryMoveTest, AMoveKilledAtAnyStepIsCompletedAtTheNextStart)
