@@ -1,8 +1,9 @@
 #pragma once
 // What the teleprompter's script view shows and how it reacts, apart from the widget that draws
-// it (ui/DynamicTextView). It keeps the rendered focus (shown at once, staged while the reader
-// drags or browses, dropped as stale, or swept to) and composes the parts that do the rest, each
-// with a job of its own:
+// it (ui/DynamicTextView). It runs the build in the frame, turns the reader's input into scroll
+// notifications and drags, and composes the parts that do the rest, each with a job of its own:
+// - ScriptViewFocus: the focus shown (at once, staged while the reader drags or browses, dropped
+//   as stale, or swept to);
 // - ScriptViewLayout: the build's layout pass and where text is on screen;
 // - ScriptViewHighlight: the predicted span's rectangles and their changes;
 // - ScriptViewFollowScroll: whether and how the reading line follows after a pass;
