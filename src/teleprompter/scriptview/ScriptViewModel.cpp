@@ -1,4 +1,6 @@
-// Construction, inputs, frames, the build and layout pass, and disposal of the script view.
+// The script view's construction, inputs and frames, the build and layout pass, the reader's
+// hands on it (pointer, wheel and thumb, drags, the scroll bar while it scrolls, long-press sync)
+// and its disposal.
 #include "teleprompter/scriptview/ScriptViewModel.h"
 
 #include "core/FrameSchedulerProvider.h"
@@ -8,6 +10,7 @@
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/follow/FollowLogText.h"
 #include "teleprompter/follow/FollowProviders.h"
+#include "teleprompter/follow/SentenceBoundaries.h"
 #include "teleprompter/follow/VoiceFollowController.h"
 #include "teleprompter/scroll/ScrollFollowDiagnostics.h"
 
@@ -18,37 +21,17 @@ const Provider<std::shared_ptr<ScrollController>>
     scrollControllerProvider([](ProviderRef &) { return std::make_shared<ScrollController>(); },
                              "scrollControllerProvider");
 
-void ScriptViewModel::debugLine(const QString &line)
-{
-    logDebug(line, teleprompterLogTag);
-}
-
-QString ScriptViewModel::focusText(const VisualFocusState &f)
-{
-    return QStringLiteral("locked=%1 partial=%2 predicted=%3")
-        .arg(f.lockedCharIndex)
-        .arg(f.partialEndIndex)
-        .arg(f.predictedCharIndex);
-}
-
 void ScriptViewModel::repaint() const
 {
     if (m_repaint)
         m_repaint();
 }
 
-void ScriptViewModel::clearStagedFocus()
-{
-    m_stagedFocus.reset();
-    m_stagedSource.reset();
-    m_stagedRevision.reset();
-}
-
 ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs)
     : m_container(container), m_frames(container.read(frameSchedulerProvider)),
       m_clock(container.read(speechClockProvider)), m_timers(container.read(speechTimerSchedulerProvider)),
       m_scrollController(container.read(scrollControllerProvider)),
-      m_voiceFollow(container.read(voiceFollowControllerProvider)), m_afterFrame(m_frames), m_inputs(inputs)
+      m_voiceFollow(container.read(voiceFollowControllerProvider)), m_inputs(inputs)
 {
     m_position = std::make_unique<ScriptScrollPosition>(*m_frames, m_clock);
     m_scrollInput = std::make_unique<ScriptViewScrollInput>(*m_position);
@@ -58,8 +41,8 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
         m_scrollController->attach(m_position.get());
 
     m_catchUp = std::make_unique<CatchUpCursor>(
-        *m_frames, CatchUpCursor::View{[this]() -> const VisualFocusState & { return m_renderedFocus; },
-                                       [this](const VisualFocusState &focus) { showCatchUpStep(focus); },
+        *m_frames, CatchUpCursor::View{[this]() -> const VisualFocusState & { return m_focus->rendered(); },
+                                       [this](const VisualFocusState &focus) { m_focus->showCatchUpStep(focus); },
                                        [this] { return mounted(); }});
     m_layout = std::make_unique<ScriptViewLayout>(
         *m_position, m_timers,
@@ -68,11 +51,17 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
     m_followScroll = std::make_unique<ScriptViewFollowScroll>(
         container, *m_layout,
         ScriptViewFollowScroll::Services{m_scrollController, m_frames, m_timers, m_clock, m_voiceFollow}, m_diagnostics,
-        [this] { return m_renderedFocus.partialEndIndex; });
+        [this] { return m_focus->rendered().partialEndIndex; });
     m_highlight = std::make_unique<ScriptViewHighlight>(
         container, *m_layout, *m_catchUp, *m_followScroll, m_diagnostics,
         ScriptViewHighlight::Services{m_frames, m_clock, m_scrollController},
-        ScriptViewHighlight::View{[this] { return m_dragging; }, [this] { repaint(); }, [this] { onLayoutChanged(); }});
+        ScriptViewHighlight::View{[this] { return m_focus->isDragging(); }, [this] { repaint(); },
+                                  [this] { m_focus->finishSweep(); }});
+    m_focus = std::make_unique<ScriptViewFocus>(
+        container, *m_catchUp, m_diagnostics, ScriptViewFocus::Services{m_frames, m_timers, m_voiceFollow},
+        ScriptViewFocus::View{[this] { markNeedsBuild(); },
+                              [this](const VisualFocusState &focus) { m_highlight->snapToFocus(focus); },
+                              [this](bool scrolling) { setUserScrolling(scrolling); }});
     m_reporter = std::make_unique<ScriptViewportReporter>(
         container, *m_layout, *m_position, *m_followScroll,
         ScriptViewportReporter::Services{m_frames, m_timers, m_scrollController, m_voiceFollow},
@@ -92,10 +81,6 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
             m_frames->scheduleFrame();
         repaint();
     });
-
-    m_renderedFocus = get(visualFocusProvider);
-    setRenderedFocus(m_renderedFocus);
-    m_focusEpoch = get(visualFocusRevisionProvider);
 
     m_subscriptions.push_back(
         container.listen(speechRecognitionStateProvider, [this](const SpeechRecognitionState &previous,
@@ -137,7 +122,7 @@ ScriptViewModel::~ScriptViewModel()
     m_highlight->dispose();
     m_followScroll->dispose();
     m_subscriptions.clear();
-    m_deferralTimer.reset();
+    m_focus->dispose();
     m_reporter->dispose();
     m_scrollbarTimer.reset();
     m_pointer->release(false); // no long press after this
@@ -147,11 +132,6 @@ ScriptViewModel::~ScriptViewModel()
     m_position->setOnPixelsChanged({});
     if (m_scrollController->position() == m_position.get())
         m_scrollController->detach(m_position.get());
-}
-
-std::shared_ptr<VoiceFollowController> ScriptViewModel::voiceFollow() const
-{
-    return m_container.get() ? m_voiceFollow.lock() : nullptr;
 }
 
 void ScriptViewModel::setInputs(const ScriptViewInputs &inputs)
@@ -186,11 +166,6 @@ bool ScriptViewModel::isListening() const
     return get(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
 }
 
-QString ScriptViewModel::speechLanguage() const
-{
-    return get(effectiveSpeechLanguageProvider);
-}
-
 void ScriptViewModel::buildDynamicTextView()
 {
     m_dirty = false;
@@ -199,14 +174,8 @@ void ScriptViewModel::buildDynamicTextView()
     const int styleCounter = get(styleChangeCounterProvider);
     const VisualFocusState visual = get(visualFocusProvider);
     const bool styleChanged = styleCounter != m_lastStyleCounter;
-    if (styleChanged && m_renderedFocus != visual) {
-        stopCatchUpCursor(QStringLiteral("force_center"));
-        clearStagedFocus();
-        clearFocusDeferral();
-        m_renderedFocus = visual;
-        setRenderedFocus(visual);
-        debugLine(QStringLiteral("[跟随焦点] force-center 立即同步 rendered focus ") + focusText(visual));
-    }
+    if (styleChanged && m_focus->rendered() != visual)
+        m_focus->forceTo(visual);
     ScriptContent content = prepared.value_or(ScriptContent{});
     if (content.rawText.isEmpty()) {
         m_layout->clear();
@@ -223,25 +192,26 @@ void ScriptViewModel::runScriptLayoutPass(ScriptContent content)
     passTimer.start();
     const PrompterTextStyle &style = m_inputs.textStyle;
     const bool listening = isListening();
-    const QString language = speechLanguage();
+    const QString language = get(effectiveSpeechLanguageProvider);
+    const VisualFocusState rendered = m_focus->rendered();
     const int styleCounter = get(styleChangeCounterProvider);
     const bool styleChanged = styleCounter != m_lastStyleCounter;
 
-    const bool highlightsOn = listening || get(highlightsActivatedProvider) || m_renderedFocus.lockedCharIndex > 0 ||
-                              m_renderedFocus.partialEndIndex > 0;
+    const bool highlightsOn =
+        listening || get(highlightsActivatedProvider) || rendered.lockedCharIndex > 0 || rendered.partialEndIndex > 0;
     const bool listeningStarted = listening && !m_wasListening;
     const qint64 textLength = content.rawText.size();
-    const bool idleReset = isIdleResetToTop(listeningStarted, listening,
-                                            std::clamp<qint64>(m_renderedFocus.partialEndIndex, 0, textLength),
-                                            m_followScroll->lastAnchor(), styleChanged, highlightsOn);
+    const bool idleReset =
+        isIdleResetToTop(listeningStarted, listening, std::clamp<qint64>(rendered.partialEndIndex, 0, textLength),
+                         m_followScroll->lastAnchor(), styleChanged, highlightsOn);
     m_wasListening = listening;
     m_lastStyleCounter = styleCounter;
     if (!listening && m_catchUp->isActive())
         stopCatchUpCursor(QStringLiteral("not_listening"));
 
-    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, content.rawText, textLength);
+    const DisplayRanges ranges = computeDisplayRanges(rendered, language, content.rawText, textLength);
     const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
-    QList<StyledSpan> spans = buildHighlightSpans(style, content, m_renderedFocus, highlightsOn, language);
+    QList<StyledSpan> spans = buildHighlightSpans(style, content, rendered, highlightsOn, language);
     m_layout->layOut({std::move(content), style, m_inputs.chromeVisible, layoutSpecFromSettings(get(settingsProvider)),
                       std::move(spans)},
                      anchor);
@@ -249,8 +219,7 @@ void ScriptViewModel::runScriptLayoutPass(ScriptContent content)
 
     const QList<ParagraphRecord> &records = m_layout->records();
     m_marker.setState(int(records.size()),
-                      currentParagraphIndex(records, m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
-                      nowMicros());
+                      currentParagraphIndex(records, rendered.lockedCharIndex, rendered.partialEndIndex), nowMicros());
     if (m_marker.isAnimating(nowMicros()))
         m_frames->scheduleFrame();
 
@@ -259,14 +228,141 @@ void ScriptViewModel::runScriptLayoutPass(ScriptContent content)
     m_diagnostics.longestPassMicros = std::max(m_diagnostics.longestPassMicros, passTimer.nsecsElapsed() / 1000);
 }
 
-void ScriptViewModel::onLayoutChanged()
+// ---- pointer ----
+
+void ScriptViewModel::onPointerDown(const QPointF &position)
 {
-    // A sweep under way ends at its target at once.
-    const std::optional<VisualFocusState> target = m_catchUp->isActive() ? m_catchUp->target() : std::nullopt;
-    stopCatchUpCursor(QStringLiteral("layout_changed"));
-    if (target) {
-        m_renderedFocus = *target;
-        setRenderedFocus(*target);
-        markNeedsBuild();
+    m_pointer->press(position);
+    m_reporter->cancelDeferredReport();
+    m_focus->clearFocusDeferral();
+}
+
+void ScriptViewModel::onPointerMove(const QPointF &position)
+{
+    m_pointer->move(position);
+}
+
+bool ScriptViewModel::onPointerUp()
+{
+    const ScriptViewPointer::Release release = m_pointer->release(m_focus->isDragging());
+    if (!release.wasActive)
+        return false;
+    if (!m_focus->isDragging()) {
+        if (ScrollFollowController *scroll = m_followScroll->controller())
+            scroll->setUserScrolling(false);
+    } else if (m_layout->snapshot()) {
+        m_reporter->scheduleDeferredReport();
     }
+    return release.tap;
+}
+
+// ---- wheel and thumb as scroll notifications ----
+
+void ScriptViewModel::onWheel(Qt::ScrollPhase phase, double deltaPixels, const QPointF &position)
+{
+    m_scrollInput->onWheel(phase, deltaPixels, position);
+}
+
+void ScriptViewModel::onThumbDrag(double offset, bool finished)
+{
+    m_scrollInput->onThumbDrag(offset, finished);
+}
+
+void ScriptViewModel::onScrollNotification(const ScrollNotification &notification)
+{
+    if (m_disposed)
+        return;
+    ScrollFollowController *scroll = m_followScroll->controller();
+    if (scroll)
+        scroll->onFollowScrollNotification(notification);
+    const bool userDriven = notification.dragDetails.has_value() || (m_pointer->isDown() && m_pointer->hasMoved());
+    using Kind = ScrollNotification::Kind;
+    if (notification.kind == Kind::start || notification.kind == Kind::update) {
+        if (userDriven) {
+            confirmUserDrag();
+            m_reporter->markUserScrolled();
+            m_reporter->scheduleDeferredReport();
+        } else if (m_focus->isDragging() || m_reporter->hasUserScrolled()) {
+            m_reporter->cancelDeferredReport();
+            if (m_focus->isDragging() && scroll)
+                scroll->setUserScrolling(true);
+            m_reporter->scheduleDeferredReport();
+        } else if (notification.kind == Kind::update && !m_pointer->isDown()) {
+            m_reporter->scheduleReport();
+        }
+        if (!m_scrollbarActive) {
+            m_scrollbarActive = true;
+            repaint();
+        }
+        return;
+    }
+    // End.
+    if (!m_pointer->isDown()) {
+        if (m_focus->isDragging() || m_reporter->hasUserScrolled())
+            m_reporter->scheduleDeferredReport();
+    } else {
+        m_reporter->cancelDeferredReport();
+        if (m_focus->isDragging() && scroll)
+            scroll->setUserScrolling(true);
+    }
+    std::weak_ptr<Alive> alive = m_alive;
+    m_scrollbarTimer = m_timers->singleShot(scrollbarActivityMs, [this, alive] {
+        if (alive.expired() || m_inputs.chromeVisible)
+            return;
+        m_scrollbarActive = false;
+        repaint();
+    });
+}
+
+void ScriptViewModel::confirmUserDrag()
+{
+    m_reporter->cancelDeferredReport();
+    m_focus->confirmDrag();
+}
+
+void ScriptViewModel::setUserScrolling(bool scrolling)
+{
+    if (ScrollFollowController *scroll = m_followScroll->controller())
+        scroll->setUserScrolling(scrolling);
+}
+
+// ---- long press ----
+
+void ScriptViewModel::onScriptLongPress(const QPointF &position)
+{
+    const bool dragging = m_focus->isDragging();
+    const bool deferring = m_focus->isDeferring();
+    if (m_pointer->hasMoved() || dragging || deferring) {
+        logDebug(QStringLiteral("[长按同步] 忽略 moved=%1 dragging=%2 deferring=%3")
+                     .arg(boolText(m_pointer->hasMoved()), boolText(dragging), boolText(deferring)),
+                 teleprompterLogTag);
+        return;
+    }
+    longPressSync(position);
+}
+
+void ScriptViewModel::longPressSync(const QPointF &position)
+{
+    m_reporter->cancelDeferredReport();
+    m_focus->endForSync();
+    QString hit = QStringLiteral("rendered");
+    std::optional<qint64> character = hitTestRenderedChar(position);
+    if (!character) {
+        hit = QStringLiteral("synthetic");
+        character = estimateCharAtPoint(position);
+    }
+    if (!character)
+        return;
+    const qint64 target = sentenceStartBefore(m_layout->content().rawText, *character);
+    if (const std::shared_ptr<VoiceFollowController> follow = m_container ? m_voiceFollow.lock() : nullptr)
+        follow->syncToCharIndex(target, *character);
+    const VisualFocusState focus = get(visualFocusProvider);
+    m_focus->showFocus(focus);
+    logDebug(QStringLiteral("[长按同步] char=%1 hit=%2 renderedLocked=%3 renderedPartial=%4 pointerActive=%5")
+                 .arg(*character)
+                 .arg(hit)
+                 .arg(focus.lockedCharIndex)
+                 .arg(focus.partialEndIndex)
+                 .arg(boolText(m_pointer->isDown())),
+             teleprompterLogTag);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the teleprompter's script view shows and how it reacts, apart from the widget that draws
-// it (ui/DynamicTextView). It keeps the rendered focus (shown at once, staged while the reader
-// drags or browses, dropped as stale, or swept to) and composes the parts that do the rest, each
-// with a job of its own:
+// it (ui/DynamicTextView). It runs the build in the frame, turns the reader's input into scroll
+// notifications and drags, and composes the parts that do the rest, each with a job of its own:
+// - ScriptViewFocus: the focus shown (at once, staged while the reader drags or browses, dropped
+//   as stale, or swept to);
 // - ScriptViewLayout: the build's layout pass and where text is on screen;
 // - ScriptViewHighlight: the predicted span's rectangles and their changes;
 // - ScriptViewFollowScroll: whether and how the reading line follows after a pass;
@@ -33,13 +34,13 @@
 #include "teleprompter/layout/PrompterLayoutGeometry.h"
 #include "teleprompter/layout/ScriptParagraphLayouts.h"
 #include "teleprompter/layout/ScriptParagraphs.h"
-#include "teleprompter/scriptview/AfterFrameCallbacks.h"
 #include "teleprompter/scriptview/CatchUpCursor.h"
 #include "teleprompter/scriptview/CatchUpPacing.h"
 #include "teleprompter/scriptview/HighlightGeometry.h"
 #include "teleprompter/scriptview/ProgressMarker.h"
 #include "teleprompter/scriptview/ScriptScrollPosition.h"
 #include "teleprompter/scriptview/ScriptViewDiagnostics.h"
+#include "teleprompter/scriptview/ScriptViewFocus.h"
 #include "teleprompter/scriptview/ScriptViewFollowScroll.h"
 #include "teleprompter/scriptview/ScriptViewHighlight.h"
 #include "teleprompter/scriptview/ScriptViewLayout.h"
@@ -77,7 +78,7 @@ public:
     static constexpr double tapSlop = ScriptViewPointer::tapSlop;
     static constexpr int deferredReportMs = ScriptViewportReporter::deferredReportMs;
     static constexpr int scrollbarActivityMs = 800;
-    static constexpr int stagedFocusDelayMs = 220;
+    static constexpr int stagedFocusDelayMs = ScriptViewFocus::stagedFocusDelayMs;
     static constexpr int lineChangeHoldMs = ScriptViewHighlight::lineChangeHoldMs;
 
     explicit ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs = {});
@@ -95,24 +96,30 @@ public:
     void markNeedsBuild();
 
     // ---- focus and catch-up ----
-    const VisualFocusState &renderedFocus() const { return m_renderedFocus; }
-    int focusEpoch() const { return m_focusEpoch; }
-    const std::optional<VisualFocusState> &stagedFocus() const { return m_stagedFocus; }
+    const VisualFocusState &renderedFocus() const { return m_focus->rendered(); }
+    int focusEpoch() const { return m_focus->epoch(); }
+    const std::optional<VisualFocusState> &stagedFocus() const { return m_focus->staged(); }
     bool isCatchUpActive() const { return m_catchUp->isActive(); }
     int catchUpDurationMs() const { return m_catchUp->durationMs(); }
     double catchUpValue() const { return m_catchUp->value(); }
-    bool isDragging() const { return m_dragging; }
-    bool isDeferring() const { return m_deferring; }
-    void setRenderedFocus(const VisualFocusState &focus);
-    void applyFollowFocus(const VisualFocusState &focus, std::optional<int> revision, VisualFocusUpdateSource source);
-    void startCatchUpCursor(const VisualFocusState &target, const CatchUpPacing &pacing);
-    void stopCatchUpCursor(const QString &reason);
-    void onListeningStopped();
-    void resumeAfterSuspension();
-    void applyStagedFocus();
-    void clearFocusDeferral();
-    void onDragEnd();
-    void scheduleStagedViewFocus();
+    bool isDragging() const { return m_focus->isDragging(); }
+    bool isDeferring() const { return m_focus->isDeferring(); }
+    void setRenderedFocus(const VisualFocusState &focus) { m_focus->setRenderedFocus(focus); }
+    void applyFollowFocus(const VisualFocusState &focus, std::optional<int> revision, VisualFocusUpdateSource source)
+    {
+        m_focus->applyFollowFocus(focus, revision, source);
+    }
+    void startCatchUpCursor(const VisualFocusState &target, const CatchUpPacing &pacing)
+    {
+        m_focus->startCatchUpCursor(target, pacing);
+    }
+    void stopCatchUpCursor(const QString &reason) { m_catchUp->stop(reason); }
+    void onListeningStopped() { m_focus->onListeningStopped(); }
+    void resumeAfterSuspension() { m_focus->resumeAfterSuspension(); }
+    void applyStagedFocus() { m_focus->applyStagedFocus(); }
+    void clearFocusDeferral() { m_focus->clearFocusDeferral(); }
+    void onDragEnd() { m_focus->onDragEnd(); }
+    void scheduleStagedViewFocus() { m_focus->scheduleStagedViewFocus(); }
 
     // ---- highlight ----
     const HighlightGeometry &shownGeometry() const { return m_highlight->shownGeometry(); }
@@ -204,33 +211,18 @@ public:
 private:
     struct Alive {
     };
-    template<class T>
-    void set(const StateProvider<T> &provider, T value)
-    {
-        if (ProviderContainer *container = m_container.get())
-            container->notifier(provider)->setState(std::move(value));
-    }
     template<class P>
     typename P::ValueType get(const P &provider) const
     {
         return m_container->read(provider);
     }
     bool mounted() const { return !m_disposed && m_container; }
-    // A debug line of the view (tag "Teleprompter"); "locked=.. partial=.. predicted=..".
-    static void debugLine(const QString &line);
-    static QString focusText(const VisualFocusState &focus);
     void repaint() const;
-    void clearStagedFocus();
     bool isListening() const;
-    QString speechLanguage() const;
-    void flushRenderedFocus();
-    void showFocus(const VisualFocusState &focus);
-    void showCatchUpStep(const VisualFocusState &focus);
     void runScriptLayoutPass(ScriptContent content);
-    void onLayoutChanged();
+    void setUserScrolling(bool scrolling);
     void onScrollNotification(const ScrollNotification &notification);
     void confirmUserDrag();
-    std::shared_ptr<VoiceFollowController> voiceFollow() const;
 
     // The frames, clock and timers are shared and may call back after the container has gone.
     ProviderContainerHandle m_container;
@@ -244,29 +236,17 @@ private:
     std::unique_ptr<ScriptScrollPosition> m_position;
     std::unique_ptr<ScriptViewScrollInput> m_scrollInput;
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
-    AfterFrameCallbacks m_afterFrame;
     bool m_disposed = false;
     ScriptViewInputs m_inputs;
     std::function<void()> m_repaint;
     bool m_dirty = true;
 
-    // focus
-    VisualFocusState m_renderedFocus;
-    int m_focusEpoch = 0;
-    std::optional<VisualFocusState> m_stagedFocus;
-    std::optional<VisualFocusUpdateSource> m_stagedSource;
-    std::optional<int> m_stagedRevision;
-    bool m_dragging = false;
-    bool m_deferring = false;
-    std::unique_ptr<Timer> m_deferralTimer;
-    std::optional<VisualFocusState> m_pendingRenderedFocus;
-    bool m_flushScheduled = false;
-
-    // the parts, each after those it asks
+    // The parts, each after those it holds.
     std::unique_ptr<CatchUpCursor> m_catchUp;
     std::unique_ptr<ScriptViewLayout> m_layout;
     std::unique_ptr<ScriptViewFollowScroll> m_followScroll;
     std::unique_ptr<ScriptViewHighlight> m_highlight;
+    std::unique_ptr<ScriptViewFocus> m_focus;
     std::unique_ptr<ScriptViewportReporter> m_reporter;
     std::unique_ptr<ScriptViewPointer> m_pointer;
 
