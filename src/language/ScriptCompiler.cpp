@@ -16,8 +16,9 @@ namespace {
 // The last few compiles, newest first. A reload of an unchanged script finds its result here
 // before any work; older versions drop out, so editing a long script never grows memory. A
 // compiled script takes a few hundred bytes per character of text (about 20 MB for 50,000
-// characters), so the cache holds at most 4 results and, beyond the newest, only as many as
-// fit in 60,000 characters of text together.
+// characters), so the cache holds at most 4 results, and only as many as fit in 60,000
+// characters of text together: a longer script is not kept at all, so closing it gives its
+// memory back.
 constexpr qsizetype compileCacheCapacity = 4;
 constexpr qsizetype compileCacheTextBudget = 60000;
 
@@ -53,6 +54,8 @@ std::optional<CompiledScript> findCompiled(const QString &key, const ScriptConte
 
 void storeCompiled(const QString &key, const ScriptContent &content, const CompiledScript &compiled)
 {
+    if (content.rawText.size() > compileCacheTextBudget)
+        return;
     CompileCache &cache = compileCache();
     QMutexLocker lock(&cache.mutex);
     cache.entries.prepend(CompileCacheEntry{key, content, compiled});

@@ -2,7 +2,8 @@
 // Compiles a preprocessed script for one language pack: sets aside what is not
 // read aloud, merges and compiles the readable words into units, checks units
 // and spans against the text, and attaches the reading index. The last few
-// results are kept, so reloading an unchanged script does no work again.
+// results of scripts that are not too long are kept, so reloading an unchanged
+// script does no work again.
 #include "language/AlignmentLanguagePack.h"
 #include "language/CompiledScript.h"
 #include "language/ScriptContent.h"

@@ -89,6 +89,15 @@ TEST(ScriptCompilerTest, KeepsOnlyTheLastFewCompiles)
     compileScriptForAlignment(preprocess(longText + QStringLiteral("改")), zh);
     EXPECT_EQ(compileCacheSize(), 1);
 
+    // A script longer than the whole budget is not kept: closing it frees its compile, and the
+    // kept one stays.
+    const ScriptContent tooLong = preprocess(longText.repeated(2));
+    const CompiledScript once = compileScriptForAlignment(tooLong, zh);
+    const CompiledScript twice = compileScriptForAlignment(tooLong, zh);
+    EXPECT_NE(once.readingIndex.get(), twice.readingIndex.get());
+    EXPECT_EQ(once.units.size(), twice.units.size());
+    EXPECT_EQ(compileCacheSize(), 1);
+
     EXPECT_NE(compileKey(content.rawText, zh), compileKey(content.rawText, NoMergePack()));
     EXPECT_TRUE(compileKey(content.rawText, zh).endsWith(":fb029-v3"));
 }

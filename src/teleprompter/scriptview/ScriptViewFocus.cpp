@@ -21,11 +21,11 @@ void ScriptViewModel::setRenderedFocus(const VisualFocusState &focus)
     if (notifier && notifier->value() != focus)
         notifier->setValue(focus);
     m_pendingRenderedFocus = focus;
-    if (schedulerIdleOrPostFrame()) {
+    if (m_afterFrame.isIdleOrPostFrame()) {
         flushRenderedFocus();
     } else if (!m_flushScheduled) {
         m_flushScheduled = true;
-        afterFrame([this] {
+        m_afterFrame.add([this] {
             m_flushScheduled = false;
             flushRenderedFocus();
         });
@@ -174,10 +174,10 @@ void ScriptViewModel::onDragEnd()
     if (!m_dragging)
         return;
     m_dragging = false;
-    if (m_followController)
-        m_followController->setUserScrolling(false);
-    if (VoiceFollowController *controller = followControllerService())
-        controller->setUserDragging(false, true);
+    if (ScrollFollowController *scroll = m_followScroll->controller())
+        scroll->setUserScrolling(false);
+    if (const std::shared_ptr<VoiceFollowController> follow = voiceFollow())
+        follow->setUserDragging(false, true);
     scheduleStagedViewFocus();
 }
 

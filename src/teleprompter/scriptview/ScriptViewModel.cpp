@@ -10,7 +10,6 @@
 #include "teleprompter/follow/FollowProviders.h"
 #include "teleprompter/follow/VoiceFollowController.h"
 #include "teleprompter/scroll/ScrollFollowDiagnostics.h"
-#include "teleprompter/scroll/ViewportTextPlace.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
@@ -32,6 +31,12 @@ QString ScriptViewModel::focusText(const VisualFocusState &f)
         .arg(f.predictedCharIndex);
 }
 
+void ScriptViewModel::repaint() const
+{
+    if (m_repaint)
+        m_repaint();
+}
+
 void ScriptViewModel::clearStagedFocus()
 {
     m_stagedFocus.reset();
@@ -42,19 +47,37 @@ void ScriptViewModel::clearStagedFocus()
 ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs)
     : m_container(container), m_frames(container.read(frameSchedulerProvider)),
       m_clock(container.read(speechClockProvider)), m_timers(container.read(speechTimerSchedulerProvider)),
-      m_scrollController(container.read(scrollControllerProvider)), m_inputs(inputs)
+      m_scrollController(container.read(scrollControllerProvider)),
+      m_voiceFollow(container.read(voiceFollowControllerProvider)), m_afterFrame(m_frames), m_inputs(inputs)
 {
     m_position = std::make_unique<ScriptScrollPosition>(*m_frames, m_clock);
     m_scrollInput = std::make_unique<ScriptViewScrollInput>(*m_position);
     m_position->setNotificationListener([this](const ScrollNotification &n) { onScrollNotification(n); });
-    m_position->setOnPixelsChanged([this] {
-        if (m_repaint)
-            m_repaint();
-    });
+    m_position->setOnPixelsChanged([this] { repaint(); });
     if (!m_scrollController->hasClients())
         m_scrollController->attach(m_position.get());
+
+    m_catchUp = std::make_unique<CatchUpCursor>(
+        *m_frames, CatchUpCursor::View{[this]() -> const VisualFocusState & { return m_renderedFocus; },
+                                       [this](const VisualFocusState &focus) { showCatchUpStep(focus); },
+                                       [this] { return mounted(); }});
+    m_layout = std::make_unique<ScriptViewLayout>(
+        *m_position, m_timers,
+        std::make_shared<ScriptTextLayoutCache>(m_clock, container.read(scriptLayoutDiagnosticsProvider)),
+        m_diagnostics, [this] { repaint(); });
+    m_followScroll = std::make_unique<ScriptViewFollowScroll>(
+        container, *m_layout,
+        ScriptViewFollowScroll::Services{m_scrollController, m_frames, m_timers, m_clock, m_voiceFollow}, m_diagnostics,
+        [this] { return m_renderedFocus.partialEndIndex; });
+    m_highlight = std::make_unique<ScriptViewHighlight>(
+        container, *m_layout, *m_catchUp, *m_followScroll, m_diagnostics,
+        ScriptViewHighlight::Services{m_frames, m_clock, m_scrollController},
+        ScriptViewHighlight::View{[this] { return m_dragging; }, [this] { repaint(); }, [this] { onLayoutChanged(); }});
+    m_reporter = std::make_unique<ScriptViewportReporter>(
+        container, *m_layout, *m_position, *m_followScroll,
+        ScriptViewportReporter::Services{m_frames, m_timers, m_scrollController, m_voiceFollow},
+        [this] { onDragEnd(); });
     m_pointer = std::make_unique<ScriptViewPointer>(m_timers, [this](const QPointF &at) { onScriptLongPress(at); });
-    m_layoutCache = std::make_shared<ScriptTextLayoutCache>(m_clock, container.read(scriptLayoutDiagnosticsProvider));
 
     std::weak_ptr<Alive> alive = m_alive;
     m_frames->addPersistentFrameCallback([this, alive](qint64) {
@@ -67,19 +90,9 @@ ScriptViewModel::ScriptViewModel(ProviderContainer &container, const ScriptViewI
             buildDynamicTextView();
         if (markerMoving)
             m_frames->scheduleFrame();
-        if (m_repaint)
-            m_repaint();
+        repaint();
     });
 
-    // initDynamicTextView
-    m_morph = std::make_unique<LinearAnimation>(*m_frames, 1.0, 110'000, [this] {
-        if (m_repaint)
-            m_repaint();
-    });
-    m_catchUp = std::make_unique<CatchUpCursor>(
-        *m_frames, CatchUpCursor::View{[this]() -> const VisualFocusState & { return m_renderedFocus; },
-                                       [this](const VisualFocusState &focus) { showCatchUpStep(focus); },
-                                       [this] { return mounted(); }});
     m_renderedFocus = get(visualFocusProvider);
     setRenderedFocus(m_renderedFocus);
     m_focusEpoch = get(visualFocusRevisionProvider);
@@ -121,20 +134,13 @@ ScriptViewModel::~ScriptViewModel()
     // disposeScriptView
     stopCatchUpCursor(QStringLiteral("dispose"));
     m_catchUp->dispose();
-    m_morph->dispose();
-    if (m_followController) {
-        m_followController->dispose();
-        m_followController.reset();
-    } else {
-        m_layoutCache->clear();
-    }
+    m_highlight->dispose();
+    m_followScroll->dispose();
     m_subscriptions.clear();
     m_deferralTimer.reset();
-    m_deferredReportTimer.reset();
+    m_reporter->dispose();
     m_scrollbarTimer.reset();
     m_pointer->release(false); // no long press after this
-    m_holdTimer.reset();
-    m_layoutSliceTimer.reset();
     m_disposed = true;
     m_alive.reset();
     m_position->setNotificationListener({});
@@ -143,10 +149,9 @@ ScriptViewModel::~ScriptViewModel()
         m_scrollController->detach(m_position.get());
 }
 
-VoiceFollowController *ScriptViewModel::followControllerService() const
+std::shared_ptr<VoiceFollowController> ScriptViewModel::voiceFollow() const
 {
-    ProviderContainer *container = m_container.get();
-    return container ? container->read(voiceFollowControllerProvider).get() : nullptr;
+    return m_container.get() ? m_voiceFollow.lock() : nullptr;
 }
 
 void ScriptViewModel::setInputs(const ScriptViewInputs &inputs)
@@ -162,9 +167,9 @@ void ScriptViewModel::setInputs(const ScriptViewInputs &inputs)
 
 void ScriptViewModel::setViewportSize(const QSizeF &size)
 {
-    if (size == m_size)
+    if (size == m_layout->viewportSize())
         return;
-    m_size = size;
+    m_layout->setViewportSize(size);
     markNeedsBuild();
 }
 
@@ -186,49 +191,6 @@ QString ScriptViewModel::speechLanguage() const
     return get(effectiveSpeechLanguageProvider);
 }
 
-bool ScriptViewModel::schedulerIdleOrPostFrame() const
-{
-    const SchedulerPhase phase = m_frames->schedulerPhase();
-    return phase == SchedulerPhase::idle || phase == SchedulerPhase::postFrameCallbacks;
-}
-
-void ScriptViewModel::afterFrame(std::function<void()> callback)
-{
-    std::weak_ptr<Alive> alive = m_alive;
-    m_frames->addPostFrameCallback([alive, callback = std::move(callback)](qint64) {
-        if (!alive.expired())
-            callback();
-    });
-}
-
-QRectF ScriptViewModel::paragraphRect(int index) const
-{
-    if (!m_layouts.contains(index))
-        return {};
-    return QRectF(m_geometry.textBlockLeft, m_geometry.paddingTop - scrollOffset() + m_layouts.top(index),
-                  m_geometry.textBlockWidth, m_layouts.height(index));
-}
-
-std::optional<QRectF> ScriptViewModel::boxForKey(const QString &key) const
-{
-    if (key == QLatin1String("dtv_content"))
-        return QRectF(QPointF(0, 0), m_size);
-    static const QString paragraphPrefix = QStringLiteral("dtv_paragraph_");
-    if (!key.startsWith(paragraphPrefix))
-        return std::nullopt;
-    bool ok = false;
-    const int index = key.mid(paragraphPrefix.size()).toInt(&ok);
-    if (!ok || !m_layouts.contains(index))
-        return std::nullopt;
-    return paragraphRect(index);
-}
-
-void ScriptViewModel::updateScrollExtent()
-{
-    const double content = m_layouts.estimatedContentHeight() + m_geometry.paddingTop + m_geometry.paddingBottom;
-    m_position->setExtent(content - m_size.height(), m_size.height());
-}
-
 void ScriptViewModel::buildDynamicTextView()
 {
     m_dirty = false;
@@ -245,29 +207,17 @@ void ScriptViewModel::buildDynamicTextView()
         setRenderedFocus(visual);
         debugLine(QStringLiteral("[跟随焦点] force-center 立即同步 rendered focus ") + focusText(visual));
     }
-    m_content = prepared.value_or(ScriptContent{});
-    if (m_content.rawText.isEmpty()) {
-        m_records.clear();
-        m_layouts.clear();
-        m_layoutSliceTimer.reset();
-        m_spans.clear();
-        m_layoutKey.clear();
-        m_laidOutKey.clear();
+    ScriptContent content = prepared.value_or(ScriptContent{});
+    if (content.rawText.isEmpty()) {
+        m_layout->clear();
         m_lastStyleCounter = styleCounter;
         return;
     }
-    const PrompterTextStyle &style = m_inputs.textStyle;
-    if (!m_followController) {
-        m_followController = std::make_unique<ScrollFollowController>(*m_scrollController, m_layoutCache,
-                                                                      scrollFollowEnvironment(*m_container, m_clock),
-                                                                      style.fontSize, style.heightFactor);
-    } else {
-        m_followController->engine().updateScrollGeometry(style.fontSize, style.heightFactor, std::nullopt);
-    }
-    runScriptLayoutPass();
+    m_followScroll->prepare(m_inputs.textStyle);
+    runScriptLayoutPass(std::move(content));
 }
 
-void ScriptViewModel::runScriptLayoutPass()
+void ScriptViewModel::runScriptLayoutPass(ScriptContent content)
 {
     QElapsedTimer passTimer;
     passTimer.start();
@@ -276,144 +226,42 @@ void ScriptViewModel::runScriptLayoutPass()
     const QString language = speechLanguage();
     const int styleCounter = get(styleChangeCounterProvider);
     const bool styleChanged = styleCounter != m_lastStyleCounter;
-    m_spec = layoutSpecFromSettings(get(settingsProvider));
-    const PrompterLayoutGeometry laidOutGeometry = m_geometry;
-    m_geometry = layoutGeometryForView(m_spec, m_inputs.chromeVisible, style, m_size);
 
     const bool highlightsOn = listening || get(highlightsActivatedProvider) || m_renderedFocus.lockedCharIndex > 0 ||
                               m_renderedFocus.partialEndIndex > 0;
     const bool listeningStarted = listening && !m_wasListening;
-    const qint64 textLength = m_content.rawText.size();
+    const qint64 textLength = content.rawText.size();
     const bool idleReset = isIdleResetToTop(listeningStarted, listening,
                                             std::clamp<qint64>(m_renderedFocus.partialEndIndex, 0, textLength),
-                                            m_lastScrollAnchor, styleChanged, highlightsOn);
+                                            m_followScroll->lastAnchor(), styleChanged, highlightsOn);
     m_wasListening = listening;
     m_lastStyleCounter = styleCounter;
     if (!listening && m_catchUp->isActive())
         stopCatchUpCursor(QStringLiteral("not_listening"));
 
-    ++m_diagnostics.layoutPasses;
-    m_spans = buildHighlightSpans(style, m_content, m_renderedFocus, highlightsOn, language);
-    const ParagraphLayoutSnapshot snapshot = paragraphLayoutProbe(style);
-    m_layoutCache->setSnapshot(snapshot);
-    const QString key = buildLayoutKey(style, m_inputs.chromeVisible, m_content, m_spec, m_size);
-    std::optional<ViewportTextPlace> keptPlace;
-    if (key != m_laidOutKey) {
-        // A relayout keeps the line at the top of the reading area where it was.
-        keptPlace =
-            ViewportTextPlace::at(m_layouts, scrollOffset() + laidOutGeometry.readingTop - laidOutGeometry.paddingTop);
-        m_records = buildParagraphRecords(m_content);
-        m_layouts.prepare(m_records, style, m_geometry.textBlockWidth, snapshot, m_spec.textAlign);
-        m_laidOutKey = key;
-        ++m_diagnostics.paragraphRelayouts;
-    }
-    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, m_content.rawText, textLength);
+    const DisplayRanges ranges = computeDisplayRanges(m_renderedFocus, language, content.rawText, textLength);
     const qint64 anchor = highlightsOn ? ranges.scrollAnchor : ranges.partialEnd;
-    layOutWhatShows(anchor);
-    updateScrollExtent();
-    if (keptPlace && scrollOffset() > 0) {
-        const double target = keptPlace->textY(m_layouts) + m_geometry.paddingTop - m_geometry.readingTop;
-        // The paragraphs the view shows there are laid out, so the extent holds the target.
-        m_layouts.layOutReaching(target + m_size.height() - m_geometry.paddingTop);
-        updateScrollExtent();
-        m_position->jumpTo(std::clamp(target, 0.0, m_position->maxScrollExtent()));
-    }
-    if (key != m_layoutKey)
-        ++m_diagnostics.layoutKeyChanges;
-    m_layoutKey = key;
-    m_snapshot = ScriptLayoutSnapshot{
-        m_content, HighlightedText{m_content.rawText, style, m_spans}, m_size, key, m_geometry.paddingTop, m_records};
-    requestViewportReportIfNeeded();
+    QList<StyledSpan> spans = buildHighlightSpans(style, content, m_renderedFocus, highlightsOn, language);
+    m_layout->layOut({std::move(content), style, m_inputs.chromeVisible, layoutSpecFromSettings(get(settingsProvider)),
+                      std::move(spans)},
+                     anchor);
+    m_reporter->afterLayoutPass();
 
-    m_marker.setState(
-        int(m_records.size()),
-        currentParagraphIndex(m_records, m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
-        nowMicros());
+    const QList<ParagraphRecord> &records = m_layout->records();
+    m_marker.setState(int(records.size()),
+                      currentParagraphIndex(records, m_renderedFocus.lockedCharIndex, m_renderedFocus.partialEndIndex),
+                      nowMicros());
     if (m_marker.isAnimating(nowMicros()))
         m_frames->scheduleFrame();
 
-    // Highlight guard.
-    const bool sizeUsable = isViewportUsable(m_size);
-    const bool keyChanged = m_lastLayoutKey && *m_lastLayoutKey != key;
-    std::optional<HighlightGeometry> guarded;
-    if (!highlightsOn || !sizeUsable || ranges.partialEnd >= ranges.predictedEnd || keyChanged)
-        guarded = HighlightGeometry{};
-    else if (isHighlightVisible(m_nextGeometry))
-        guarded = m_nextGeometry;
-    if (guarded) {
-        handleLayoutKeyChange(key, *guarded);
-        migrateHighlight(*guarded);
-    }
-    requestHighlightGeometry(ranges, highlightsOn);
-
-    // Follow-scroll decision.
-    if ((anchor != m_lastScrollAnchor || listeningStarted || styleChanged) && m_followController) {
-        if (listeningStarted || styleChanged)
-            m_followController->clearManualScrollCooldown();
-        const qint64 previous = m_lastScrollAnchor;
-        m_lastScrollAnchor = anchor;
-        const bool immediate = listeningStarted || styleChanged;
-        if (idleReset) {
-            debugLine(
-                QStringLiteral("[滚动控制] 跳过空闲态重置后的回顶滚动 previous=%1 next=%2").arg(previous).arg(anchor));
-        } else if (styleChanged && !listening && !isScrollAnchorShown(anchor)) {
-            // Not following and scrolled away from the reading position: the reader's place is
-            // what the view shows, and the relayout has kept it.
-        } else if (immediate || !get(autoFollowSuspendedProvider)) {
-            const int counter = ++m_recenterRequestCounter;
-            afterFrame([this, anchor, immediate, counter] { dispatchFollowScroll(anchor, immediate, counter); });
-        } else {
-            debugLine(QStringLiteral("[滚动控制] 手动浏览态，跳过自动跟随 anchor=%1").arg(anchor));
-        }
-    }
+    m_highlight->afterLayoutPass(m_layout->layoutKey(), ranges, highlightsOn);
+    m_followScroll->afterLayoutPass({anchor, listening, listeningStarted, styleChanged, idleReset});
     m_diagnostics.longestPassMicros = std::max(m_diagnostics.longestPassMicros, passTimer.nsecsElapsed() / 1000);
 }
 
-bool ScriptViewModel::isScrollAnchorShown(qint64 anchor) const
+void ScriptViewModel::onLayoutChanged()
 {
-    const std::optional<ViewportCharRange> range = measureViewportRange();
-    return !range || range->startCharIndex >= range->endCharIndex ||
-           !VoiceFollowController::isFocusOutsideViewport(anchor, *range);
-}
-
-void ScriptViewModel::layOutWhatShows(qint64 anchor)
-{
-    // The paragraphs down to the view's bottom, and a view's height below the anchor's line so
-    // that the scroll extent holds the follow scroll's target.
-    m_layouts.layOutReaching(scrollOffset() + m_size.height() - m_geometry.paddingTop);
-    if (const std::optional<double> y = charScrollOffset(anchor))
-        m_layouts.layOutReaching(*y + m_size.height());
-    if (m_layouts.pendingCharacters() <= layoutSliceCharacters)
-        m_layouts.layOutNext(layoutSliceCharacters);
-    scheduleLayoutSlice();
-}
-
-void ScriptViewModel::scheduleLayoutSlice()
-{
-    if (m_layouts.isComplete()) {
-        m_layoutSliceTimer.reset();
-        return;
-    }
-    if (m_layoutSliceTimer && m_layoutSliceTimer->isActive())
-        return;
-    std::weak_ptr<Alive> alive = m_alive;
-    m_layoutSliceTimer = m_timers->singleShot(0, [this, alive] {
-        if (alive.expired())
-            return;
-        m_layouts.layOutNext(layoutSliceCharacters);
-        updateScrollExtent();
-        if (m_layouts.isComplete() && m_repaint)
-            m_repaint();
-        scheduleLayoutSlice();
-    });
-}
-
-void ScriptViewModel::handleLayoutKeyChange(const QString &key, const HighlightGeometry &geometry)
-{
-    const std::optional<QString> previous = m_lastLayoutKey;
-    m_lastLayoutKey = key;
-    if (!previous || *previous == key)
-        return;
+    // A sweep under way ends at its target at once.
     const std::optional<VisualFocusState> target = m_catchUp->isActive() ? m_catchUp->target() : std::nullopt;
     stopCatchUpCursor(QStringLiteral("layout_changed"));
     if (target) {
@@ -421,9 +269,4 @@ void ScriptViewModel::handleLayoutKeyChange(const QString &key, const HighlightG
         setRenderedFocus(*target);
         markNeedsBuild();
     }
-    m_shownGeometry = geometry;
-    m_nextGeometry = geometry;
-    m_morph->setValue(1.0);
-    m_lineChangeHold.reset();
-    ++m_recenterRequestCounter;
 }
