@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <vector>
 
@@ -38,6 +39,13 @@ const AlignmentDpCandidate *pickRunnerUp(AlignmentDpWorkspace &workspace,
             return &candidate;
     }
     return nullptr;
+}
+
+void appendNumber(QString &text, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text += QLatin1StringView(digits, end - digits);
 }
 
 bool isExactPair(const AlignmentLanguagePack &pack, const ReadingToken &reading, const AlignmentToken &token)
@@ -163,54 +171,56 @@ double informationMassOf(ObservationLedger &ledger, const LedgerEntry &entry, co
         map.clear();
         return 0.0;
     }
-    // unit -> signature of its reading in the best path, in step order.
-    QHash<int, QString> current;
-    QList<int> order;
+    // unit -> signature of its reading in the best path. Reads advance through the units, so
+    // the list is in unit order and a unit's reads are neighbours.
+    std::vector<std::pair<int, QString>> current;
     for (const AlignmentStep &step : result.best->steps) {
         if (!isReadOp(step.op) || step.unitIndex < minUnit)
             continue;
-        QString signature = alignmentOpName(step.op) + QLatin1Char('|') + QString::number(step.tokenStart) +
-                            QLatin1Char('|') + QString::number(step.tokenEnd);
-        for (int t = step.tokenStart; t < step.tokenEnd && t < tokens.size(); ++t)
-            signature += QLatin1Char('|') + alignmentTokenKindName(tokens[t].kind) + QLatin1Char(':') + tokens[t].key;
-        auto it = current.find(step.unitIndex);
-        if (it == current.end()) {
-            current.insert(step.unitIndex, signature);
-            order.append(step.unitIndex);
-        } else {
-            it.value() += QLatin1Char(';') + signature;
+        QString signature;
+        signature.reserve(24 + 8 * (step.tokenEnd - step.tokenStart));
+        signature += alignmentOpName(step.op);
+        signature += QLatin1Char('|');
+        appendNumber(signature, step.tokenStart);
+        signature += QLatin1Char('|');
+        appendNumber(signature, step.tokenEnd);
+        for (int t = step.tokenStart; t < step.tokenEnd && t < tokens.size(); ++t) {
+            signature += QLatin1Char('|');
+            signature += alignmentTokenKindName(tokens[t].kind);
+            signature += QLatin1Char(':');
+            signature += tokens[t].key;
         }
+        if (!current.empty() && current.back().first == step.unitIndex)
+            current.back().second += QLatin1Char(';') + signature;
+        else
+            current.emplace_back(step.unitIndex, std::move(signature));
     }
+    const auto signatureOf = [&current](int unit) -> const QString * {
+        const auto it = std::lower_bound(current.begin(), current.end(), unit,
+                                         [](const std::pair<int, QString> &e, int u) { return e.first < u; });
+        return it != current.end() && it->first == unit ? &it->second : nullptr;
+    };
     for (auto it = map.begin(); it != map.end();) {
-        const auto signature = current.constFind(it.key());
-        if (signature == current.constEnd()) {
-            it = map.erase(it);
-            continue;
-        }
-        for (auto s = it.value().begin(); s != it.value().end();) {
-            if (s.key() != signature.value())
-                s = it.value().erase(s);
-            else
-                ++s;
-        }
-        if (it.value().isEmpty())
+        const QString *signature = signatureOf(it.key());
+        if (!signature || it.value().signature != *signature)
             it = map.erase(it);
         else
             ++it;
     }
     const std::optional<EvidenceRef> ref = evidenceRefOf(entry);
     if (result.eligibility == EvidenceEligibility::commitEligible && ref && !usedEvidence.contains(*ref)) {
-        for (int unit : order)
-            map[unit][current.value(unit)].insert(*ref);
+        for (const auto &[unit, signature] : current) {
+            UnitEvidence &evidence = map[unit];
+            if (evidence.refs.isEmpty())
+                evidence.signature = signature;
+            evidence.refs.insert(*ref);
+        }
     }
     double mass = 0.0;
     const QList<ScriptUnit> &units = ledger.compiledScript()->units;
-    for (int unit : order) {
+    for (const auto &[unit, signature] : current) {
         const auto it = map.constFind(unit);
-        if (it == map.constEnd())
-            continue;
-        const auto s = it.value().constFind(current.value(unit));
-        if (s != it.value().constEnd() && !s.value().isEmpty())
+        if (it != map.constEnd() && it.value().signature == signature && !it.value().refs.isEmpty())
             mass += units[unit].weight;
     }
     return mass;

@@ -21,8 +21,13 @@ struct LedgerScoringPolicy {
     CommitThresholds thresholds;
 };
 
-// unit index -> read signature -> the evidence that backed that reading.
-using EvidenceMap = QHash<int, QHash<QString, EvidenceRefSet>>;
+// What backs a unit's reading: its signature in the best path and the evidence behind it.
+struct UnitEvidence {
+    QString signature;
+    EvidenceRefSet refs;
+};
+// unit index -> the evidence for its current reading (a unit read otherwise loses it).
+using EvidenceMap = QHash<int, UnitEvidence>;
 
 AcousticEvidenceCapability evidenceCapabilityOf(const SpeechObservation &observation);
 std::optional<EvidenceRef> evidenceRefOf(const LedgerEntry &entry);
