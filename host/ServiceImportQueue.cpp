@@ -1,5 +1,6 @@
 #include "host/ServiceImportQueue.h"
 
+#include "core/OwnerOnlyFiles.h"
 #include "host/HostLog.h"
 #include "library/documents/DocumentImport.h"
 
@@ -62,7 +63,9 @@ std::optional<QString> optionalString(const QJsonObject &object, const QString &
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // The user's text is theirs alone, whatever the umask.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
 }
 
@@ -164,7 +167,7 @@ QString ServiceImportQueue::queueDirectory() const
     if (base.isEmpty())
         throw ServiceImportError(ServiceImportError::Kind::noStorageDirectory);
     const QString folder = QDir(base).filePath(folderName);
-    if (!QDir().mkpath(folder))
+    if (!makeOwnerOnlyFolder(base) || !makeOwnerOnlyFolder(folder))
         throw std::runtime_error(QStringLiteral("The folder %1 could not be created").arg(folder).toStdString());
     return folder;
 }

@@ -92,7 +92,7 @@ QString proseText(std::mt19937 &rng, int chars)
 // 10,000 scripts of 12 to 16 KB (one says "keynote"), written and indexed once per process.
 struct Library {
     QTemporaryDir dir;
-    std::unique_ptr<AppDatabase> database;
+    std::shared_ptr<AppDatabase> database;
     QList<ScriptSummary> list;
 
     Library()
@@ -139,9 +139,9 @@ double residentMegabytes()
 }
 
 // The home's shell over the library, its search answered by an index as the app makes one
-// (a thread and a connection of its own); the UI thread's time is counted around each call.
+// (on the database's reader thread); the UI thread's time is counted around each call.
 struct SearchingHome {
-    std::unique_ptr<ScriptSearchIndex> index = std::make_unique<ScriptSearchIndex>(library().database->path());
+    std::unique_ptr<ScriptSearchIndex> index = std::make_unique<ScriptSearchIndex>(library().database);
     qint64 uiNanos = 0;
     bool answered = false;
     DesktopHomeShell shell{ScriptLibraryActions{}, DesktopScriptArea::Actions{}, nullptr,

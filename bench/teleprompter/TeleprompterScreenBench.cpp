@@ -53,7 +53,7 @@ void PrompterScreenFocusUpdate(benchmark::State &state)
     environment.keepAwake = [](bool) { return readyFuture(); };
     auto *screen = new TeleprompterScreen(container, environment);
     screen->resize(screenSize);
-    screen->sessionPrepared();
+    screen->showPrompter();
     auto focus = container.notifier(visualFocusProvider);
     qint64 at = 0;
     for (auto _ : state) {

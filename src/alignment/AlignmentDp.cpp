@@ -15,6 +15,10 @@ constexpr double tieTolerance = 1e-12;
 constexpr int checkpointStride = 64;
 constexpr int maxAlternatives = 10;
 constexpr double unknownPrice = std::numeric_limits<double>::quiet_NaN();
+constexpr double noLimit = std::numeric_limits<double>::infinity();
+// How far above the leading candidates a cell is still expanded: far beyond the tie
+// tolerance and the rounding of any sum, so no cell a leading candidate depends on is cut.
+constexpr double leadingMargin = 1e-6;
 // The pair-price table: a column per heard token, a row per reading token; it starts
 // afresh when either runs out.
 constexpr int priceColumns = 256;
@@ -59,8 +63,8 @@ bool sameTokens(const QList<AlignmentToken> &a, const QList<AlignmentToken> &b)
 struct Cell {
     double cost = 0.0;
     int startUnit = 0;
-    int chain = -1; // node index, -1 for the empty chain; while pending, the chain `step` extends
-    bool used = false;
+    int chain = -1;   // node index, -1 for the empty chain; while pending, the chain `step` extends
+    unsigned row = 0; // the row stamp it was filled under: older cells count as empty
     bool pending = false;
     AlignmentStep step;
 };
@@ -147,13 +151,22 @@ struct AlignmentDpWorkspace::Impl {
     std::vector<int> columns; // per token
     std::vector<double> insertPrices;
 
-    // Per-run buffers.
+    // Per-run buffers. A row is emptied by moving on its stamp.
     std::vector<Cell> current;
     std::vector<Cell> next;
+    unsigned currentRow = 0;
+    unsigned nextRow = 0;
+    double limit = noLimit; // offers dearer than this are dropped
     std::vector<ChainNode> nodes;
     std::vector<AlignmentStep> suffixA;
     std::vector<AlignmentStep> suffixB;
     std::vector<AlignmentDpCandidate> candidates;
+    // Leading runs: the cheapest candidate so far and the first two after it in order that are
+    // neither skip extensions of it nor of each other (indices into candidates, -1: none).
+    int leader = -1;
+    int second = -1;
+    int third = -1;
+    double exactUpTo = noLimit;
 
     // Prices of reading whole alternatives at each token position, kept for the current
     // tokens: the searches of one observation read mostly the same units.
@@ -414,17 +427,19 @@ struct AlignmentDpWorkspace::Impl {
         return 0;
     }
 
-    void offer(std::vector<Cell> &row, int slot, const Source &source, const AlignmentStep &step)
+    void offer(std::vector<Cell> &row, unsigned stamp, int slot, const Source &source, const AlignmentStep &step)
     {
         const double cost = source.cost + step.cost;
+        if (cost > limit)
+            return;
         Cell &occupant = row[size_t(slot)];
-        if (occupant.used && !(cost < occupant.cost - tieTolerance)) {
+        if (occupant.row == stamp && !(cost < occupant.cost - tieTolerance)) {
             if (std::abs(cost - occupant.cost) > tieTolerance || source.startUnit > occupant.startUnit)
                 return;
             if (source.startUnit == occupant.startUnit && !winsTie(source.chain, step, occupant))
                 return;
         }
-        occupant = Cell{cost, source.startUnit, source.chain, true, true, step};
+        occupant = Cell{cost, source.startUnit, source.chain, stamp, true, step};
     }
 
     // Whether `source` extended by `step` orders before the chain of `occupant`, both from
@@ -472,8 +487,33 @@ struct AlignmentDpWorkspace::Impl {
     void offerSeed(int startUnit)
     {
         Cell &occupant = current[0];
-        if (!occupant.used || 0.0 < occupant.cost - tieTolerance)
-            occupant = Cell{0.0, startUnit, -1, true, false, AlignmentStep{}};
+        if (occupant.row != currentRow || 0.0 < occupant.cost - tieTolerance)
+            occupant = Cell{0.0, startUnit, -1, currentRow, false, AlignmentStep{}};
+    }
+
+    // Takes the run's newest candidate (it ends after all others) into the leading three.
+    void rankLeading()
+    {
+        const int y = int(candidates.size()) - 1;
+        const AlignmentDpCandidate &c = candidates[size_t(y)];
+        auto before = [&](int other) {
+            const AlignmentDpCandidate &o = candidates[size_t(other)];
+            return c.cost != o.cost ? c.cost < o.cost : c.startUnit < o.startUnit;
+        };
+        // Nothing found earlier extends the newest one, which ends last.
+        if (leader < 0 || before(leader)) {
+            third = second;
+            second = leader;
+            leader = y;
+        } else if (second < 0 || before(second)) {
+            if (!extendsBySkips(c, candidates[size_t(leader)])) {
+                third = second;
+                second = y;
+            }
+        } else if ((third < 0 || before(third)) && !extendsBySkips(c, candidates[size_t(leader)]) &&
+                   !extendsBySkips(c, candidates[size_t(second)])) {
+            third = y;
+        }
     }
 
     bool extendsBySkips(const AlignmentDpCandidate &path, const AlignmentDpCandidate &of)
@@ -580,12 +620,19 @@ QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const Ali
     return paths;
 }
 
+double AlignmentDpWorkspace::exactUpTo() const
+{
+    return m_impl->exactUpTo;
+}
+
 const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const AlignmentDpRequest &request,
                                                                   const AlignmentLanguagePack &pack, const Clock &clock,
-                                                                  AlignmentDpWorkspace &workspace)
+                                                                  AlignmentDpWorkspace &workspace, bool leadingOnly)
 {
     AlignmentDpWorkspace::Impl &ws = workspace.impl();
     ws.candidates.clear();
+    ws.leader = ws.second = ws.third = -1;
+    ws.exactUpTo = noLimit;
     const int unitCount = int(request.units.size());
     if (request.windowStart < 0 || request.windowEnd < request.windowStart || request.windowEnd > unitCount ||
         request.budgetMicros <= 0 ||
@@ -606,8 +653,14 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
     const QString stage = alignmentModeName(request.mode);
 
     const size_t rowSize = size_t(2 * (T + 1));
-    ws.current.assign(rowSize, Cell{});
-    ws.next.assign(rowSize, Cell{});
+    if (ws.nextRow > std::numeric_limits<unsigned>::max() - unsigned(W) - 4)
+        ws.nextRow = 0;
+    if (ws.nextRow == 0 || ws.current.size() != rowSize) {
+        ws.current.assign(rowSize, Cell{});
+        ws.next.assign(rowSize, Cell{});
+    }
+    ws.currentRow = ws.nextRow + 1;
+    ws.nextRow = ws.currentRow + 1;
     ws.nodes.clear();
 
     const qint64 startMicros = clock.monotonicMicros();
@@ -622,6 +675,9 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
     };
     checkpoint();
 
+    // Costs only grow along a path, so a cell dearer than three candidates that are not
+    // skip extensions of one another can lead to none that the searches pick.
+    ws.limit = noLimit;
     for (int r = 0; r <= W; ++r) {
         const int p = request.windowStart + r;
         checkpoint();
@@ -629,20 +685,28 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
             ws.offerSeed(p);
 
         const ScriptUnit *unit = p < request.windowEnd ? &request.units[p] : nullptr;
-        int firstAlt = -1;
         double skipPrice = unknownPrice;
-        size_t readRows[maxAlternatives] = {};
+        struct AlternativeRead {
+            const Reading *reading;
+            const int *ids;
+            size_t pricesRow;
+        };
+        AlternativeRead reads[maxAlternatives] = {};
+        const int alternatives = unit ? int(unit->alternatives.size()) : 0;
         if (unit) {
-            firstAlt = ws.internUnit(*unit, p);
-            for (int a = 0; a < unit->alternatives.size(); ++a)
-                readRows[a] = ws.readRow(firstAlt + a);
+            const int firstAlt = ws.internUnit(*unit, p);
+            for (int a = 0; a < alternatives; ++a)
+                reads[a] =
+                    AlternativeRead{&unit->alternatives[a], ws.tokenIds.data() + ws.altFirstToken[size_t(firstAlt + a)],
+                                    ws.readRow(firstAlt + a)};
         }
+        const double limit = ws.limit;
 
         for (int t = 0; t <= T; ++t) {
             checkpoint();
             for (int h = 0; h < 2; ++h) {
                 Cell &slot = ws.current[size_t(2 * t + h)];
-                if (!slot.used)
+                if (slot.row != ws.currentRow || slot.cost > limit)
                     continue;
                 if (slot.pending) {
                     slot.chain = ws.appendNode(slot.chain, slot.step);
@@ -650,25 +714,25 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
                 }
                 const Source cell{slot.cost, slot.startUnit, slot.chain};
                 if (t < T)
-                    ws.offer(ws.current, 2 * (t + 1) + h, cell,
+                    ws.offer(ws.current, ws.currentRow, 2 * (t + 1) + h, cell,
                              AlignmentStep{AlignmentOp::insert, p, t, t + 1, ws.insertPrice(t)});
                 if (!unit)
                     continue;
                 if (std::isnan(skipPrice))
                     skipPrice = checkedPrice("skipCost", pack.skipCost(*unit));
-                ws.offer(ws.next, 2 * t + h, cell, AlignmentStep{AlignmentOp::skip, p, t, t, skipPrice});
+                ws.offer(ws.next, ws.nextRow, 2 * t + h, cell, AlignmentStep{AlignmentOp::skip, p, t, t, skipPrice});
 
                 const bool partialHere = partialAnchor && p == seed && t == 0 && h == 0;
-                for (int a = 0; a < unit->alternatives.size(); ++a) {
-                    const Reading &alternative = unit->alternatives[a];
+                for (int a = 0; a < alternatives; ++a) {
+                    const Reading &alternative = *reads[a].reading;
                     const int n = int(alternative.size());
-                    const int *ids = ws.tokenIds.data() + ws.altFirstToken[size_t(firstAlt + a)];
+                    const int *ids = reads[a].ids;
                     const int lastOffset = partialHere ? n - 1 : 0;
                     for (int o = 0; o <= lastOffset; ++o) {
                         const int count = n - o;
                         if (count <= 0 || t + count > T)
                             continue;
-                        double *known = o == 0 ? &ws.readPrices[readRows[a] + size_t(t)] : nullptr;
+                        double *known = o == 0 ? &ws.readPrices[reads[a].pricesRow + size_t(t)] : nullptr;
                         double price = known ? *known : unknownPrice;
                         if (std::isnan(price)) {
                             double sum = 0.0;
@@ -679,17 +743,27 @@ const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const Alignmen
                                 *known = price;
                         }
                         const AlignmentOp op = price == 0.0 ? AlignmentOp::match : AlignmentOp::substitute;
-                        ws.offer(ws.next, 2 * (t + count) + 1, cell, AlignmentStep{op, p, t, t + count, price});
+                        ws.offer(ws.next, ws.nextRow, 2 * (t + count) + 1, cell,
+                                 AlignmentStep{op, p, t, t + count, price});
                     }
                 }
             }
         }
 
         const Cell &done = ws.current[size_t(2 * T + 1)];
-        if (done.used)
+        if (done.row == ws.currentRow && !(done.cost > limit)) {
             ws.candidates.push_back(AlignmentDpCandidate{done.startUnit, p, done.cost, done.chain});
+            if (leadingOnly) {
+                ws.rankLeading();
+                if (ws.third >= 0) {
+                    ws.exactUpTo = ws.candidates[size_t(ws.third)].cost;
+                    ws.limit = ws.exactUpTo + leadingMargin;
+                }
+            }
+        }
         std::swap(ws.current, ws.next);
-        std::fill(ws.next.begin(), ws.next.end(), Cell{});
+        ws.currentRow = ws.nextRow;
+        ++ws.nextRow;
     }
 
     // compareAlignmentPaths: the ends differ, so the steps never decide.

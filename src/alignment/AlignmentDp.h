@@ -73,6 +73,9 @@ public:
     AlignmentPath path(const AlignmentDpCandidate &candidate) const;
     // isSkipExtension (HypothesisSearch.h) of the two candidates' paths, without building them.
     bool extendsBySkips(const AlignmentDpCandidate &path, const AlignmentDpCandidate &of);
+    // After a leading run: the candidates that cost at most this are exactly those of a full
+    // run (infinity after a full run).
+    double exactUpTo() const;
 
     struct Impl;
     Impl &impl() { return *m_impl; }
@@ -86,9 +89,12 @@ private:
 QList<AlignmentPath> runAlignmentDp(const AlignmentDpRequest &request, const AlignmentLanguagePack &pack,
                                     const Clock &clock = systemClock(), AlignmentDpWorkspace *workspace = nullptr);
 // The same run, its complete alignments cheapest first, their steps left in `workspace`.
+// `leadingOnly` leaves out what cannot change the cheapest candidate nor the first two after
+// it that are not skip extensions of it or of each other (see exactUpTo()).
 const std::vector<AlignmentDpCandidate> &runAlignmentDpCandidates(const AlignmentDpRequest &request,
                                                                   const AlignmentLanguagePack &pack, const Clock &clock,
-                                                                  AlignmentDpWorkspace &workspace);
+                                                                  AlignmentDpWorkspace &workspace,
+                                                                  bool leadingOnly = false);
 
 // The unit checks of the DP over the request's window.
 void validateDpUnits(const AlignmentDpRequest &request);

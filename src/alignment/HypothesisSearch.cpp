@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -108,14 +109,21 @@ AlignmentSearchResult alignHypothesis(const LedgerScoringPolicy &policy, const L
         ownWorkspace = std::make_unique<AlignmentDpWorkspace>();
         workspace = ownWorkspace.get();
     }
-    // Only the paths picked are built; the others stay step chains in the workspace.
-    const std::vector<AlignmentDpCandidate> &candidates = runAlignmentDpCandidates(request, pack, clock, *workspace);
     AlignmentSearchResult result;
     result.tokenCount = int(request.tokens.size());
     result.eligibility = evidenceEligibilityOf(entry);
-    if (!candidates.empty()) {
+    // Only the paths picked are built; the others stay step chains in the workspace. The run
+    // leaves out what cannot be picked; should a pick fall outside what it kept exactly, the
+    // full run decides.
+    for (const bool leadingOnly : {true, false}) {
+        const std::vector<AlignmentDpCandidate> &candidates =
+            runAlignmentDpCandidates(request, pack, clock, *workspace, leadingOnly);
+        if (candidates.empty())
+            return result;
+        const double exactUpTo = workspace->exactUpTo();
         const AlignmentDpCandidate *best = &candidates.front();
         const AlignmentDpCandidate *runnerUp = pickRunnerUp(*workspace, candidates, *best);
+        bool exact = runnerUp ? runnerUp->cost <= exactUpTo : exactUpTo == std::numeric_limits<double>::infinity();
         AlignmentPath bestPath = workspace->path(*best);
         std::optional<AlignmentPath> runnerUpPath;
         if (runnerUp)
@@ -130,14 +138,19 @@ AlignmentSearchResult alignHypothesis(const LedgerScoringPolicy &policy, const L
                 bestPath = std::move(*runnerUpPath);
             }
             runnerUp = pickRunnerUp(*workspace, candidates, *best, longer);
+            exact = exact &&
+                    (runnerUp ? runnerUp->cost <= exactUpTo : exactUpTo == std::numeric_limits<double>::infinity());
             runnerUpPath.reset();
             if (runnerUp)
                 runnerUpPath = workspace->path(*runnerUp);
         }
+        if (!exact)
+            continue;
         result.windowExhausted =
             request.windowEnd < request.units.size() && best->endUnit >= request.windowEnd && !request.tokens.isEmpty();
         result.best = std::move(bestPath);
         result.runnerUp = std::move(runnerUpPath);
+        break;
     }
     return result;
 }

@@ -3,6 +3,7 @@
 // database service. A failure ends the start-up run and shows in the gate;
 // Retry runs the step again.
 #include "app/StartupSteps.h"
+#include "library/DamagedDatabase.h"
 
 #include <QDateTime>
 #include <functional>
@@ -10,6 +11,7 @@
 
 class DatabaseService;
 class PreferencesStore;
+class ProviderContainer;
 
 inline constexpr const char *databaseStartupStepName = "openDatabase";
 
@@ -23,3 +25,10 @@ StartupStep appDatabaseStartupStep();
 // For a database file that is not a database or is corrupt: keep it aside (renamed beside
 // itself with a time stamp, never deleted) and start with a new, empty library.
 StartupRecoveryOffer damagedDatabaseRecovery(DatabaseService &service, std::function<QDateTime()> now);
+
+// Damage found after the library opened (a read of the live list met it): the same way out,
+// done while the app runs: the database closes, every reader lets go of it, the file is kept
+// aside and a new library opens in its place. Offered only while the open database has found
+// damage.
+std::optional<DamagedLibraryRecovery> openLibraryDamageRecovery(DatabaseService &service, ProviderContainer &container,
+                                                                const std::function<QDateTime()> &now);

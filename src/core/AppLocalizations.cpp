@@ -35,15 +35,22 @@ struct LocaleParts {
 
 LocaleParts partsOfName(const QString &name)
 {
-    const QStringList subtags = QString(name).replace(QLatin1Char('_'), QLatin1Char('-')).split(QLatin1Char('-'));
+    // "zh_TW.UTF-8@variant" as the environment gives it, or a BCP 47 name.
+    const QString bare = name.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    const QStringList subtags = QString(bare).replace(QLatin1Char('_'), QLatin1Char('-')).split(QLatin1Char('-'));
     LocaleParts parts;
     parts.language = normalizedLanguageCode(subtags.value(0));
+    QString region;
     for (int i = 1; i < subtags.size(); ++i) {
-        if (subtags[i].size() == 4) {
+        if (subtags[i].size() == 4 && parts.script.isEmpty())
             parts.script = subtags[i].left(1).toUpper() + subtags[i].mid(1).toLower();
-            break;
-        }
+        else if (subtags[i].size() == 2 && region.isEmpty())
+            region = subtags[i].toUpper();
     }
+    // Desktop systems name traditional Chinese by its region (LANG=zh_TW.UTF-8), seldom by a script.
+    static const QStringList traditionalRegions{QStringLiteral("TW"), QStringLiteral("HK"), QStringLiteral("MO")};
+    if (parts.language == QLatin1String("zh") && parts.script.isEmpty() && traditionalRegions.contains(region))
+        parts.script = QStringLiteral("Hant");
     return parts;
 }
 

@@ -97,7 +97,8 @@ const AppLocalizations &lookupAppLocalizations(const QLocale &locale);
 
 // Picks the UI locale: with an explicit locale, its best supported match; otherwise the first of
 // the system's preferred languages (BCP 47 names, e.g. QLocale::system().uiLanguages()) that is
-// supported. A language match is enough, except that Chinese with script Hant stays traditional.
+// supported. A language match is enough, except that Chinese with script Hant stays traditional,
+// as does Chinese of Taiwan, Hong Kong or Macau without a script (zh_TW.UTF-8, zh-HK).
 // With no match at all, simplified Chinese.
 QLocale resolveAppLocale(const std::optional<QLocale> &explicitLocale, const QStringList &preferredLanguages);
 

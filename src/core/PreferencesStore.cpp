@@ -1,7 +1,9 @@
 #include "core/PreferencesStore.h"
 
+#include "core/BoundedRead.h"
 #include "core/Log.h"
 #include "core/MonotonicClock.h"
+#include "core/OwnerOnlyFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,27 +33,42 @@ PreferencesStore::PreferencesStore(const QString &path, int writeDelayMs)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
+        // Defaults for now; the file may hold the user's settings, so it is never written over.
         m_loadError = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        m_fileKept = true;
+        logWarning(m_loadError, QStringLiteral("Preferences"));
         return;
     }
-    const QByteArray bytes = file.readAll();
+    restrictToOwner(path);
+    // Bounded: the read stops at the limit, so a huge file costs neither time nor memory.
+    const std::optional<QByteArray> bytes = readAtMost(file, maxFileBytes);
     file.close();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error == QJsonParseError::NoError && document.isObject()) {
-        m_values = document.object();
-        return;
+    QString problem;
+    if (!bytes) {
+        problem = QStringLiteral("larger than %1 bytes").arg(maxFileBytes);
+    } else {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &parseError);
+        if (parseError.error == QJsonParseError::NoError && document.isObject()) {
+            m_values = document.object();
+            return;
+        }
+        problem = parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
+                                                               : parseError.errorString();
     }
     // Each damaged file keeps its own time-stamped copy; a later corruption never replaces an earlier one.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString aside = path + QStringLiteral(".corrupt-") + stamp;
     for (int n = 2; QFile::exists(aside); ++n)
         aside = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(path, aside))
+    if (QFile::rename(path, aside)) {
         m_setAsidePath = aside;
-    m_loadError = QStringLiteral("Unreadable preferences moved to %1: %2")
-                      .arg(aside, parseError.error == QJsonParseError::NoError ? QStringLiteral("not a JSON object")
-                                                                               : parseError.errorString());
+        m_loadError = QStringLiteral("Unreadable preferences moved to %1: %2").arg(aside, problem);
+    } else {
+        m_fileKept = true;
+        m_loadError = QStringLiteral("Unreadable preferences left in %1, not written over: %2").arg(path, problem);
+    }
+    logWarning(m_loadError, QStringLiteral("Preferences"));
 }
 
 PreferencesStore::~PreferencesStore()
@@ -296,11 +313,15 @@ bool PreferencesStore::writeNow()
     }
     QString error;
     const QFileInfo info(m_path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (m_fileKept) {
+        error = QStringLiteral("Not written: %1 could not be read and is kept as it is").arg(m_path);
+    } else if (!makeOwnerOnlyFolder(info.absolutePath())) {
         error = QStringLiteral("Cannot create folder %1").arg(info.absolutePath());
     } else {
         QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly)) {
+        // The user's alone, whatever the umask (an existing file's mode is not carried over).
+        if (!file.open(QIODevice::WriteOnly) ||
+            !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             error = QStringLiteral("Cannot write %1: %2").arg(m_path, file.errorString());
         } else {
             file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));

@@ -32,9 +32,13 @@ class PreferencesStore
 {
 public:
     // Loads the file at path. A missing file is an empty store. A file that is not a JSON
-    // object is moved aside to "<path>.corrupt-<UTC time stamp>" (never replacing an earlier copy) and the
-    // store starts empty; loadError() then says what happened.
+    // object, or is larger than maxFileBytes, is moved aside to "<path>.corrupt-<UTC time stamp>"
+    // (never replacing an earlier copy) and the store starts empty; loadError() then says what
+    // happened. A file that can be neither read nor moved aside is never written over: the
+    // store keeps its values in memory only. The file is written 0600 in a 0700 folder.
     static constexpr int defaultWriteDelayMs = 300;
+    // Far above what the app stores (a few kilobytes); nothing larger is read.
+    static constexpr qint64 maxFileBytes = 1024 * 1024;
 
     explicit PreferencesStore(const QString &path, int writeDelayMs = defaultWriteDelayMs);
     ~PreferencesStore();
@@ -91,6 +95,8 @@ private:
     QJsonObject m_values;
     QString m_loadError;
     QString m_setAsidePath;
+    // The file could not be read nor set aside: writes leave it alone.
+    bool m_fileKept = false;
     QString m_error;
     // Changes made and changes written, counted; the file is current when they are equal.
     quint64 m_changes = 0;

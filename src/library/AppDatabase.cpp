@@ -1,5 +1,7 @@
 #include "library/AppDatabase.h"
 
+#include "core/OwnerOnlyFiles.h"
+#include "library/DamagedDatabase.h"
 #include "library/DatabaseSchema.h"
 
 #include <QDir>
@@ -44,6 +46,10 @@ void configureConnection(SqliteConnection &connection)
 std::unique_ptr<AppDatabase> AppDatabase::open(const QString &directory, const Options &options)
 {
     const QString path = QDir(directory).filePath(QLatin1String(schema::databaseFileName));
+    // The user's scripts are theirs alone: the file is made 0600 before SQLite sees it, and SQLite
+    // gives its -wal and -shm the file's mode. Files of earlier versions are narrowed to it. When
+    // this fails, the open below says why.
+    createOwnerOnlyFile(path);
     auto connection = options.openConnection
                           ? options.openConnection(path)
                           : std::make_unique<SqliteConnection>(path, SqliteConnection::Mode::ReadWriteCreate);
@@ -55,6 +61,8 @@ std::unique_ptr<AppDatabase> AppDatabase::open(const QString &directory, const O
                             SQLITE_READONLY);
     try {
         configureConnection(*connection);
+        for (const char *suffix : {"-wal", "-shm"})
+            restrictToOwner(path + QLatin1String(suffix));
         const qint64 storedVersion = connection->queryText("PRAGMA user_version").toLongLong();
         if (storedVersion > schema::version)
             throw DatabaseError(QStringLiteral("Database %1 was written by a newer version of the app (schema %2)")
@@ -142,6 +150,8 @@ void AppDatabase::postRead(std::function<void(SqliteConnection &)> work, std::sh
                 work(reader->connection());
             } catch (const DatabaseError &e) {
                 *error = e.message();
+                if (isDamagedDatabaseError(e))
+                    self->m_damageFound.store(true);
             } catch (const std::exception &e) {
                 *error = QString::fromUtf8(e.what());
             }

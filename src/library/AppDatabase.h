@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,8 @@ public:
     }
 
     bool inWriteTransaction() const { return m_inWrite; }
+    // Whether a read found the file damaged (SQLite: corrupt, not a database) after it opened.
+    bool damageFound() const { return m_damageFound.load(); }
     // Called by collection writes; throws when no write transaction is open.
     void markChanged(const QString &collection);
 
@@ -107,6 +110,7 @@ private:
     Options m_options;
     std::unique_ptr<SqliteConnection> m_connection;
     bool m_inWrite = false;
+    std::atomic<bool> m_damageFound{false};
     QSet<QString> m_touched;
     QThread m_readerThread;
     DatabaseReader *m_reader = nullptr;

@@ -6,6 +6,15 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
+
+// A way out of a damaged library: what is wrong and where the file goes, and doing it (throws
+// DatabaseError when it cannot be done).
+struct DamagedLibraryRecovery {
+    QString explanation;
+    QString actionText;
+    std::function<void()> perform;
+};
 
 // Whether an open failure comes from the file's own content (SQLite: not a database, corrupt).
 bool isDamagedDatabaseError(const DatabaseError &error);

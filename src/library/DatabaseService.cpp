@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/OwnerOnlyFiles.h"
 #include "core/PreferencesStore.h"
 #include "core/Timers.h"
 #include "library/DatabaseMaintenance.h"
@@ -35,14 +36,26 @@ QString DatabaseService::documentsDirectory() const
 {
     const QString directory = m_options.documentsDirectory
                                   ? *m_options.documentsDirectory
-                                  : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                                  : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString message = QStringLiteral("Unable to get application documents directory");
     if (directory.isEmpty())
         throw DatabaseError(message);
     // Created when missing; something else in its place is a failure, not something to clear away.
-    if (!QDir().mkpath(directory) || !QFileInfo(directory).isDir())
+    if (!makeOwnerOnlyFolder(directory))
         throw DatabaseError(message + QStringLiteral(": ") + directory);
     return directory;
+}
+
+std::optional<LibraryMove> DatabaseService::libraryMove(const QString &directory) const
+{
+    QString former;
+    if (m_options.formerDirectory)
+        former = *m_options.formerDirectory;
+    else if (!m_options.documentsDirectory)
+        former = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (former.isEmpty())
+        return std::nullopt;
+    return LibraryMove(former, directory, m_options.move);
 }
 
 void DatabaseService::openDatabase(std::shared_ptr<PreferencesStore> preferences)
@@ -51,6 +64,16 @@ void DatabaseService::openDatabase(std::shared_ptr<PreferencesStore> preferences
         return;
     debugLogSink(QStringLiteral("💾 [Database] Opening database..."));
     const QString directory = documentsDirectory();
+    if (std::optional<LibraryMove> move = libraryMove(directory)) {
+        try {
+            move->run();
+        } catch (const DatabaseError &error) {
+            throw DatabaseError(QStringLiteral("Unable to move the library from %1 to %2: %3")
+                                    .arg(QDir::toNativeSeparators(move->fromPath()),
+                                         QDir::toNativeSeparators(move->toPath()), error.message()),
+                                error.code());
+        }
+    }
     m_database = AppDatabase::open(directory, m_options.database);
     m_preferences = std::move(preferences);
     debugLogSink(QStringLiteral("💾 [Database] Database opened."));
@@ -79,6 +102,14 @@ void DatabaseService::releaseMaintenance()
 QString DatabaseService::databaseFilePath() const
 {
     return QDir(documentsDirectory()).filePath(QLatin1String(schema::databaseFileName));
+}
+
+QString DatabaseService::damagedFilePath() const
+{
+    const QString directory = documentsDirectory();
+    if (std::optional<LibraryMove> move = libraryMove(directory); move && move->pending())
+        return move->fromPath();
+    return QDir(directory).filePath(QLatin1String(schema::databaseFileName));
 }
 
 void DatabaseService::runMaintenance()

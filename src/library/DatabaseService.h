@@ -1,7 +1,10 @@
 #pragma once
-// The process-wide owner of the one database, "oratelle_db" in the documents
-// directory. Opened once by the start-up gate and kept open for the life of the process.
+// The process-wide owner of the one database, "oratelle_db" in the app's documents directory:
+// the app's own data folder (~/.local/share/Oratelle), readable by the user alone. Opened once by
+// the start-up gate and kept open for the life of the process. A library that earlier versions
+// kept in the user's Documents folder is moved there first (LibraryMove).
 #include "library/AppDatabase.h"
+#include "library/LibraryMove.h"
 
 #include <QString>
 #include <memory>
@@ -16,8 +19,12 @@ class DatabaseService
 {
 public:
     struct Options {
-        // Tests point this elsewhere; the app uses the platform's documents directory.
+        // Tests point this elsewhere; the app uses its data folder (QStandardPaths::AppDataLocation).
         std::optional<QString> documentsDirectory;
+        // Where earlier versions kept the library; by default the user's Documents folder when
+        // documentsDirectory is not set, else nowhere (a test never touches a real library).
+        std::optional<QString> formerDirectory;
+        LibraryMove::Options move;
         AppDatabase::Options database;
         int maintenanceDelayMs = 100;
         // Defaults: a QTimer-based scheduler and appClock().
@@ -54,13 +61,17 @@ public:
     // The database file's path (in the documents directory); throws DatabaseError as
     // openDatabase does when that directory is unusable.
     QString databaseFilePath() const;
+    // The file a failed open found damaged: the library in the former folder while it still
+    // waits to be moved, else databaseFilePath().
+    QString damagedFilePath() const;
 
     static QString notInitializedMessage();
 
-    // The documents folder (created when missing); throws DatabaseError when there is none.
+    // The documents folder (created when missing, 0700); throws DatabaseError when there is none.
     QString documentsDirectory() const;
 
 private:
+    std::optional<LibraryMove> libraryMove(const QString &directory) const;
     void runMaintenance();
 
     Options m_options;

@@ -72,7 +72,7 @@ const Provider<std::shared_ptr<ScriptActions>> scriptActionsProvider(
 const Provider<std::shared_ptr<ScriptSearchIndex>> scriptSearchIndexProvider(
     [](ProviderRef &ref) {
         const std::shared_ptr<AppDatabase> database = ref.watch(scriptRepositoryProvider)->database();
-        auto index = std::make_shared<ScriptSearchIndex>(database->path());
+        auto index = std::make_shared<ScriptSearchIndex>(database);
         ScriptSearchIndex *raw = index.get();
         QObject::connect(database.get(), &AppDatabase::collectionChanged, raw, [raw](const QString &collection) {
             if (collection == QLatin1String(schema::oraScriptCollection))

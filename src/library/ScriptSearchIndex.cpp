@@ -2,19 +2,21 @@
 
 #include "core/Log.h"
 #include "core/MonotonicClock.h"
+#include "library/AppDatabase.h"
+#include "library/DamagedDatabase.h"
 #include "library/DatabaseError.h"
 #include "library/ScriptCollection.h"
 #include "library/SqliteConnection.h"
 
-#include <QMetaObject>
+#include <atomic>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
 // A write transaction of the catch-up ends after this much work, so writers on other
 // connections never wait longer for the lock.
 constexpr qint64 batchMicros = 20'000;
-constexpr int busyTimeoutMs = 3000;
 
 const QString logTag = QStringLiteral("Search");
 
@@ -95,45 +97,140 @@ QString containsPattern(const QString &needle)
 
 int interruptWhenSuperseded(void *context)
 {
-    const auto *flags = static_cast<const std::pair<std::atomic<quint64> *, quint64> *>(context);
+    const auto *flags = static_cast<const std::pair<const std::atomic<quint64> *, quint64> *>(context);
     return flags->first->load() != flags->second ? 1 : 0;
+}
+
+// A search on the connection gives way as soon as the generation moves on.
+class InterruptWhenSuperseded
+{
+public:
+    InterruptWhenSuperseded(SqliteConnection &connection, const std::atomic<quint64> &generation, quint64 mine)
+        : m_connection(connection), m_flags(&generation, mine)
+    {
+        sqlite3_progress_handler(m_connection.handle(), 1000, interruptWhenSuperseded, &m_flags);
+    }
+    ~InterruptWhenSuperseded() { sqlite3_progress_handler(m_connection.handle(), 0, nullptr, nullptr); }
+    InterruptWhenSuperseded(const InterruptWhenSuperseded &) = delete;
+    InterruptWhenSuperseded &operator=(const InterruptWhenSuperseded &) = delete;
+
+private:
+    SqliteConnection &m_connection;
+    std::pair<const std::atomic<quint64> *, quint64> m_flags;
+};
+
+// Another connection holding the write lock: the index is taken next time.
+bool isBusy(const DatabaseError &error)
+{
+    const int primary = error.code() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Creates the index when missing and takes one batch of marked scripts; returns how many.
+int catchUpBatch(SqliteConnection &connection)
+{
+    if (!indexExists(connection))
+        createIndex(connection);
+    return indexBatch(connection);
 }
 
 } // namespace
 
-ScriptSearchIndex::ScriptSearchIndex(const QString &databasePath, QObject *parent)
-    : QObject(parent), m_path(databasePath)
+struct ScriptSearchIndex::Shared {
+    // The newest search; the running one checks it to give way.
+    std::atomic<quint64> generation{0};
+    // A catch-up batch waits on the reader thread.
+    std::atomic<bool> refreshQueued{false};
+    // Reader thread only: false once the index failed; searches then read every script.
+    bool indexUsable = true;
+};
+
+ScriptSearchIndex::ScriptSearchIndex(std::shared_ptr<AppDatabase> database, QObject *parent)
+    : QObject(parent), m_database(std::move(database)), m_shared(std::make_shared<Shared>())
 {
-    m_thread = std::thread([this] { run(); });
+    refresh();
 }
 
 ScriptSearchIndex::~ScriptSearchIndex()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-        m_generation.fetch_add(1); // a running search gives way
-    }
-    m_wake.notify_all();
-    m_thread.join();
+    m_shared->generation.fetch_add(1); // a running search gives way
 }
 
 void ScriptSearchIndex::refresh()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_refresh = true;
-    }
-    m_wake.notify_all();
+    if (m_shared->refreshQueued.exchange(true))
+        return;
+    m_database->readAsync<int>(
+        this,
+        [shared = m_shared](SqliteConnection &connection) -> int {
+            shared->refreshQueued.store(false);
+            if (!shared->indexUsable)
+                return 0;
+            try {
+                return catchUpBatch(connection);
+            } catch (const DatabaseError &error) {
+                // Damage is the database's to report; a busy database is tried again later.
+                if (isDamagedDatabaseError(error))
+                    throw;
+                if (!isBusy(error)) {
+                    shared->indexUsable = false;
+                    logError(QStringLiteral("The search index cannot be kept"), logTag, error.message());
+                }
+                return 0;
+            }
+        },
+        [this](std::optional<int> taken, const QString &error) {
+            if (!error.isEmpty())
+                logError(QStringLiteral("The search index cannot be kept"), logTag, error);
+            // One batch per turn of the reader thread; the live list's reads go in between.
+            if (taken && *taken > 0)
+                refresh();
+        });
 }
 
 void ScriptSearchIndex::search(const QString &query, Matches done)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_pending = Request{m_generation.fetch_add(1) + 1, query, std::move(done)};
-    }
-    m_wake.notify_all();
+    const quint64 generation = m_shared->generation.fetch_add(1) + 1;
+    using Answer = std::optional<QSet<qint64>>;
+    m_database->readAsync<Answer>(
+        this,
+        [shared = m_shared, generation, query](SqliteConnection &connection) -> Answer {
+            if (shared->generation.load() != generation)
+                return std::nullopt;
+            // Scripts written since the last catch-up are searched too.
+            bool indexed = shared->indexUsable;
+            if (indexed) {
+                try {
+                    catchUp(connection);
+                } catch (const DatabaseError &error) {
+                    if (isDamagedDatabaseError(error))
+                        throw;
+                    // Without the index, searches read every script (slowly, but still off the UI thread).
+                    indexed = false;
+                    if (!isBusy(error)) {
+                        shared->indexUsable = false;
+                        logError(QStringLiteral("The search index cannot be kept"), logTag, error.message());
+                    }
+                }
+            }
+            InterruptWhenSuperseded interrupt(connection, shared->generation, generation);
+            try {
+                return indexed ? matchingIds(connection, query)
+                               : ScriptCollection::readActiveIdsMatching(connection, query);
+            } catch (const DatabaseError &error) {
+                if ((error.code() & 0xff) == SQLITE_INTERRUPT)
+                    return std::nullopt;
+                throw;
+            }
+        },
+        [this, generation, done = std::move(done)](std::optional<Answer> answer, const QString &error) {
+            if (!error.isEmpty()) {
+                logError(QStringLiteral("Searching the scripts failed"), logTag, error);
+                return;
+            }
+            if (answer && *answer && generation == m_shared->generation.load() && done)
+                done(**answer);
+        });
 }
 
 int ScriptSearchIndex::catchUp(SqliteConnection &connection)
@@ -167,67 +264,4 @@ QSet<qint64> ScriptSearchIndex::matchingIds(SqliteConnection &connection, const 
     while (statement.step())
         ids.insert(statement.int64(0));
     return ids;
-}
-
-void ScriptSearchIndex::run()
-{
-    std::unique_ptr<SqliteConnection> connection;
-    bool indexUsable = true;
-    for (;;) {
-        std::optional<Request> request;
-        bool refresh = false;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || m_refresh || m_pending; });
-            if (m_stopping)
-                return;
-            request = std::exchange(m_pending, std::nullopt);
-            refresh = std::exchange(m_refresh, false);
-        }
-        try {
-            if (!connection) {
-                connection = std::make_unique<SqliteConnection>(m_path, SqliteConnection::Mode::ReadWrite);
-                connection->setBusyTimeout(busyTimeoutMs);
-            }
-            // Scripts written since the last catch-up are searched too.
-            if (indexUsable && (refresh || request)) {
-                try {
-                    catchUp(*connection);
-                } catch (const DatabaseError &error) {
-                    // Without the index, searches read every script (slowly, but still off the UI thread).
-                    indexUsable = false;
-                    logError(QStringLiteral("The search index cannot be kept"), logTag, error.message());
-                }
-            }
-            if (!request || request->generation != m_generation.load())
-                continue;
-            std::pair<std::atomic<quint64> *, quint64> interrupt{&m_generation, request->generation};
-            sqlite3_progress_handler(connection->handle(), 1000, interruptWhenSuperseded, &interrupt);
-            QSet<qint64> ids;
-            try {
-                ids = indexUsable ? matchingIds(*connection, request->query)
-                                  : ScriptCollection::readActiveIdsMatching(*connection, request->query);
-            } catch (const DatabaseError &error) {
-                sqlite3_progress_handler(connection->handle(), 0, nullptr, nullptr);
-                if (error.code() != SQLITE_INTERRUPT)
-                    logError(QStringLiteral("Searching the scripts failed"), logTag, error.message());
-                continue;
-            }
-            sqlite3_progress_handler(connection->handle(), 0, nullptr, nullptr);
-            deliver(request->generation, ids, request->done);
-        } catch (const DatabaseError &error) {
-            logError(QStringLiteral("Searching the scripts failed"), logTag, error.message());
-        }
-    }
-}
-
-void ScriptSearchIndex::deliver(quint64 generation, const QSet<qint64> &ids, const Matches &done)
-{
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation, ids, done] {
-            if (generation == m_generation.load() && done)
-                done(ids);
-        },
-        Qt::QueuedConnection);
 }

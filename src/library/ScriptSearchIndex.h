@@ -1,13 +1,17 @@
 #pragma once
-// The home's text search, answered by SQLite on a thread of its own, so a keystroke costs the UI
-// thread nothing that grows with the library.
+// The home's text search, answered by SQLite on the library's reader thread, so a keystroke costs
+// the UI thread nothing that grows with the library.
 //
 // The index is an FTS5 table (OraScript_search, trigram tokens, case-sensitive, no positions)
 // of every active script's lower-cased title and text, keyed by the script's id. Triggers of
 // the schema put the id of every script written or deleted into OraScript_searchDirty; before
 // each search, and after each commit that touched the scripts, the index takes those scripts
-// again (in short write transactions, so the UI thread's writes never wait long). A database
-// that has scripts but no index yet gets it built once, in the background.
+// again (in short write transactions, one per turn of the reader thread, so neither the UI
+// thread's writes nor the live list wait long). A database that has scripts but no index yet gets
+// it built once, in the background.
+//
+// The index has no connection of its own: it works through the database it is given, whose
+// reader connection it shares, so letting go of the database lets go of every file handle.
 //
 // A search finds the active scripts whose lower-cased title or text contains the trimmed,
 // lower-cased query: a GLOB pattern that the trigram index answers for three characters or
@@ -16,14 +20,10 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
+class AppDatabase;
 class SqliteConnection;
 
 class ScriptSearchIndex : public QObject
@@ -32,14 +32,15 @@ class ScriptSearchIndex : public QObject
 public:
     using Matches = std::function<void(const QSet<qint64> &ids)>;
 
-    // Opens its own connection to the database file on its thread.
-    explicit ScriptSearchIndex(const QString &databasePath, QObject *parent = nullptr);
+    // Keeps the database open while it lives; starts taking the scripts written since the index
+    // last took them.
+    explicit ScriptSearchIndex(std::shared_ptr<AppDatabase> database, QObject *parent = nullptr);
     ~ScriptSearchIndex() override;
 
     // Takes the scripts written since the last time into the index (in the background).
     void refresh();
     // `done` runs on this object's thread with the matching ids, unless a newer search started
-    // meanwhile or the index failed (logged; the search then finds nothing).
+    // meanwhile or the search failed (logged; the search then finds nothing).
     void search(const QString &query, Matches done);
 
     // The search itself, on a connection whose index is up to date (tests, benchmarks).
@@ -48,21 +49,9 @@ public:
     static int catchUp(SqliteConnection &connection);
 
 private:
-    struct Request {
-        quint64 generation = 0;
-        QString query;
-        Matches done;
-    };
-    void run();
-    void deliver(quint64 generation, const QSet<qint64> &ids, const Matches &done);
+    // What the reader thread's work shares with this object; it may outlive it.
+    struct Shared;
 
-    QString m_path;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::optional<Request> m_pending;
-    bool m_refresh = true;
-    bool m_stopping = false;
-    // The newest search; the running one checks it to give way.
-    std::atomic<quint64> m_generation{0};
-    std::thread m_thread;
+    std::shared_ptr<AppDatabase> m_database;
+    std::shared_ptr<Shared> m_shared;
 };

@@ -83,8 +83,17 @@ const Provider<QString> recordingDocumentsDirectoryProvider(
     [](ProviderRef &ref) { return ref.watch(databaseServiceProvider)->documentsDirectory(); },
     "recordingDocumentsDirectoryProvider");
 
+RecentRecordingsRepository &RecentRecordingsService::repository() const
+{
+    if (!m_repository)
+        throw DatabaseStateError(DatabaseService::notInitializedMessage());
+    return *m_repository;
+}
+
 QList<RecentRecording> RecentRecordingsService::build()
 {
+    // The repository of a database that closed is let go of, even when no new one can be had.
+    m_repository.reset();
     m_repository = ref().watch(recentRecordingsRepositoryProvider);
     m_preferences = ref().read(sharedPreferencesProvider);
     m_mediaStore = ref().read(mediaStoreProvider);
@@ -105,7 +114,10 @@ QList<RecentRecording> RecentRecordingsService::build()
         if (auto self = weak.lock(); self && self->mounted())
             self->setState(list);
     });
-    ref().onDispose([connection = m_watch] { QObject::disconnect(connection); });
+    ref().onDispose([this, connection = m_watch] {
+        QObject::disconnect(connection);
+        m_repository.reset();
+    });
     return initial->value_or(QList<RecentRecording>());
 }
 
@@ -129,7 +141,7 @@ QFuture<void> RecentRecordingsService::migrateRecentRecordings()
                 if (!recording.path.isEmpty())
                     records.append(recording);
             }
-            m_repository->putRecentRecordings(records);
+            repository().putRecentRecordings(records);
         } catch (const std::exception &error) {
             logWarning(QStringLiteral("Recent recordings migration dropped the old list: ") +
                            QString::fromUtf8(error.what()),
@@ -142,7 +154,7 @@ QFuture<void> RecentRecordingsService::migrateRecentRecordings()
 
 QFuture<void> RecentRecordingsService::scheduleStartupCheck()
 {
-    if (m_repository->listRecentRecordings().isEmpty() && listVideoFiles().isEmpty())
+    if (repository().listRecentRecordings().isEmpty() && listVideoFiles().isEmpty())
         return readyFuture();
     // The service owns the delay: a service disposed before it ends leaves no waiting work behind
     // (its future is cancelled), where a suspended check would hold the service for ever.
@@ -175,7 +187,7 @@ QFuture<void> RecentRecordingsService::checkRecordingsFolder(Completer<void> don
 
 void RecentRecordingsService::relinkRecordings()
 {
-    const QList<RecentRecording> records = m_repository->listRecentRecordings();
+    const QList<RecentRecording> records = repository().listRecentRecordings();
     if (records.isEmpty())
         return;
     const QString folder = videosDirectory();
@@ -187,7 +199,7 @@ void RecentRecordingsService::relinkRecordings()
         if (resolved && *resolved != record.path)
             moved.append(copyRecentRecording(record, {.path = resolved}));
     }
-    m_repository->putRecentRecordings(moved);
+    repository().putRecentRecordings(moved);
 }
 
 std::optional<QString> RecentRecordingsService::resolveRecordingPath(const QString &path, const QString &folder)
@@ -206,7 +218,7 @@ std::optional<QString> RecentRecordingsService::resolveRecordingPath(const QStri
 QSet<QString> RecentRecordingsService::trackedFileNames() const
 {
     QSet<QString> names;
-    for (const RecentRecording &record : m_repository->listRecentRecordings())
+    for (const RecentRecording &record : repository().listRecentRecordings())
         names.insert(recordingBaseName(record.path));
     return names;
 }
@@ -260,13 +272,13 @@ QFuture<void> RecentRecordingsService::importUntrackedRecordings()
         if (!tracked.contains(recordingBaseName(recording.path)))
             fresh.append(recording);
     }
-    m_repository->putRecentRecordings(fresh);
+    repository().putRecentRecordings(fresh);
 }
 
 QFuture<void> RecentRecordingsService::addRecentRecording(RecentRecording recording)
 {
     auto self = shared_from_this();
-    m_repository->putRecentRecording(recording);
+    repository().putRecentRecording(recording);
     if (isSavedToGallery(recording))
         deleteLocalCopy(recording);
     co_return;
@@ -283,7 +295,7 @@ qint64 RecentRecordingsService::deleteLocalCopy(const RecentRecording &recording
         if (!handle.remove())
             return 0;
     }
-    m_repository->putRecentRecording(copyRecentRecording(recording, {.localCopyDeleted = true}));
+    repository().putRecentRecording(copyRecentRecording(recording, {.localCopyDeleted = true}));
     return size;
 }
 
@@ -293,7 +305,7 @@ std::optional<QString> RecentRecordingsService::resolveLocalRecordingPath(const 
         return std::nullopt;
     const std::optional<QString> resolved = resolveRecordingPath(recording.path, videosDirectory());
     if (resolved && *resolved != recording.path)
-        m_repository->putRecentRecording(copyRecentRecording(recording, {.path = resolved}));
+        repository().putRecentRecording(copyRecentRecording(recording, {.path = resolved}));
     return resolved;
 }
 
@@ -313,7 +325,7 @@ QFuture<GalleryRetryOutcome> RecentRecordingsService::retrySaveRecordingToGaller
     if (outcome.assetId)
         changes.galleryAssetId = outcome.assetId;
     const RecentRecording updated = copyRecentRecording(recording, changes);
-    m_repository->putRecentRecording(updated);
+    repository().putRecentRecording(updated);
     if (outcome.saved)
         deleteLocalCopy(updated);
     co_return GalleryRetryOutcome{outcome.saved, outcome.saved ? std::nullopt : outcome.error};

@@ -44,6 +44,8 @@ protected:
     QList<RecentRecording> build() override;
 
 private:
+    // The open database's repository; throws while the database is closed.
+    RecentRecordingsRepository &repository() const;
     QFuture<void> migrateRecentRecordings();
     QFuture<void> scheduleStartupCheck();
     QFuture<void> checkRecordingsFolder(Completer<void> done);

@@ -406,6 +406,42 @@ TEST(AlignmentDp, CandidatesGiveThePathsAndTheirSkipExtensions)
     EXPECT_GE(extensions, 3);
 }
 
+// A leading run stops expanding cells dearer than its third independent candidate; what
+// it keeps up to exactUpTo() must be the full run's candidates, steps and all.
+TEST(AlignmentDp, LeadingRunsKeepTheFullRunsCandidatesUpToTheirBound)
+{
+    const AlignmentDpRequest cases[] = {
+        request(QStringLiteral("a b c d e f g h a b c x e f g h q r"), QStringLiteral("c d e f")),
+        request(QStringLiteral("a b c d a b d c a b c d"), QStringLiteral("a b c d"), AlignmentMode::tracking, 4),
+        request(QStringLiteral("x a|a_b b c d a b c a_b d"), QStringLiteral("a b q d")),
+        request(QStringLiteral("p q r s t u v w"), QStringLiteral("k l m")),
+    };
+    int bounded = 0;
+    for (const double skip : {0.25, 1.0}) {
+        TestPack pack;
+        pack.skipOverride = skip;
+        pack.insertOverride = 0.5;
+        AlignmentDpWorkspace full;
+        AlignmentDpWorkspace leading;
+        for (const AlignmentDpRequest &r : cases) {
+            const std::vector<AlignmentDpCandidate> expected = runAlignmentDpCandidates(r, pack, systemClock(), full);
+            const std::vector<AlignmentDpCandidate> &kept =
+                runAlignmentDpCandidates(r, pack, systemClock(), leading, true);
+            const double bound = leading.exactUpTo();
+            bounded += bound < std::numeric_limits<double>::infinity();
+            size_t exact = 0;
+            while (exact < kept.size() && kept[exact].cost <= bound)
+                ++exact;
+            ASSERT_GE(exact, std::min<size_t>(3, expected.size()));
+            for (size_t i = 0; i < expected.size() && expected[i].cost <= bound; ++i) {
+                ASSERT_LT(i, exact);
+                EXPECT_EQ(leading.path(kept[i]), full.path(expected[i])) << i << " skip " << skip;
+            }
+        }
+    }
+    EXPECT_GE(bounded, 4);
+}
+
 // Inserts and skips at one price make many orders of the same steps cost the same; the
 // table must keep the order that compares lowest from the first step, as the plain one does.
 TEST(AlignmentDp, EqualCostOrdersResolveAsInThePlainTable)

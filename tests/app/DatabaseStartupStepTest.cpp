@@ -1,15 +1,13 @@
 // The database step of the start-up gate.
-#include "support/FakeTimerScheduler.h"
-#include "support/library/DatabaseTestSupport.h"
+#include "support/library/LibraryStartFixture.h"
 
 #include "app/DatabaseStartupStep.h"
-#include "core/PreferencesStore.h"
-#include "core/Timers.h"
-#include "library/DatabaseService.h"
 
 #include <QFile>
 
-TEST(DatabaseStartupStep, RunsRightAfterKeepAwakeInTheAppsSteps)
+using DatabaseStartupStep = LibraryStartFixture;
+
+TEST_F(DatabaseStartupStep, RunsRightAfterKeepAwakeInTheAppsSteps)
 {
     int databaseSteps = 0;
     const QList<StartupStep> steps = defaultStartupSteps(appDatabaseStartupStep());
@@ -21,21 +19,12 @@ TEST(DatabaseStartupStep, RunsRightAfterKeepAwakeInTheAppsSteps)
     EXPECT_FALSE(steps.at(1).optional);
 }
 
-TEST(DatabaseStartupStep, FailureReachesTheRunAndRetrySucceedsOnceTheCauseIsGone)
+TEST_F(DatabaseStartupStep, FailureReachesTheRunAndRetrySucceedsOnceTheCauseIsGone)
 {
-    QTemporaryDir dir;
-    const QString documents = dir.filePath(QStringLiteral("Documents"));
     QFile blocker(documents);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-
-    FakeTimerScheduler timers;
-    DatabaseService::Options options;
-    options.documentsDirectory = documents;
-    options.timers = &timers;
-    DatabaseService service(options);
-    auto prefs = std::make_shared<PreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
-    const QList<StartupStep> steps{databaseStartupStep(service, [prefs] { return prefs; })};
+    const QList<StartupStep> steps{databaseStartupStep(*service, [this] { return prefs; })};
 
     std::optional<std::exception_ptr> outcome;
     runStartupSteps(steps, [&](std::exception_ptr error) { outcome = error; });
@@ -52,5 +41,5 @@ TEST(DatabaseStartupStep, FailureReachesTheRunAndRetrySucceedsOnceTheCauseIsGone
     runStartupSteps(steps, [&](std::exception_ptr error) { outcome = error; });
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(*outcome);
-    EXPECT_TRUE(service.isOpen());
+    EXPECT_TRUE(service->isOpen());
 }

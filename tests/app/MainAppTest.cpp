@@ -111,14 +111,14 @@ TEST_F(MainAppFixture, UiLanguageFromTheSettingOrTheSystem)
         auto app = makeApp();
         EXPECT_EQ(progressText(*app), QString::fromUtf8(c.progress)) << c.language;
     }
-    // Traditional and simplified Chinese differ on the failure texts.
+    // Traditional and simplified Chinese differ on the failure texts; a Taiwan system reads traditional.
     storeSettings({.language = QStringLiteral("system")});
     container.invalidate(settingsProvider);
     system.uiLanguages = {QStringLiteral("zh-TW")};
     failRuns = true;
     auto app = makeApp();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->gate()->phase() == StartupGate::Phase::failed; }));
-    EXPECT_EQ(app->gate()->retryButton()->text(), QStringLiteral("重试"));
+    EXPECT_EQ(app->gate()->retryButton()->text(), QStringLiteral("重試"));
 }
 
 TEST_F(MainAppFixture, SettingChangesRestyleWithoutRestartingTheGate)

@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -153,6 +156,40 @@ TEST(MenuBarHostTest, ModalDialogsGetOnlyTheirOwnMenuSlot)
     QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(dialogSaves, 1);
     EXPECT_EQ(homeOpens, 0);
+}
+
+TEST(MenuBarHostTest, AHostWhoseBarTheWindowReplacedLeavesItsMenusAlone)
+{
+    // A failed start's host stays in the gate, hidden, once the home's host has shown.
+    QTemporaryDir dir;
+    ProviderContainer container{
+        {sharedPreferencesProvider.overrideWithValue(PreferencesStore::open(dir.filePath(QStringLiteral("p.json"))))}};
+    QMainWindow window;
+    auto *pages = new QStackedWidget;
+    window.setCentralWidget(pages);
+    auto *failure = new MenuBarHost(container, new QWidget);
+    pages->addWidget(failure);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.menuBar(), failure->menuBar());
+
+    auto *home = new MenuBarHost(container, new QWidget);
+    pages->addWidget(home);
+    pages->setCurrentWidget(home);
+    EXPECT_EQ(window.menuBar(), home->menuBar());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(failure->menuBar(), nullptr);
+    EXPECT_EQ(failure->actionFor(MenuSlot::open), nullptr);
+
+    // Later changes reach the home's menus only.
+    int owner;
+    MenuCommandHandlers handlers;
+    handlers.onOpen = [] {};
+    container.notifier(menuCommandRegistryProvider)->registerMenuCommands(&owner, handlers);
+    container.notifier(settingsProvider)->toggleMainWindowAlwaysOnTop();
+    QEvent languageChange(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(failure, &languageChange);
+    EXPECT_TRUE(home->actionFor(MenuSlot::open)->isEnabled());
 }
 
 TEST(MenuBarHostTest, SimplifiedChineseMenusWithTheWindowKeptOnTop)

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/TestWait.h"
 
@@ -151,6 +152,57 @@ TEST(PreferencesStoreTest, EveryCorruptFileIsKeptAsideUnderItsOwnName)
     }
     EXPECT_TRUE(contents.contains(damaged[0]));
     EXPECT_TRUE(contents.contains(damaged[1]));
+}
+
+TEST(PreferencesStoreTest, AnOversizedFileIsNeverReadNorWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.json"));
+    // Valid JSON of a number array just past the limit: read whole it would load.
+    QByteArray huge = "{\"app_settings\": \"{}\", \"n\": [0";
+    while (huge.size() <= PreferencesStore::maxFileBytes)
+        huge += ",0";
+    huge += "]}";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(huge);
+    file.close();
+
+    PreferencesStore store(path);
+    EXPECT_TRUE(store.keys().isEmpty());
+    EXPECT_TRUE(store.loadError().contains(QStringLiteral("larger than"))) << store.loadError().toStdString();
+    // The user's file is kept whole aside; the store writes a new one beside it.
+    ASSERT_FALSE(store.setAsidePath().isEmpty());
+    QFile aside(store.setAsidePath());
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), huge);
+    EXPECT_TRUE(store.setBool(QStringLiteral("x"), true));
+    EXPECT_EQ(PreferencesStore(path).getBool(QStringLiteral("x")), true);
+}
+
+TEST(PreferencesStoreTest, TheFileIsTheUsersAloneWhateverTheUmask)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("oratelle"));
+    const QString path = folder + QStringLiteral("/preferences.json");
+    const mode_t previous = ::umask(0);
+    {
+        PreferencesStore store(path);
+        EXPECT_TRUE(store.setBool(QStringLiteral("x"), true));
+    }
+    ::umask(previous);
+    const auto modeOf = [](const QString &name) {
+        struct stat info {
+        };
+        return ::stat(QFile::encodeName(name).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(modeOf(path), 0600);
+    // A file of an earlier version, readable by all, is narrowed too.
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    PreferencesStore(path).setBool(QStringLiteral("y"), true);
+    EXPECT_EQ(modeOf(path), 0600);
 }
 
 TEST(PreferencesStoreTest, DefaultPathIsInTheUserConfigFolder)

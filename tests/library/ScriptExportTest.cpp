@@ -1,3 +1,4 @@
+#include "support/FileMode.h"
 #include "support/analytics/AnalyticsTestSupport.h"
 #include "support/library/DocumentFixtures.h"
 
@@ -29,7 +30,6 @@
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -50,13 +50,6 @@ struct ScopedRuntimeFolder {
     explicit ScopedRuntimeFolder(const QString &path) { qputenv("XDG_RUNTIME_DIR", path.toUtf8()); }
     ~ScopedRuntimeFolder() { qunsetenv("XDG_RUNTIME_DIR"); }
 };
-
-int modeOf(const QString &path)
-{
-    struct stat status {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
-}
 
 QString withoutSpace(QString text)
 {
@@ -227,7 +220,7 @@ TEST(ScriptExportPdf, LongChineseScriptIsA4WithoutPageNumbersInAPrivateFolder)
     const QString folder = QDir(runtime.path()).filePath(QStringLiteral("oratelle-exports"));
     EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder).absoluteFilePath());
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("季度_回顾.pdf"));
-    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(fileModeOf(folder), 0700);
 
     const QString info = runPoppler(QStringLiteral("pdfinfo"), {path});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)"))))
@@ -311,7 +304,7 @@ TEST(ScriptExportPdf, AFolderOthersCanReadIsMadePrivate)
                                                   QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
                                                   QFile::ExeGroup));
     EXPECT_EQ(exportFolder(), folder);
-    EXPECT_EQ(modeOf(folder), 0700);
+    EXPECT_EQ(fileModeOf(folder), 0700);
 }
 
 TEST(ScriptExportFlow, EachFormatGoesToTheShareSheetThenTheEvent)

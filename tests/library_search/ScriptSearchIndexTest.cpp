@@ -12,7 +12,7 @@ namespace {
 
 struct SearchFixture : ::testing::Test {
     QTemporaryDir dir;
-    std::unique_ptr<AppDatabase> database = openTestDatabase(dir.path());
+    std::shared_ptr<AppDatabase> database = openTestDatabase(dir.path());
 
     qint64 put(const QString &title, const QString &content, bool deleted = false)
     {
@@ -94,7 +94,7 @@ TEST_F(SearchFixture, TheIndexFollowsWritesAndIsBuiltForAnExistingLibrary)
 TEST_F(SearchFixture, AnswersOnTheCallingThreadWithTheNewestSearchOnly)
 {
     const qint64 alpha = put(QStringLiteral("Alpha"), QStringLiteral("first text"));
-    ScriptSearchIndex index(database->path());
+    ScriptSearchIndex index(database);
     QStringList answered;
     QSet<qint64> found;
     index.search(QStringLiteral("first"), [&](const QSet<qint64> &) { answered << QStringLiteral("first"); });

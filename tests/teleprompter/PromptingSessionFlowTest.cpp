@@ -33,7 +33,7 @@ protected:
 TEST_F(PromptingSessionFlow, PreparesStartsAndStopsAfterTheGuardWindow)
 {
     auto session = listeningSession();
-    EXPECT_EQ(host.prepared, 1);
+    EXPECT_EQ(host.shown, 1);
     EXPECT_EQ(h.container->read(prompterOnScreenOwnerProvider), session->onScreenOwnerToken());
     EXPECT_FALSE(h.container->read(prompterControlsVisibleProvider)); // chrome hidden while listening
     EXPECT_TRUE(session->keyHintRaised());
@@ -257,7 +257,7 @@ TEST_F(PromptingSessionFlow, APreparationWaitingWhenTheContainerEndsStopsWhenItR
     earlierTeardown.complete();
     drainEvents();
     EXPECT_FALSE(session->isPrepared());
-    EXPECT_EQ(host.prepared, 0);
+    EXPECT_EQ(host.shown, 0);
 }
 
 TEST_F(PromptingSessionFlow, AnExitWaitingWhenTheContainerEndsFinishesWithoutIt)

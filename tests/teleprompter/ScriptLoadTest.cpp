@@ -3,6 +3,7 @@
 
 #include "core/AppLocalizations.h"
 #include "language/ChineseLanguagePack.h"
+#include "support/alignment/CompileThreadHold.h"
 #include "support/language/GatedCompilePack.h"
 #include "teleprompter/follow/ScriptLoadErrors.h"
 
@@ -95,7 +96,7 @@ TEST(ScriptLoadTest, AResetDuringTheActorStartFailsTheLoadAndClosesItsClient)
     EXPECT_EQ(error, QStringLiteral("Teleprompter session changed during script load."));
     EXPECT_TRUE(h.workers.workers[0].terminated);
     EXPECT_FALSE(controller->actorClient());
-    EXPECT_FALSE(h.read(preparedScriptProvider).has_value());
+    EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::idle);
     EXPECT_EQ(scriptLoadFailureText(futureException(loading)),
               QStringLiteral("Could not prepare this script. Please try again."));
 }
@@ -118,7 +119,70 @@ TEST(ScriptLoadTest, ANewSessionDuringTheCompileDropsTheLoadBeforeItsActorStarts
     EXPECT_EQ(futureError(loading), QStringLiteral("Teleprompter session changed during script load."));
     EXPECT_TRUE(h.workers.workers.isEmpty());
     EXPECT_FALSE(controller->actorClient());
-    EXPECT_FALSE(h.read(preparedScriptProvider).has_value());
+    EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::idle);
+}
+
+TEST(ScriptLoadTest, TheFirstScriptOfASessionShowsBeforeItsCompileAndNothingMovesItUntilItIsInstalled)
+{
+    CompileThreadHold hold;
+    ASSERT_TRUE(waitUntil([&] { return hold.isHeld(); }));
+    FollowHarness h;
+    auto controller = h.controller();
+    controller->resetAlignmentSession();
+    int shown = 0;
+    const QString text = QStringLiteral("第一段文字先显示。第二段随后跟上。");
+    const QFuture<void> loading = controller->loadScriptForAlignment(text, {.onScriptShown = [&shown] { ++shown; }});
+    ASSERT_TRUE(waitUntil([&] { return shown == 1; }));
+    ASSERT_TRUE(h.read(preparedScriptProvider).has_value());
+    EXPECT_EQ(h.read(preparedScriptProvider)->rawText, text);
+    EXPECT_TRUE(h.read(preparedAlignmentScriptProvider).has_value());
+    EXPECT_FALSE(controller->actorClient());
+    EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::idle);
+    // A click on the text or a Stop while it compiles keeps the epoch the load starts its actor in.
+    const qint64 epoch = controller->alignmentEpoch();
+    controller->syncToCharIndex(5);
+    controller->resetFollowPosition();
+    EXPECT_EQ(controller->alignmentEpoch(), epoch);
+    EXPECT_EQ(h.read(visualFocusProvider), VisualFocusState{});
+
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
+    EXPECT_EQ(futureError(loading), QString());
+    EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::ready);
+    EXPECT_EQ(controller->alignmentEpoch(), epoch + 1);
+    controller->syncToCharIndex(5);
+    EXPECT_EQ(controller->alignmentEpoch(), epoch + 2);
+
+    // An edited text of the same session shows once it is installed, as before.
+    const QFuture<void> edited =
+        controller->loadScriptForAlignment(QStringLiteral("改过的文字。"), {.onScriptShown = [&shown] { ++shown; }});
+    ASSERT_TRUE(waitUntil([&] { return edited.isFinished(); }));
+    EXPECT_EQ(futureError(edited), QString());
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(h.read(preparedScriptProvider)->rawText, QStringLiteral("改过的文字。"));
+}
+
+TEST(ScriptLoadTest, ALoadNobodyWantsAnyMoreWhenItsCompileEndsStartsNoActor)
+{
+    CompileThreadHold hold;
+    ASSERT_TRUE(waitUntil([&] { return hold.isHeld(); }));
+    FollowHarness h;
+    auto controller = h.controller();
+    controller->resetAlignmentSession();
+    bool shown = false;
+    bool wanted = true;
+    const QFuture<void> loading = controller->loadScriptForAlignment(
+        QStringLiteral("关闭的提词器不再需要这次加载。"),
+        {.onScriptShown = [&shown] { shown = true; }, .stillWanted = [&wanted] { return wanted; }});
+    ASSERT_TRUE(waitUntil([&] { return shown; }));
+    wanted = false; // the prompter closed
+    hold.release();
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
+    EXPECT_EQ(futureError(loading), QStringLiteral("Teleprompter session changed during script load."));
+    EXPECT_TRUE(h.workers.workers.isEmpty());
+    EXPECT_FALSE(controller->actorClient());
+    EXPECT_EQ(h.read(alignmentActorHealthProvider), AlignmentActorHealth::idle);
+    EXPECT_FALSE(controller->session().isShownScriptLoading());
 }
 
 class RefusingPack : public ChineseLanguagePack

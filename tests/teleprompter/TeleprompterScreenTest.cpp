@@ -1,7 +1,8 @@
 // The teleprompter screen driven by clicks, keys and pointer moves: its keyed controls, texts
 // and enablement, font steps, the countdown, the bars hiding while listening, Escape, the
-// mirror badge, the output controls and the menu record.
+// mirror badge, the output controls, the menu record, and the script shown while it compiles.
 #include "support/FakeUrlLauncher.h"
+#include "support/alignment/CompileThreadHold.h"
 #include "support/teleprompter/TeleprompterScreenTestSupport.h"
 
 #include "core/ui/MenuCommandRegistry.h"
@@ -471,6 +472,68 @@ TEST(TeleprompterScreen, WithoutAnInputDeviceTheCardSaysWhatToDoAndOffersTheSoun
             EXPECT_TRUE(h.session.settleUntil([&] { return h.session.microphone.settingsOpened == 1; }));
         }
     }
+}
+
+// A screen opened while the script's compile cannot end yet (the compile thread is held).
+struct CompilingScreen {
+    CompileThreadHold hold;
+    ScreenHarness h{
+        scriptNamed(QStringLiteral("Talk"), QStringLiteral("第一段文字在编译结束前已经显示。\n第二段文字随后。"))};
+
+    DynamicTextView *openUntilTheScriptShows()
+    {
+        EXPECT_TRUE(waitUntil([&] { return hold.isHeld(); }));
+        h.open(false);
+        const auto view = [&] { return h.find<DynamicTextView>(QStringLiteral("prompter-script-view")); };
+        EXPECT_TRUE(h.session.settleUntil([&] { return view() && view()->isVisible(); }));
+        h.settle();
+        return view();
+    }
+};
+
+TEST(TeleprompterScreen, TheScriptShowsWhileItCompilesAndStartWaitsForTheLoadThenListens)
+{
+    CompilingScreen c;
+    ScreenHarness &h = c.h;
+    DynamicTextView *view = c.openUntilTheScriptShows();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(h.screen->isPrepared());
+    const QImage shot = h.screenshot(QStringLiteral("prompter-while-compiling.png"));
+    const QRect area(view->mapTo(&h.navigator, QPoint(0, 0)), view->size());
+    int lit = 0;
+    for (int y = area.top(); y < area.bottom(); y += 2)
+        for (int x = area.left(); x < area.right(); x += 2)
+            lit += qGray(shot.pixel(x, y)) > 128;
+    EXPECT_GT(lit, 50); // the text is drawn
+
+    QTest::mouseClick(button(h, "desktop-prompter-start-pause"), Qt::LeftButton);
+    h.elapse(500);
+    EXPECT_EQ(h.phase(), PrompterStartPhase::idle);
+    EXPECT_TRUE(h.session.workers.workers.isEmpty());
+
+    c.hold.release();
+    ASSERT_TRUE(h.session.settleUntil([&] { return h.phase() == PrompterStartPhase::countdown; }));
+    EXPECT_TRUE(h.screen->isPrepared());
+    h.elapse(3100);
+    ASSERT_TRUE(h.session.settleUntil([&] { return h.session.state() == SpeechRecognitionState::listening; }));
+}
+
+TEST(TeleprompterScreen, BackWhileTheScriptCompilesClosesTheScreenAndStartsNoActor)
+{
+    CompilingScreen c;
+    ScreenHarness &h = c.h;
+    ASSERT_TRUE(c.openUntilTheScriptShows());
+    QTest::mouseClick(button(h, "desktop-prompter-back"), Qt::LeftButton);
+    ASSERT_TRUE(h.session.settleUntil([&] { return h.closed.isFinished(); }));
+    h.settle();
+
+    c.hold.release();
+    const std::shared_ptr<VoiceFollowController> follow = h.session.container->read(voiceFollowControllerProvider);
+    ASSERT_TRUE(h.session.settleUntil([&] { return !follow->session().isShownScriptLoading(); }));
+    h.elapse(500);
+    EXPECT_TRUE(h.session.workers.workers.isEmpty());
+    EXPECT_FALSE(follow->actorClient());
+    EXPECT_EQ(h.session.container->read(alignmentActorHealthProvider), AlignmentActorHealth::idle);
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 #include "app/PostStartup.h"
 #include "app/PromptingSessionAnalytics.h"
 #include "app/StartupSteps.h"
+#include "app/WindowBehavior.h"
 #include "app/analytics/ProductAnalyticsClient.h"
 #include "app/review/ReviewPromptService.h"
 #include "app/ui/HomePage.h"
 #include "app/ui/MainApp.h"
+#include "app/ui/MenuBarHost.h"
 #include "app/ui/SettingsScreenParts.h"
 #include "app/ui/StartupMarks.h"
 #include "app/ui/StartupOutputRequest.h"
@@ -29,6 +31,7 @@
 #include "core/analytics/AnalyticsService.h"
 #include "core/analytics/AuthAnalyticsBridge.h"
 #include "core/ui/DesktopUrlLauncher.h"
+#include "core/ui/MenuCommandRegistry.h"
 #include "core/ui/Navigator.h"
 #include "language/lexicon/DictionaryLoads.h"
 #include "library/DatabaseService.h"
@@ -209,9 +212,17 @@ void appMain(QMainWindow &window, std::vector<ProviderOverride> extraOverrides)
         startDictionaryLoads(container);
         startScriptSearchIndex(container);
     });
-    QObject::connect(app->gate(), &StartupGate::phaseChanged, app->gate(), [](StartupGate::Phase phase) {
-        if (phase == StartupGate::Phase::failed)
+    // A failed start keeps the app's menu bar (About, Quit and the Window menu's commands).
+    StartupGate *gate = app->gate();
+    gate->setFailureFrame([&container](QWidget *failureView) { return new MenuBarHost(container, failureView); });
+    QObject::connect(gate, &StartupGate::phaseChanged, gate, [gate, &container](StartupGate::Phase phase) {
+        auto registry = container.notifier(menuCommandRegistryProvider);
+        if (phase == StartupGate::Phase::failed) {
             databaseServiceInstance().releaseMaintenance();
+            registry->registerMenuCommands(gate, windowMenuCommands(container, &engineMessenger, gate));
+        } else {
+            registry->unregisterMenuCommands(gate);
+        }
     });
     if (uiScriptRequested())
         watchUiScript(app->gate(), &window);

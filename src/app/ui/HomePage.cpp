@@ -1,11 +1,13 @@
 #include "app/ui/HomePage.h"
 
+#include "app/DatabaseStartupStep.h"
 #include "app/WindowBehavior.h"
 #include "app/ui/DesktopSettingsPage.h"
 #include "app/ui/HomeAccountPanel.h"
 #include "app/ui/HomeActions.h"
 #include "app/ui/MenuBarHost.h"
 #include "core/AsyncSupport.h"
+#include "core/Clock.h"
 #include "core/EngineMessengerProvider.h"
 #include "core/Log.h"
 #include "core/ui/AppTheme.h"
@@ -93,6 +95,11 @@ DesktopHomeScreen::DesktopHomeScreen(ProviderContainer &container, QWidget *pare
     area.create = library.create;
     area.import = library.import;
     area.retry = library.retry;
+    // A library found damaged while the app runs can be kept aside for a new one, as at start-up.
+    area.damageRecovery = [&container] {
+        return openLibraryDamageRecovery(*container.read(databaseServiceProvider), container,
+                                         [] { return appClock().now(); });
+    };
     area.load = [&container](qint64 id) -> std::optional<OraScript> {
         try {
             return container.read(scriptRepositoryProvider)->findActiveScript(id);

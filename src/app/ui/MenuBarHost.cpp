@@ -348,6 +348,8 @@ void MenuBarHost::buildAppMenus()
 
 void MenuBarHost::retranslate()
 {
+    if (!m_menuBar)
+        return;
     m_appMenu->setTitle(MenuLabels::appMenu());
     setItemText(m_aboutAction, MenuLabels::about());
     setItemText(m_quitAction, MenuLabels::quit());
@@ -385,6 +387,8 @@ void MenuBarHost::applyHandlers(const MenuCommandHandlers &handlers)
 {
     m_handlers = handlers;
     m_scope->setHandlers(handlers);
+    if (!m_menuBar)
+        return;
     for (MenuSlot slot : allMenuSlots) {
         if (QAction *action = m_slotActions.value(int(slot)))
             action->setEnabled(handlers.has(slot));
@@ -393,7 +397,7 @@ void MenuBarHost::applyHandlers(const MenuCommandHandlers &handlers)
 
 void MenuBarHost::applyState(const MenuBarState &state)
 {
-    if (state == m_state)
+    if (state == m_state || !m_menuBar)
         return;
     m_state = state;
     const QString check = QStringLiteral("✓ ");
@@ -431,6 +435,8 @@ bool MenuBarHost::runAction(QAction *action, QWidget *focus)
 
 bool MenuBarHost::runMenuKey(const QKeyEvent *event, QWidget *focus)
 {
+    if (!m_menuBar)
+        return false;
     const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
     QAction *bound = nullptr;
     const QList<QAction *> candidates = m_slotActions.values() + m_editActions + QList<QAction *>{m_quitAction};

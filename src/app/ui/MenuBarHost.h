@@ -70,7 +70,8 @@ public:
 
     QMenuBar *menuBar() const { return m_menuBar; }
     DesktopShortcutScope *scope() const { return m_scope; }
-    QAction *actionFor(MenuSlot slot) const { return m_slotActions.value(int(slot)); }
+    // None once the menu bar is gone.
+    QAction *actionFor(MenuSlot slot) const { return m_menuBar ? m_slotActions.value(int(slot)) : nullptr; }
     const MenuCommandHandlers &handlers() const { return m_handlers; }
     MenuBarState state() const { return m_state; }
 
@@ -92,6 +93,9 @@ private:
     bool runAction(QAction *action, QWidget *focus);
 
     ProviderContainer &m_container;
+    // Handed to the main window when shown; the window deletes it once another host's bar takes its
+    // place (a failed start's host, kept in the gate beside the home's), and the actions below go
+    // with it: nothing of the menus is touched after that.
     QPointer<QMenuBar> m_menuBar;
     DesktopShortcutScope *m_scope = nullptr;
     MenuCommandHandlers m_handlers;

@@ -6,6 +6,7 @@
 #include "core/ui/CircularProgressIndicator.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -49,8 +50,14 @@ void StartupGate::buildViews()
     failureLayout->setSpacing(0);
     failureLayout->addStretch();
     m_failureTitle = new QLabel;
+    m_failureTitle->setObjectName(QStringLiteral("startup-failure-title"));
     m_failureTitle->setAlignment(Qt::AlignCenter);
     m_failureTitle->setWordWrap(true);
+    // The theme's headline: bold, a step above the body text.
+    QFont titleFont = m_failureTitle->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setWeight(QFont::Bold);
+    m_failureTitle->setFont(titleFont);
     failureLayout->addWidget(m_failureTitle);
     failureLayout->addSpacing(8);
     m_failureError = new QLabel;
@@ -59,10 +66,12 @@ void StartupGate::buildViews()
     m_failureError->setWordWrap(true);
     m_failureError->setTextFormat(Qt::PlainText);
     m_failureError->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_failureError->setProperty("secondary", true);
     failureLayout->addWidget(m_failureError);
     failureLayout->addSpacing(16);
     m_retryButton = new QPushButton;
     m_retryButton->setObjectName(QStringLiteral("startup-retry"));
+    m_retryButton->setProperty("accent", true);
     failureLayout->addWidget(m_retryButton, 0, Qt::AlignHCenter);
     failureLayout->addSpacing(24);
     m_recoveryText = new QLabel;
@@ -79,7 +88,8 @@ void StartupGate::buildViews()
     failureLayout->addStretch();
     showRecovery(std::nullopt);
     connect(m_recoveryButton, &QPushButton::clicked, this, &StartupGate::performRecovery);
-    m_stack->addWidget(m_failureView);
+    m_failurePage = m_failureView;
+    m_stack->addWidget(m_failurePage);
     connect(m_retryButton, &QPushButton::clicked, this, &StartupGate::startAppInitialization);
 
     m_stack->setCurrentWidget(m_progressView);
@@ -110,8 +120,7 @@ void StartupGate::showRecovery(const std::optional<StartupRecovery> &recovery)
     m_recovery = recovery;
     m_recoveryText->setVisible(recovery.has_value());
     m_recoveryButton->setVisible(recovery.has_value());
-    // A damaged file fails every retry the same way: only the recovery is offered.
-    m_retryButton->setVisible(!recovery.has_value());
+    // Retry stays: the file may have been put right (or back) by hand meanwhile.
     if (recovery) {
         m_recoveryText->setText(recovery->explanation);
         m_recoveryButton->setText(recovery->actionText);
@@ -128,11 +137,15 @@ void StartupGate::performRecovery()
         // The recovery could not be done: say why and leave both ways open.
         m_errorText = ::errorText(std::current_exception());
         m_failureError->setText(m_errorText);
-        m_retryButton->setVisible(true);
         return;
     }
     showRecovery(std::nullopt);
     startAppInitialization();
+}
+
+void StartupGate::setFailureFrame(FailureFrame frame)
+{
+    m_failureFrame = std::move(frame);
 }
 
 QString StartupGate::errorText() const
@@ -225,7 +238,15 @@ void StartupGate::setPhase(Phase phase)
         m_stack->setCurrentWidget(m_progressView);
         break;
     case Phase::failed:
-        m_stack->setCurrentWidget(m_failureView);
+        // Built with the first failure: a start that succeeds never needs it.
+        if (m_failureFrame) {
+            m_stack->removeWidget(m_failurePage);
+            m_failurePage = std::exchange(m_failureFrame, nullptr)(m_failureView);
+            // The stack hid the view while it was one of its pages; in the frame it shows with it.
+            m_failureView->show();
+            m_stack->addWidget(m_failurePage);
+        }
+        m_stack->setCurrentWidget(m_failurePage);
         break;
     case Phase::ready:
         m_stack->setCurrentWidget(m_home);

@@ -42,6 +42,10 @@ public:
     // Failures that Retry cannot mend may offer a recovery; the failure view then shows it
     // beside Retry.
     void setRecoveryOffer(StartupRecoveryOffer offer);
+    // Puts the failure view inside a frame of the app (the menu bar) when it is first shown;
+    // frame returns the widget that then holds the view.
+    using FailureFrame = std::function<QWidget *(QWidget *failureView)>;
+    void setFailureFrame(FailureFrame frame);
 
     Phase phase() const { return m_phase; }
     QString errorText() const;
@@ -86,9 +90,12 @@ private:
     QWidget *m_progressView = nullptr;
     QLabel *m_progressLabel = nullptr;
     QWidget *m_failureView = nullptr;
+    // The failure view, or the frame around it.
+    QWidget *m_failurePage = nullptr;
     QLabel *m_failureTitle = nullptr;
     QLabel *m_failureError = nullptr;
     QPushButton *m_retryButton = nullptr;
+    FailureFrame m_failureFrame;
     StartupRecoveryOffer m_recoveryOffer;
     std::optional<StartupRecovery> m_recovery;
     QLabel *m_recoveryText = nullptr;

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <memory>
 
 namespace {
 class HomePaintWatcher : public QObject
@@ -44,10 +45,22 @@ bool uiScriptRequested()
     return !qEnvironmentVariableIsEmpty("ORATELLE_UI_SCRIPT");
 }
 
+void whenStartupOutcomeFirstPainted(StartupGate *gate, std::function<void()> callback)
+{
+    auto pending = std::make_shared<std::function<void()>>(std::move(callback));
+    QObject::connect(gate, &StartupGate::phaseChanged, gate, [gate, pending](StartupGate::Phase phase) {
+        QWidget *shown = phase == StartupGate::Phase::ready    ? gate->home()
+                         : phase == StartupGate::Phase::failed ? gate->failureView()
+                                                               : nullptr;
+        if (shown && *pending)
+            new HomePaintWatcher(shown, std::exchange(*pending, nullptr));
+    });
+}
+
 void watchUiScript(StartupGate *gate, QWidget *mainWindow)
 {
     const QPointer<QWidget> window = mainWindow;
-    whenHomeFirstPainted(gate, [window] {
+    whenStartupOutcomeFirstPainted(gate, [window] {
         if (!window)
             return;
         auto *runner = UiScriptRunner::fromFile(qEnvironmentVariable("ORATELLE_UI_SCRIPT"), window,

@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -247,8 +248,9 @@ QLabel *bigIcon(const QString &name, const QColor &color, QWidget *parent)
 }
 } // namespace
 
-ScriptLoadErrorView::ScriptLoadErrorView(std::function<void()> retry, std::function<void()> import, QWidget *parent)
-    : QWidget(parent)
+ScriptLoadErrorView::ScriptLoadErrorView(std::function<void()> retry, std::function<void()> import,
+                                         RecoveryOffer recovery, QWidget *parent)
+    : QWidget(parent), m_recoveryOffer(std::move(recovery))
 {
     setObjectName(u"desktop-script-load-error"_s);
     setMaximumWidth(440);
@@ -283,7 +285,45 @@ ScriptLoadErrorView::ScriptLoadErrorView(std::function<void()> retry, std::funct
     row->addWidget(importButton);
     row->addStretch();
     layout->addLayout(row);
+    layout->addSpacing(16);
+    m_recoveryText = new QLabel(this);
+    m_recoveryText->setObjectName(u"desktop-script-load-recovery-text"_s);
+    m_recoveryText->setWordWrap(true);
+    m_recoveryText->setAlignment(Qt::AlignCenter);
+    m_recoveryText->setTextFormat(Qt::PlainText);
+    m_recoveryText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_recoveryText->setProperty("secondary", true);
+    layout->addWidget(m_recoveryText);
+    m_recoveryButton = new QPushButton(this);
+    m_recoveryButton->setObjectName(u"desktop-script-load-recovery"_s);
+    layout->addWidget(m_recoveryButton, 0, Qt::AlignHCenter);
+    connect(m_recoveryButton, &QPushButton::clicked, this, [this] {
+        if (!m_recovery)
+            return;
+        // Doing it rebuilds the list, and this view's offer with it: it runs from a copy.
+        const DamagedLibraryRecovery recovery = *m_recovery;
+        QPointer<ScriptLoadErrorView> self(this);
+        try {
+            recovery.perform();
+        } catch (const std::exception &error) {
+            // Not done: say why; both ways stay open.
+            if (self)
+                m_recoveryText->setText(QString::fromUtf8(error.what()));
+        }
+    });
     layout->addStretch();
+    refreshRecovery();
+}
+
+void ScriptLoadErrorView::refreshRecovery()
+{
+    m_recovery = m_recoveryOffer ? m_recoveryOffer() : std::nullopt;
+    m_recoveryText->setVisible(m_recovery.has_value());
+    m_recoveryButton->setVisible(m_recovery.has_value());
+    if (m_recovery) {
+        m_recoveryText->setText(m_recovery->explanation);
+        m_recoveryButton->setText(m_recovery->actionText);
+    }
 }
 
 EmptyLibraryView::EmptyLibraryView(std::function<void()> create, std::function<void()> import, QWidget *parent)
@@ -326,7 +366,7 @@ DesktopScriptArea::DesktopScriptArea(Actions actions, QWidget *parent) : QWidget
     (new QVBoxLayout(m_loading))->addWidget(new CircularProgressIndicator(m_loading), 0, Qt::AlignCenter);
     m_stack->addWidget(m_loading);
     auto *errorBox = new QWidget(this);
-    m_error = new ScriptLoadErrorView(m_actions.retry, m_actions.import, errorBox);
+    m_error = new ScriptLoadErrorView(m_actions.retry, m_actions.import, m_actions.damageRecovery, errorBox);
     (new QHBoxLayout(errorBox))->addWidget(m_error);
     m_stack->addWidget(errorBox);
     m_empty = new EmptyLibraryView(m_actions.create, m_actions.import, this);
@@ -361,6 +401,7 @@ void DesktopScriptArea::setState(const AsyncValue<QList<ScriptSummary>> &state, 
 {
     const auto *scripts = state.valueOrNull();
     if (state.hasError()) {
+        m_error->refreshRecovery();
         m_stack->setCurrentIndex(1);
         return;
     }

@@ -2,6 +2,7 @@
 // The main area of the scripts section: the card of one script (title, date, statistics,
 // description, full text; Start, Edit, Export, Delete), or the loading, error and empty states.
 #include "core/AsyncValue.h"
+#include "library/DamagedDatabase.h"
 #include "library/OraScript.h"
 #include "library/ScriptSummary.h"
 
@@ -64,7 +65,19 @@ class ScriptLoadErrorView : public QWidget
 {
     Q_OBJECT
 public:
-    ScriptLoadErrorView(std::function<void()> retry, std::function<void()> import, QWidget *parent = nullptr);
+    // Asked each time the view shows: a damaged library offers to be kept aside for a new one.
+    using RecoveryOffer = std::function<std::optional<DamagedLibraryRecovery>()>;
+
+    ScriptLoadErrorView(std::function<void()> retry, std::function<void()> import, RecoveryOffer recovery = {},
+                        QWidget *parent = nullptr);
+    // Shows the recovery the failure offers now, or none.
+    void refreshRecovery();
+
+private:
+    RecoveryOffer m_recoveryOffer;
+    std::optional<DamagedLibraryRecovery> m_recovery;
+    QLabel *m_recoveryText = nullptr;
+    QPushButton *m_recoveryButton = nullptr;
 };
 
 class EmptyLibraryView : public QWidget
@@ -82,6 +95,7 @@ public:
         std::function<void(const OraScript &)> start, edit, remove;
         std::function<void(const OraScript &, std::optional<QRect>)> exportScript;
         std::function<void()> create, import, retry;
+        ScriptLoadErrorView::RecoveryOffer damageRecovery;
         // Reads the full script of a summary (the list holds no text).
         std::function<std::optional<OraScript>(qint64 id)> load;
     };

@@ -56,7 +56,7 @@ QFuture<void> FollowManualMoves::sendAlignmentControl(std::shared_ptr<AlignmentA
 
 void FollowManualMoves::syncToCharIndex(qint64 charIndex, std::optional<qint64> hintIndex)
 {
-    if (m_session->isDisposed())
+    if (m_session->isDisposed() || m_session->isShownScriptLoading())
         return;
     const std::optional<ScriptContent> content = m_container->read(preparedScriptProvider);
     if (!content) {
@@ -114,7 +114,7 @@ void FollowManualMoves::rewindBySpeechRate()
 
 void FollowManualMoves::resetFollowPosition()
 {
-    if (m_session->isDisposed())
+    if (m_session->isDisposed() || m_session->isShownScriptLoading())
         return;
     if (const std::optional<ScriptContent> content = m_container->read(preparedScriptProvider)) {
         const qint64 n = content->rawText.size();
@@ -135,7 +135,7 @@ void FollowManualMoves::resetFollowPosition()
 
 void FollowManualMoves::stopListeningKeepHighlight()
 {
-    if (m_session->isDisposed())
+    if (m_session->isDisposed() || m_session->isShownScriptLoading())
         return;
     const VisualFocusState committed = m_focus->committedFocus();
     const VisualFocusState visual = m_focus->visualFocus();

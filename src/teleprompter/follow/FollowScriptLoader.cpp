@@ -12,6 +12,8 @@
 #include "teleprompter/follow/FollowViewport.h"
 #include "teleprompter/follow/ScriptLoadErrors.h"
 
+#include <QScopeGuard>
+
 FollowScriptLoader::FollowScriptLoader(ProviderContainer &container, AlignmentActorClientEnvironment actorEnvironment,
                                        std::shared_ptr<CmuDictProvider> englishDictionary,
                                        std::shared_ptr<JapaneseDictProvider> japaneseDictionary,
@@ -48,7 +50,7 @@ FollowScriptLoader::createClient(const ScriptContent &content, std::shared_ptr<c
     return client;
 }
 
-QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
+QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText, ScriptLoadWatch watch)
 {
     const std::shared_ptr<FollowScriptLoader> self = shared_from_this();
     const QString text = rawText;
@@ -69,7 +71,8 @@ QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
     const QFuture<void> japaneseLoaded = japanese->loadJapaneseLexicon();
     co_await englishLoaded;
     co_await japaneseLoaded;
-    if (m_session->isDisposed() || m_session->sessionEpoch() != g)
+    const auto wanted = [&] { return !watch.stillWanted || watch.stillWanted(); };
+    if (m_session->isDisposed() || m_session->sessionEpoch() != g || !wanted())
         throw SessionChangedError(); // the container may be gone
     logDebug(QStringLiteral("[加载文稿] 字典加载完成: ") + dictionaryFlags(), teleprompterLogTag);
 
@@ -79,6 +82,18 @@ QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
                  .arg(content.rawText.size())
                  .arg(scriptWordCount(content)),
              teleprompterLogTag);
+    qint64 shownLoad = 0;
+    const auto endShownLoad = qScopeGuard([this, &shownLoad] { m_session->endShownScriptLoad(shownLoad); });
+    if (m_session->scriptRevision() == 0 && !m_session->actorClient()) {
+        // Nothing of this session shows yet: its script shows now, and its compile and actor start
+        // follow while it shows (listening waits for them).
+        shownLoad = m_session->beginShownScriptLoad();
+        m_container->notifier(preparedScriptProvider)->setState(std::optional<ScriptContent>(content));
+        m_container->notifier(preparedAlignmentScriptProvider)
+            ->setState(std::optional<LineSpacingInfo>(prepared.lineSpacing));
+        if (watch.onScriptShown)
+            watch.onScriptShown();
+    }
     const std::shared_ptr<const AlignmentLanguagePack> pack = m_chooseLanguagePack(*m_container, content.rawText);
     std::shared_ptr<AlignmentActorClient> client = createClient(content, pack);
     if (!pack->supportsScript(content.rawText)) {
@@ -93,8 +108,8 @@ QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
         client->closeActor();
         throw;
     }
-    // A new session (the prompter closed or opened again) drops this load before its actor starts.
-    if (m_session->isDisposed() || m_session->sessionEpoch() != g) {
+    // A new session, or a prompter closed meanwhile, drops this load before its actor starts.
+    if (m_session->isDisposed() || m_session->sessionEpoch() != g || !wanted()) {
         client->closeActor();
         throw SessionChangedError();
     }
@@ -103,7 +118,7 @@ QFuture<void> FollowScriptLoader::loadScriptForAlignment(QString rawText)
         throw UnsupportedReadingsError(pack->typeName());
     }
 
-    const auto unchanged = [&] { return m_session->isCurrent(g, l, m) && !client->failure(); };
+    const auto unchanged = [&] { return m_session->isCurrent(g, l, m) && !client->failure() && wanted(); };
     try {
         const QFuture<ActorDone> started = client->ensureActorStarted();
         co_await started;

@@ -57,6 +57,7 @@ void FollowSession::resetForNewSession()
     m_shadowLedger = std::make_unique<ObservationLedger>();
     m_scriptRevision = 0;
     m_alignmentEpoch = m_sessionEpoch;
+    m_shownScriptLoad = 0;
     m_lastLedgerRevision = -1;
     resetFollowCounters();
     beginLedgerSession();

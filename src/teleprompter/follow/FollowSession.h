@@ -48,6 +48,15 @@ public:
     // Installs a recovered client under the current identity, counters cleared.
     void installRecoveredClient(std::shared_ptr<AlignmentActorClient> client);
     qint64 advanceAlignmentEpoch() { return ++m_alignmentEpoch; }
+    // The first script of a session may show before its load installs it; until then nothing
+    // moves the follow position (a move would change the epoch the load starts its actor in).
+    qint64 beginShownScriptLoad() { return m_shownScriptLoad = ++m_shownScriptLoads; }
+    void endShownScriptLoad(qint64 load)
+    {
+        if (m_shownScriptLoad == load)
+            m_shownScriptLoad = 0;
+    }
+    bool isShownScriptLoading() const { return m_shownScriptLoad != 0; }
     // Begins a ledger session under the current identity.
     void beginLedgerSession(const std::optional<AlignmentControlEvent> &event = std::nullopt);
 
@@ -95,4 +104,6 @@ private:
     quint64 m_nextRequestTag = 0;
     std::optional<QFuture<void>> m_teardownChain;
     quint64 m_teardownSerial = 0;
+    qint64 m_shownScriptLoad = 0;
+    qint64 m_shownScriptLoads = 0;
 };

@@ -61,7 +61,10 @@ public:
     FollowRuntimeReset &runtime() { return *m_runtime; }
 
     // What the prompter session, the script view and the tools call.
-    QFuture<void> loadScriptForAlignment(QString rawText) { return m_loader->loadScriptForAlignment(rawText); }
+    QFuture<void> loadScriptForAlignment(QString rawText, ScriptLoadWatch watch = {})
+    {
+        return m_loader->loadScriptForAlignment(std::move(rawText), std::move(watch));
+    }
     int resetAlignmentSession() { return m_loader->resetAlignmentSession(); }
     void chainTeardown(const QFuture<void> &work) { m_session->chainTeardown(work); }
     QFuture<void> awaitPendingTeardown() { return m_session->awaitPendingTeardown(); }

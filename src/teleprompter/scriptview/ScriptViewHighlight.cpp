@@ -1,17 +1,17 @@
-// The script view's highlight: measuring the predicted span's rectangles from the laid-out
-// paragraphs, and migrating from the highlight on screen to a new one (morph, line change with
-// follow hold, jump, or force-centre when the highlight has left the reading area).
+#include "teleprompter/scriptview/ScriptViewHighlight.h"
+
 #include "core/Log.h"
+#include "speech/session/RecognizerProviders.h"
 #include "speech/session/SpeechProvider.h"
 #include "teleprompter/follow/FollowLogText.h"
 #include "teleprompter/follow/FollowProviders.h"
-#include "teleprompter/scriptview/ScriptViewModel.h"
+#include "teleprompter/layout/ScriptParagraphs.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-QString geometryText(const HighlightGeometry &g)
+QString highlightGeometryText(const HighlightGeometry &g)
 {
     return QStringLiteral("%1-%2/rects=%3/visible=%4")
         .arg(g.startIndex)
@@ -20,14 +20,41 @@ QString geometryText(const HighlightGeometry &g)
         .arg(isHighlightVisible(g) ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-struct AnchorRelation {
+struct HighlightAnchorRelation {
     double relativeCenter = 0;
     double anchorY = 0;
     double centerError = 0;
 };
 } // namespace
 
-HighlightGeometry ScriptViewModel::displayedGeometry() const
+ScriptViewHighlight::ScriptViewHighlight(ProviderContainer &container, const ScriptViewLayout &layout,
+                                         CatchUpCursor &catchUp, ScriptViewFollowScroll &followScroll,
+                                         ScriptViewDiagnostics &diagnostics, Services services, View view)
+    : m_container(container), m_layout(layout), m_catchUp(catchUp), m_followScroll(followScroll),
+      m_diagnostics(diagnostics), m_services(std::move(services)), m_view(std::move(view)),
+      m_afterFrame(m_services.frames),
+      m_morph(std::make_unique<LinearAnimation>(*m_services.frames, 1.0, 110'000, [this] { repaint(); }))
+{
+}
+
+ScriptViewHighlight::~ScriptViewHighlight()
+{
+    m_morph->dispose();
+}
+
+void ScriptViewHighlight::repaint() const
+{
+    if (m_view.repaint)
+        m_view.repaint();
+}
+
+bool ScriptViewHighlight::isListening() const
+{
+    ProviderContainer *container = m_container.get();
+    return container && container->read(speechRecognitionStateProvider) == SpeechRecognitionState::listening;
+}
+
+HighlightGeometry ScriptViewHighlight::displayedGeometry() const
 {
     const double value = m_morph->value();
     if (value > 0 && value < 1)
@@ -35,29 +62,60 @@ HighlightGeometry ScriptViewModel::displayedGeometry() const
     return m_nextGeometry;
 }
 
-std::optional<HighlightGeometry> ScriptViewModel::computeHighlightGeometry(const DisplayRanges &ranges,
-                                                                           bool enabled) const
+void ScriptViewHighlight::afterLayoutPass(const QString &layoutKey, const DisplayRanges &ranges, bool highlightsOn)
 {
-    if (!enabled || !isViewportUsable(m_size) || ranges.partialEnd >= ranges.predictedEnd)
+    const bool keyChanged = m_lastLayoutKey && *m_lastLayoutKey != layoutKey;
+    std::optional<HighlightGeometry> guarded;
+    if (!highlightsOn || !isViewportUsable(m_layout.viewportSize()) || ranges.partialEnd >= ranges.predictedEnd ||
+        keyChanged)
+        guarded = HighlightGeometry{};
+    else if (isHighlightVisible(m_nextGeometry))
+        guarded = m_nextGeometry;
+    if (guarded) {
+        onLayoutKey(layoutKey, *guarded);
+        migrate(*guarded);
+    }
+    requestGeometry(ranges, highlightsOn);
+}
+
+void ScriptViewHighlight::onLayoutKey(const QString &key, const HighlightGeometry &geometry)
+{
+    const std::optional<QString> previous = m_lastLayoutKey;
+    m_lastLayoutKey = key;
+    if (!previous || *previous == key)
+        return;
+    if (m_view.layoutChanged)
+        m_view.layoutChanged();
+    m_shownGeometry = geometry;
+    m_nextGeometry = geometry;
+    m_morph->setValue(1.0);
+    m_followScroll.cancelPending();
+}
+
+std::optional<HighlightGeometry> ScriptViewHighlight::computeGeometry(const DisplayRanges &ranges, bool enabled) const
+{
+    if (!enabled || !isViewportUsable(m_layout.viewportSize()) || ranges.partialEnd >= ranges.predictedEnd)
         return HighlightGeometry{};
+    const QList<ParagraphRecord> &records = m_layout.records();
+    const ScriptParagraphLayouts &layouts = m_layout.paragraphs();
     HighlightGeometry geometry;
     bool measured = false;
     // Only the paragraphs that overlap the span: a binary search for the first.
-    auto first = std::lower_bound(m_records.begin(), m_records.end(), ranges.partialEnd,
+    auto first = std::lower_bound(records.begin(), records.end(), ranges.partialEnd,
                                   [](const ParagraphRecord &r, qint64 value) { return r.end <= value; });
-    for (auto it = first; it != m_records.end() && it->start < ranges.predictedEnd; ++it) {
+    for (auto it = first; it != records.end() && it->start < ranges.predictedEnd; ++it) {
         const ParagraphRecord &record = *it;
         const qint64 s = std::max(record.start, ranges.partialEnd);
         const qint64 e = std::min(record.end, ranges.predictedEnd);
-        if (s >= e || record.text.isEmpty() || !m_layouts.contains(record.index))
+        if (s >= e || record.text.isEmpty() || !layouts.contains(record.index))
             continue;
-        geometry.lineHeight = std::max(geometry.lineHeight, m_layouts.linePitch());
+        geometry.lineHeight = std::max(geometry.lineHeight, layouts.linePitch());
         measured = true;
         const auto trimmed = trimRangeWhitespace(s - record.start, e - record.start, record.text);
         if (!trimmed)
             continue;
-        const double top = m_layouts.top(record.index);
-        for (const QRectF &box : m_layouts.glyphBoxes(record.index, trimmed->first, trimmed->second)) {
+        const double top = layouts.top(record.index);
+        for (const QRectF &box : layouts.glyphBoxes(record.index, trimmed->first, trimmed->second)) {
             if (box.width() <= 0 || box.height() <= 0)
                 continue;
             geometry.rects.append(box.translated(0, top));
@@ -70,79 +128,85 @@ std::optional<HighlightGeometry> ScriptViewModel::computeHighlightGeometry(const
     return geometry;
 }
 
-void ScriptViewModel::snapHighlightToFocus(const VisualFocusState &focus)
+void ScriptViewHighlight::snapToFocus(const VisualFocusState &focus)
 {
-    if (!m_snapshot)
+    const std::optional<ScriptLayoutSnapshot> &snapshot = m_layout.snapshot();
+    ProviderContainer *container = m_container.get();
+    if (!snapshot || !container)
         return;
-    const qint64 length = m_snapshot->content.rawText.size();
-    const DisplayRanges ranges = computeDisplayRanges(focus, speechLanguage(), m_snapshot->content.rawText, length);
-    const std::optional<HighlightGeometry> geometry = computeHighlightGeometry(ranges, true);
+    const QString &text = snapshot->content.rawText;
+    const DisplayRanges ranges =
+        computeDisplayRanges(focus, container->read(effectiveSpeechLanguageProvider), text, text.size());
+    const std::optional<HighlightGeometry> geometry = computeGeometry(ranges, true);
     if (!geometry)
         return;
     ++m_diagnostics.highlightMeasurements;
     m_shownGeometry = *geometry;
     m_nextGeometry = *geometry;
     m_morph->setValue(1.0);
-    m_highlightKey = buildHighlightKey(m_snapshot->layoutKey, ranges.partialEnd, ranges.predictedEnd, true);
+    m_highlightKey = buildHighlightKey(snapshot->layoutKey, ranges.partialEnd, ranges.predictedEnd, true);
 }
 
-void ScriptViewModel::requestHighlightGeometry(const DisplayRanges &ranges, bool highlightsOn)
+void ScriptViewHighlight::requestGeometry(const DisplayRanges &ranges, bool highlightsOn)
 {
-    const QString key = buildHighlightKey(m_layoutKey, ranges.partialEnd, ranges.predictedEnd, highlightsOn);
+    const QString key = buildHighlightKey(m_layout.layoutKey(), ranges.partialEnd, ranges.predictedEnd, highlightsOn);
     if (key == m_highlightKey)
         return;
     m_highlightKey = key;
-    const int counter = ++m_highlightRequestCounter;
-    afterFrame([this, counter, ranges, highlightsOn] {
-        if (counter != m_highlightRequestCounter)
+    const int counter = ++m_requestCounter;
+    m_afterFrame.add([this, counter, ranges, highlightsOn] {
+        if (counter != m_requestCounter)
             return;
         ++m_diagnostics.highlightMeasurements;
-        const std::optional<HighlightGeometry> geometry = computeHighlightGeometry(ranges, highlightsOn);
+        const std::optional<HighlightGeometry> geometry = computeGeometry(ranges, highlightsOn);
         if (geometry && !highlightGeometryEquals(*geometry, m_nextGeometry)) {
-            migrateHighlight(*geometry);
-            if (m_repaint)
-                m_repaint();
+            migrate(*geometry);
+            repaint();
         }
     });
 }
 
-bool ScriptViewModel::isHighlightInReadingArea(const HighlightGeometry &geometry) const
+bool ScriptViewHighlight::isInReadingArea(const HighlightGeometry &geometry) const
 {
     const std::optional<QRectF> bounds = highlightBounds(geometry);
-    if (!bounds || geometry.lineHeight <= 0 || !m_scrollController->hasClients())
+    const ScrollController &scroll = *m_services.scrollController;
+    if (!bounds || geometry.lineHeight <= 0 || !scroll.hasClients())
         return false;
-    const double o = m_scrollController->offset();
-    return bounds->bottom() + m_geometry.paddingTop >= o + m_geometry.readingTop &&
-           bounds->top() + m_geometry.paddingTop <= o + m_geometry.readingBottom;
+    const PrompterLayoutGeometry &layout = m_layout.geometry();
+    const double o = scroll.offset();
+    return bounds->bottom() + layout.paddingTop >= o + layout.readingTop &&
+           bounds->top() + layout.paddingTop <= o + layout.readingBottom;
 }
 
-void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
+void ScriptViewHighlight::migrate(const HighlightGeometry &next)
 {
     if (highlightGeometryEquals(next, m_nextGeometry))
         return;
-    if (m_catchUp->isActive()) {
+    if (m_catchUp.isActive()) {
         m_shownGeometry = next;
         m_nextGeometry = next;
         m_morph->setValue(1.0);
         return;
     }
-    auto relationOf = [this](const HighlightGeometry &g) -> std::optional<AnchorRelation> {
+    auto relationOf = [this](const HighlightGeometry &g) -> std::optional<HighlightAnchorRelation> {
         const std::optional<QRectF> bounds = highlightBounds(g);
-        if (!bounds || !m_scrollController->hasClients())
+        const ScrollController &scroll = *m_services.scrollController;
+        if (!bounds || !scroll.hasClients())
             return std::nullopt;
-        AnchorRelation relation;
-        relation.relativeCenter = bounds->center().y() + m_geometry.paddingTop - m_scrollController->offset();
-        relation.anchorY = m_geometry.anchorY;
+        HighlightAnchorRelation relation;
+        relation.relativeCenter = bounds->center().y() + m_layout.geometry().paddingTop - scroll.offset();
+        relation.anchorY = m_layout.geometry().anchorY;
         relation.centerError = std::abs(relation.relativeCenter - relation.anchorY);
         return relation;
     };
     auto log = [&](const QString &event, const HighlightGeometry &prev, const HighlightGeometry &nextGeometry) {
         m_lastMigrationEvent = event;
-        QString line = QStringLiteral("[高亮迁移] event=%1 anim=%2 prev=%3 next=%4 prevBounds=%5 nextBounds=%6")
-                           .arg(event)
-                           .arg(m_morph->value(), 0, 'f', 2)
-                           .arg(geometryText(prev), geometryText(nextGeometry), formatRectForLog(highlightBounds(prev)),
-                                formatRectForLog(highlightBounds(nextGeometry)));
+        QString line =
+            QStringLiteral("[高亮迁移] event=%1 anim=%2 prev=%3 next=%4 prevBounds=%5 nextBounds=%6")
+                .arg(event)
+                .arg(m_morph->value(), 0, 'f', 2)
+                .arg(highlightGeometryText(prev), highlightGeometryText(nextGeometry),
+                     formatRectForLog(highlightBounds(prev)), formatRectForLog(highlightBounds(nextGeometry)));
         if (const auto relation = relationOf(prev); relation && relation->centerError >= 0) {
             line += QStringLiteral(" relativeCenter=%1 anchorY=%2 centerError=%3 lineHeight=%4")
                         .arg(relation->relativeCenter, 0, 'f', 1)
@@ -150,7 +214,7 @@ void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
                         .arg(relation->centerError, 0, 'f', 1)
                         .arg(prev.lineHeight, 0, 'f', 1);
         }
-        debugLine(line);
+        logDebug(line, teleprompterLogTag);
     };
     if (isHighlightVisible(m_nextGeometry) && !isHighlightVisible(next) && next.startIndex < next.endIndex) {
         log(QStringLiteral("defer_empty_next"), m_nextGeometry, next);
@@ -165,7 +229,7 @@ void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
         m_morph->setValue(1.0);
         return;
     }
-    if (!isHighlightInReadingArea(displayed)) {
+    if (!isInReadingArea(displayed)) {
         log(QStringLiteral("previous_outside_viewport"), displayed, next);
         forceCenterOnViewportLoss(next.startIndex, QStringLiteral("previous_outside_viewport"));
         m_morph->setValue(1.0);
@@ -189,9 +253,9 @@ void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
         log(QStringLiteral("animate_morph"), displayed, next);
         m_morph->setDurationMicros(line ? 220'000 : 150'000);
         if (line)
-            m_lineChangeHold = nowMicros() + qint64(lineChangeHoldMs) * 1000;
+            m_followScroll.holdUntil(m_services.clock->monotonicMicros() + qint64(lineChangeHoldMs) * 1000);
         else
-            m_lineChangeHold.reset();
+            m_followScroll.holdUntil(std::nullopt);
         m_morph->forward(0.0);
         return;
     }
@@ -199,31 +263,36 @@ void ScriptViewModel::migrateHighlight(const HighlightGeometry &next)
     m_morph->setValue(1.0);
 }
 
-void ScriptViewModel::forceCenterOnViewportLoss(qint64 index, const QString &reason)
+void ScriptViewHighlight::forceCenterOnViewportLoss(qint64 index, const QString &reason)
 {
-    if (!isListening() || m_dragging || get(autoFollowSuspendedProvider) || index < 0)
+    ProviderContainer *container = m_container.get();
+    if (!container || !isListening() || m_view.isDragging() || container->read(autoFollowSuspendedProvider) ||
+        index < 0)
         return;
-    const qint64 now = nowMicros();
+    const qint64 now = m_services.clock->monotonicMicros();
     if (m_forceCentreDone && index == m_lastForceCentreIndex && now - m_lastForceCentreMicros < 300'000)
         return;
     m_forceCentreDone = true;
     m_lastForceCentreMicros = now;
     m_lastForceCentreIndex = index;
-    stopCatchUpCursor(QStringLiteral("viewport_recovery_force_center"));
-    m_lineChangeHold.reset();
-    ++m_recenterRequestCounter;
-    if (m_followController)
-        m_followController->clearManualScrollCooldown();
-    auto bump = [this] { set(styleChangeCounterProvider, get(styleChangeCounterProvider) + 1); };
-    if (schedulerIdleOrPostFrame()) {
+    m_catchUp.stop(QStringLiteral("viewport_recovery_force_center"));
+    m_followScroll.cancelPending();
+    m_followScroll.clearManualScrollCooldown();
+    // A style change makes the next pass re-centre at once.
+    auto bump = [handle = m_container] {
+        if (ProviderContainer *c = handle.get())
+            c->notifier(styleChangeCounterProvider)->setState(c->read(styleChangeCounterProvider) + 1);
+    };
+    if (m_afterFrame.isIdleOrPostFrame()) {
         bump();
     } else if (!m_styleBumpScheduled) {
         m_styleBumpScheduled = true;
-        afterFrame([this, bump] {
+        m_afterFrame.add([this, bump] {
             m_styleBumpScheduled = false;
             bump();
         });
     }
-    debugLine(
-        QStringLiteral("[滚动恢复] 检测到高亮脱离视口，触发 force-center focus=%1 reason=%2").arg(index).arg(reason));
+    logDebug(
+        QStringLiteral("[滚动恢复] 检测到高亮脱离视口，触发 force-center focus=%1 reason=%2").arg(index).arg(reason),
+        teleprompterLogTag);
 }

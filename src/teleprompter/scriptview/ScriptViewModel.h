@@ -1,11 +1,17 @@
 #pragma once
 // What the teleprompter's script view shows and how it reacts, apart from the widget that draws
-// it (ui/DynamicTextView): the rendered focus and its catch-up sweep, the highlight geometry and
-// its migration, the build and layout pass, follow-scroll dispatch, viewport reports, and the
-// pointer, wheel and long-press gestures. All coordinates are the view's own, unmirrored.
-// Parts with a job of their own: CatchUpCursor (the sweep to a result that jumped ahead),
-// ScriptViewPointer (tap, drag or long press), ScriptViewScrollInput (wheel, touchpad and thumb
-// as drags of the ScriptScrollPosition).
+// it (ui/DynamicTextView). It runs the build in the frame, turns the reader's input into scroll
+// notifications and drags, and composes the parts that do the rest, each with a job of its own:
+// - ScriptViewFocus: the focus shown (at once, staged while the reader drags or browses, dropped
+//   as stale, or swept to);
+// - ScriptViewLayout: the build's layout pass and where text is on screen;
+// - ScriptViewHighlight: the predicted span's rectangles and their changes;
+// - ScriptViewFollowScroll: whether and how the reading line follows after a pass;
+// - ScriptViewportReporter: what the reading area shows, told to voice follow;
+// - CatchUpCursor: the sweep to a result that jumped ahead;
+// - ScriptViewPointer and ScriptViewScrollInput: tap, drag and long press; wheel, touchpad and
+//   thumb as drags of the ScriptScrollPosition.
+// All coordinates are the view's own, unmirrored.
 //
 // Frames: a state update marks the model dirty and asks for a frame; in the frame's persistent
 // phase the model runs its build and layout pass and asks the widget to repaint. Highlight
@@ -33,8 +39,14 @@
 #include "teleprompter/scriptview/HighlightGeometry.h"
 #include "teleprompter/scriptview/ProgressMarker.h"
 #include "teleprompter/scriptview/ScriptScrollPosition.h"
+#include "teleprompter/scriptview/ScriptViewDiagnostics.h"
+#include "teleprompter/scriptview/ScriptViewFocus.h"
+#include "teleprompter/scriptview/ScriptViewFollowScroll.h"
+#include "teleprompter/scriptview/ScriptViewHighlight.h"
+#include "teleprompter/scriptview/ScriptViewLayout.h"
 #include "teleprompter/scriptview/ScriptViewPointer.h"
 #include "teleprompter/scriptview/ScriptViewScrollInput.h"
+#include "teleprompter/scriptview/ScriptViewportReporter.h"
 #include "teleprompter/scroll/LinearAnimation.h"
 #include "teleprompter/scroll/ScriptTextLayoutCache.h"
 #include "teleprompter/scroll/ScrollController.h"
@@ -59,40 +71,15 @@ struct ScriptViewInputs {
     friend bool operator==(const ScriptViewInputs &, const ScriptViewInputs &) = default;
 };
 
-// What one layout pass worked with.
-struct ScriptLayoutSnapshot {
-    ScriptContent content;
-    HighlightedText rootSpan;
-    QSizeF size;
-    QString layoutKey;
-    double paddingTop = 0;
-    QList<ParagraphRecord> records;
-};
-
-struct ScriptViewDiagnostics {
-    int builds = 0;
-    int layoutPasses = 0;
-    int layoutKeyChanges = 0;
-    int paragraphRelayouts = 0;
-    int highlightMeasurements = 0;
-    int followDispatches = 0;
-    int appliedUpdates = 0;
-    int stagedUpdates = 0;
-    qint64 longestPassMicros = 0;
-};
-
 class ScriptViewModel
 {
 public:
     static constexpr int longPressMs = ScriptViewPointer::longPressMs;
     static constexpr double tapSlop = ScriptViewPointer::tapSlop;
-    static constexpr int deferredReportMs = 180;
+    static constexpr int deferredReportMs = ScriptViewportReporter::deferredReportMs;
     static constexpr int scrollbarActivityMs = 800;
-    static constexpr int stagedFocusDelayMs = 220;
-    static constexpr int lineChangeHoldMs = 220;
-    // The paragraphs out of view are laid out after the frame in slices of about this many
-    // characters, each a turn of the event loop.
-    static constexpr qint64 layoutSliceCharacters = 16'000;
+    static constexpr int stagedFocusDelayMs = ScriptViewFocus::stagedFocusDelayMs;
+    static constexpr int lineChangeHoldMs = ScriptViewHighlight::lineChangeHoldMs;
 
     explicit ScriptViewModel(ProviderContainer &container, const ScriptViewInputs &inputs = {});
     // The view's disposal: sweep stopped, animations, follow controller, listeners and timers gone.
@@ -103,51 +90,66 @@ public:
     void setInputs(const ScriptViewInputs &inputs);
     const ScriptViewInputs &inputs() const { return m_inputs; }
     void setViewportSize(const QSizeF &size);
-    QSizeF viewportSize() const { return m_size; }
+    QSizeF viewportSize() const { return m_layout->viewportSize(); }
     void setRepaintRequester(std::function<void()> repaint) { m_repaint = std::move(repaint); }
     // A state update: rebuild in the next frame.
     void markNeedsBuild();
 
     // ---- focus and catch-up ----
-    const VisualFocusState &renderedFocus() const { return m_renderedFocus; }
-    int focusEpoch() const { return m_focusEpoch; }
-    const std::optional<VisualFocusState> &stagedFocus() const { return m_stagedFocus; }
+    const VisualFocusState &renderedFocus() const { return m_focus->rendered(); }
+    int focusEpoch() const { return m_focus->epoch(); }
+    const std::optional<VisualFocusState> &stagedFocus() const { return m_focus->staged(); }
     bool isCatchUpActive() const { return m_catchUp->isActive(); }
     int catchUpDurationMs() const { return m_catchUp->durationMs(); }
     double catchUpValue() const { return m_catchUp->value(); }
-    bool isDragging() const { return m_dragging; }
-    bool isDeferring() const { return m_deferring; }
-    void setRenderedFocus(const VisualFocusState &focus);
-    void applyFollowFocus(const VisualFocusState &focus, std::optional<int> revision, VisualFocusUpdateSource source);
-    void startCatchUpCursor(const VisualFocusState &target, const CatchUpPacing &pacing);
-    void stopCatchUpCursor(const QString &reason);
-    void onListeningStopped();
-    void resumeAfterSuspension();
-    void applyStagedFocus();
-    void clearFocusDeferral();
-    void onDragEnd();
-    void scheduleStagedViewFocus();
+    bool isDragging() const { return m_focus->isDragging(); }
+    bool isDeferring() const { return m_focus->isDeferring(); }
+    void setRenderedFocus(const VisualFocusState &focus) { m_focus->setRenderedFocus(focus); }
+    void applyFollowFocus(const VisualFocusState &focus, std::optional<int> revision, VisualFocusUpdateSource source)
+    {
+        m_focus->applyFollowFocus(focus, revision, source);
+    }
+    void startCatchUpCursor(const VisualFocusState &target, const CatchUpPacing &pacing)
+    {
+        m_focus->startCatchUpCursor(target, pacing);
+    }
+    void stopCatchUpCursor(const QString &reason) { m_catchUp->stop(reason); }
+    void onListeningStopped() { m_focus->onListeningStopped(); }
+    void resumeAfterSuspension() { m_focus->resumeAfterSuspension(); }
+    void applyStagedFocus() { m_focus->applyStagedFocus(); }
+    void clearFocusDeferral() { m_focus->clearFocusDeferral(); }
+    void onDragEnd() { m_focus->onDragEnd(); }
+    void scheduleStagedViewFocus() { m_focus->scheduleStagedViewFocus(); }
 
     // ---- highlight ----
-    const HighlightGeometry &shownGeometry() const { return m_shownGeometry; }
-    const HighlightGeometry &nextGeometry() const { return m_nextGeometry; }
-    double morphValue() const { return m_morph->value(); }
-    int morphDurationMs() const { return int(m_morph->durationMicros() / 1000); }
-    bool isMorphing() const { return m_morph->isAnimating(); }
+    const HighlightGeometry &shownGeometry() const { return m_highlight->shownGeometry(); }
+    const HighlightGeometry &nextGeometry() const { return m_highlight->nextGeometry(); }
+    double morphValue() const { return m_highlight->morphValue(); }
+    int morphDurationMs() const { return m_highlight->morphDurationMs(); }
+    bool isMorphing() const { return m_highlight->isMorphing(); }
     // The geometry on screen now.
-    HighlightGeometry displayedGeometry() const;
-    std::optional<qint64> lineChangeHoldMicros() const { return m_lineChangeHold; }
-    std::optional<HighlightGeometry> computeHighlightGeometry(const DisplayRanges &ranges, bool enabled) const;
-    void migrateHighlight(const HighlightGeometry &geometry);
-    bool isHighlightInReadingArea(const HighlightGeometry &geometry) const;
-    void forceCenterOnViewportLoss(qint64 index, const QString &reason);
-    void snapHighlightToFocus(const VisualFocusState &focus);
-    const QString &lastMigrationEvent() const { return m_lastMigrationEvent; }
+    HighlightGeometry displayedGeometry() const { return m_highlight->displayedGeometry(); }
+    std::optional<qint64> lineChangeHoldMicros() const { return m_followScroll->holdMicros(); }
+    std::optional<HighlightGeometry> computeHighlightGeometry(const DisplayRanges &ranges, bool enabled) const
+    {
+        return m_highlight->computeGeometry(ranges, enabled);
+    }
+    void migrateHighlight(const HighlightGeometry &geometry) { m_highlight->migrate(geometry); }
+    bool isHighlightInReadingArea(const HighlightGeometry &geometry) const
+    {
+        return m_highlight->isInReadingArea(geometry);
+    }
+    void forceCenterOnViewportLoss(qint64 index, const QString &reason)
+    {
+        m_highlight->forceCenterOnViewportLoss(index, reason);
+    }
+    void snapHighlightToFocus(const VisualFocusState &focus) { m_highlight->snapToFocus(focus); }
+    const QString &lastMigrationEvent() const { return m_highlight->lastMigrationEvent(); }
 
     // ---- follow scrolling ----
-    ScrollFollowController *followController() const { return m_followController.get(); }
-    std::optional<double> charScrollOffset(qint64 anchor) const;
-    int recenterRequestCounter() const { return m_recenterRequestCounter; }
+    ScrollFollowController *followController() const { return m_followScroll->controller(); }
+    std::optional<double> charScrollOffset(qint64 anchor) const { return m_layout->charScrollOffset(anchor); }
+    int recenterRequestCounter() const { return m_followScroll->requestCounter(); }
 
     // ---- gestures (positions in view coordinates, unmirrored) ----
     void onPointerDown(const QPointF &position);
@@ -160,34 +162,43 @@ public:
     void onThumbDrag(double offset, bool finished);
     void onScriptLongPress(const QPointF &position);
     void longPressSync(const QPointF &position);
-    std::optional<qint64> hitTestRenderedChar(const QPointF &position) const;
-    std::optional<qint64> estimateCharAtPoint(const QPointF &position) const;
+    std::optional<qint64> hitTestRenderedChar(const QPointF &position) const
+    {
+        return m_layout->hitTestRenderedChar(position);
+    }
+    std::optional<qint64> estimateCharAtPoint(const QPointF &position) const
+    {
+        return m_layout->estimateCharAtPoint(position);
+    }
 
     // ---- viewport ----
-    std::optional<ViewportCharRange> measureViewportRange() const;
+    std::optional<ViewportCharRange> measureViewportRange() const { return m_layout->measureViewportRange(); }
     // Whether the reading area shows the scroll anchor (true when nothing is measured yet).
-    bool isScrollAnchorShown(qint64 anchor) const;
-    std::optional<ViewportCharRange> measureRenderedViewportRange() const;
-    void scheduleViewportReport();
-    const QString &lastViewportSkip() const { return m_lastViewportSkip; }
+    bool isScrollAnchorShown(qint64 anchor) const { return m_followScroll->isAnchorShown(anchor); }
+    std::optional<ViewportCharRange> measureRenderedViewportRange() const
+    {
+        return m_layout->measureRenderedViewportRange();
+    }
+    void scheduleViewportReport() { m_reporter->scheduleReport(); }
+    const QString &lastViewportSkip() const { return m_reporter->lastSkip(); }
 
     // ---- what the widget draws ----
-    bool hasText() const { return !m_content.rawText.isEmpty(); }
-    const ScriptParagraphLayouts &paragraphs() const { return m_layouts; }
-    const QList<ParagraphRecord> &paragraphRecords() const { return m_records; }
-    const QList<StyledSpan> &spans() const { return m_spans; }
-    const PrompterLayoutGeometry &geometry() const { return m_geometry; }
-    const PrompterLayoutSpec &layoutSpec() const { return m_spec; }
-    const QString &layoutKey() const { return m_layoutKey; }
+    bool hasText() const { return !m_layout->content().rawText.isEmpty(); }
+    const ScriptParagraphLayouts &paragraphs() const { return m_layout->paragraphs(); }
+    const QList<ParagraphRecord> &paragraphRecords() const { return m_layout->records(); }
+    const QList<StyledSpan> &spans() const { return m_layout->spans(); }
+    const PrompterLayoutGeometry &geometry() const { return m_layout->geometry(); }
+    const PrompterLayoutSpec &layoutSpec() const { return m_layout->spec(); }
+    const QString &layoutKey() const { return m_layout->layoutKey(); }
     double scrollOffset() const { return m_position->pixels(); }
     double maxScrollExtent() const { return m_position->maxScrollExtent(); }
     ScriptScrollPosition &scrollPosition() { return *m_position; }
     ScrollController &scrollController() { return *m_scrollController; }
     // A paragraph's box in view coordinates.
-    QRectF paragraphRect(int index) const;
+    QRectF paragraphRect(int index) const { return m_layout->paragraphRect(index); }
     // The box of a keyed part: "dtv_content" (the viewport) or "dtv_paragraph_<i>" (a laid-out
     // paragraph), in view coordinates; none for other keys.
-    std::optional<QRectF> boxForKey(const QString &key) const;
+    std::optional<QRectF> boxForKey(const QString &key) const { return m_layout->boxForKey(key); }
     bool isScrollbarVisible() const { return m_inputs.chromeVisible || m_scrollbarActive; }
     const ProgressMarker &progressMarker() const { return m_marker; }
     qint64 nowMicros() const { return m_clock->monotonicMicros(); }
@@ -200,47 +211,18 @@ public:
 private:
     struct Alive {
     };
-    template<class T>
-    void set(const StateProvider<T> &provider, T value)
-    {
-        if (ProviderContainer *container = m_container.get())
-            container->notifier(provider)->setState(std::move(value));
-    }
     template<class P>
     typename P::ValueType get(const P &provider) const
     {
         return m_container->read(provider);
     }
     bool mounted() const { return !m_disposed && m_container; }
-    // A debug line of the view (tag "Teleprompter"); "locked=.. partial=.. predicted=..".
-    static void debugLine(const QString &line);
-    static QString focusText(const VisualFocusState &focus);
-    void clearStagedFocus();
+    void repaint() const;
     bool isListening() const;
-    QString speechLanguage() const;
-    bool schedulerIdleOrPostFrame() const;
-    void afterFrame(std::function<void()> callback);
-    void flushRenderedFocus();
-    void showFocus(const VisualFocusState &focus);
-    void showCatchUpStep(const VisualFocusState &focus);
-    void runScriptLayoutPass();
-    void layOutWhatShows(qint64 anchor);
-    void scheduleLayoutSlice();
-    void handleLayoutKeyChange(const QString &key, const HighlightGeometry &geometry);
-    void requestHighlightGeometry(const DisplayRanges &ranges, bool highlightsOn);
-    void dispatchFollowScroll(qint64 anchor, bool immediate, int counter);
-    void followScrollRequest(qint64 anchor, bool immediate);
-    void requestViewportReportIfNeeded();
-    void reportViewportAfterFrame();
+    void runScriptLayoutPass(ScriptContent content);
+    void setUserScrolling(bool scrolling);
     void onScrollNotification(const ScrollNotification &notification);
     void confirmUserDrag();
-    void scheduleDeferredViewportReport();
-    void cancelDeferredViewportReport();
-    void onDeferredViewportReport();
-    void finishUserScroll();
-    void reportManualViewport();
-    void updateScrollExtent();
-    VoiceFollowController *followControllerService() const;
 
     // The frames, clock and timers are shared and may call back after the container has gone.
     ProviderContainerHandle m_container;
@@ -248,72 +230,34 @@ private:
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<TimerScheduler> m_timers;
     std::shared_ptr<ScrollController> m_scrollController;
+    std::weak_ptr<VoiceFollowController> m_voiceFollow;
+    // Counted by the parts below, which it outlives.
+    ScriptViewDiagnostics m_diagnostics;
     std::unique_ptr<ScriptScrollPosition> m_position;
     std::unique_ptr<ScriptViewScrollInput> m_scrollInput;
     std::shared_ptr<Alive> m_alive = std::make_shared<Alive>();
     bool m_disposed = false;
     ScriptViewInputs m_inputs;
-    QSizeF m_size;
     std::function<void()> m_repaint;
     bool m_dirty = true;
 
-    // focus
-    VisualFocusState m_renderedFocus;
-    int m_focusEpoch = 0;
-    std::optional<VisualFocusState> m_stagedFocus;
-    std::optional<VisualFocusUpdateSource> m_stagedSource;
-    std::optional<int> m_stagedRevision;
-    bool m_dragging = false;
-    bool m_deferring = false;
-    std::unique_ptr<Timer> m_deferralTimer;
+    // The parts, each after those it holds.
     std::unique_ptr<CatchUpCursor> m_catchUp;
-    std::unique_ptr<LinearAnimation> m_morph;
-    std::optional<VisualFocusState> m_pendingRenderedFocus;
-    bool m_flushScheduled = false;
+    std::unique_ptr<ScriptViewLayout> m_layout;
+    std::unique_ptr<ScriptViewFollowScroll> m_followScroll;
+    std::unique_ptr<ScriptViewHighlight> m_highlight;
+    std::unique_ptr<ScriptViewFocus> m_focus;
+    std::unique_ptr<ScriptViewportReporter> m_reporter;
+    std::unique_ptr<ScriptViewPointer> m_pointer;
 
-    // layout pass
-    ScriptContent m_content;
-    PrompterLayoutSpec m_spec;
-    PrompterLayoutGeometry m_geometry;
-    std::shared_ptr<ScriptTextLayoutCache> m_layoutCache;
-    std::unique_ptr<ScrollFollowController> m_followController;
+    // build
     int m_lastStyleCounter = 0;
     bool m_wasListening = false;
-    qint64 m_lastScrollAnchor = -1;
-    int m_recenterRequestCounter = 0;
-    int m_highlightRequestCounter = 0;
-    std::optional<QString> m_lastLayoutKey;
-    QString m_highlightKey;
-    std::optional<ScriptLayoutSnapshot> m_snapshot;
-    QString m_layoutKey;
-    QString m_laidOutKey;
-    QList<ParagraphRecord> m_records;
-    QList<StyledSpan> m_spans;
-    ScriptParagraphLayouts m_layouts;
-    std::unique_ptr<Timer> m_layoutSliceTimer;
     ProgressMarker m_marker;
-    HighlightGeometry m_shownGeometry;
-    HighlightGeometry m_nextGeometry;
-    std::optional<qint64> m_lineChangeHold;
-    std::unique_ptr<Timer> m_holdTimer;
-    qint64 m_lastForceCentreMicros = 0;
-    bool m_forceCentreDone = false;
-    qint64 m_lastForceCentreIndex = -1;
-    bool m_styleBumpScheduled = false;
-    QString m_lastMigrationEvent;
 
-    // gestures and viewport
-    std::unique_ptr<ScriptViewPointer> m_pointer;
-    bool m_userScrolled = false;
-    std::optional<qint64> m_dragStartMicros;
-    std::unique_ptr<Timer> m_deferredReportTimer;
+    // the scroll bar shown while the view scrolls
     bool m_scrollbarActive = false;
     std::unique_ptr<Timer> m_scrollbarTimer;
-    qint64 m_lastReportedStart = -1;
-    qint64 m_lastReportedEnd = -1;
-    std::optional<QString> m_lastMeasuredLayoutKey;
-    QString m_lastViewportSkip;
 
-    ScriptViewDiagnostics m_diagnostics;
     std::vector<ProviderSubscription> m_subscriptions;
 };

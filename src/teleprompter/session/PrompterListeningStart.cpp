@@ -3,27 +3,45 @@
 #include "core/AsyncSupport.h"
 #include "core/Log.h"
 #include "speech/session/SpeechProvider.h"
+#include "teleprompter/follow/ScriptLoadErrors.h"
 #include "teleprompter/session/PrompterMicrophoneAccess.h"
 #include "teleprompter/session/PromptingSessionLog.h"
+#include "teleprompter/session/PromptingSessionPreparation.h"
 #include "teleprompter/session/PromptingSessionState.h"
 #include "teleprompter/session/RecognizerWarmUp.h"
 
 #include <QCoreApplication>
 
 PrompterListeningStart::PrompterListeningStart(std::shared_ptr<PromptingSessionState> state,
+                                               std::shared_ptr<PromptingSessionPreparation> preparation,
                                                std::shared_ptr<PrompterStartCoordinator> startCoordinator,
                                                std::shared_ptr<SpeechProvider> speech,
                                                std::shared_ptr<RecognizerWarmUp> warmUp,
                                                std::shared_ptr<PrompterMicrophoneAccess> microphone,
                                                std::shared_ptr<const Clock> clock)
-    : m_state(std::move(state)), m_startCoordinator(std::move(startCoordinator)), m_speech(std::move(speech)),
-      m_warmUp(std::move(warmUp)), m_microphone(std::move(microphone)), m_clock(std::move(clock))
+    : m_state(std::move(state)), m_preparation(std::move(preparation)), m_startCoordinator(std::move(startCoordinator)),
+      m_speech(std::move(speech)), m_warmUp(std::move(warmUp)), m_microphone(std::move(microphone)),
+      m_clock(std::move(clock))
 {
 }
 
 QFuture<void> PrompterListeningStart::toggleVoiceFollow()
 {
     auto self = shared_from_this();
+    if (!m_state->isPrepared()) {
+        // The script shows while it still loads; listening follows the loaded script only.
+        {
+            const auto loaded = m_preparation->loadEnded();
+            co_await loaded;
+        }
+        if (!m_state->mounted())
+            co_return;
+        if (!m_state->isPrepared()) {
+            if (const std::exception_ptr failure = m_preparation->loadFailure())
+                m_state->showSnackMessage(scriptLoadFailureText(failure));
+            co_return;
+        }
+    }
     if (m_startCoordinator->phase() != PrompterStartPhase::idle)
         co_return;
     if (m_state->recognitionState() == SpeechRecognitionState::listening) {

@@ -1,7 +1,9 @@
 #pragma once
 // Play and pause: a press while listening pauses; otherwise, with the microphone allowed, the
-// start sequence runs (recogniser warm-up, countdown, then listening). A failed start leaves its
-// error on screen for Retry, also after the start's cancel has stopped recognition.
+// start sequence runs (recogniser warm-up, countdown, then listening). A press while the script
+// still loads (it shows before its compile ends) waits for the load, and a load that failed says
+// so again instead of starting. A failed start leaves its error on screen for Retry, also after
+// the start's cancel has stopped recognition.
 #include "core/Clock.h"
 #include "teleprompter/session/PrompterStartCoordinator.h"
 
@@ -10,6 +12,7 @@
 #include <optional>
 
 class PrompterMicrophoneAccess;
+class PromptingSessionPreparation;
 class PromptingSessionState;
 class RecognizerWarmUp;
 class SpeechProvider;
@@ -18,6 +21,7 @@ class PrompterListeningStart : public std::enable_shared_from_this<PrompterListe
 {
 public:
     PrompterListeningStart(std::shared_ptr<PromptingSessionState> state,
+                           std::shared_ptr<PromptingSessionPreparation> preparation,
                            std::shared_ptr<PrompterStartCoordinator> startCoordinator,
                            std::shared_ptr<SpeechProvider> speech, std::shared_ptr<RecognizerWarmUp> warmUp,
                            std::shared_ptr<PrompterMicrophoneAccess> microphone, std::shared_ptr<const Clock> clock);
@@ -32,6 +36,7 @@ private:
     void reportPrompterStartFailure(std::exception_ptr error, PrompterStartPhase phase);
 
     std::shared_ptr<PromptingSessionState> m_state;
+    std::shared_ptr<PromptingSessionPreparation> m_preparation;
     std::shared_ptr<PrompterStartCoordinator> m_startCoordinator;
     std::shared_ptr<SpeechProvider> m_speech;
     std::shared_ptr<RecognizerWarmUp> m_warmUp;

@@ -9,6 +9,7 @@
 #include "teleprompter/session/TeleprompterSessionHost.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 PromptingSessionPreparation::PromptingSessionPreparation(Parts parts) : m_parts(std::move(parts)) {}
 
@@ -16,6 +17,8 @@ QFuture<void> PromptingSessionPreparation::prepareFollowSession()
 {
     auto self = shared_from_this();
     const std::shared_ptr<PromptingSessionState> state = m_parts.state;
+    // A start waiting for the load goes on however the preparation ends.
+    const auto tellWaitingStart = qScopeGuard([self] { self->m_loadEnded.complete(); });
     {
         const auto pending = m_parts.follow->awaitPendingTeardown();
         co_await pending;
@@ -29,11 +32,23 @@ QFuture<void> PromptingSessionPreparation::prepareFollowSession()
         state->host().closeRoute();
         co_return;
     }
+    // The prompter shows the script once its text is prepared; a screen closing meanwhile no
+    // longer wants the load.
+    const std::weak_ptr<PromptingSessionPreparation> weak = self;
+    ScriptLoadWatch watch;
+    watch.onScriptShown = [weak] {
+        if (const auto preparation = weak.lock())
+            preparation->showPrompter();
+    };
+    watch.stillWanted = [weak] {
+        const auto preparation = weak.lock();
+        return preparation && preparation->m_parts.state->mounted() && !preparation->m_parts.state->isExitStarted();
+    };
     std::exception_ptr failure;
     bool alive = true;
     try {
         {
-            const auto pending = m_parts.follow->loadScriptForAlignment(script->content);
+            const auto pending = m_parts.follow->loadScriptForAlignment(script->content, std::move(watch));
             co_await pending;
         }
         alive = state->mounted();
@@ -43,11 +58,13 @@ QFuture<void> PromptingSessionPreparation::prepareFollowSession()
         }
         if (alive) {
             state->markPrepared();
-            state->host().sessionPrepared();
+            showPrompter();
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    m_loadFailure = failure;
+    m_loadEnded.complete();
     if (failure && state->mounted())
         state->showSnackMessage(scriptLoadFailureText(failure));
     if (!state->mounted())
@@ -60,6 +77,13 @@ QFuture<void> PromptingSessionPreparation::prepareFollowSession()
     }
     if (!state->isDisposed())
         scheduleWarmUpAfterFrame();
+}
+
+void PromptingSessionPreparation::showPrompter()
+{
+    const std::shared_ptr<PromptingSessionState> &state = m_parts.state;
+    if (state->mounted() && !state->isExitStarted() && !std::exchange(m_prompterShown, true))
+        state->host().showPrompter();
 }
 
 void PromptingSessionPreparation::scheduleWarmUpAfterFrame()

@@ -92,8 +92,8 @@ void TeleprompterSession::build(ProviderContainer &container, TeleprompterSessio
     m_onScreen = std::make_shared<PrompterOnScreenClaim>(m_container, frames);
     m_preparation = std::make_shared<PromptingSessionPreparation>(
         PromptingSessionPreparation::Parts{m_state, m_follow, analytics, m_keepAwake, m_warmUp, frames, m_timers});
-    m_listeningStart =
-        std::make_shared<PrompterListeningStart>(m_state, m_startCoordinator, speech, m_warmUp, m_microphone, m_clock);
+    m_listeningStart = std::make_shared<PrompterListeningStart>(m_state, m_preparation, m_startCoordinator, speech,
+                                                                m_warmUp, m_microphone, m_clock);
     m_listeningStop = std::make_shared<PrompterListeningStop>(PrompterListeningStop::Parts{
         m_state, m_startCoordinator, m_listeningStart, m_speechStop, m_keepAwake, speech, m_follow, m_video, m_clock});
     m_exit = std::make_shared<PromptingSessionExit>(PromptingSessionExit::Parts{

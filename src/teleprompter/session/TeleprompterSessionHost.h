@@ -1,6 +1,6 @@
 #pragma once
 // What a prompting session shows and asks through its screen: snack bars, the microphone
-// explanation, the stop-recording question, closing the route, and the prepared prompter.
+// explanation, the stop-recording question, closing the route, and the prompter itself.
 #include "teleprompter/session/PrompterSnack.h"
 
 #include <QFuture>
@@ -18,6 +18,7 @@ public:
     virtual QFuture<bool> showMicrophoneExplanationDialog(const QString &purpose) = 0;
     virtual QFuture<bool> confirmStopRecording() = 0;
     virtual void closeRoute() = 0;
-    // The follow session is prepared: show the prompter in place of the loading indicator.
-    virtual void sessionPrepared() {}
+    // The script can show: show the prompter in place of the loading indicator. Its voice follow
+    // may still be loading (the session's isPrepared() tells). Told once.
+    virtual void showPrompter() {}
 };

@@ -182,7 +182,7 @@ QWidget *TeleprompterScreen::mirrorBadge() const
 
 // ---- building -------------------------------------------------------------------------------
 
-void TeleprompterScreen::sessionPrepared()
+void TeleprompterScreen::showPrompter()
 {
     if (m_disposed || m_chrome)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // The page where one prompting session lives: the script large on black, framed by the status
 // and transport bars, with the countdown, the start controls and the status layers over it.
-// Until the session is prepared it shows a progress indicator. It owns the session, draws what
+// Until its script is ready to show it shows a progress indicator. It owns the session, draws what
 // the session holds, and sends every control, key, menu command and output command to the
 // session's actions. It never pops itself: the session's exit closes the page.
 //
@@ -92,7 +92,7 @@ public:
     QFuture<bool> showMicrophoneExplanationDialog(const QString &purpose) override;
     QFuture<bool> confirmStopRecording() override;
     void closeRoute() override;
-    void sessionPrepared() override;
+    void showPrompter() override;
 
 signals:
     // The chrome inputs, the layers and the menu record were brought up to date.

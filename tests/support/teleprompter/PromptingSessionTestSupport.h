@@ -24,7 +24,7 @@ struct FakeHost : TeleprompterSessionHost {
     QList<PrompterSnack> snacks;
     int hides = 0;
     int closes = 0;
-    int prepared = 0;
+    int shown = 0; // showPrompter() calls
     QStringList dialogs;
     bool dialogAnswer = true;
     bool confirmAnswer = true;
@@ -39,7 +39,7 @@ struct FakeHost : TeleprompterSessionHost {
     }
     QFuture<bool> confirmStopRecording() override { return readyFuture(confirmAnswer); }
     void closeRoute() override { ++closes; }
-    void sessionPrepared() override { ++prepared; }
+    void showPrompter() override { ++shown; }
     QStringList snackTexts() const
     {
         QStringList texts;
