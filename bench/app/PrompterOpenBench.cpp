@@ -3,8 +3,9 @@
 // was open 2 s; and the program's memory with the prompter open and after Back. At 2 s on the
 // home, English scripts of 1,000, 20,000 and 100,000 words: the time should not grow with length.
 // Targets: at most 250 ms after 2 s on the home, 600 ms at once; at most 150 MB resident with any
-// script open. "peakMB" is the program's peak resident size, "openMB" its resident size 1.5 s
-// after the script view showed, "backMB" 1.5 s after Back.
+// script open, and after Back near the home's figure again. "peakMB" is the program's peak
+// resident size, "homeMB" its resident size on the home right before Start, "openMB" 1.5 s after
+// the script view showed, "backMB" 1.5 s after Back.
 #include "support/AppProcess.h"
 #include "support/BenchScripts.h"
 
@@ -58,7 +59,7 @@ void BM_PrompterOpen(benchmark::State &state)
           << QStringLiteral("waitfor prompter-body 60000") << QStringLiteral("mark ready")
           << QStringLiteral("wait 1500") << QStringLiteral("mark open") << QStringLiteral("click desktop-prompter-back")
           << QStringLiteral("wait 1500") << QStringLiteral("mark back") << QStringLiteral("wait 300");
-    double peak = 0, open = 0, back = 0;
+    double peak = 0, onHome = 0, open = 0, back = 0;
     for (auto _ : state) {
         const AppRun run = home.run(lines);
         if (!run.finished || !run.has("ready") || !run.has("back")) {
@@ -67,10 +68,12 @@ void BM_PrompterOpen(benchmark::State &state)
         }
         state.SetIterationTime(run.millisBetween("click", "ready") / 1000.0);
         peak = std::max(peak, run.marks.value("back").peakResidentMB);
+        onHome += run.marks.value("click").residentMB;
         open += run.marks.value("open").residentMB;
         back += run.marks.value("back").residentMB;
     }
     state.counters["peakMB"] = peak;
+    state.counters["homeMB"] = benchmark::Counter(onHome, benchmark::Counter::kAvgIterations);
     state.counters["openMB"] = benchmark::Counter(open, benchmark::Counter::kAvgIterations);
     state.counters["backMB"] = benchmark::Counter(back, benchmark::Counter::kAvgIterations);
 }

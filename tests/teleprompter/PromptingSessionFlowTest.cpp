@@ -275,6 +275,51 @@ TEST_F(PromptingSessionFlow, AnExitWaitingWhenTheContainerEndsFinishesWithoutIt)
     EXPECT_EQ(host.closes, 0) << "the screen had gone before";
 }
 
+TEST_F(PromptingSessionFlow, ExitLetsGoOfTheLoadedScriptAndTheNextOpenLoadsItAgain)
+{
+    auto session = h.open(host);
+    ASSERT_TRUE(h.settleUntil([&] { return session->isPrepared(); }));
+    const auto follow = h.container->read(voiceFollowControllerProvider);
+    const std::weak_ptr<AlignmentActorClient> client = follow->actorClient();
+    ASSERT_FALSE(client.expired());
+    ASSERT_TRUE(h.container->read(preparedScriptProvider));
+
+    session->exitPrompterSession();
+    ASSERT_TRUE(h.advanceUntil([&] { return !session->pendingExitFuture(); }));
+    h.settle();
+    // The actor, with its worker and compiled script, and the prepared script are gone.
+    EXPECT_TRUE(client.expired());
+    EXPECT_TRUE(h.workers.workers.last().terminated);
+    EXPECT_FALSE(h.container->read(preparedScriptProvider));
+    EXPECT_EQ(h.analytics->ends, QStringList{QStringLiteral("exit pauses=0 resumes=0")});
+
+    FakeHost secondHost;
+    auto second = h.open(secondHost);
+    ASSERT_TRUE(h.settleUntil([&] { return second->isPrepared(); }));
+    EXPECT_TRUE(follow->actorClient());
+    EXPECT_TRUE(h.container->read(preparedScriptProvider));
+    EXPECT_EQ(h.workers.workers.size(), 2);
+}
+
+TEST_F(PromptingSessionFlow, ALoadStillStartingItsActorWhenThePrompterClosesKeepsNothing)
+{
+    h.workers.reportPort = false; // the actor's start waits until the test answers
+    auto session = h.open(host);
+    ASSERT_TRUE(h.settleUntil([&] { return h.workers.workers.size() == 1; }));
+    session->exitPrompterSession();
+    host.mountedFlag = false; // the closed page goes
+    ASSERT_TRUE(h.advanceUntil([&] { return !session->pendingExitFuture(); }));
+
+    h.workers.workers[0].events.onMessage({{ActorNotice::startupPort, actorStartupPortHandle}});
+    ASSERT_TRUE(h.settleUntil([&] { return h.workers.workers[0].terminated; }));
+    h.settle();
+    const auto follow = h.container->read(voiceFollowControllerProvider);
+    EXPECT_FALSE(follow->actorClient());
+    EXPECT_FALSE(h.container->read(preparedScriptProvider));
+    EXPECT_FALSE(session->isPrepared());
+    EXPECT_TRUE(host.snackTexts().isEmpty());
+}
+
 TEST(PromptingSessionNoScript, ShowsTheMessageAndClosesAfterTakingAnEpoch)
 {
     SessionHarness h(std::nullopt);

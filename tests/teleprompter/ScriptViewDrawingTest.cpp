@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QList<ParagraphRecord> variedParagraphs()
+QList<ParagraphRecord> variedParagraphs(int count = 60)
 {
     // Short and long paragraphs, an empty one, a Chinese one and one word longer than a line.
     const QStringList kinds{
@@ -23,7 +23,7 @@ QList<ParagraphRecord> variedParagraphs()
         QStringLiteral("Supercalifragilisticexpialidocious").repeated(4),
     };
     QString text;
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < count; ++i)
         text += kinds[i % kinds.size()] + (i % 7 == 3 ? QStringLiteral(" More words follow here.") : QString()) +
                 QLatin1Char('\n');
     text.chop(1);
@@ -88,6 +88,32 @@ TEST(ScriptParagraphLayouts, SlicesCompleteTheLayoutAndTheEstimateBecomesExact)
     EXPECT_TRUE(lazy.isComplete());
     EXPECT_EQ(lazy.pendingCharacters(), 0);
     EXPECT_DOUBLE_EQ(lazy.estimatedContentHeight(), full.contentHeight());
+}
+
+TEST(ScriptParagraphLayouts, AParagraphThatGaveBackItsGlyphsDrawsAsBefore)
+{
+    // More paragraphs drawn than keep their glyphs: the first ones give theirs back.
+    const QList<ParagraphRecord> records = variedParagraphs(3 * ScriptParagraphLayouts::glyphKeepingParagraphs);
+    ScriptParagraphLayouts full, layouts;
+    prepareBoth(full, layouts, records);
+    const auto drawn = [&](const QTextLayout &layout) {
+        QImage image(520, int(full.height(1)) + 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout.draw(&painter, QPointF(0, 10));
+        return image;
+    };
+    const QTextLayout &held = layouts.layoutAt(1);
+    const QImage before = drawn(held);
+    for (int i = 2; i < layouts.count(); ++i)
+        drawn(layouts.layoutAt(i));
+    // A layout held across stays valid, with the same lines and the same pixels.
+    EXPECT_EQ(&layouts.layoutAt(1), &held);
+    EXPECT_EQ(held.lineCount(), full.layoutAt(1).lineCount());
+    EXPECT_EQ(drawn(held), before);
+    EXPECT_EQ(drawn(held), drawn(full.layoutAt(1)));
+    EXPECT_EQ(layouts.glyphBoxes(1, 0, 40), full.glyphBoxes(1, 0, 40));
+    EXPECT_EQ(layouts.positionAt(1, QPointF(200, 40)), full.positionAt(1, QPointF(200, 40)));
 }
 
 TEST(ProgressMarkerPainter, LooksAsEverySegmentDrawnInTurn)

@@ -2,6 +2,7 @@
 
 #include "alignment/ObservationLedger.h"
 #include "core/BackgroundTask.h"
+#include "core/FreedMemoryRelease.h"
 #include "language/ScriptCompiler.h"
 #include "language/wire/LanguagePackWire.h"
 #include "language/wire/ScriptWire.h"
@@ -120,7 +121,12 @@ ActorFuture<ActorDone> AlignmentActorClient::prepareScript()
     m_compileInFlight = compiled;
     // The task owns copies of what it reads: the client may go before it ends.
     const QFuture<CompiledScript> compiling = runInBackground(
-        [content = m_scriptContent, pack = m_languagePack] { return compileScriptForAlignment(content, *pack); },
+        [content = m_scriptContent, pack = m_languagePack] {
+            CompiledScript compiled = compileScriptForAlignment(content, *pack);
+            // The compile's working memory, tens of megabytes for a long script, goes back.
+            releaseFreedMemory();
+            return compiled;
+        },
         scriptCompilePool());
     whenFinished(compiling,
                  [this, alive = std::weak_ptr<bool>(m_alive), compiled](QFuture<CompiledScript> done) mutable {

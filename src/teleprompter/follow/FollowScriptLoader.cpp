@@ -166,6 +166,17 @@ int FollowScriptLoader::resetAlignmentSession()
     return int(sessionEpoch);
 }
 
+void FollowScriptLoader::releaseLoadedScript()
+{
+    if (m_session->isDisposed())
+        return;
+    // A load or a recovery compares the alignment epoch before it installs its client.
+    m_session->advanceAlignmentEpoch();
+    m_session->retireClient(m_session->takeActorClient());
+    setHealth(AlignmentActorHealth::idle);
+    m_container->notifier(preparedScriptProvider)->setState(std::optional<ScriptContent>());
+}
+
 void FollowScriptLoader::onAlignmentActorUnavailable(const AlignmentActorClient *client,
                                                      const AlignmentActorUnavailable &failure)
 {

@@ -46,6 +46,9 @@ public:
     QFuture<void> loadScriptForAlignment(QString rawText, ScriptLoadWatch watch = {});
     int resetAlignmentSession();
     void onAlignmentActorUnavailable(const AlignmentActorClient *client, const AlignmentActorUnavailable &failure);
+    // Once the prompter closed: the actor, its compiled script and the prepared script go, and a
+    // load or a recovery still running drops what it makes. The session's identity stays.
+    void releaseLoadedScript();
 
 private:
     QFuture<void> recoverAlignmentActor(std::shared_ptr<AlignmentActorClient> failed);

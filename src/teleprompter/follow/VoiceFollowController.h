@@ -68,6 +68,7 @@ public:
     int resetAlignmentSession() { return m_loader->resetAlignmentSession(); }
     void chainTeardown(const QFuture<void> &work) { m_session->chainTeardown(work); }
     QFuture<void> awaitPendingTeardown() { return m_session->awaitPendingTeardown(); }
+    void releaseLoadedScript() { m_loader->releaseLoadedScript(); }
     void ingestObservationForAlignment(const SpeechObservation &observation)
     {
         m_feed->ingestObservationForAlignment(observation);

@@ -30,6 +30,7 @@ void ScriptParagraphLayouts::clear()
 {
     m_records.clear();
     m_paragraphs.clear();
+    m_glyphKeeping.clear();
     m_characters = 0;
     m_laidOutCharacters = 0;
 }
@@ -41,7 +42,6 @@ void ScriptParagraphLayouts::layOutOne() const
     paragraph.top = laidOutHeight();
     paragraph.layout = std::make_unique<QTextLayout>(record.text, m_font);
     paragraph.layout->setTextOption(m_option);
-    paragraph.layout->setCacheEnabled(true);
     paragraph.height = layoutPrompterLines(*paragraph.layout, m_width, m_pitch);
     m_laidOutCharacters += record.text.size();
     m_paragraphs.push_back(std::move(paragraph));
@@ -62,6 +62,35 @@ const ScriptParagraphLayouts::Paragraph &ScriptParagraphLayouts::laidOut(int ind
     while (m_paragraphs.size() <= size_t(index))
         layOutOne();
     return m_paragraphs[size_t(index)];
+}
+
+const QTextLayout &ScriptParagraphLayouts::layoutAt(int index) const
+{
+    const Paragraph &paragraph = laidOut(index);
+    keepGlyphsOf(index);
+    return *paragraph.layout;
+}
+
+void ScriptParagraphLayouts::keepGlyphsOf(int index) const
+{
+    const auto kept = std::find(m_glyphKeeping.begin(), m_glyphKeeping.end(), index);
+    if (kept == m_glyphKeeping.begin() && kept != m_glyphKeeping.end())
+        return;
+    if (kept != m_glyphKeeping.end()) {
+        m_glyphKeeping.erase(kept);
+    } else {
+        // Shaped from now on, the glyphs stay for the next draw.
+        m_paragraphs[size_t(index)].layout->setCacheEnabled(true);
+    }
+    m_glyphKeeping.push_front(index);
+    if (m_glyphKeeping.size() <= size_t(glyphKeepingParagraphs))
+        return;
+    // The paragraph asked for longest ago gives its glyphs back: laid out again in place (the same
+    // lines, so a layout or line still held stays valid), and the layout frees them as it ends.
+    QTextLayout &oldest = *m_paragraphs[size_t(m_glyphKeeping.back())].layout;
+    m_glyphKeeping.pop_back();
+    oldest.setCacheEnabled(false);
+    layoutPrompterLines(oldest, m_width, m_pitch);
 }
 
 double ScriptParagraphLayouts::laidOutHeight() const

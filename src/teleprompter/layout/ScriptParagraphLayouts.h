@@ -8,6 +8,10 @@
 // with all before it (its top depends on them), the first time anything asks about it or about
 // a height it reaches, so a long script shows without waiting for the paragraphs far below;
 // layOutNext() lays out the rest a slice at a time. Every answer is the one a full layout gives.
+//
+// A paragraph keeps only its lines once laid out; its shaped glyphs (tens of bytes a character)
+// are kept for the paragraphs last asked for through layoutAt(), glyphBoxes() or positionAt(),
+// which is what a view draws, so a long script does not hold the glyphs of every paragraph.
 #include "teleprompter/layout/ParagraphLayoutSnapshot.h"
 #include "teleprompter/layout/PrompterLayoutParameters.h"
 #include "teleprompter/layout/ScriptParagraphs.h"
@@ -16,6 +20,7 @@
 #include <QRectF>
 #include <QTextLayout>
 #include <QTextOption>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -48,7 +53,8 @@ public:
     double top(int index) const { return laidOut(index).top; }
     double height(int index) const { return laidOut(index).height; }
     qint64 start(int index) const { return m_records[index].start; }
-    const QTextLayout &layoutAt(int index) const { return *laidOut(index).layout; }
+    // The paragraph's layout, its glyphs kept while it is among the last paragraphs asked for.
+    const QTextLayout &layoutAt(int index) const;
 
     // The first paragraph whose bottom is at or below y (binary search), count() when none.
     int firstParagraphReaching(double y) const;
@@ -57,6 +63,9 @@ public:
     QList<QRectF> glyphBoxes(int index, qint64 from, qint64 to) const;
     // The paragraph-local text position nearest to a point of the paragraph.
     qint64 positionAt(int index, const QPointF &point) const;
+
+    // How many paragraphs keep their shaped glyphs: more than a screen shows at once.
+    static constexpr int glyphKeepingParagraphs = 64;
 
 private:
     struct Paragraph {
@@ -67,6 +76,7 @@ private:
     const Paragraph &laidOut(int index) const;
     void layOutOne() const;
     double laidOutHeight() const;
+    void keepGlyphsOf(int index) const;
 
     QList<ParagraphRecord> m_records;
     QFont m_font;
@@ -77,4 +87,6 @@ private:
     // The laid-out paragraphs, always the first ones: filled on demand by the const queries.
     mutable std::vector<Paragraph> m_paragraphs;
     mutable qint64 m_laidOutCharacters = 0;
+    // The paragraphs that keep their glyphs, the last one asked for first.
+    mutable std::deque<int> m_glyphKeeping;
 };

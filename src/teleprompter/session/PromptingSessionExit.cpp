@@ -1,6 +1,8 @@
 #include "teleprompter/session/PromptingSessionExit.h"
 
 #include "core/AsyncSupport.h"
+#include "core/BackgroundTask.h"
+#include "core/FreedMemoryRelease.h"
 #include "core/Log.h"
 #include "core/PendingDisposals.h"
 #include "teleprompter/follow/VoiceFollowController.h"
@@ -91,6 +93,9 @@ QFuture<void> PromptingSessionExit::exitPrompterSession()
     whenFinished(all, [weak = weak_from_this(), id](QFuture<void>) {
         if (auto exit = weak.lock())
             exit->clearPendingExitFuture(id);
+        // What the prompter held (the script's layouts, the actor, the compiled script) is freed
+        // by now: the memory goes back to the system, off this thread.
+        runInBackground(releaseFreedMemory);
     });
     record->follow->chainTeardown(all);
 }
@@ -150,6 +155,7 @@ QFuture<void> PromptingSessionExit::releaseSessionResources(std::shared_ptr<Exit
             if (text)
                 logWarning(QStringLiteral("Exit stopRecognition failed: ") + *text, sessionSpeechTag);
             record->follow->resetFollowPosition();
+            record->follow->releaseLoadedScript();
         } catch (...) {
             logWarning(QStringLiteral("Exit speech cleanup failed: ") + errorText(std::current_exception()),
                        sessionSpeechTag);

@@ -1,7 +1,7 @@
 #pragma once
 // The session's end. The exit (Esc, Exit, back) closes the page at once and releases the video,
-// speech, keep-awake and analytics in the background, each bounded in time and skipped once a
-// newer session took over; the follow's next session waits for that release. The disposal, when
+// speech (and with it the follow's loaded script), keep-awake and analytics in the background,
+// each bounded in time and skipped once a newer session took over; the follow's next session waits for that release. The disposal, when
 // the page goes away without an exit, ends the analytics and releases the same way.
 #include "core/Timers.h"
 
