@@ -227,14 +227,15 @@ def check_unsaved_on_quit(oratelle, parent, label, word, opening, field):
 
 def check_unsaved(oratelle, parent):
     return check_unsaved_on_quit(oratelle, parent, "unsaved edit", "ZephyrClosingWords",
-                                 ["waitfor desktop-script-edit", "click desktop-script-edit", "wait 1500",
-                                  "click desktop-editor-content"], "desktop-editor-content")
+                                 ["waitfor desktop-script-edit", "click desktop-script-edit",
+                                  "waitenabled desktop-editor-content 30000", "click desktop-editor-content"], "desktop-editor-content")
 
 
 def check_quick_edit(oratelle, parent):
     return check_unsaved_on_quit(oratelle, parent, "quick edit", "QuillPausedWords",
-                                 ["waitfor desktop-script-start", "click desktop-script-start", "wait 1500", "key E",
-                                  "waitfor quick-editor-field", "click quick-editor-field", "key Ctrl+Home"],
+                                 ["waitfor desktop-script-start", "click desktop-script-start",
+                                  "waitfor prompter-script-view 30000", "wait 500", "key E",
+                                  "waitfor quick-editor-field 30000", "click quick-editor-field", "key Ctrl+Home"],
                                  "quick-editor-field")
 
 
