@@ -12,7 +12,9 @@ namespace {
 
 struct SearchFixture : ::testing::Test {
     QTemporaryDir dir;
-    std::shared_ptr<AppDatabase> database = openTestDatabase(dir.path());
+    // The app's own lock wait: the index catches up on the database's reader thread while the
+    // test writes, and a writer that met a catch-up batch would otherwise fail at once.
+    std::shared_ptr<AppDatabase> database = AppDatabase::open(dir.path(), AppDatabase::Options{});
 
     qint64 put(const QString &title, const QString &content, bool deleted = false)
     {
