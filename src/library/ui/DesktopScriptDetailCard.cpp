@@ -427,7 +427,14 @@ void DesktopScriptArea::setState(const AsyncValue<QList<ScriptSummary>> &state, 
     for (const ScriptSummary &summary : *scripts)
         if (summary.id == id)
             shownSummary = &summary;
+    if (m_cardSummary && *m_cardSummary == *shownSummary && m_card->script()) {
+        // Selecting the shown script (Start does) changes nothing on the card.
+        m_stack->setCurrentWidget(m_cardBox);
+        return;
+    }
     const std::optional<OraScript> full = m_actions.load ? m_actions.load(id) : std::nullopt;
+    // Only a card with the full text counts as shown: a failed read is tried again next time.
+    m_cardSummary = full ? std::optional<ScriptSummary>(*shownSummary) : std::nullopt;
     if (full) {
         m_card->setScript(*full);
     } else {
