@@ -286,6 +286,7 @@ TEST(DesktopHomeShellTest, SelectingTheShownScriptKeepsTheCardAsItIs)
 {
     QList<qint64> reads;
     bool readFails = false;
+    QString edit;
     DesktopScriptArea::Actions actions;
     actions.load = [&](qint64 id) -> std::optional<OraScript> {
         reads << id;
@@ -294,7 +295,7 @@ TEST(DesktopHomeShellTest, SelectingTheShownScriptKeepsTheCardAsItIs)
         OraScript script;
         script.id = id;
         script.title = u"Script %1"_s.arg(id);
-        script.content = QStringList(400, u"A line of the script %1."_s.arg(id)).join(u'\n');
+        script.content = QStringList(400, u"A line of the script %1."_s.arg(id)).join(u'\n') + edit;
         return script;
     };
     DesktopHomeShell shell({}, actions, nullptr, {});
@@ -318,6 +319,7 @@ TEST(DesktopHomeShellTest, SelectingTheShownScriptKeepsTheCardAsItIs)
     EXPECT_EQ(scroll->value(), scroll->maximum() / 2);
 
     // The entry changed (an edit): read and shown from the top again.
+    edit = u" Edited."_s;
     scripts[0].updatedAt = QDateTime::currentDateTimeUtc();
     shell.setScripts(AsyncValue<QList<ScriptSummary>>::data(scripts));
     EXPECT_EQ(reads, (QList<qint64>{2, 2}));
