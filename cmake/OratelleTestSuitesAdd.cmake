@@ -13,6 +13,7 @@ if(NOT EXISTS "${oratelle_suites_list}" OR "${program}" IS_NEWER_THAN "${oratell
     COMMAND "${oratelle_suites_cmake}" -E env "${environment}" "${program}" --gtest_list_tests
     WORKING_DIRECTORY "${oratelle_suites_directory}"
     OUTPUT_VARIABLE listing
+    ERROR_VARIABLE listing_errors
     RESULT_VARIABLE result
     TIMEOUT 60)
   set(tests "")
