@@ -202,5 +202,5 @@ TEST(LowerKeepingLengthTest, LowersEveryCodePointThatKeepsItsLength)
     // A lone surrogate stays as it is.
     EXPECT_EQ(lowerKeepingLength(QString(QChar(0xD800)) + u"X"_s), QString(QChar(0xD800)) + u"x"_s);
     const QString lower = u"already lower 已经 ́"_s;
-    EXPECT_TRUE(lowerKeepingLength(lower).isSharedWith(lower));
+    EXPECT_EQ(lowerKeepingLength(lower).constData(), lower.constData());
 }
