@@ -11,6 +11,7 @@
 #    area or program around it).
 
 include("${CMAKE_CURRENT_LIST_DIR}/OratellePrecompiledHeaders.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/OratelleTestSuites.cmake")
 
 # Adds every immediate subfolder of DIR that has a CMakeLists.txt, except those named after EXCEPT.
 function(oratelle_add_subdirectories dir)
@@ -119,8 +120,8 @@ function(oratelle_test_build_options target)
 endfunction()
 
 # oratelle_add_test_suite(NAME SOURCES... LIBS <the libraries it tests>... [PLATFORM QPA])
-# PLATFORM: the Qt platform the tests run on (offscreen by default). Each test is labelled NAME
-# (ctest -L '^core$' runs one program's tests).
+# PLATFORM: the Qt platform the tests run on (offscreen by default). CTest runs each suite as one
+# test, NAME.<Suite>, labelled NAME (ctest -L '^core$' runs one program's tests).
 function(oratelle_add_test_suite name)
   cmake_parse_arguments(ARG "" "PLATFORM" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_PLATFORM)
@@ -134,11 +135,7 @@ function(oratelle_add_test_suite name)
   target_compile_definitions(test_${name} PRIVATE ORATELLE_SOURCE_DIR_PATH="${CMAKE_SOURCE_DIR}")
   oratelle_test_build_options(test_${name})
   oratelle_precompile_headers(test_${name} TEST)
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${ARG_PLATFORM}" LABELS "${name}"
-    DISCOVERY_TIMEOUT 60)
+  oratelle_add_test_suites(test_${name} LABEL ${name} PLATFORM ${ARG_PLATFORM})
 endfunction()
 
 # oratelle_add_bench(NAME SOURCES... LIBS <the libraries it measures>...)

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -144,6 +145,20 @@ void BM_TextImport200MB(benchmark::State &state)
     state.counters["peakOverInput"] = (peakMemoryMB() - baseline) / inputMB;
 }
 BENCHMARK(BM_TextImport200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The floor under BM_TextImport200MB: the same file's text written once into fresh memory (what
+// any import must at least do). On a virtual machine where the first write to a page is dear,
+// this, not the decoding or cleanup, sets most of the import's time.
+void BM_FreshTextMemory200MB(benchmark::State &state)
+{
+    const qsizetype units = 200 * 1024 * 1024;
+    for (auto _ : state) {
+        QString text(units, Qt::Uninitialized);
+        std::fill_n(text.data(), units, QLatin1Char('a'));
+        benchmark::DoNotOptimize(text.constData());
+    }
+}
+BENCHMARK(BM_FreshTextMemory200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PdfImport300Pages(benchmark::State &state)
 {

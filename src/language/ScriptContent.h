@@ -15,6 +15,8 @@ struct ScriptWord {
     bool operator==(const ScriptWord &other) const = default;
     QString toString() const;
 };
+// A script's word list grows by moving its memory, not each word (100k words on opening).
+Q_DECLARE_TYPEINFO(ScriptWord, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const ScriptWord &word, size_t seed = 0);
 QDebug operator<<(QDebug debug, const ScriptWord &word);

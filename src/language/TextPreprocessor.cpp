@@ -127,6 +127,9 @@ PreprocessedScript TextPreprocessor::preprocessScriptText(const QString &text) c
 QList<ScriptWord> TextPreprocessor::locateScriptWords(const QString &displayText) const
 {
     QList<ScriptWord> words;
+    // Room for a word every two characters (more than any script has but one of single
+    // characters): the list then never moves while it fills. Room never written costs no memory.
+    words.reserve(displayText.size() / 2 + 16);
     int lineStart = 0;
     int wordIndex = 0;
     const QStringList lines = displayText.split(QLatin1Char('\n'));

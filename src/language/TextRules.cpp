@@ -46,21 +46,30 @@ bool isLowSurrogate(char16_t unit)
 
 QString lowerKeepingLength(const QString &text)
 {
+    // Most words are lower case already (the segmenter's are): the text is copied only once a unit
+    // changes. Units are read from the text, written to the copy.
     QString result = text;
-    char16_t *data = reinterpret_cast<char16_t *>(result.data());
-    const qsizetype n = result.size();
+    const char16_t *source = reinterpret_cast<const char16_t *>(text.constData());
+    char16_t *data = nullptr;
+    const auto write = [&](qsizetype i, char16_t unit) {
+        if (!data)
+            data = reinterpret_cast<char16_t *>(result.data());
+        data[i] = unit;
+    };
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i];
+        const char16_t c = source[i];
         if (c < 0x80) {
             if (c >= 'A' && c <= 'Z')
-                data[i] = c + 32;
+                write(i, c + 32);
             continue;
         }
-        if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(data[i + 1])) {
-            const char32_t lowered = QChar::toLower(QChar::surrogateToUcs4(c, data[i + 1]));
-            if (QChar::requiresSurrogates(lowered)) {
-                data[i] = QChar::highSurrogate(lowered);
-                data[i + 1] = QChar::lowSurrogate(lowered);
+        if (isHighSurrogate(c) && i + 1 < n && isLowSurrogate(source[i + 1])) {
+            const char32_t code = QChar::surrogateToUcs4(c, source[i + 1]);
+            const char32_t lowered = QChar::toLower(code);
+            if (lowered != code && QChar::requiresSurrogates(lowered)) {
+                write(i, QChar::highSurrogate(lowered));
+                write(i + 1, QChar::lowSurrogate(lowered));
             }
             ++i;
             continue;
@@ -68,8 +77,8 @@ QString lowerKeepingLength(const QString &text)
         if (QChar::isSurrogate(c))
             continue;
         const char32_t lowered = QChar::toLower(char32_t(c));
-        if (!QChar::requiresSurrogates(lowered))
-            data[i] = char16_t(lowered);
+        if (lowered != c && !QChar::requiresSurrogates(lowered))
+            write(i, char16_t(lowered));
     }
     return result;
 }

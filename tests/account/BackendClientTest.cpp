@@ -471,7 +471,12 @@ TEST(QtHttpClientTest, ItsNetworkThreadEndsWithItEvenWithoutAnEventLoopAfterward
     // objects already gone.
     TestBackend host(false);
     ASSERT_TRUE(host.listen(QHostAddress::LocalHost));
+    // Clients of the cases before this one (same process) are gone; their threads may still be
+    // on their way out.
+    for (int poll = 0; poll < 200 && networkThreads() > 0; ++poll)
+        QThread::msleep(10);
     const int before = networkThreads();
+    ASSERT_EQ(before, 0) << "a client gone before this case left its network thread running";
     auto client = std::make_unique<QtHttpClient>(8000);
     HttpRequest request;
     request.url = host.url(QStringLiteral("/rest/v1/ora_scripts"));

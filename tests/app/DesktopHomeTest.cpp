@@ -21,6 +21,7 @@
 #include "library/SyncRequester.h"
 #include "library/documents/DocumentPicker.h"
 #include "library/documents/ShareSheet.h"
+#include "library/ui/DesktopScriptDetailCard.h"
 #include "library/ui/DesktopScriptLibrary.h"
 #include "library/ui/ScriptEditorPageOpener.h"
 #include "library/ui/ScriptStatsRow.h"
@@ -41,8 +42,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -274,6 +277,65 @@ TEST(DesktopHomeShellTest, SearchFiltersTheListOnlyAndTheCardStaysOnTheSelectedS
     shell.setScripts(AsyncValue<QList<ScriptSummary>>::data({scripts[0], scripts[1]}));
     EXPECT_TRUE(highlighted().isEmpty());
     EXPECT_EQ(card(), 3);
+}
+
+// Start selects the script the card shows: the card neither reads its text again nor lays it out
+// again (a long script took tens of ms), and stays where it was scrolled. A changed entry, another
+// script or a failed read is read again.
+TEST(DesktopHomeShellTest, SelectingTheShownScriptKeepsTheCardAsItIs)
+{
+    QList<qint64> reads;
+    bool readFails = false;
+    QString edit;
+    DesktopScriptArea::Actions actions;
+    actions.load = [&](qint64 id) -> std::optional<OraScript> {
+        reads << id;
+        if (readFails)
+            return std::nullopt;
+        OraScript script;
+        script.id = id;
+        script.title = u"Script %1"_s.arg(id);
+        script.content = QStringList(400, u"A line of the script %1."_s.arg(id)).join(u'\n') + edit;
+        return script;
+    };
+    DesktopHomeShell shell({}, actions, nullptr, {});
+    shell.resize(1200, 800);
+    shell.show();
+    QList<ScriptSummary> scripts(2);
+    scripts[0].id = 2, scripts[0].title = u"Script 2"_s;
+    scripts[1].id = 1, scripts[1].title = u"Script 1"_s;
+    shell.setScripts(AsyncValue<QList<ScriptSummary>>::data(scripts));
+    DesktopScriptDetailCard *card = shell.scriptArea()->card();
+    EXPECT_EQ(reads, QList<qint64>{2});
+    QScrollBar *scroll = card->contentView()->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    scroll->setValue(scroll->maximum() / 2);
+    const QTextDocument *document = card->contentView()->document();
+    const int revision = document->revision();
+
+    shell.setSelectedId(2);
+    EXPECT_EQ(reads, QList<qint64>{2});
+    EXPECT_EQ(document->revision(), revision);
+    EXPECT_EQ(scroll->value(), scroll->maximum() / 2);
+
+    // The entry changed (an edit): read and shown from the top again.
+    edit = u" Edited."_s;
+    scripts[0].updatedAt = QDateTime::currentDateTimeUtc();
+    shell.setScripts(AsyncValue<QList<ScriptSummary>>::data(scripts));
+    EXPECT_EQ(reads, (QList<qint64>{2, 2}));
+    EXPECT_EQ(scroll->value(), 0);
+
+    // Another script; a read that fails is tried again the next time.
+    readFails = true;
+    shell.setSelectedId(1);
+    EXPECT_EQ(reads, (QList<qint64>{2, 2, 1}));
+    shell.setScripts(AsyncValue<QList<ScriptSummary>>::data(scripts));
+    EXPECT_EQ(reads, (QList<qint64>{2, 2, 1, 1}));
+    readFails = false;
+    shell.setScripts(AsyncValue<QList<ScriptSummary>>::data(scripts));
+    shell.setScripts(AsyncValue<QList<ScriptSummary>>::data(scripts));
+    EXPECT_EQ(reads, (QList<qint64>{2, 2, 1, 1, 1}));
+    EXPECT_EQ(card->script()->title, u"Script 1"_s);
 }
 
 TEST(DesktopHomeTest, LibraryAndCardShowNewestFirstAndTheSidebarCollapses)

@@ -1,6 +1,7 @@
 #include "language/TextPreprocessor.h"
 #include "language/ChineseWordSegmenter.h"
 #include "language/ParagraphBreaks.h"
+#include "language/TextRules.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,24 @@ TEST(TextPreprocessorTest, LongSingleLine)
     const PreprocessedScript result = preprocessor.preprocessScriptText(line);
     EXPECT_GT(result.content.words.size(), 150'000);
     EXPECT_EQ(result.content.words.last().endCharIndex, result.content.rawText.size() - 2);
+}
+
+// The length-keeping fold lowers every code point whose lower case has as many UTF-16 units, and
+// only those; already lower text comes back without a copy.
+TEST(LowerKeepingLengthTest, LowersEveryCodePointThatKeepsItsLength)
+{
+    using namespace Qt::StringLiterals;
+    // Every letter with a case lies below U+20000.
+    for (char32_t code = 0; code < 0x20000; ++code) {
+        if (QChar::isSurrogate(code))
+            continue;
+        const char32_t lowered = QChar::toLower(code);
+        const char32_t expected = QChar::requiresSurrogates(lowered) == QChar::requiresSurrogates(code) ? lowered : code;
+        const QString text = u"A"_s + QString::fromUcs4(&code, 1) + u"b"_s;
+        ASSERT_EQ(lowerKeepingLength(text), u"a"_s + QString::fromUcs4(&expected, 1) + u"b"_s) << int(code);
+    }
+    // A lone surrogate stays as it is.
+    EXPECT_EQ(lowerKeepingLength(QString(QChar(0xD800)) + u"X"_s), QString(QChar(0xD800)) + u"x"_s);
+    const QString lower = u"already lower 已经 ́"_s;
+    EXPECT_EQ(lowerKeepingLength(lower).constData(), lower.constData());
 }

@@ -152,20 +152,25 @@ DesktopScriptDetailCard::DesktopScriptDetailCard(Actions actions, QWidget *paren
 
 void DesktopScriptDetailCard::setScript(const OraScript &script)
 {
+    // The same text again (the shown script becomes the selected one on Start) keeps its laid-out
+    // document and where it was scrolled: laying out a long script again costs tens of ms.
+    const bool sameText = m_script && m_script->id == script.id && m_script->content == script.content;
     m_script = script;
     showTitle();
     m_date->setText(formatCardDate(script.updatedAt, appLocalizationsOf(this).locale()));
     m_description->setText(script.description);
     m_description->setVisible(!script.description.isEmpty());
-    // Line height 1.6: the text goes in with the block format, so every block it makes has it
-    // (one pass, instead of formatting a megabyte of blocks after the fact).
-    m_content->clear();
-    QTextCursor cursor(m_content->document());
-    QTextBlockFormat format;
-    format.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
-    cursor.setBlockFormat(format);
-    cursor.insertText(script.content);
-    m_content->moveCursor(QTextCursor::Start);
+    if (!sameText) {
+        // Line height 1.6: the text goes in with the block format, so every block it makes has
+        // it (one pass, instead of formatting a megabyte of blocks after the fact).
+        m_content->clear();
+        QTextCursor cursor(m_content->document());
+        QTextBlockFormat format;
+        format.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
+        cursor.setBlockFormat(format);
+        cursor.insertText(script.content);
+        m_content->moveCursor(QTextCursor::Start);
+    }
     retranslate();
 }
 
@@ -422,7 +427,14 @@ void DesktopScriptArea::setState(const AsyncValue<QList<ScriptSummary>> &state, 
     for (const ScriptSummary &summary : *scripts)
         if (summary.id == id)
             shownSummary = &summary;
+    if (m_cardSummary && *m_cardSummary == *shownSummary && m_card->script()) {
+        // Selecting the shown script (Start does) changes nothing on the card.
+        m_stack->setCurrentWidget(m_cardBox);
+        return;
+    }
     const std::optional<OraScript> full = m_actions.load ? m_actions.load(id) : std::nullopt;
+    // Only a card with the full text counts as shown: a failed read is tried again next time.
+    m_cardSummary = full ? std::optional<ScriptSummary>(*shownSummary) : std::nullopt;
     if (full) {
         m_card->setScript(*full);
     } else {

@@ -112,4 +112,6 @@ private:
     EmptyLibraryView *m_empty = nullptr;
     DesktopScriptDetailCard *m_card = nullptr;
     QWidget *m_cardBox = nullptr;
+    // The list entry the card shows; the same entry again needs no new read of the text.
+    std::optional<ScriptSummary> m_cardSummary;
 };
