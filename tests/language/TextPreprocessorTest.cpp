@@ -195,7 +195,8 @@ TEST(LowerKeepingLengthTest, LowersEveryCodePointThatKeepsItsLength)
         if (QChar::isSurrogate(code))
             continue;
         const char32_t lowered = QChar::toLower(code);
-        const char32_t expected = QChar::requiresSurrogates(lowered) == QChar::requiresSurrogates(code) ? lowered : code;
+        const char32_t expected =
+            QChar::requiresSurrogates(lowered) == QChar::requiresSurrogates(code) ? lowered : code;
         const QString text = u"A"_s + QString::fromUcs4(&code, 1) + u"b"_s;
         ASSERT_EQ(lowerKeepingLength(text), u"a"_s + QString::fromUcs4(&expected, 1) + u"b"_s) << int(code);
     }
